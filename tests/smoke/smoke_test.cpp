@@ -1,0 +1,7 @@
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+TEST(Smoke, RunsOnOffscreenPlatform) {
+    EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+}
