@@ -9,8 +9,9 @@
 #include <cmath>
 
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <psapi.h>
 #else
 #include <unistd.h>
 #endif

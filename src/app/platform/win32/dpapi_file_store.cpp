@@ -4,8 +4,9 @@
 
 #include "platform/credential_codec.h"
 
-#include <wincrypt.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <wincrypt.h>
 
 #include <string>
 
