@@ -245,3 +245,17 @@ TEST_F(StoreFolder, WrapperRoundTripsEveryKeyItKeeps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreFolder, ProviderCanBeOverriddenWithAStoreOfItsOwn) {
+    ProviderContainer container;
+    container.overrideWith(appSecureStorageProvider,
+                           std::make_unique<AppSecureStorage>(openStore()));
+    AppSecureStorage& storage = container.read(appSecureStorageProvider);
+    QCoro::waitFor(storage.write(SecureKeys::accessToken, QStringLiteral("t")));
+    EXPECT_EQ(openStore()->read(SecureKeys::accessToken), QStringLiteral("t"));
+    EXPECT_EQ(storage.store()->filePath(), storePath());
+}
+
+}  // namespace

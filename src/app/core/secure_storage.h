@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers.h"
 #include "platform/credential_store.h"
 
 #include <QCoroTask>
@@ -51,3 +52,9 @@ private:
 
     std::shared_ptr<CredentialStore> store_;
 };
+
+// The one store of the application, over the platform's store file. Tests
+// override it with a store in a folder of their own.
+inline const Provider<AppSecureStorage> appSecureStorageProvider{[](ProviderContainer&) {
+    return std::make_unique<AppSecureStorage>(createPlatformCredentialStore());
+}};
