@@ -97,7 +97,12 @@ void LocalDbConnection::open() {
         const QString aside = moveAside();
         logLocalDbFailure("init", QStringLiteral("%1; the damaged file was moved to %2")
                                       .arg(QString::fromUtf8(failure.what()), aside));
-        openOnce();
+        try {
+            openOnce();
+        } catch (...) {
+            closeConnection();
+            throw;
+        }
     }
 }
 
