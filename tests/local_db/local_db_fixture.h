@@ -4,6 +4,7 @@
 // log lines.
 
 #include "core/local_db.h"
+#include "fake_clock.h"
 
 #include <QCoroTask>
 #include <QSqlDatabase>
@@ -122,7 +123,7 @@ protected:
         LocalDbOptions options;
         options.path = path.isEmpty() ? dbPath() : path;
         options.busyTimeoutMs = 50;
-        options.nowMs = [this] { return nowMs_; };
+        options.clock = &clock_;
         return std::make_unique<LocalDb>(options);
     }
 
@@ -138,6 +139,8 @@ protected:
         return QCoro::waitFor(std::move(task));
     }
 
+    qint64 nowMs() const { return clock_.now().toMSecsSinceEpoch(); }
+
     QTemporaryDir dir_;
-    qint64 nowMs_ = 1'700'000'000'000;
+    FakeClock clock_;
 };

@@ -233,7 +233,7 @@ TEST_F(LocalDbTest, PreUpdateReleaseKeepsTheRunningVersion) {
                                  {"version", "1.6.3"},
                                  {"buildNumber", 10603},
                                  {"label", "v1.6.3-260708"},
-                                 {"savedAtMs", nowMs_}}));
+                                 {"savedAtMs", nowMs()}}));
 
     RawDb raw(dbPath());
     raw.exec(QStringLiteral("UPDATE app_update_previous SET buildNumber = 'many'"));
@@ -253,12 +253,12 @@ TEST_F(LocalDbTest, PetHealthCacheStoresAnyJsonValue) {
         QJsonValue(QJsonValue::Null),
     };
     for (const QJsonValue& value : values) {
-        ++nowMs_;
+        clock_.advance(1);
         ASSERT_TRUE(wait(db->saveKelvixCache("status", value)));
         const auto entry = wait(db->loadKelvixCache("status"));
         ASSERT_TRUE(entry.has_value());
         EXPECT_EQ(entry->json, value);
-        EXPECT_EQ(entry->updatedAtMs, nowMs_);
+        EXPECT_EQ(entry->updatedAtMs, nowMs());
     }
     EXPECT_FALSE(wait(db->loadKelvixCache("other")).has_value());
     ASSERT_TRUE(wait(db->clearKelvixCache()));

@@ -236,7 +236,7 @@ TEST_F(LocalDbMessagesTest, SnapshotsRoundTripAndRefuseWhatIsNotAList) {
 TEST_F(LocalDbMessagesTest, OutboxKeepsQueuingOrderAndCountsAttempts) {
     const QJsonObject payload{{"type", "text"}, {"text", "hi"}, {"conversationId", "c1"}};
     ASSERT_TRUE(wait(db_->enqueueOutbox(kConv, "t1", std::nullopt, payload)));
-    nowMs_ += 10;
+    clock_.advance(10);
     ASSERT_TRUE(wait(db_->enqueueOutbox("c2", "t2", QStringLiteral("timeout"), payload)));
     // Same millisecond as t2: still after it.
     ASSERT_TRUE(wait(db_->enqueueOutbox(kConv, "t3", std::nullopt, payload)));
@@ -249,7 +249,7 @@ TEST_F(LocalDbMessagesTest, OutboxKeepsQueuingOrderAndCountsAttempts) {
     EXPECT_EQ(all[0].payload, payload);
     EXPECT_EQ(all[1].lastError, QStringLiteral("timeout"));
     EXPECT_FALSE(all[0].lastError.has_value());
-    EXPECT_EQ(all[1].createdAtMs, nowMs_);
+    EXPECT_EQ(all[1].createdAtMs, nowMs());
 
     const auto mine = wait(db_->loadOutbox(kConv));
     ASSERT_EQ(mine.size(), 2);
@@ -264,13 +264,13 @@ TEST_F(LocalDbMessagesTest, OutboxKeepsQueuingOrderAndCountsAttempts) {
     EXPECT_EQ(all[0].lastError, QStringLiteral("500"));
 
     // Queuing the same id again replaces the row: attempts restart, time is now.
-    nowMs_ += 100;
+    clock_.advance(100);
     ASSERT_TRUE(wait(db_->enqueueOutbox(kConv, "t1", std::nullopt, payload)));
     all = wait(db_->loadOutbox(kConv));
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[1].id, QStringLiteral("t1"));
     EXPECT_EQ(all[1].attempts, 0);
-    EXPECT_EQ(all[1].createdAtMs, nowMs_);
+    EXPECT_EQ(all[1].createdAtMs, nowMs());
 
     ASSERT_TRUE(wait(db_->removeOutbox("t1")));
     EXPECT_EQ(wait(db_->outboxCount()), 2);

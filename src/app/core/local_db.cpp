@@ -1,5 +1,6 @@
 #include "core/local_db.h"
 
+#include "core/clock.h"
 #include "core/local_db_connection.h"
 
 #include <QDateTime>
@@ -24,6 +25,7 @@ QString LocalDb::defaultPath() {
 
 LocalDb::LocalDb(LocalDbOptions options)
     : path_(options.path.isEmpty() ? defaultPath() : options.path)
+    , clock_(options.clock ? options.clock : &Clock::system())
     , connection_(std::make_unique<LocalDbConnection>(path_, std::move(options)))
     , thread_(std::make_unique<QThread>())
     , context_(std::make_unique<QObject>()) {
@@ -40,6 +42,10 @@ LocalDb::~LocalDb() {
         context_.get(), [connection]() { delete connection; }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
+}
+
+qint64 LocalDb::nowMs() const {
+    return clock_->now().toMSecsSinceEpoch();
 }
 
 void LocalDb::post(std::function<void()> fn) {
@@ -111,10 +117,6 @@ QSqlQuery LocalDbConnection::run(const QString& sql, const QVariantList& values)
 void LocalDbConnection::rollbackQuietly() {
     QSqlQuery query(database());
     query.exec(QStringLiteral("ROLLBACK"));
-}
-
-qint64 LocalDbConnection::nowMs() const {
-    return options_.nowMs ? options_.nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
 QVariantMap LocalDbConnection::rowMap(const QSqlQuery& query) {

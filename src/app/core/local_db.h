@@ -24,6 +24,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcLocalDb)
 
+class Clock;
 class LocalDbConnection;
 class QThread;
 class QObject;
@@ -33,8 +34,8 @@ struct LocalDbOptions {
     QString path;
     // How long a statement waits for another connection's lock before failing.
     int busyTimeoutMs = 5000;
-    // Wall clock in epoch milliseconds; empty means the system clock.
-    std::function<qint64()> nowMs;
+    // Wall clock for the times written as now; null means Clock::system().
+    Clock* clock = nullptr;
     // Version name written with the pre-update release.
     QString appVersion = QStringLiteral("1.6.3");
 };
@@ -148,8 +149,11 @@ private:
     QFuture<T> submit(const char* operation, Report report, T empty,
                       std::function<T(LocalDbConnection&)> work);
     void post(std::function<void()> fn);
+    // Read on the calling thread, at the moment of the call.
+    qint64 nowMs() const;
 
     QString path_;
+    Clock* clock_;
     std::unique_ptr<LocalDbConnection> connection_;
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> context_;

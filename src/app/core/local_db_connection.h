@@ -53,7 +53,6 @@ public:
         }
     }
 
-    qint64 nowMs() const;
     const LocalDbOptions& options() const { return options_; }
 
     static QVariantMap rowMap(const QSqlQuery& query);

@@ -241,15 +241,16 @@ QCoro::Task<std::optional<QJsonObject>> LocalDb::loadPreUpdateRelease(QString pl
 
 QCoro::Task<bool> LocalDb::savePreUpdateRelease(qint64 buildNumber, QString label,
                                                 QString platform) {
-    return awaitLocalDb(submit<bool>(
-        "savePreUpdateRelease", Report::Logged, false,
-        [buildNumber, label, platform](LocalDbConnection& db) {
-            db.run(QStringLiteral("INSERT OR REPLACE INTO app_update_previous "
-                                  "(platform, version, buildNumber, label, savedAtMs) "
-                                  "VALUES (?, ?, ?, ?, ?)"),
-                   {platform, db.options().appVersion, buildNumber, label, db.nowMs()});
-            return true;
-        }));
+    const qint64 now = nowMs();
+    return awaitLocalDb(
+        submit<bool>("savePreUpdateRelease", Report::Logged, false,
+                     [buildNumber, label, platform, now](LocalDbConnection& db) {
+                         db.run(QStringLiteral("INSERT OR REPLACE INTO app_update_previous "
+                                               "(platform, version, buildNumber, label, savedAtMs) "
+                                               "VALUES (?, ?, ?, ?, ?)"),
+                                {platform, db.options().appVersion, buildNumber, label, now});
+                         return true;
+                     }));
 }
 
 // ---- pet-health cache ----
@@ -270,11 +271,12 @@ QCoro::Task<std::optional<KelvixCacheEntry>> LocalDb::loadKelvixCache(QString ke
 }
 
 QCoro::Task<bool> LocalDb::saveKelvixCache(QString key, QJsonValue value) {
-    return awaitLocalDb(
-        submit<bool>("saveKelvixCache", Report::Logged, false, [key, value](LocalDbConnection& db) {
+    const qint64 now = nowMs();
+    return awaitLocalDb(submit<bool>(
+        "saveKelvixCache", Report::Logged, false, [key, value, now](LocalDbConnection& db) {
             db.run(QStringLiteral("INSERT OR REPLACE INTO kelvix_cache (key, json, updatedAtMs) "
                                   "VALUES (?, ?, ?)"),
-                   {key, encodeJsonValue(value), db.nowMs()});
+                   {key, encodeJsonValue(value), now});
             return true;
         }));
 }

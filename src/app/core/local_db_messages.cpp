@@ -207,13 +207,14 @@ QCoro::Task<std::optional<QJsonArray>> LocalDb::loadSnapshot(QString key) {
 
 QCoro::Task<bool> LocalDb::enqueueOutbox(QString conversationId, QString id,
                                          std::optional<QString> lastError, QJsonObject payload) {
+    const qint64 now = nowMs();
     return awaitLocalDb(submit<bool>(
         "enqueueOutbox", Report::Logged, false,
-        [conversationId, id, lastError, payload](LocalDbConnection& db) {
+        [conversationId, id, lastError, payload, now](LocalDbConnection& db) {
             db.run(QStringLiteral("INSERT OR REPLACE INTO outbox "
                                   "(id, conversationId, payloadJson, createdAtMs, attempts, "
                                   "lastError) VALUES (?, ?, ?, ?, 0, ?)"),
-                   {id, conversationId, jsonText(payload), db.nowMs(),
+                   {id, conversationId, jsonText(payload), now,
                     LocalDbConnection::nullableText(lastError)});
             return true;
         }));
@@ -301,9 +302,10 @@ QCoro::Task<std::optional<LocalDraft>> LocalDb::loadDraft(QString conversationId
 
 QCoro::Task<bool> LocalDb::saveDraft(QString conversationId, std::optional<QString> editingId,
                                      std::optional<QString> replyToId, QString text) {
+    const qint64 now = nowMs();
     return awaitLocalDb(submit<bool>(
         "saveDraft", Report::Logged, false,
-        [conversationId, editingId, replyToId, text](LocalDbConnection& db) {
+        [conversationId, editingId, replyToId, text, now](LocalDbConnection& db) {
             if (text.trimmed().isEmpty() && isBlank(editingId) && isBlank(replyToId)) {
                 db.run(QStringLiteral("DELETE FROM drafts WHERE conversationId = ?"),
                        {conversationId});
@@ -316,7 +318,7 @@ QCoro::Task<bool> LocalDb::saveDraft(QString conversationId, std::optional<QStri
                    {conversationId, text.isNull() ? QStringLiteral("") : text,
                     LocalDbConnection::nullableText(isBlank(replyToId) ? std::nullopt : replyToId),
                     LocalDbConnection::nullableText(isBlank(editingId) ? std::nullopt : editingId),
-                    db.nowMs()});
+                    now});
             return true;
         }));
 }
