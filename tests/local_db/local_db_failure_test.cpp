@@ -227,3 +227,18 @@ TEST_F(LocalDbTest, InitOnALockedFileFailsAndALaterInitSucceeds) {
     EXPECT_TRUE(wait(db->upsertMessages({message("m1")})));
     EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("quillo.db.damaged-*")}).isEmpty());
 }
+
+TEST_F(LocalDbTest, DestroyingTheDatabaseFinishesWhatWasAskedFirst) {
+    auto db = openDb();
+    QList<QJsonObject> list;
+    for (int i = 0; i < 500; ++i) {
+        list << message(QStringLiteral("m%1").arg(i));
+    }
+    auto write = db->upsertMessages(list);
+    auto read = db->loadMessages(kConv, 50);
+    db.reset();
+    EXPECT_TRUE(QCoro::waitFor(write));
+    EXPECT_EQ(QCoro::waitFor(read).size(), 50);
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM messages")).toInt(), 500);
+}

@@ -140,9 +140,9 @@ public:
     QCoro::Task<bool> saveKelvixCache(QString key, QJsonValue value);
     QCoro::Task<bool> clearKelvixCache();
 
+private:
     enum class Report { Logged, Silent };
 
-private:
     // Runs work on the database thread. When the database is not open the
     // empty result comes back untouched; a failure is caught there.
     template <typename T>
