@@ -21,8 +21,8 @@ class DevServer {
 public:
     // One HTTP answer as seen by a test helper.
     struct Response {
-        int status = 0;        // 0 when no answer arrived (connection error, timeout)
-        QByteArray body;       // raw body
+        int status = 0;   // 0 when no answer arrived (connection error, timeout)
+        QByteArray body;  // raw body
         QJsonValue json{QJsonValue::Undefined};  // parsed body, undefined when it is not JSON
         QString networkError;  // Qt's error text when the request failed below HTTP
 
