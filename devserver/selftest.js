@@ -124,12 +124,12 @@ test('refuse-handshake refuses the next handshakes only', async () => {
 test('events are acknowledged with {ok: true} and recorded', async () => {
   const { accessToken, user } = await login();
   const socket = await connected({ token: accessToken });
-  const ack = await emitWithAck(socket, 'whiteboard:join', { board: 'main' });
+  const ack = await emitWithAck(socket, 'selftest:join', { board: 'main' });
   assert.deepEqual(ack, [{ ok: true }]);
   socket.emit('presence:ping');
   await settle();
   const { events } = await control('socket-events');
-  const join = events.find((e) => e.event === 'whiteboard:join');
+  const join = events.find((e) => e.event === 'selftest:join');
   assert.deepEqual(join.payload, { board: 'main' });
   assert.equal(join.userId, user.id);
   assert.equal(join.withAck, true);
@@ -142,10 +142,12 @@ test('events are acknowledged with {ok: true} and recorded', async () => {
 test('withhold-ack swallows the next ack of that event only', async () => {
   const { accessToken } = await login();
   const socket = await connected({ token: accessToken });
+  const send = { conversationId: 'c-family', type: 'text', text: 'hi' };
   await control('withhold-ack', { event: 'message:send', count: 1 });
   assert.deepEqual(await emitWithAck(socket, 'typing', { conversationId: 'c-family', typing: true }), [{ ok: true }]);
-  assert.equal(await emitWithAck(socket, 'message:send', { conversationId: 'c-family', text: 'hi' }, 600), null);
-  assert.deepEqual(await emitWithAck(socket, 'message:send', { conversationId: 'c-family', text: 'hi' }), [{ ok: true }]);
+  assert.equal(await emitWithAck(socket, 'message:send', send, 600), null);
+  const [ack] = await emitWithAck(socket, 'message:send', send);
+  assert.equal(ack.ok, true);
   const { events } = await control('socket-events');
   assert.equal(events.filter((e) => e.event === 'message:send').length, 2);
 });
@@ -153,11 +155,19 @@ test('withhold-ack swallows the next ack of that event only', async () => {
 test('ack-next answers the next ack of that event with the given body', async () => {
   const { accessToken } = await login();
   const socket = await connected({ token: accessToken });
-  await control('ack-next', { event: 'message:react', ack: { error: 'Not allowed' } });
-  assert.deepEqual(await emitWithAck(socket, 'message:react', {}), [{ error: 'Not allowed' }]);
-  await control('ack-next', { event: 'message:react', ack: 'not an object' });
-  assert.deepEqual(await emitWithAck(socket, 'message:react', {}), ['not an object']);
-  assert.deepEqual(await emitWithAck(socket, 'message:react', {}), [{ ok: true }]);
+  await control('ack-next', { event: 'selftest:anything', ack: { error: 'Not allowed' } });
+  assert.deepEqual(await emitWithAck(socket, 'selftest:anything', {}), [{ error: 'Not allowed' }]);
+  await control('ack-next', { event: 'selftest:anything', ack: 'not an object' });
+  assert.deepEqual(await emitWithAck(socket, 'selftest:anything', {}), ['not an object']);
+  await control('ack-next', { event: 'selftest:anything', args: [{ ok: true }, 2] });
+  assert.deepEqual(await emitWithAck(socket, 'selftest:anything', {}), [{ ok: true }, 2]);
+  // Events nobody serves are acknowledged with {ok: true}.
+  assert.deepEqual(await emitWithAck(socket, 'selftest:anything', {}), [{ ok: true }]);
+  // An overridden send is answered without being processed.
+  await control('ack-next', { event: 'message:send', ack: { error: 'Slow down' } });
+  assert.deepEqual(await emitWithAck(socket, 'message:send', { conversationId: 'c-family', text: 'x' }), [{ error: 'Slow down' }]);
+  const history = await api('GET', '/api/conversations/c-family/messages?limit=1', undefined, accessToken);
+  assert.notEqual(history.json.messages[0].text, 'x');
 });
 
 test('emit reaches the sockets of one user, or everyone', async () => {
@@ -231,4 +241,108 @@ test('signing out a device session drops its sockets', async () => {
   await gone;
   const [err] = await once(connect({ token: accessToken }), 'connect_error');
   assert.equal(err.message, 'Invalid token');
+});
+
+test('message:send is acknowledged with the server message and reaches the other members', async () => {
+  const anna = await login('anna@quillo.test');
+  const bence = await login('bence@quillo.test');
+  const a = await connected({ token: anna.accessToken });
+  const b = await connected({ token: bence.accessToken });
+  const arrived = once(b, 'message:new');
+  const [ack] = await emitWithAck(a, 'message:send', { conversationId: 'c-anna-bence', type: 'text', text: 'Hello there', replyToId: 'm-ab-2' });
+  assert.equal(ack.ok, true);
+  assert.equal(ack.message.text, 'Hello there');
+  assert.equal(ack.message.senderId, anna.user.id);
+  assert.equal(ack.message.replyTo.messageId, 'm-ab-2');
+  assert.deepEqual(ack.message.deliveredTo.map((r) => r.userId), [bence.user.id]);
+  const [event] = await arrived;
+  assert.equal(event.message.id, ack.message.id);
+
+  const history = await api('GET', '/api/conversations/c-anna-bence/messages?limit=1', undefined, bence.accessToken);
+  assert.equal(history.json.messages[0].id, ack.message.id);
+});
+
+test('message:send refusals come back as {error}', async () => {
+  const csilla = await login('csilla@quillo.test');
+  const c = await connected({ token: csilla.accessToken });
+  const cases = [
+    [{ conversationId: 'c-anna-bence', text: 'let me in' }, 'You are not a member of this conversation'],
+    [{ conversationId: 'c-family', type: 'text', text: '   ' }, 'A text message needs text'],
+    [{ conversationId: 'c-family', type: 'image', media: { size: 1 } }, '"media" needs a "url"'],
+    [{ conversationId: 'c-family', type: 'teleport', text: 'x' }, 'Unknown message type "teleport"'],
+  ];
+  for (const [payload, error] of cases) {
+    assert.deepEqual(await emitWithAck(c, 'message:send', payload), [{ error }]);
+  }
+});
+
+test('messages can also be sent over HTTP, edited, reacted to and read', async () => {
+  const anna = await login('anna@quillo.test');
+  const bence = await login('bence@quillo.test');
+  const posted = await api('POST', '/api/conversations/c-family/messages', { type: 'text', text: 'Over HTTP' }, anna.accessToken);
+  assert.equal(posted.status, 200);
+  const id = posted.json.message.id;
+  assert.equal((await api('POST', '/api/conversations/c-family/messages', { type: 'text', text: 'x' })).status, 401);
+
+  const a = await connected({ token: anna.accessToken });
+  const b = await connected({ token: bence.accessToken });
+  assert.deepEqual(await emitWithAck(b, 'message:edit', { messageId: id, text: 'hijack' }), [{ error: 'You can only edit your own messages' }]);
+  const [edited] = await emitWithAck(a, 'message:edit', { messageId: id, text: 'Over HTTP, edited' });
+  assert.equal(edited.message.text, 'Over HTTP, edited');
+  assert.ok(edited.message.editedAt);
+
+  const reacted = once(a, 'message:reacted');
+  const [r1] = await emitWithAck(b, 'message:react', { messageId: id, emoji: '🥳' });
+  assert.deepEqual(r1.message.reactions.map((r) => [r.userId, r.emoji]), [[bence.user.id, '🥳']]);
+  const [ev] = await reacted;
+  assert.equal(ev.reactedBy, bence.user.id);
+  const [r2] = await emitWithAck(b, 'message:react', { messageId: id, emoji: '🥳' });
+  assert.deepEqual(r2.message.reactions, []);
+
+  const receipt = once(a, 'receipt:read');
+  assert.deepEqual(await emitWithAck(b, 'receipt:read', { conversationId: 'c-family' }), [{ ok: true }]);
+  const [rr] = await receipt;
+  assert.equal(rr.userId, bence.user.id);
+  assert.equal(rr.untilMessageId, id);
+  const list = await api('GET', '/api/conversations', undefined, bence.accessToken);
+  assert.equal(list.json.conversations.find((c) => c.id === 'c-family').unreadCount, 0);
+
+  const deleted = once(b, 'message:deleted');
+  assert.deepEqual(await emitWithAck(a, 'message:delete', { messageId: id }), [{ ok: true }]);
+  assert.deepEqual((await deleted)[0], { conversationId: 'c-family', messageId: id });
+});
+
+test('a withheld acknowledgement still delivers the message', async () => {
+  const anna = await login('anna@quillo.test');
+  const a = await connected({ token: anna.accessToken });
+  await control('withhold-ack', { event: 'message:send' });
+  assert.equal(await emitWithAck(a, 'message:send', { conversationId: 'c-family', text: 'lost ack' }, 500), null);
+  const history = await api('GET', '/api/conversations/c-family/messages?limit=1', undefined, anna.accessToken);
+  assert.equal(history.json.messages[0].text, 'lost ack');
+});
+
+test('media paths are signed for a short time', async () => {
+  const { accessToken } = await login();
+  const r = await api('POST', '/api/media/sign', { path: '/api/media/files/abc.jpg' }, accessToken);
+  assert.equal(r.status, 200);
+  const url = new URL(r.json.url, base);
+  assert.equal(url.pathname, '/api/media/files/abc.jpg');
+  const exp = Number(url.searchParams.get('exp'));
+  assert.ok(exp * 1000 > Date.now() + 200000);
+  assert.ok(url.searchParams.get('sig'));
+  assert.equal((await api('POST', '/api/media/sign', { path: 'https://elsewhere.test/x' }, accessToken)).status, 400);
+  assert.equal((await api('POST', '/api/media/sign', { path: '/api/media/files/abc.jpg' })).status, 401);
+});
+
+test('translate and transcribe answer members only', async () => {
+  const anna = await login('anna@quillo.test');
+  const csilla = await login('csilla@quillo.test');
+  const path = '/api/conversations/c-anna-bence/messages/m-ab-1/translate';
+  const ok = await api('POST', path, { targetLocale: 'hu' }, anna.accessToken);
+  assert.deepEqual(ok.json, { translation: '[hu] Did you feed the cats?' });
+  assert.equal((await api('POST', path, { targetLocale: 'hu' }, csilla.accessToken)).status, 403);
+  assert.equal((await api('POST', path, { targetLocale: 42 }, anna.accessToken)).status, 400);
+  const transcribe = await api('POST', '/api/conversations/c-anna-bence/messages/m-ab-1/transcribe', undefined, anna.accessToken);
+  assert.equal(transcribe.status, 400);
+  assert.equal(transcribe.json.error, 'Only voice messages can be transcribed');
 });

@@ -121,7 +121,8 @@ async function start(options = {}) {
   app.use('/api', (_req, res) => res.status(404).json({ error: 'Not found' }));
   app.use(errorHandler);
 
-  if (opts.empty) state.reset({ empty: true });
+  // Seed again now that the features have added their seed data.
+  state.reset({ empty: opts.empty });
 
   const port = await listen(server, opts.port);
   const origin2Server = http.createServer(ctx.origin2.app);

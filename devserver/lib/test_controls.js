@@ -193,7 +193,7 @@ function register(ctx) {
     controls.requests = [];
     res.json({ ok: true });
   });
-  both('/socket-events', (_req, res) => res.json({ events: controls.socketEvents }));
+  both('/socket-events', (_req, res) => res.json({ events: controls.socketEvents, socketEvents: controls.socketEvents }));
   r.post('/clear-socket-events', (_req, res) => {
     controls.socketEvents = [];
     res.json({ ok: true });
