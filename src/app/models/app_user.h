@@ -13,25 +13,25 @@
 #include <optional>
 
 struct AppUserCopyOptions {
-    std::optional<QDateTime> lastSeenAt;
+    std::optional<QDateTime> lastSeenAt = {};
     bool clearLastSeenAt = false;
     // Empties the battery level and marks the device as not charging.
     bool clearBattery = false;
 };
 
 struct AppUser {
-    QString id;
-    QString email;
+    QString id = {};
+    QString email = {};
     QString displayName = QStringLiteral("?");
     QString role = QStringLiteral("user");
     bool isBot = false;
     bool isActive = true;
     bool isFounder = false;
-    std::optional<QString> avatarUrl;
-    std::optional<QDateTime> lastSeenAt;
-    std::optional<QString> lastClientLabel;
+    std::optional<QString> avatarUrl = {};
+    std::optional<QDateTime> lastSeenAt = {};
+    std::optional<QString> lastClientLabel = {};
     bool online = false;
-    std::optional<qint64> batteryPercent;
+    std::optional<qint64> batteryPercent = {};
     bool batteryCharging = false;
 
     static AppUser fromJson(const JsonNode& json);
@@ -48,11 +48,11 @@ struct AppUser {
 
 // A contact request or an established connection with another user.
 struct UserConnection {
-    QString id;
+    QString id = {};
     QString status = QStringLiteral("pending");
     // "incoming" when the other user asked, "outgoing" when this user did.
     QString direction = QStringLiteral("outgoing");
-    AppUser otherUser;
+    AppUser otherUser = {};
 
     static UserConnection fromJson(const JsonNode& json);
     static UserConnection fromJson(const QJsonObject& json);
@@ -67,10 +67,10 @@ struct UserConnection {
 
 // One signed-in device session of the current account.
 struct AuthSession {
-    QString id;
+    QString id = {};
     QString deviceLabel = QStringLiteral("Unknown device");
     QString platform = QStringLiteral("unknown");
-    QDateTime lastSeenAt;
+    QDateTime lastSeenAt = {};
     bool current = false;
 
     static AuthSession fromJson(const JsonNode& json);
@@ -84,7 +84,7 @@ struct LinkState {
     // "none", "pending_incoming", "pending_outgoing", "declined", ...
     QString status = QStringLiteral("none");
     bool connected = false;
-    std::optional<QString> connectionId;
+    std::optional<QString> connectionId = {};
 
     static LinkState fromJson(const JsonNode& json);
     static LinkState fromJson(const QJsonObject& json);

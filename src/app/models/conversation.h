@@ -14,7 +14,7 @@
 
 // The animated emoji of a conversation's last message, for the list tile.
 struct ConversationLastMessageEmoji {
-    QString id;
+    QString id = {};
 
     static ConversationLastMessageEmoji fromJson(const JsonNode& json);
     static ConversationLastMessageEmoji fromJson(const QJsonObject& json);
@@ -31,22 +31,22 @@ struct ConversationLastMessageSticker {
 };
 
 struct Conversation {
-    QString id;
+    QString id = {};
     // "direct" or "group".
-    QString type;
-    QStringList members;
-    std::optional<QString> name;
-    std::optional<QString> avatarUrl;
-    QStringList admins;
-    std::optional<QDateTime> lastMessageAt;
-    std::optional<QString> lastMessagePreview;
-    std::optional<QString> lastMessageType;
-    std::optional<ConversationLastMessageEmoji> lastMessageEmoji;
+    QString type = {};
+    QStringList members = {};
+    std::optional<QString> name = {};
+    std::optional<QString> avatarUrl = {};
+    QStringList admins = {};
+    std::optional<QDateTime> lastMessageAt = {};
+    std::optional<QString> lastMessagePreview = {};
+    std::optional<QString> lastMessageType = {};
+    std::optional<ConversationLastMessageEmoji> lastMessageEmoji = {};
     qint64 unreadCount = 0;
     bool e2eEnabled = false;
     bool hiddenFromChats = false;
     // Only messages created after this point are shown to this user.
-    std::optional<QDateTime> clearedAt;
+    std::optional<QDateTime> clearedAt = {};
 
     static Conversation fromJson(const JsonNode& json);
     static Conversation fromJson(const QJsonObject& json);
@@ -59,7 +59,7 @@ struct Conversation {
 // This user's own settings of one conversation.
 struct ConversationMeState {
     bool hiddenFromChats = false;
-    std::optional<QString> wallpaperId;
+    std::optional<QString> wallpaperId = {};
 
     static ConversationMeState fromJson(const JsonNode& json);
     static ConversationMeState fromJson(const QJsonObject& json);

@@ -30,7 +30,7 @@
 // One entry of the reaction bar under a message.
 struct ReactionSummaryEntry {
     int count = 0;
-    QString emoji;
+    QString emoji = {};
     bool mine = false;
 
     bool operator==(const ReactionSummaryEntry&) const = default;
@@ -39,50 +39,50 @@ struct ReactionSummaryEntry {
 // The fields Message::copyWith may replace; a field left empty keeps the
 // current value (so none of them can be cleared this way).
 struct MessageChanges {
-    std::optional<ReplyRef> replyTo;
-    std::optional<QString> text;
-    std::optional<QString> transcript;
-    std::optional<QMap<QString, QString>> translations;
+    std::optional<ReplyRef> replyTo = {};
+    std::optional<QString> text = {};
+    std::optional<QString> transcript = {};
+    std::optional<QMap<QString, QString>> translations = {};
 };
 
 struct Message {
-    QString id;
-    QString conversationId;
-    QString senderId;
+    QString id = {};
+    QString conversationId = {};
+    QString senderId = {};
     // "text", "image", "video", "audio", "file", "location", "contact",
     // "sticker", "emoji" or "system".
-    QString type;
+    QString type = {};
     // The body, or the caption of a media message.
-    std::optional<QString> text;
-    std::optional<MediaInfo> media;
-    std::optional<LocationInfo> location;
-    std::optional<ContactInfo> contact;
-    std::optional<StickerRef> sticker;
-    std::optional<AnimatedEmojiRef> emoji;
-    std::optional<ReplyRef> replyTo;
-    QList<ImdbPreview> imdbPreviews;
-    QList<YoutubePreview> youtubePreviews;
-    QList<LinkPreview> linkPreviews;
+    std::optional<QString> text = {};
+    std::optional<MediaInfo> media = {};
+    std::optional<LocationInfo> location = {};
+    std::optional<ContactInfo> contact = {};
+    std::optional<StickerRef> sticker = {};
+    std::optional<AnimatedEmojiRef> emoji = {};
+    std::optional<ReplyRef> replyTo = {};
+    QList<ImdbPreview> imdbPreviews = {};
+    QList<YoutubePreview> youtubePreviews = {};
+    QList<LinkPreview> linkPreviews = {};
     bool forwarded = false;
     // Ids of the users mentioned in the text.
-    QStringList mentions;
-    std::optional<QDateTime> editedAt;
+    QStringList mentions = {};
+    std::optional<QDateTime> editedAt = {};
     bool deleted = false;
-    QList<Receipt> deliveredTo;
-    QList<Receipt> readBy;
-    QList<Reaction> reactions;
-    std::optional<QString> transcript;
+    QList<Receipt> deliveredTo = {};
+    QList<Receipt> readBy = {};
+    QList<Reaction> reactions = {};
+    std::optional<QString> transcript = {};
     // Translated text keyed by target locale.
-    QMap<QString, QString> translations;
-    QDateTime createdAt;
+    QMap<QString, QString> translations = {};
+    QDateTime createdAt = {};
     // Local only: waits for the server's copy (optimistic send or queued retry).
     bool pending = false;
     // Local only: the last delivery attempt failed; also pending.
     bool failed = false;
     bool encrypted = false;
-    std::optional<QString> ciphertext;
+    std::optional<QString> ciphertext = {};
     // The end-to-end envelope header, kept as it came.
-    std::optional<QJsonObject> e2eHeader;
+    std::optional<QJsonObject> e2eHeader = {};
 
     static Message fromJson(const JsonNode& json);
     static Message fromJson(const QJsonObject& json);

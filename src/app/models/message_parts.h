@@ -17,14 +17,14 @@
 #include <optional>
 
 struct MediaInfo {
-    QString url;
-    std::optional<QString> thumbUrl;
-    std::optional<QString> mimeType;
-    std::optional<qint64> size;
-    std::optional<QString> name;
-    std::optional<qint64> durationMs;
-    std::optional<qint64> width;
-    std::optional<qint64> height;
+    QString url = {};
+    std::optional<QString> thumbUrl = {};
+    std::optional<QString> mimeType = {};
+    std::optional<qint64> size = {};
+    std::optional<QString> name = {};
+    std::optional<qint64> durationMs = {};
+    std::optional<qint64> width = {};
+    std::optional<qint64> height = {};
 
     static MediaInfo fromJson(const JsonNode& json);
     static MediaInfo fromJson(const QJsonObject& json);
@@ -38,18 +38,18 @@ struct MediaInfo {
 struct LocationInfo {
     double lat = 0;
     double lng = 0;
-    std::optional<QString> label;
-    std::optional<double> accuracy;
-    std::optional<double> altitude;
-    std::optional<double> speed;
-    std::optional<double> heading;
+    std::optional<QString> label = {};
+    std::optional<double> accuracy = {};
+    std::optional<double> altitude = {};
+    std::optional<double> speed = {};
+    std::optional<double> heading = {};
     // Kept as the text it arrived in; never parsed.
-    std::optional<QString> capturedAt;
+    std::optional<QString> capturedAt = {};
     bool isLive = false;
-    std::optional<QString> sessionId;
-    std::optional<QDateTime> expiresAt;
-    std::optional<QDateTime> endedAt;
-    std::optional<QDateTime> updatedAt;
+    std::optional<QString> sessionId = {};
+    std::optional<QDateTime> expiresAt = {};
+    std::optional<QDateTime> endedAt = {};
+    std::optional<QDateTime> updatedAt = {};
 
     static LocationInfo fromJson(const JsonNode& json);
     static LocationInfo fromJson(const QJsonObject& json);
@@ -66,9 +66,9 @@ struct LocationInfo {
 };
 
 struct ContactInfo {
-    QString name;
-    QStringList phones;
-    QStringList emails;
+    QString name = {};
+    QStringList phones = {};
+    QStringList emails = {};
 
     static ContactInfo fromJson(const JsonNode& json);
     static ContactInfo fromJson(const QJsonObject& json);
@@ -80,11 +80,11 @@ struct ContactInfo {
 
 // The quoted message of a reply.
 struct ReplyRef {
-    QString messageId;
-    std::optional<QString> senderId;
-    QString preview;
+    QString messageId = {};
+    std::optional<QString> senderId = {};
+    QString preview = {};
     QString type = QStringLiteral("text");
-    std::optional<QString> thumbUrl;
+    std::optional<QString> thumbUrl = {};
 
     static ReplyRef fromJson(const JsonNode& json);
     static ReplyRef fromJson(const QJsonObject& json);
@@ -95,8 +95,8 @@ struct ReplyRef {
 // One reaction. The server also sends when it was made; that time is checked
 // to be text but not kept.
 struct Reaction {
-    QString userId;
-    QString emoji;
+    QString userId = {};
+    QString emoji = {};
 
     static Reaction fromJson(const JsonNode& json);
     static Reaction fromJson(const QJsonObject& json);
@@ -106,8 +106,8 @@ struct Reaction {
 
 // One delivery or read receipt.
 struct Receipt {
-    QString userId;
-    QDateTime at;
+    QString userId = {};
+    QDateTime at = {};
 
     static Receipt fromJson(const JsonNode& json);
     static Receipt fromJson(const QJsonObject& json);

@@ -11,13 +11,13 @@
 #include <optional>
 
 struct LinkPreview {
-    QString url;
+    QString url = {};
     QString kind = QStringLiteral("link");
-    QString title;
-    std::optional<QString> description;
-    std::optional<QString> imageUrl;
-    std::optional<QString> siteName;
-    std::optional<QString> author;
+    QString title = {};
+    std::optional<QString> description = {};
+    std::optional<QString> imageUrl = {};
+    std::optional<QString> siteName = {};
+    std::optional<QString> author = {};
 
     static LinkPreview fromJson(const JsonNode& json);
     static LinkPreview fromJson(const QJsonObject& json);
@@ -26,12 +26,12 @@ struct LinkPreview {
 };
 
 struct YoutubePreview {
-    QString videoId;
-    QString title;
-    std::optional<QString> thumbnail;
+    QString videoId = {};
+    QString title = {};
+    std::optional<QString> thumbnail = {};
     // The server sends counts as numbers or strings; any value is kept as text.
-    std::optional<QString> viewCount;
-    std::optional<QString> likeCount;
+    std::optional<QString> viewCount = {};
+    std::optional<QString> likeCount = {};
 
     static YoutubePreview fromJson(const JsonNode& json);
     static YoutubePreview fromJson(const QJsonObject& json);
@@ -41,17 +41,17 @@ struct YoutubePreview {
 
 // Every field is text as the film database gives it, year and rating included.
 struct ImdbPreview {
-    QString imdbId;
-    QString title;
-    QString year;
-    QString released;
-    QString runtime;
-    QString genre;
-    QString actors;
-    QString plot;
-    QString country;
-    std::optional<QString> poster;
-    std::optional<QString> imdbRating;
+    QString imdbId = {};
+    QString title = {};
+    QString year = {};
+    QString released = {};
+    QString runtime = {};
+    QString genre = {};
+    QString actors = {};
+    QString plot = {};
+    QString country = {};
+    std::optional<QString> poster = {};
+    std::optional<QString> imdbRating = {};
 
     static ImdbPreview fromJson(const JsonNode& json);
     static ImdbPreview fromJson(const QJsonObject& json);
@@ -60,13 +60,13 @@ struct ImdbPreview {
 };
 
 struct StickerRef {
-    QString packId;
-    QString file;
+    QString packId = {};
+    QString file = {};
     // Without a url from the server, the sticker is served by file name.
-    QString url;
+    QString url = {};
     // Display size the sender chose.
-    std::optional<double> size;
-    std::optional<QString> label;
+    std::optional<double> size = {};
+    std::optional<QString> label = {};
 
     static StickerRef fromJson(const JsonNode& json);
     static StickerRef fromJson(const QJsonObject& json);
@@ -80,9 +80,9 @@ struct StickerRef {
 };
 
 struct AnimatedEmojiRef {
-    QString packId;
-    QString id;
-    std::optional<QString> label;
+    QString packId = {};
+    QString id = {};
+    std::optional<QString> label = {};
 
     static AnimatedEmojiRef fromJson(const JsonNode& json);
     static AnimatedEmojiRef fromJson(const QJsonObject& json);

@@ -13,11 +13,11 @@
 #include <QString>
 
 struct StickerPack {
-    QString id;
-    QString name;
+    QString id = {};
+    QString name = {};
     // Each sticker carries this pack's id and no size; unlike a sticker inside
     // a message, every entry must name its file and url.
-    QList<StickerRef> stickers;
+    QList<StickerRef> stickers = {};
 
     static StickerPack fromJson(const JsonNode& json);
     static StickerPack fromJson(const QJsonObject& json);
@@ -26,11 +26,11 @@ struct StickerPack {
 };
 
 struct MediaBankItem {
-    QString id;
+    QString id = {};
     // The media kind.
-    QString type;
-    MediaInfo media;
-    QDateTime createdAt;
+    QString type = {};
+    MediaInfo media = {};
+    QDateTime createdAt = {};
 
     static MediaBankItem fromJson(const JsonNode& json);
     static MediaBankItem fromJson(const QJsonObject& json);
