@@ -4,7 +4,8 @@
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILLO_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_message
-//   build-fuzz/fuzz/fuzz_message -max_total_time=60 fuzz/corpus
+//   mkdir -p /tmp/corpus && build-fuzz/fuzz/fuzz_message -max_total_time=60 /tmp/corpus fuzz/corpus
+// (the first folder receives new inputs; fuzz/corpus holds the seeds)
 
 #include "models/json_text.h"
 #include "models/message.h"
