@@ -1,0 +1,96 @@
+#pragma once
+// One request through the HTTP client, its answer and the pieces that travel with it.
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// Cancels the requests that carry it; one token may serve several requests.
+class ApiCancelToken : public QObject {
+    Q_OBJECT
+public:
+    void cancel() {
+        if (m_cancelled) return;
+        m_cancelled = true;
+        emit cancelled();
+    }
+    bool isCancelled() const { return m_cancelled; }
+
+signals:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
+// A multipart body described by value, so it can be built afresh for every
+// send (a streamed body can be sent only once).
+struct MultipartForm {
+    struct Field {
+        QString name;
+        QString value;
+    };
+    struct FilePart {
+        QString name;      // the form field, usually "file"
+        QString filePath;  // streamed from this local file
+        QString fileName;  // the name the server sees
+        QString contentType = QStringLiteral("application/octet-stream");
+    };
+    QList<Field> fields;
+    QList<FilePart> files;
+};
+
+enum class ApiResponseType { Json, Bytes };
+
+struct ApiRequest {
+    QByteArray method = "GET";
+    QString path;  // "/api/..." resolved against the base URL, or an absolute URL
+    QUrlQuery query;
+    QJsonValue body = QJsonValue::Undefined;  // sent as JSON when defined
+    std::optional<MultipartForm> multipart;   // sent instead of a JSON body when set
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QVariantMap extras;
+    ApiResponseType responseType = ApiResponseType::Json;
+    // Per-request limits; unset ones take the client's defaults (no send limit by default).
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::shared_ptr<ApiCancelToken> cancelToken;
+    std::function<void(qint64 sent, qint64 total)> onSendProgress;
+    std::function<void(qint64 received, qint64 total)> onReceiveProgress;
+
+    static ApiRequest make(QByteArray method, QString path,
+                           QJsonValue body = QJsonValue::Undefined) {
+        ApiRequest request;
+        request.method = std::move(method);
+        request.path = std::move(path);
+        request.body = std::move(body);
+        return request;
+    }
+};
+
+struct ApiResponse {
+    int statusCode = 0;
+    QJsonValue data;   // the decoded JSON body (null when empty, a string when not JSON)
+    QByteArray bytes;  // the raw body
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QUrl url;  // the final URL, after redirects
+};
+
+// The limits a request runs under.
+struct HttpLimits {
+    std::chrono::milliseconds connect{15000};
+    std::optional<std::chrono::milliseconds> send;
+    std::chrono::milliseconds receive{30000};
+};
