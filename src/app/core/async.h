@@ -20,3 +20,31 @@ UncaughtErrorHook setUncaughtErrorHook(UncaughtErrorHook hook);
 void reportUncaughtError(const QString& context, const QString& error);
 
 void fireAndForget(QCoro::Task<void> task, const QString& context);
+
+#include <QObject>
+
+// Waits for `task` at most `limitMs` on the given clock. True when it finished
+// in time (its exception, if any, is rethrown); false when the limit passed,
+// in which case the task goes on in the background and a later failure is only
+// logged under `context`.
+class Clock;
+QCoro::Task<bool> awaitWithin(Clock& clock, QCoro::Task<void> task, int limitMs, QString context);
+
+// Fired once by whichever of several waiters finishes first.
+class AsyncLatch : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void fire() {
+        if (fired_) return;
+        fired_ = true;
+        emit fired();
+    }
+    bool isFired() const { return fired_; }
+
+signals:
+    void fired();
+
+private:
+    bool fired_ = false;
+};

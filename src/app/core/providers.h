@@ -228,3 +228,22 @@ private:
     State state_;
     State previous_;
 };
+
+// A value computed from other notifiers, recomputed whenever one of them
+// changes; listeners hear only real changes.
+template <class T>
+class DerivedNotifier : public StateNotifier<T> {
+public:
+    DerivedNotifier(std::function<T()> compute, std::initializer_list<NotifierBase*> sources)
+        : StateNotifier<T>(compute()), compute_(std::move(compute)) {
+        for (NotifierBase* source : sources)
+            QObject::connect(source, &NotifierBase::changed, this, [this] { recompute(); });
+    }
+    void recompute() {
+        T next = compute_();
+        if (!(next == this->state())) this->setState(std::move(next));
+    }
+
+private:
+    std::function<T()> compute_;
+};
