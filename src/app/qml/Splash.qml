@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // Start-up splash: the app's mark and name on the dark window background.
@@ -7,10 +9,21 @@ Rectangle {
     readonly property color accentFrom: "#2dd4bf"
     readonly property color accentTo: "#7c5cff"
 
+    // One clock drives every movement: 0 to 2π per cycle, read through sines
+    // so the motion eases in and out on its own.
+    property real phase
+
+    NumberAnimation on phase {
+        from: 0
+        to: 2 * Math.PI
+        duration: 2200
+        loops: Animation.Infinite
+    }
+
     gradient: Gradient {
         GradientStop {
             position: 0.0
-            color: "#111827"
+            color: "#131a2a"
         }
         GradientStop {
             position: 1.0
@@ -21,64 +34,26 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -24
-        spacing: 28
+        spacing: 18
 
         Item {
-            id: mark
-
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 168
-            height: 168
+            width: 184
+            height: 184
 
-            // Soft halo behind the mark.
-            Rectangle {
-                anchors.centerIn: parent
-                width: parent.width
-                height: width
-                radius: width / 2
-                color: "transparent"
-                border.width: 0
-                gradient: Gradient {
-                    GradientStop {
-                        position: 0.0
-                        color: "#00000000"
-                    }
-                    GradientStop {
-                        position: 0.5
-                        color: "#1a7c5cff"
-                    }
-                    GradientStop {
-                        position: 1.0
-                        color: "#00000000"
-                    }
-                }
-                opacity: 0.9
+            Glow {
+                anchors.fill: parent
+                color: splash.accentTo
+                opacity: 0.55 + 0.15 * Math.sin(splash.phase)
             }
 
             Logo {
-                id: logo
-
                 anchors.centerIn: parent
                 width: 112
                 height: 112
                 accentFrom: splash.accentFrom
                 accentTo: splash.accentTo
-
-                SequentialAnimation on scale {
-                    loops: Animation.Infinite
-                    NumberAnimation {
-                        from: 1.0
-                        to: 1.04
-                        duration: 1100
-                        easing.type: Easing.InOutSine
-                    }
-                    NumberAnimation {
-                        from: 1.04
-                        to: 1.0
-                        duration: 1100
-                        easing.type: Easing.InOutSine
-                    }
-                }
+                scale: 1.0 + 0.02 * (1 - Math.cos(splash.phase))
             }
         }
 
@@ -99,35 +74,14 @@ Rectangle {
                 model: 3
 
                 Rectangle {
-                    id: dot
-
                     required property int index
 
                     width: 8
                     height: 8
                     radius: 4
                     color: splash.accentFrom
-                    opacity: 0.25
-
-                    SequentialAnimation on opacity {
-                        loops: Animation.Infinite
-                        PauseAnimation {
-                            duration: dot.index * 180
-                        }
-                        NumberAnimation {
-                            to: 1.0
-                            duration: 360
-                            easing.type: Easing.OutQuad
-                        }
-                        NumberAnimation {
-                            to: 0.25
-                            duration: 360
-                            easing.type: Easing.InQuad
-                        }
-                        PauseAnimation {
-                            duration: (2 - dot.index) * 180 + 300
-                        }
-                    }
+                    // A wave running left to right across the three dots.
+                    opacity: 0.25 + 0.75 * Math.max(0, Math.sin(splash.phase - index * 0.7))
                 }
             }
         }
