@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QWindow>
 
 #include "engine/client_entry.h"
 
@@ -58,4 +59,10 @@ bool clientMain(const ClientContext& context) {
         return false;
     }
     return true;
+}
+
+QWindow* topLevelWindowOf(QWindow* view) {
+    QWindow* window = view;
+    while (window && window->parent()) window = window->parent();
+    return window;
 }

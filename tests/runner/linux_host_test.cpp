@@ -69,6 +69,7 @@ TEST(LinuxHost, StartsTheClientInTheWindowWithTheRunnerArguments) {
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->parent(), &window);
     EXPECT_EQ(content->geometry(), QRect(0, 0, 1280, 720));
+    EXPECT_EQ(topLevelWindowOf(content), &window);
 
     // Created hidden, shown once the client's first frame is ready.
     EXPECT_FALSE(window.isVisible());

@@ -24,3 +24,9 @@ QStringList clientArguments();
 // arguments there as a JSON array of strings and quits as soon as the event
 // loop runs. Used by the runner's tests to prove what `quillo a b` hands over.
 inline constexpr char kTestArgsFileVariable[] = "QUILLO_TEST_ARGS_FILE";
+
+// The runner hosts the client's view inside its own top-level window, which
+// is what window placement (size, position, maximise) must act on. Until the
+// view is hosted, and when it runs on its own, that is the view itself.
+class QWindow;
+QWindow* topLevelWindowOf(QWindow* view);
