@@ -81,7 +81,7 @@ Rectangle {
                     radius: 4
                     color: splash.accentFrom
                     // A wave running left to right across the three dots.
-                    opacity: 0.25 + 0.75 * Math.max(0, Math.sin(splash.phase - index * 0.7))
+                    opacity: 0.3 + 0.35 * (1 + Math.sin(splash.phase - index * 0.9))
                 }
             }
         }
