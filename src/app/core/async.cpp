@@ -91,7 +91,8 @@ QCoro::Task<bool> awaitWithin(Clock& clock, QCoro::Task<void> task, int limitMs,
     }
     std::unique_ptr<AppTimer> timer = clock.createTimer();
     timer->setSingleShot(true);
-    QObject::connect(timer.get(), &AppTimer::timeout, &state->latch, [state] { state->latch.fire(); });
+    QObject::connect(timer.get(), &AppTimer::timeout, &state->latch,
+                     [state] { state->latch.fire(); });
     timer->start(limitMs);
     co_await qCoro(&state->latch, &AsyncLatch::fired);
     if (!state->done) {

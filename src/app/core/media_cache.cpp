@@ -12,5 +12,9 @@ QCoro::Task<void> MediaCache::ensureReady() {
     co_return;
 }
 
-void MediaCache::setApiClient(ApiClient* client) { api_ = client; }
-ApiClient* MediaCache::apiClient() const { return api_; }
+void MediaCache::setApiClient(ApiClient* client) {
+    api_ = client;
+}
+ApiClient* MediaCache::apiClient() const {
+    return api_;
+}

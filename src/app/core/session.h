@@ -3,6 +3,7 @@
 // show, and whether the client works online or degraded (offline). It also
 // declares the providers of the client's core singletons.
 
+#include "core/async.h"
 #include "core/clock.h"
 #include "core/offline_retry.h"
 #include "core/providers.h"
@@ -84,6 +85,8 @@ public:
     Flags reconnectFlags() const override;
     bool isNetworkPaused() const;
     bool inResumeGrace() const;
+    // The HTTP client's report of a transient failure: two within 12 s degrade.
+    void noteTransientNetworkFailure();
     static bool looksLikeAuthError(const QString& text);
 
     // Completes when start-up has finished (for tests and the root view).
@@ -104,14 +107,12 @@ private:
     QCoro::Task<void> onTokensRefreshed(QString access, std::optional<QString> refresh,
                                         std::optional<QString> sessionId);
     QCoro::Task<void> onAuthed(QJsonObject answer);
-    QCoro::Task<void> authenticate(QString path, QJsonObject body, QString email,
-                                   QString password);
+    QCoro::Task<void> authenticate(QString path, QJsonObject body, QString email, QString password);
     QCoro::Task<void> finishLogout(quint64 generation, bool localOnly, bool forgetBiometric);
     QCoro::Task<bool> restoreOfflineFromCache();
     QCoro::Task<bool> tryGoOnline();
     void scheduleOnlineWork();
     void uploadE2eKeysInBackground();
-    void noteTransientNetworkFailure();
     void resetTransientNetworkHits();
     void handleSocketConnectError(const SocketConnectError& error);
     QCoro::Task<void> refreshAfterSocketAuthError();
@@ -121,6 +122,8 @@ private:
 
     ProviderContainer& container_;
     Clock& clock_;
+    // Cleared on destruction; coroutines check it after every wait.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     SessionHooks hooks_;
     std::optional<QList<std::pair<QString, QString>>> devicePayload_;
     bool initStarted_ = false;

@@ -1,0 +1,16 @@
+#include "core/timezone_sync.h"
+
+#include "core/api_client.h"
+#include "core/device_battery.h"
+
+#include <QPointer>
+
+QCoro::Task<void> syncUserTimezone(ApiClient* api) {
+    QPointer<ApiClient> client(api);
+    if (!client) co_return;
+    try {
+        co_await client->post(QStringLiteral("/api/users/me/timezone"), currentTimezoneSyncBody());
+    } catch (...) {
+        // Offline, paused or refused: the next sign-in or return online tries again.
+    }
+}

@@ -1,0 +1,318 @@
+#include "core/session.h"
+#include "core/api_client.h"
+#include "core/local_db.h"
+#include "core/offline.h"
+#include "core/prefs.h"
+#include "core/secure_storage.h"
+#include "core/socket_service.h"
+#include "dev_server.h"
+#include "fake_clock.h"
+#include "platform/credential_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One installation of the client: a container over files in `dir`, talking
+// to the dev server. Making a second harness over the same dir is a restart.
+class Installation {
+public:
+    Installation(const QString& dir, const QUrl& server, Clock* clock = nullptr) {
+        Prefs::overridePath(dir + "/prefs.ini");
+        if (clock) container.overrideWith(clockProvider, std::make_unique<ClockHolder>(*clock));
+        container.overrideWith(apiProvider, std::make_unique<ApiClient>(server.toString()));
+        container.overrideWith(appSecureStorageProvider,
+                               std::make_unique<AppSecureStorage>(
+                                   createPlatformCredentialStore(dir + "/secure_storage.dat")));
+        LocalDbOptions options;
+        options.path = dir + "/quillo.db";
+        container.overrideWith(localDbProvider, std::make_unique<LocalDb>(options));
+    }
+
+    SessionNotifier& session() { return container.read(sessionProvider); }
+    ApiClient& api() { return container.read(apiProvider); }
+    SocketService& socket() { return container.read(socketProvider); }
+    AppSecureStorage& storage() { return container.read(appSecureStorageProvider); }
+
+    void start() { QCoro::waitFor(session().whenStarted()); }
+    std::optional<QString> secret(const QString& key) {
+        return QCoro::waitFor(storage().read(key));
+    }
+
+    ProviderContainer container;
+};
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 10000) {
+    return QTest::qWaitFor(condition, ms);
+}
+
+int countRequests(DevServer& server, const QString& method, const QString& path) {
+    int n = 0;
+    for (const auto& r : server.requests()) {
+        const auto o = r.toObject();
+        if (o.value("method").toString() == method && o.value("path").toString() == path) ++n;
+    }
+    return n;
+}
+
+class SessionTest : public DevServerTest {
+protected:
+    QTemporaryDir dir;
+    void TearDown() override { Prefs::overridePath({}); }
+
+    void signIn(Installation& app) {
+        app.start();
+        QCoro::waitFor(app.session().login(demo::kAdminEmail, demo::kPassword));
+        ASSERT_TRUE(waitUntil([&] { return app.socket().isConnected(); }));
+    }
+};
+
+}  // namespace
+
+TEST_F(SessionTest, NoStoredTokensGoesStraightToSignInWithoutRequests) {
+    Installation app(dir.path(), server().baseUrl());
+    app.start();
+    const SessionState s = app.session().state();
+    EXPECT_TRUE(s.initialized);
+    EXPECT_FALSE(s.isLoggedIn);
+    EXPECT_FALSE(s.offline);
+    EXPECT_EQ(countRequests(server(), "GET", "/api/auth/me"), 0);
+}
+
+TEST_F(SessionTest, SignInStoresTokensConnectsAndPostsTimeZone) {
+    Installation app(dir.path(), server().baseUrl());
+    signIn(app);
+    const SessionState s = app.session().state();
+    ASSERT_TRUE(s.isLoggedIn);
+    EXPECT_EQ(s.me->id, demo::kAdminId);
+    EXPECT_TRUE(app.secret(SecureKeys::accessToken));
+    EXPECT_TRUE(app.secret(SecureKeys::refreshToken));
+    EXPECT_TRUE(app.secret(SecureKeys::me));
+
+    const QJsonArray handshakes =
+        server().control("socket-handshakes").value("handshakes").toArray();
+    ASSERT_FALSE(handshakes.isEmpty());
+    const QJsonObject last = handshakes.last().toObject();
+    EXPECT_EQ(last.value("token").toString(), *app.secret(SecureKeys::accessToken));
+    EXPECT_FALSE(last.value("clientLabel").toString().isEmpty());
+    EXPECT_TRUE(
+        waitUntil([&] { return countRequests(server(), "POST", "/api/users/me/timezone") == 1; }));
+    // The login carried the device fields and the password untouched.
+    for (const auto& r : server().requests()) {
+        const auto o = r.toObject();
+        if (o.value("path").toString() != "/api/auth/login") continue;
+        const auto body = o.value("body").toObject();
+        EXPECT_EQ(body.value("platform").toString(), "windows");
+        EXPECT_TRUE(body.contains("deviceLabel"));
+    }
+}
+
+TEST_F(SessionTest, WrongPasswordChangesNothing) {
+    Installation app(dir.path(), server().baseUrl());
+    app.start();
+    EXPECT_THROW(QCoro::waitFor(app.session().login(demo::kAdminEmail, "wrong")), ApiError);
+    EXPECT_FALSE(app.session().state().isLoggedIn);
+    EXPECT_FALSE(app.secret(SecureKeys::accessToken));
+}
+
+TEST_F(SessionTest, RestartComesBackOnlineFromStoredTokens) {
+    {
+        Installation first(dir.path(), server().baseUrl());
+        signIn(first);
+    }
+    Installation again(dir.path(), server().baseUrl());
+    again.start();
+    const SessionState s = again.session().state();
+    EXPECT_TRUE(s.isLoggedIn);
+    EXPECT_FALSE(s.offline);
+    EXPECT_TRUE(waitUntil([&] { return again.socket().isConnected(); }));
+}
+
+TEST_F(SessionTest, RestartWithServerDownShowsCachedUserOffline) {
+    {
+        Installation first(dir.path(), server().baseUrl());
+        signIn(first);
+    }
+    server().stop();
+    FakeClock clock;
+    Installation again(dir.path(), server().baseUrl(), &clock);
+    auto task = again.session().whenStarted();
+    // The online check waits between its tries in virtual time.
+    for (int i = 0; i < 20 && !again.session().state().initialized; ++i) {
+        QTest::qWait(50);
+        clock.advance(1000);
+    }
+    ASSERT_TRUE(again.session().state().initialized);
+    EXPECT_TRUE(again.session().state().isLoggedIn);
+    EXPECT_TRUE(again.session().state().offline);
+    EXPECT_EQ(again.session().state().me->id, demo::kAdminId);
+    ASSERT_TRUE(server().restart());
+}
+
+TEST_F(SessionTest, OnlineCheckRetriesServiceUnavailableWithGrowingWaits) {
+    {
+        Installation first(dir.path(), server().baseUrl());
+        signIn(first);
+    }
+    server().control("clear-requests");
+    server().control("fail-next", {{"path", "/api/auth/me"}, {"status", 503}, {"count", 3}});
+    FakeClock clock;
+    Installation again(dir.path(), server().baseUrl(), &clock);
+    again.session();
+    auto meCalls = [&] { return countRequests(server(), "GET", "/api/auth/me"); };
+    for (const int wait : {600, 1200, 2400}) {
+        const int before = meCalls();
+        ASSERT_TRUE(waitUntil([&] {
+            return meCalls() == before + 1 && clock.activeTimerCount() > 0;
+        })) << "before wait "
+            << wait;
+        clock.advance(wait - 1);
+        QTest::qWait(100);
+        EXPECT_EQ(meCalls(), before + 1) << "too early for " << wait;
+        clock.advance(1);
+    }
+    ASSERT_TRUE(waitUntil([&] { return again.session().state().initialized; }));
+    EXPECT_TRUE(again.session().state().isLoggedIn);
+    EXPECT_FALSE(again.session().state().offline);
+    EXPECT_EQ(meCalls(), 4);
+}
+
+TEST_F(SessionTest, TransientFailuresDegradeOnlyWithinTwelveSeconds) {
+    FakeClock clock;
+    Installation app(dir.path(), server().baseUrl(), &clock);
+    signIn(app);
+    auto& session = app.session();
+    session.noteTransientNetworkFailure();
+    clock.advance(13000);
+    session.noteTransientNetworkFailure();
+    EXPECT_FALSE(session.state().offline);
+    clock.advance(11000);
+    session.noteTransientNetworkFailure();
+    EXPECT_TRUE(session.state().offline);
+}
+
+TEST_F(SessionTest, ResumeGraceKeepsTheSessionOnline) {
+    FakeClock clock;
+    Installation app(dir.path(), server().baseUrl(), &clock);
+    signIn(app);
+    auto& session = app.session();
+    session.noteForegroundResumed();
+    clock.advance(7000);
+    session.noteTransientNetworkFailure();
+    session.noteTransientNetworkFailure();
+    session.markDegraded("test");
+    EXPECT_FALSE(session.state().offline);
+    clock.advance(1000);
+    session.markDegraded("test");
+    EXPECT_TRUE(session.state().offline);
+}
+
+TEST_F(SessionTest, DegradedSessionRefusesRestLocally) {
+    Installation app(dir.path(), server().baseUrl());
+    signIn(app);
+    app.session().markDegraded("test");
+    server().control("clear-requests");
+    try {
+        QCoro::waitFor(app.api().get("/api/users"));
+        FAIL() << "expected a local refusal";
+    } catch (const ApiError& e) {
+        EXPECT_EQ(e.innerError, "Network paused");
+    }
+    EXPECT_EQ(server().requests().size(), 0);
+}
+
+TEST_F(SessionTest, ServerRestartDegradesThenReturnsOnlineOnItsSchedule) {
+    FakeClock clock;
+    Installation app(dir.path(), server().baseUrl(), &clock);
+    app.container.read(offlineRetryProvider);
+    signIn(app);
+    server().stop();
+    ASSERT_TRUE(waitUntil([&] { return !app.socket().isConnected(); }));
+    app.session().noteTransientNetworkFailure();
+    app.session().noteTransientNetworkFailure();
+    ASSERT_TRUE(app.session().state().offline);
+    EXPECT_TRUE(app.container.read(isOfflineProvider).state());
+    ASSERT_TRUE(server().restart());
+    // The loop's timer brings the socket back; no restart of the client.
+    for (int i = 0; i < 20 && app.session().state().offline; ++i) {
+        clock.advance(8000);
+        QTest::qWait(300);
+    }
+    EXPECT_FALSE(app.session().state().offline);
+    EXPECT_TRUE(app.socket().isConnected());
+    EXPECT_FALSE(app.container.read(isOfflineProvider).state());
+}
+
+TEST_F(SessionTest, ExpiredTokenIsRefreshedOnceAndTheSocketReconnects) {
+    Installation app(dir.path(), server().baseUrl());
+    signIn(app);
+    const int handshakesBefore =
+        server().control("socket-handshakes").value("handshakes").toArray().size();
+    const QString oldAccess = *app.secret(SecureKeys::accessToken);
+    server().control("expire-tokens");
+    server().control("clear-requests");
+    QCoro::waitFor(app.api().get("/api/users"));
+    EXPECT_EQ(countRequests(server(), "POST", "/api/auth/refresh"), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return server().control("socket-handshakes").value("handshakes").toArray().size() >
+               handshakesBefore;
+    }));
+    EXPECT_NE(*app.secret(SecureKeys::accessToken), oldAccess);
+    EXPECT_EQ(app.container.read(mediaAuthEpochProvider).state(), 1);
+    EXPECT_TRUE(waitUntil([&] { return app.socket().isConnected(); }));
+}
+
+TEST_F(SessionTest, LocalOnlyLogoutClearsEverythingWithoutTheServer) {
+    Installation app(dir.path(), server().baseUrl());
+    signIn(app);
+    server().control("clear-requests");
+    QCoro::waitFor(app.session().logout(false, true));
+    EXPECT_FALSE(app.session().state().isLoggedIn);
+    EXPECT_FALSE(app.socket().isConnected());
+    QCoro::waitFor(app.session().whenLoggedOutCleanupDone());
+    EXPECT_FALSE(app.secret(SecureKeys::accessToken));
+    EXPECT_FALSE(app.secret(SecureKeys::me));
+    EXPECT_EQ(server().requests().size(), 0);
+}
+
+TEST_F(SessionTest, SignInDuringLogoutCleanupKeepsTheNewSession) {
+    Installation app(dir.path(), server().baseUrl());
+    signIn(app);
+    // The server's sign-out is slow; a new sign-in finishes before it does.
+    server().control("delay-next", {{"path", "/api/auth/logout"}, {"ms", 1500}});
+    QCoro::waitFor(app.session().logout());
+    QCoro::waitFor(app.session().login(demo::kBenceEmail, demo::kPassword));
+    QCoro::waitFor(app.session().whenLoggedOutCleanupDone());
+    EXPECT_TRUE(app.session().state().isLoggedIn);
+    EXPECT_EQ(app.session().state().me->id, demo::kBenceId);
+    EXPECT_TRUE(app.secret(SecureKeys::accessToken));
+    const auto me = QJsonDocument::fromJson(app.secret(SecureKeys::me)->toUtf8()).object();
+    EXPECT_EQ(me.value("id").toString(), demo::kBenceId);
+}
+
+TEST_F(SessionTest, UserUpdatedEventOnlyReplacesTheSignedInUser) {
+    Installation app(dir.path(), server().baseUrl());
+    signIn(app);
+    auto user = [](const char* id, const char* name) {
+        return QJsonObject{{"id", id},       {"email", "x@quillo.test"}, {"displayName", name},
+                           {"role", "user"}, {"isBot", false},           {"isActive", true}};
+    };
+    server().control("emit", {{"event", "user:updated"},
+                              {"payload", QJsonObject{{"user", user(demo::kBenceId, "Other")}}}});
+    server().control("emit", {{"event", "user:updated"},
+                              {"payload", QJsonObject{{"user", user(demo::kAdminId, "Anna B")}}}});
+    ASSERT_TRUE(waitUntil([&] { return app.session().state().me->displayName == "Anna B"; }));
+    EXPECT_EQ(app.session().state().me->id, demo::kAdminId);
+}
+
+TEST(SessionAuthErrorText, LooksLikeAuthError) {
+    EXPECT_TRUE(SessionNotifier::looksLikeAuthError("Token expired"));
+    EXPECT_TRUE(SessionNotifier::looksLikeAuthError("Invalid token"));
+    EXPECT_TRUE(SessionNotifier::looksLikeAuthError("Unauthorized"));
+    EXPECT_FALSE(SessionNotifier::looksLikeAuthError("websocket error"));
+}
