@@ -102,6 +102,17 @@ public:
         return *static_cast<T*>(it->second.instance.get());
     }
 
+    // Puts a ready instance in place of the provider's own (tests, platform
+    // layers); replaces any instance already made.
+    template <class T>
+    T& overrideWith(const Provider<T>& provider, std::unique_ptr<T> instance) {
+        invalidate(provider);
+        T* raw = instance.get();
+        singles_.emplace(&provider,
+                         Entry{std::shared_ptr<T>(std::move(instance)), ++creationCounter_});
+        return *raw;
+    }
+
     template <class T>
     bool exists(const Provider<T>& provider) const {
         return singles_.count(&provider) != 0;
