@@ -2,6 +2,7 @@
 // sends what no sound server would: the client must end the connection with
 // a clear state and never crash.
 
+#include "core/device_info.h"
 #include "core/socket_service.h"
 
 #include <QSignalSpy>
@@ -120,7 +121,8 @@ TEST(SocketPeer, AnswersPingsAndIgnoresOtherNamespaces) {
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toJsonObject()["id"].toString(), "m");
     EXPECT_TRUE(QTest::qWaitFor([&] { return peer.received.contains("3"); }, 5000));
-    EXPECT_EQ(peer.received.first(), R"(40{"clientLabel":"","token":"t"})");
+    const QJsonObject auth{{"token", "t"}, {"clientLabel", DeviceInfo::clientLabelSync()}};
+    EXPECT_EQ(peer.received.first(), "40" + QJsonDocument(auth).toJson(QJsonDocument::Compact));
     socket.disconnect();
 }
 

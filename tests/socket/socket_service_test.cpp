@@ -3,6 +3,7 @@
 #include "dev_server.h"
 
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -380,15 +381,56 @@ TEST_F(SocketServiceTest, DisconnectIsImmediateAndSilencesPlainSends) {
 
 TEST_F(SocketServiceTest, ReconnectWhileConnectedClosesTheOldConnectionFirst) {
     const QString token = accessToken(server());
-    connectNow();
-    debugLines.clear();
     QSignalSpy states(&socket, &SocketService::onConnectedChanged);
+    socket.connect(token);
+    ASSERT_EQ(nextConnectedState(states), true);
+    debugLines.clear();
     socket.connect(token);
     ASSERT_EQ(nextConnectedState(states), false);
     ASSERT_EQ(nextConnectedState(states), true);
     EXPECT_EQ(debugLines, QStringList({"socket disconnected", "socket connected"}));
     ASSERT_TRUE(eventually(
         [&] { return server().get("/api/test/sockets")["sockets"].toArray().size() == 1; }));
+    // Both handshakes carried the same auth object.
+    const QJsonArray handshakes =
+        server().get("/api/test/socket-handshakes")["handshakes"].toArray();
+    ASSERT_EQ(handshakes.size(), 2);
+    for (const QJsonValue& handshake : handshakes) {
+        EXPECT_EQ(handshake["token"].toString(), token);
+        EXPECT_EQ(handshake["clientLabel"].toString(), kClientLabel);
+    }
+}
+
+// Every line the socket logs, to prove the token never appears in one.
+QStringList* g_logLines = nullptr;
+
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (g_logLines) g_logLines->append(message);
+}
+
+TEST_F(SocketServiceTest, TheTokenNeverReachesTheLog) {
+    QStringList lines;
+    g_logLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    QLoggingCategory::setFilterRules(QStringLiteral("quillo.socket.debug=true"));
+    const QString token = accessToken(server());
+    server().control("ack-next", {{"event", "message:send"}, {"ack", QJsonObject{{"error", "x"}}}});
+    QSignalSpy states(&socket, &SocketService::onConnectedChanged);
+    socket.connect(token);
+    const bool connected = nextConnectedState(states).value_or(false);
+    emitAndWait(socket, "message:send", {{"text", "hi"}});
+    socket.disconnect();
+    socket.connect(QStringLiteral("bad-") + token);
+    nextConnectedState(states);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    g_logLines = nullptr;
+
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(lines.contains("socket connected")) << lines.join('\n').toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(token)) << line.toStdString();
+    }
 }
 
 TEST_F(SocketServiceTest, OnlyTheLastOfTwoQuickConnectsDelivers) {
