@@ -1,5 +1,6 @@
 #include "core/socket_service.h"
 
+#include "core/device_info.h"
 #include "core/socket_io_protocol.h"
 
 #include <QCoro/QCoroSignal>
@@ -68,7 +69,8 @@ QString ackErrorText(const QJsonObject& ack) {
 
 }  // namespace
 
-SocketService::SocketService(QObject* parent) : QObject(parent) {
+SocketService::SocketService(QObject* parent)
+    : QObject(parent), clientLabelProvider_(&DeviceInfo::clientLabelSync) {
     for (const QString& event : serverEvents()) {
         streams_.insert(event, new SocketEventStream(event, this));
     }

@@ -125,7 +125,8 @@ public:
     // mapped to ws(s).
     void setServerUrl(const QUrl& url) { serverUrl_ = url; }
     QUrl serverUrl() const { return serverUrl_; }
-    // Computed at each connect and sent as "clientLabel" in the auth object.
+    // Computed at each connect and sent as "clientLabel" in the auth object;
+    // DeviceInfo::clientLabelSync unless replaced.
     void setClientLabelProvider(std::function<QString()> provider) {
         clientLabelProvider_ = std::move(provider);
     }
