@@ -42,6 +42,7 @@ function parseArgs(argv) {
       case '--test-mode': opts.testMode = true; break;
       case '--empty': opts.empty = true; break;
       case '--exit-with-stdin': opts.exitWithStdin = true; break;
+      case '--keep-sessions': opts.keepSessions = argv[i + 1]; i++; break;
       default: throw new Error(`unknown argument ${argv[i]}`);
     }
   }
@@ -90,6 +91,9 @@ async function start(options = {}) {
     publicApi: express.Router(), // mounted at /api before the bearer check
     api: express.Router(), // mounted at /api behind the bearer check
   };
+  const persistence = opts.keepSessions
+    ? require('./lib/persist').attachPersistence(ctx, opts.keepSessions)
+    : null;
   ctx.sockets = new Sockets(ctx, server);
   ctx.requireAuth = auth.makeRequireAuth(ctx);
   ctx.revokeSession = (sessionId) => {
@@ -123,6 +127,8 @@ async function start(options = {}) {
 
   // Seed again now that the features have added their seed data.
   state.reset({ empty: opts.empty });
+  // Then what survived the last run (the seed does not know about it).
+  if (persistence) persistence.load();
 
   const port = await listen(server, opts.port);
   const origin2Server = http.createServer(ctx.origin2.app);

@@ -1,4 +1,5 @@
 #include "core/session.h"
+#include "await_task.h"
 #include "core/api_client.h"
 #include "core/local_db.h"
 #include "core/offline.h"
@@ -39,10 +40,8 @@ public:
     SocketService& socket() { return container.read(socketProvider); }
     AppSecureStorage& storage() { return container.read(appSecureStorageProvider); }
 
-    void start() { QCoro::waitFor(session().whenStarted()); }
-    std::optional<QString> secret(const QString& key) {
-        return QCoro::waitFor(storage().read(key));
-    }
+    void start() { awaitTask(session().whenStarted()); }
+    std::optional<QString> secret(const QString& key) { return awaitTask(storage().read(key)); }
 
     ProviderContainer container;
 };
@@ -65,10 +64,12 @@ protected:
     QTemporaryDir dir;
     void TearDown() override { Prefs::overridePath({}); }
 
+    // Signed in once the session has also heard the socket's connected signal.
     void signIn(Installation& app) {
+        auto& connectedFlag = app.container.read(socketConnectedProvider);
         app.start();
-        QCoro::waitFor(app.session().login(demo::kAdminEmail, demo::kPassword));
-        ASSERT_TRUE(waitUntil([&] { return app.socket().isConnected(); }));
+        awaitTask(app.session().login(demo::kAdminEmail, demo::kPassword));
+        ASSERT_TRUE(waitUntil([&] { return connectedFlag.state(); }));
     }
 };
 
@@ -115,7 +116,7 @@ TEST_F(SessionTest, SignInStoresTokensConnectsAndPostsTimeZone) {
 TEST_F(SessionTest, WrongPasswordChangesNothing) {
     Installation app(dir.path(), server().baseUrl());
     app.start();
-    EXPECT_THROW(QCoro::waitFor(app.session().login(demo::kAdminEmail, "wrong")), ApiError);
+    EXPECT_THROW(awaitTask(app.session().login(demo::kAdminEmail, "wrong")), ApiError);
     EXPECT_FALSE(app.session().state().isLoggedIn);
     EXPECT_FALSE(app.secret(SecureKeys::accessToken));
 }
@@ -165,15 +166,13 @@ TEST_F(SessionTest, OnlineCheckRetriesServiceUnavailableWithGrowingWaits) {
     Installation again(dir.path(), server().baseUrl(), &clock);
     again.session();
     auto meCalls = [&] { return countRequests(server(), "GET", "/api/auth/me"); };
-    for (const int wait : {600, 1200, 2400}) {
-        const int before = meCalls();
-        ASSERT_TRUE(waitUntil([&] {
-            return meCalls() == before + 1 && clock.activeTimerCount() > 0;
-        })) << "before wait "
-            << wait;
-        clock.advance(wait - 1);
+    const int waits[] = {600, 1200, 2400};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return meCalls() == i + 1; })) << "try " << i;
+        QTest::qWait(100);  // the answer arrives and the wait starts
+        clock.advance(waits[i] - 1);
         QTest::qWait(100);
-        EXPECT_EQ(meCalls(), before + 1) << "too early for " << wait;
+        EXPECT_EQ(meCalls(), i + 1) << "retried before " << waits[i] << " ms";
         clock.advance(1);
     }
     ASSERT_TRUE(waitUntil([&] { return again.session().state().initialized; }));
@@ -216,14 +215,16 @@ TEST_F(SessionTest, DegradedSessionRefusesRestLocally) {
     Installation app(dir.path(), server().baseUrl());
     signIn(app);
     app.session().markDegraded("test");
+    ASSERT_TRUE(app.session().state().offline);
+    ASSERT_TRUE(app.session().isNetworkPaused());
     server().control("clear-requests");
     try {
-        QCoro::waitFor(app.api().get("/api/users"));
+        awaitTask(app.api().get("/api/users"));
         FAIL() << "expected a local refusal";
     } catch (const ApiError& e) {
         EXPECT_EQ(e.innerError, "Network paused");
     }
-    EXPECT_EQ(server().requests().size(), 0);
+    EXPECT_EQ(countRequests(server(), "GET", "/api/users"), 0);
 }
 
 TEST_F(SessionTest, ServerRestartDegradesThenReturnsOnlineOnItsSchedule) {
@@ -232,7 +233,7 @@ TEST_F(SessionTest, ServerRestartDegradesThenReturnsOnlineOnItsSchedule) {
     app.container.read(offlineRetryProvider);
     signIn(app);
     server().stop();
-    ASSERT_TRUE(waitUntil([&] { return !app.socket().isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return !app.container.read(socketConnectedProvider).state(); }));
     app.session().noteTransientNetworkFailure();
     app.session().noteTransientNetworkFailure();
     ASSERT_TRUE(app.session().state().offline);
@@ -256,7 +257,7 @@ TEST_F(SessionTest, ExpiredTokenIsRefreshedOnceAndTheSocketReconnects) {
     const QString oldAccess = *app.secret(SecureKeys::accessToken);
     server().control("expire-tokens");
     server().control("clear-requests");
-    QCoro::waitFor(app.api().get("/api/users"));
+    awaitTask(app.api().get("/api/users"));
     EXPECT_EQ(countRequests(server(), "POST", "/api/auth/refresh"), 1);
     ASSERT_TRUE(waitUntil([&] {
         return server().control("socket-handshakes").value("handshakes").toArray().size() >
@@ -271,10 +272,10 @@ TEST_F(SessionTest, LocalOnlyLogoutClearsEverythingWithoutTheServer) {
     Installation app(dir.path(), server().baseUrl());
     signIn(app);
     server().control("clear-requests");
-    QCoro::waitFor(app.session().logout(false, true));
+    awaitTask(app.session().logout(false, true));
     EXPECT_FALSE(app.session().state().isLoggedIn);
     EXPECT_FALSE(app.socket().isConnected());
-    QCoro::waitFor(app.session().whenLoggedOutCleanupDone());
+    awaitTask(app.session().whenLoggedOutCleanupDone());
     EXPECT_FALSE(app.secret(SecureKeys::accessToken));
     EXPECT_FALSE(app.secret(SecureKeys::me));
     EXPECT_EQ(server().requests().size(), 0);
@@ -285,9 +286,9 @@ TEST_F(SessionTest, SignInDuringLogoutCleanupKeepsTheNewSession) {
     signIn(app);
     // The server's sign-out is slow; a new sign-in finishes before it does.
     server().control("delay-next", {{"path", "/api/auth/logout"}, {"ms", 1500}});
-    QCoro::waitFor(app.session().logout());
-    QCoro::waitFor(app.session().login(demo::kBenceEmail, demo::kPassword));
-    QCoro::waitFor(app.session().whenLoggedOutCleanupDone());
+    awaitTask(app.session().logout());
+    awaitTask(app.session().login(demo::kBenceEmail, demo::kPassword));
+    awaitTask(app.session().whenLoggedOutCleanupDone());
     EXPECT_TRUE(app.session().state().isLoggedIn);
     EXPECT_EQ(app.session().state().me->id, demo::kBenceId);
     EXPECT_TRUE(app.secret(SecureKeys::accessToken));

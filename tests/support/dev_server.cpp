@@ -1,5 +1,7 @@
 #include "dev_server.h"
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -39,6 +41,7 @@ DevServer::~DevServer() {
 }
 
 bool DevServer::start() {
+    QFile::remove(m_sessionsDir.filePath(QStringLiteral("sessions.json")));
     return launch(0, 0);
 }
 
@@ -63,7 +66,9 @@ bool DevServer::launch(int port, int origin2Port) {
     m_process->setProgram(nodeProgram());
     m_process->setArguments({serverScript(), QStringLiteral("--port"), QString::number(port),
                              QStringLiteral("--origin2-port"), QString::number(origin2Port),
-                             QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin")});
+                             QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin"),
+                             QStringLiteral("--keep-sessions"),
+                             m_sessionsDir.filePath(QStringLiteral("sessions.json"))});
     m_process->start();
     if (!m_process->waitForStarted(kStartTimeoutMs)) {
         m_startError = QStringLiteral("could not start %1: %2")

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    // Tokens and device sessions survive restart() (not start()), as they
+    // would across a real server's restart.
+    QTemporaryDir m_sessionsDir;
     int m_port = 0;
     int m_origin2Port = 0;
     QString m_startError;
