@@ -1,5 +1,6 @@
 #pragma once
 // Precompiled for the app library: the Qt headers nearly every file pulls in.
+#include <QtQml/qqmlregistration.h>
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,6 @@
 // Placeholder translation unit until the codec lands.
 namespace quillo::bridge {
-int bridgeVersion() { return 1; }
+int bridgeVersion() {
+    return 1;
+}
 }  // namespace quillo::bridge

@@ -1,0 +1,44 @@
+#pragma once
+// Time as the app's logic sees it. Everything that schedules or measures goes
+// through a Clock so tests can run minutes of back-off in virtual time.
+
+#include <QDateTime>
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class AppTimer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void start(int intervalMs) = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual int interval() const = 0;
+    void setSingleShot(bool singleShot) { singleShot_ = singleShot; }
+    bool isSingleShot() const { return singleShot_; }
+
+signals:
+    void timeout();
+
+private:
+    bool singleShot_ = false;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds on a monotonic scale, for intervals and cooldowns.
+    virtual qint64 monotonicMs() const = 0;
+    // Wall-clock time, for texts and what goes to the server.
+    virtual QDateTime now() const = 0;
+    virtual std::unique_ptr<AppTimer> createTimer(QObject* parent = nullptr) = 0;
+
+    // The real clock of the running app.
+    static Clock& system();
+};
+
+// Suspends the calling coroutine for `ms` on the given clock.
+QCoro::Task<void> sleepFor(Clock& clock, int ms);

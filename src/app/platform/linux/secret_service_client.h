@@ -1,0 +1,50 @@
+#pragma once
+
+#if !defined(_WIN32)
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// A small synchronous client of the freedesktop Secret Service
+// (org.freedesktop.secrets: gnome-keyring, KWallet and others) over the
+// session bus. It keeps one secret per attribute set in the default
+// collection. Bus failures throw CredentialStoreError; none of its texts
+// carries a secret.
+class SecretServiceClient {
+public:
+    using Attributes = QMap<QString, QString>;
+
+    explicit SecretServiceClient(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                 int timeoutMs = 5000);
+
+    // Whether a Secret Service runs (or can be started) on the bus.
+    bool isAvailable() const;
+
+    // Whether a new secret can be stored without asking the user: the default
+    // collection exists and is unlocked or unlocks silently.
+    bool canStoreSilently() const;
+
+    // The secret stored under exactly these attributes; nothing when none is.
+    std::optional<QByteArray> lookup(const Attributes& attributes) const;
+
+    // Stores (or replaces) the secret under these attributes.
+    void store(const Attributes& attributes, const QString& label, const QByteArray& secret) const;
+
+    // Deletes every item with these attributes; none is not an error.
+    void remove(const Attributes& attributes) const;
+
+private:
+    class Session;
+
+    QString defaultCollection() const;
+    bool unlockSilently(const QString& objectPath) const;
+
+    QDBusConnection bus_;
+    int timeoutMs_;
+};
+
+#endif

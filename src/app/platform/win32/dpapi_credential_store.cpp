@@ -1,0 +1,63 @@
+#ifdef _WIN32
+
+#include "platform/credential_store.h"
+#include "platform/win32/dpapi_file_store.h"
+
+namespace {
+
+// Carries the Qt-free store's errors over as the app's own error type.
+class DpapiCredentialStore : public CredentialStore {
+public:
+    explicit DpapiCredentialStore(const QString& path) : store_(path.toStdWString()) {}
+
+    std::optional<QString> read(const QString& key) override {
+        return guarded([&]() -> std::optional<QString> {
+            const std::optional<std::string> value = store_.read(key.toStdString());
+            if (!value) return std::nullopt;
+            return QString::fromStdString(*value);
+        });
+    }
+    void write(const QString& key, const QString& value) override {
+        guarded([&] { store_.write(key.toStdString(), value.toStdString()); });
+    }
+    void remove(const QString& key) override {
+        guarded([&] { store_.remove(key.toStdString()); });
+    }
+    QStringList keys() override {
+        return guarded([&] {
+            QStringList out;
+            for (const std::string& key : store_.keys()) out << QString::fromStdString(key);
+            return out;
+        });
+    }
+    void removeAll() override {
+        guarded([&] { store_.removeAll(); });
+    }
+    QString filePath() const override { return QString::fromStdWString(store_.filePath()); }
+
+private:
+    template <typename F>
+    auto guarded(F f) -> decltype(f()) {
+        try {
+            return f();
+        } catch (const DpapiStoreError& e) {
+            throw CredentialStoreError(QString::fromStdString(e.what()));
+        }
+    }
+
+    DpapiFileStore store_;
+};
+
+}  // namespace
+
+QString defaultCredentialStorePath() {
+    return QString::fromStdWString(
+        dpapiDefaultStorePath(QString::fromLatin1(kCredentialStoreFileName).toStdWString()));
+}
+
+std::shared_ptr<CredentialStore> createPlatformCredentialStore(const QString& filePath) {
+    return std::make_shared<DpapiCredentialStore>(filePath.isEmpty() ? defaultCredentialStorePath()
+                                                                     : filePath);
+}
+
+#endif  // _WIN32

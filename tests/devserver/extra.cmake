@@ -1,0 +1,7 @@
+# The dev server's own self-test (Node + the socket.io client package): the
+# realtime handshake, acknowledgements and socket test controls.
+find_program(QUILLO_NODE_EXECUTABLE NAMES node nodejs REQUIRED)
+add_test(NAME devserver_selftest
+    COMMAND ${QUILLO_NODE_EXECUTABLE} --test ${CMAKE_SOURCE_DIR}/devserver/selftest.js
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/devserver)
+set_tests_properties(devserver_selftest PROPERTIES TIMEOUT 120)

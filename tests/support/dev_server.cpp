@@ -1,0 +1,228 @@
+#include "dev_server.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+const QByteArray kReadyMarker = "QUILLO_DEVSERVER_READY ";
+
+QString nodeProgram() {
+    const QString fromEnv = qEnvironmentVariable("QUILLO_NODE");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    for (const char* name : {"node", "nodejs"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty()) return found;
+    }
+    return QStringLiteral("node");
+}
+
+QString serverScript() {
+    return QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js");
+}
+
+}  // namespace
+
+DevServer::DevServer() = default;
+
+DevServer::~DevServer() {
+    stop();
+}
+
+bool DevServer::start() {
+    return launch(0, 0);
+}
+
+bool DevServer::restart() {
+    const int port = m_port;
+    const int origin2Port = m_origin2Port;
+    stop();
+    return launch(port, origin2Port);
+}
+
+bool DevServer::isRunning() const {
+    return m_process && m_process->state() == QProcess::Running && m_port > 0;
+}
+
+bool DevServer::launch(int port, int origin2Port) {
+    stop();
+    m_startError.clear();
+    m_process = std::make_unique<QProcess>();
+    // The server's log lines go straight to the test's stderr; only the ready
+    // line comes through stdout, so no pipe fills up while a test is busy.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setProgram(nodeProgram());
+    m_process->setArguments({serverScript(), QStringLiteral("--port"), QString::number(port),
+                             QStringLiteral("--origin2-port"), QString::number(origin2Port),
+                             QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin")});
+    m_process->start();
+    if (!m_process->waitForStarted(kStartTimeoutMs)) {
+        m_startError = QStringLiteral("could not start %1: %2")
+                           .arg(m_process->program(), m_process->errorString());
+        m_process.reset();
+        return false;
+    }
+
+    QByteArray output;
+    bool ready = false;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(m_process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, &loop, [&] {
+        output += m_process->readAllStandardOutput();
+        const qsizetype at = output.indexOf(kReadyMarker);
+        if (at < 0) return;
+        const qsizetype end = output.indexOf('\n', at);
+        if (end < 0) return;
+        const QJsonObject info = QJsonDocument::fromJson(output.mid(at + kReadyMarker.size(),
+                                                                    end - at - kReadyMarker.size()))
+                                     .object();
+        m_port = info.value(QStringLiteral("port")).toInt();
+        m_origin2Port = info.value(QStringLiteral("origin2Port")).toInt();
+        ready = m_port > 0 && m_origin2Port > 0;
+        loop.quit();
+    });
+    deadline.start(kStartTimeoutMs);
+    loop.exec();
+
+    if (!ready) {
+        m_startError = QStringLiteral("dev server did not report ready within %1 ms; output: %2")
+                           .arg(kStartTimeoutMs)
+                           .arg(QString::fromUtf8(output));
+        stop();
+        return false;
+    }
+    // Anything the server prints later is read and dropped.
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(),
+                     [p = m_process.get()] { p->readAllStandardOutput(); });
+    return true;
+}
+
+void DevServer::stop() {
+    if (m_process) {
+        m_process->disconnect();
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+    }
+    // Kept-alive connections to the old process must not be reused.
+    if (m_network) m_network->clearConnectionCache();
+}
+
+QUrl DevServer::baseUrl() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+QUrl DevServer::origin2Url() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_origin2Port));
+}
+
+DevServer::Response DevServer::request(const QByteArray& method, const QString& path,
+                                       const QJsonValue& body, const QString& bearer) {
+    return requestUrl(method, QUrl(baseUrl().toString() + path), body, bearer);
+}
+
+DevServer::Response DevServer::requestUrl(const QByteArray& method, const QUrl& url,
+                                          const QJsonValue& body, const QString& bearer) {
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setProxy(QNetworkProxy::NoProxy);
+    }
+    QNetworkRequest req(url);
+    req.setTransferTimeout(kRequestTimeoutMs);
+    if (!bearer.isEmpty()) req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    QByteArray data;
+    if (!body.isNull() && !body.isUndefined()) {
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        data = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                               : QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    }
+    QNetworkReply* reply = m_network->sendCustomRequest(req, method, data);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+
+    Response out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError && out.status == 0)
+        out.networkError = reply->errorString();
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(out.body, &parseError);
+    if (parseError.error == QJsonParseError::NoError) {
+        out.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
+    reply->deleteLater();
+    return out;
+}
+
+QJsonObject DevServer::control(const QString& action, const QJsonObject& body) {
+    return request("POST", QStringLiteral("/api/test/") + action, body).object();
+}
+
+QJsonObject DevServer::get(const QString& path) {
+    return request("GET", path).object();
+}
+
+DevServer::Response DevServer::signIn(const QString& email, const QString& password) {
+    return request("POST", QStringLiteral("/api/auth/login"),
+                   QJsonObject{{QStringLiteral("email"), email},
+                               {QStringLiteral("password"), password},
+                               {QStringLiteral("platform"), QStringLiteral("linux")},
+                               {QStringLiteral("deviceLabel"), QStringLiteral("test machine")},
+                               {QStringLiteral("clientLabel"), QStringLiteral("Quillo tests")}});
+}
+
+QJsonArray DevServer::requests() {
+    return control(QStringLiteral("requests")).value(QStringLiteral("requests")).toArray();
+}
+
+QJsonArray DevServer::socketEvents() {
+    return control(QStringLiteral("socket-events")).value(QStringLiteral("events")).toArray();
+}
+
+QJsonArray DevServer::origin2Requests() {
+    return get(QStringLiteral("/api/test/origin2-requests"))
+        .value(QStringLiteral("requests"))
+        .toArray();
+}
+
+// ---- DevServerTest ----
+
+DevServer* DevServerTest::s_server = nullptr;
+
+void DevServerTest::SetUpTestSuite() {
+    if (!s_server) s_server = new DevServer();
+    if (!s_server->isRunning()) s_server->start();
+}
+
+void DevServerTest::TearDownTestSuite() {
+    delete s_server;
+    s_server = nullptr;
+}
+
+DevServer& DevServerTest::server() {
+    return *s_server;
+}
+
+void DevServerTest::SetUp() {
+    ASSERT_NE(s_server, nullptr);
+    // A test may have stopped or killed the server; give the next one a fresh one.
+    if (!s_server->isRunning()) s_server->start();
+    ASSERT_TRUE(s_server->isRunning()) << s_server->startError().toStdString();
+    const QJsonObject answer = s_server->control(QStringLiteral("reset"));
+    ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << "reset failed";
+}
