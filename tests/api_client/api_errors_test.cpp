@@ -1,5 +1,7 @@
 #include "core/api_errors.h"
 
+#include "qt_printers.h"
+
 #include <QJsonObject>
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // certificate and a listener that never answers.
 #include "core/api_client.h"
 #include "local_tls_server.h"
+#include "qt_printers.h"
 #include "task_outcome.h"
 
 #include <QCoro/QCoroTask>
