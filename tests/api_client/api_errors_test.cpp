@@ -36,6 +36,10 @@ struct TextCase {
     QString sendText;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ErrorTexts : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ErrorTexts, GiveTheLineForTheCause) {
