@@ -1,0 +1,86 @@
+#pragma once
+// One Socket.IO connection (default namespace) over one Engine.IO websocket.
+// It never reconnects: once closed it stays closed, and SocketService makes a
+// new one for every connect. Used only by SocketService.
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QWebSocket;
+
+// The error object of a failed connection: the server's refusal message
+// (e.g. "Invalid token"), "timeout", or "websocket error".
+struct SocketConnectError {
+    QString message;
+    QJsonValue data;
+
+    QString text() const { return message; }
+};
+
+class SocketIoConnection : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { Connecting, Connected, Closed };
+
+    // Called with the acknowledgement's arguments, or with std::nullopt when the
+    // connection closed before the acknowledgement came.
+    using AckCallback = std::function<void(std::optional<QJsonArray>)>;
+
+    SocketIoConnection(const QUrl& serverOrigin, const QJsonObject& auth,
+                       std::chrono::milliseconds connectTimeout, QObject* parent = nullptr);
+    ~SocketIoConnection() override;
+
+    State state() const { return state_; }
+    bool isConnected() const { return state_ == State::Connected; }
+
+    // Sends the event when connected; while connecting the frame waits and goes
+    // out, in order, once connected; after close it is dropped.
+    void emitEvent(const QString& event, const QJsonValue& payload);
+    // Requires a connected state (the caller checks). The callback runs at most once.
+    void emitWithAck(const QString& event, const QJsonValue& payload, AckCallback callback);
+
+    // Tears the connection down: sends the Socket.IO disconnect when connected,
+    // closes the websocket and fails pending acknowledgements. Emits nothing.
+    void close();
+
+    static QUrl websocketUrl(const QUrl& serverOrigin);
+
+signals:
+    void connected();
+    void disconnected(const QString& reason);
+    void connectFailed(const SocketConnectError& error);
+    void eventReceived(const QString& event, const QJsonArray& args);
+
+private:
+    void onTextFrame(const QString& frame);
+    void onEnginePacket(const QString& frame);
+    void onSocketIoPacket(const QString& payload);
+    void onSocketClosed();
+    void onHeartbeatExpired();
+    void onConnectTimeout();
+    void sendFrame(const QString& frame);
+    void armHeartbeat();
+    void finish(const QString& reason, const QString& errorMessage, const QJsonValue& errorData);
+    void failPendingAcks();
+
+    QWebSocket* socket_ = nullptr;
+    QJsonObject auth_;
+    State state_ = State::Connecting;
+    bool engineOpen_ = false;
+    int heartbeatMs_ = 0;
+    QTimer connectTimer_;
+    QTimer heartbeatTimer_;
+    QStringList pendingFrames_;
+    QHash<qint64, AckCallback> acks_;
+    qint64 nextAckId_ = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The client's entry point, called by the engine when a view controller
+// starts: it sets up the QML engine of the view and loads the root view.
+
+#include <QStringList>
+
+class EngineMessenger;
+class QQuickView;
+
+struct ClientContext {
+    QQuickView* view = nullptr;
+    EngineMessenger* messenger = nullptr;
+    QStringList arguments;  // the runner's command line, program name excluded
+};
+
+// False when the root view could not be loaded; the engine then reports that
+// it has no engine and the runner ends with exit code 1.
+bool clientMain(const ClientContext& context);
+
+// The arguments the client was last started with.
+QStringList clientArguments();
+
+// Test hook: when QUILLO_TEST_ARGS_FILE names a file, the client writes its
+// arguments there as a JSON array of strings and quits as soon as the event
+// loop runs. Used by the runner's tests to prove what `quillo a b` hands over.
+inline constexpr char kTestArgsFileVariable[] = "QUILLO_TEST_ARGS_FILE";
+
+// The runner hosts the client's view inside its own top-level window, which
+// is what window placement (size, position, maximise) must act on. Until the
+// view is hosted, and when it runs on its own, that is the view itself.
+class QWindow;
+QWindow* topLevelWindowOf(QWindow* view);

@@ -1,0 +1,47 @@
+#include "engine/engine_messenger.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMessenger, "quillo.engine.messenger")
+
+void EngineMessenger::setHandler(const std::string& channel, QuilloMessageHandler handler,
+                                 void* userData) {
+    if (handler) {
+        handlers_[channel] = {handler, userData};
+    } else {
+        handlers_.erase(channel);
+    }
+}
+
+bool EngineMessenger::hasHandler(const std::string& channel) const {
+    return handlers_.contains(channel);
+}
+
+void EngineMessenger::send(const std::string& channel, const quillo::bridge::Bytes& message,
+                           ReplyCallback onReply) {
+    const auto it = handlers_.find(channel);
+    if (it == handlers_.end()) {
+        qCDebug(lcMessenger) << "messenger no handler on" << channel.c_str();
+        if (onReply) onReply({});
+        return;
+    }
+    const uint64_t id = nextId_++;
+    pending_.emplace(id, std::move(onReply));
+    const Handler handler = it->second;
+    handler.function(message.data(), message.size(),
+                     reinterpret_cast<QuilloResponseHandle*>(static_cast<uintptr_t>(id)),
+                     handler.userData);
+}
+
+bool EngineMessenger::respond(QuilloResponseHandle* response, const uint8_t* data, size_t size) {
+    const auto id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(response));
+    const auto it = pending_.find(id);
+    if (it == pending_.end()) {
+        qCWarning(lcMessenger) << "messenger reply to an unknown or answered message ignored";
+        return false;
+    }
+    ReplyCallback callback = std::move(it->second);
+    pending_.erase(it);
+    if (callback) callback(quillo::bridge::Bytes(data, data + (data ? size : 0)));
+    return true;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Records carried inside a chat message: its media, location, contact card,
+// quoted reply, reactions and receipts.
+//
+// Every record parses with `R::fromJson(node)` from a JsonNode (keeps the
+// integer/fraction distinction; see json_text.h) or `R::fromJson(object)`
+// from a QJsonObject, and throws RecordParseError on any malformed value.
+// Records are plain values: build them directly for local copies.
+
+#include "models/json_node.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct MediaInfo {
+    QString url = {};
+    std::optional<QString> thumbUrl = {};
+    std::optional<QString> mimeType = {};
+    std::optional<qint64> size = {};
+    std::optional<QString> name = {};
+    std::optional<qint64> durationMs = {};
+    std::optional<qint64> width = {};
+    std::optional<qint64> height = {};
+
+    static MediaInfo fromJson(const JsonNode& json);
+    static MediaInfo fromJson(const QJsonObject& json);
+    // All eight keys, in field order; a missing value is written as null.
+    JsonNode toJsonNode() const;
+    QJsonObject toJson() const { return toJsonNode().toQJsonObject(); }
+
+    bool operator==(const MediaInfo&) const = default;
+};
+
+struct LocationInfo {
+    double lat = 0;
+    double lng = 0;
+    std::optional<QString> label = {};
+    std::optional<double> accuracy = {};
+    std::optional<double> altitude = {};
+    std::optional<double> speed = {};
+    std::optional<double> heading = {};
+    // Kept as the text it arrived in; never parsed.
+    std::optional<QString> capturedAt = {};
+    bool isLive = false;
+    std::optional<QString> sessionId = {};
+    std::optional<QDateTime> expiresAt = {};
+    std::optional<QDateTime> endedAt = {};
+    std::optional<QDateTime> updatedAt = {};
+
+    static LocationInfo fromJson(const JsonNode& json);
+    static LocationInfo fromJson(const QJsonObject& json);
+    // "lat" and "lng" always (as fractions), then only the fields that are set.
+    JsonNode toJsonNode() const;
+    QJsonObject toJson() const { return toJsonNode().toQJsonObject(); }
+
+    // A live share still running at `now`: not ended and not past its expiry
+    // (a share expiring exactly now still counts).
+    bool isLiveActive(const QDateTime& now) const;
+    bool isLiveActive() const { return isLiveActive(QDateTime::currentDateTimeUtc()); }
+
+    bool operator==(const LocationInfo&) const = default;
+};
+
+struct ContactInfo {
+    QString name = {};
+    QStringList phones = {};
+    QStringList emails = {};
+
+    static ContactInfo fromJson(const JsonNode& json);
+    static ContactInfo fromJson(const QJsonObject& json);
+    JsonNode toJsonNode() const;
+    QJsonObject toJson() const { return toJsonNode().toQJsonObject(); }
+
+    bool operator==(const ContactInfo&) const = default;
+};
+
+// The quoted message of a reply.
+struct ReplyRef {
+    QString messageId = {};
+    std::optional<QString> senderId = {};
+    QString preview = {};
+    QString type = QStringLiteral("text");
+    std::optional<QString> thumbUrl = {};
+
+    static ReplyRef fromJson(const JsonNode& json);
+    static ReplyRef fromJson(const QJsonObject& json);
+
+    bool operator==(const ReplyRef&) const = default;
+};
+
+// One reaction. The server also sends when it was made; that time is checked
+// to be text but not kept.
+struct Reaction {
+    QString userId = {};
+    QString emoji = {};
+
+    static Reaction fromJson(const JsonNode& json);
+    static Reaction fromJson(const QJsonObject& json);
+
+    bool operator==(const Reaction&) const = default;
+};
+
+// One delivery or read receipt.
+struct Receipt {
+    QString userId = {};
+    QDateTime at = {};
+
+    static Receipt fromJson(const JsonNode& json);
+    static Receipt fromJson(const QJsonObject& json);
+
+    bool operator==(const Receipt&) const = default;
+};

@@ -1,0 +1,36 @@
+#include "runner_setup.h"
+
+namespace quillo::runner {
+
+WindowRect scaleForDpi(Point origin, Size size, uint32_t dpi) {
+    const double scale = (dpi == 0 ? 96u : dpi) / 96.0;
+    auto scaled = [scale](int32_t v) { return static_cast<int32_t>(v * scale); };
+    return {{scaled(origin.x), scaled(origin.y)}, {scaled(size.width), scaled(size.height)}};
+}
+
+ProjectSettings makeProjectSettings(const std::string& dataFolder, std::vector<std::string> args) {
+    ProjectSettings s;
+    s.assetsPath = dataFolder + "/quillo_assets";
+    s.icuDataPath = dataFolder + "/icudtl.dat";
+    s.clientLibraryPath = dataFolder + "/app.so";
+    s.entrypointArguments = std::move(args);
+    return s;
+}
+
+CProjectSettings::CProjectSettings(const ProjectSettings& settings) {
+    argv_.reserve(settings.entrypointArguments.size());
+    for (const auto& arg : settings.entrypointArguments) argv_.push_back(arg.c_str());
+    c_.assetsPath = settings.assetsPath.c_str();
+    c_.icuDataPath = settings.icuDataPath.c_str();
+    c_.clientLibraryPath = settings.clientLibraryPath.c_str();
+    c_.entrypointArgv = argv_.data();
+    c_.entrypointArgc = static_cast<int32_t>(argv_.size());
+}
+
+int runStartup(StartupHost& host) {
+    if (!host.createWindow(kWindowTitle, kWindowOrigin, kWindowSize)) return 1;
+    host.setQuitWhenClosed(true);
+    return host.runMessageLoop();
+}
+
+}  // namespace quillo::runner

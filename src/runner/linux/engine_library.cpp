@@ -1,0 +1,26 @@
+#include "engine_library.h"
+
+#include <QFileInfo>
+
+bool EngineLibrary::load(const QString& path, QString* error) {
+    if (!QFileInfo::exists(path)) {
+        if (error) *error = QStringLiteral("%1 does not exist").arg(path);
+        return false;
+    }
+    library_.setFileName(path);
+    if (!library_.load()) {
+        if (error) *error = library_.errorString();
+        return false;
+    }
+    std::string missing;
+    const auto resolved = quillo::bridge::resolveEngineFunctions(
+        [this](const char* name) { return reinterpret_cast<void*>(library_.resolve(name)); },
+        &missing);
+    if (!resolved) {
+        if (error)
+            *error = QStringLiteral("%1 lacks %2").arg(path, QString::fromStdString(missing));
+        return false;
+    }
+    functions_ = *resolved;
+    return true;
+}

@@ -1,0 +1,41 @@
+#include "host_window.h"
+
+HostWindow::HostWindow(quillo::bridge::EngineFunctions engine,
+                       quillo::runner::ProjectSettings project)
+    : protection_(*this)
+    , core_(std::make_unique<quillo::runner::HostCore>(engine, std::move(project), *this,
+                                                       protection_)) {}
+
+HostWindow::~HostWindow() {
+    // Release the channel and the engine while this object is still whole;
+    // the base destructor only sees the base's hooks.
+    core_.reset();
+}
+
+void HostWindow::setContentWindow(void* view) {
+    Win32Window::setContentWindow(static_cast<HWND>(view));
+}
+
+bool HostWindow::onWindowCreated() {
+    if (!Win32Window::onWindowCreated()) return false;
+    const RECT area = clientArea();
+    // The client's native features (audio, dialogs, credentials, ...) live in
+    // the client library on Qt, so there are no native plugins to register.
+    return core_->start(area.right - area.left, area.bottom - area.top);
+}
+
+void HostWindow::onWindowDestroyed() {
+    if (core_) core_->stop();
+    Win32Window::onWindowDestroyed();
+}
+
+LRESULT HostWindow::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (core_) {
+        // The engine sees every message of the top-level window first.
+        if (auto result = core_->offerTopLevelMessage(window, message, wparam, lparam)) {
+            return *result;
+        }
+        if (message == WM_FONTCHANGE) core_->reloadSystemFonts();
+    }
+    return Win32Window::handleMessage(window, message, wparam, lparam);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The runner's window on Windows: hosts the engine's view and answers the
+// screen-security channel.
+
+#include <memory>
+
+#include "capture_protection_win32.h"
+#include "host_core.h"
+#include "win32_window.h"
+
+class HostWindow : public Win32Window, public quillo::runner::HostWindowPort {
+public:
+    HostWindow(quillo::bridge::EngineFunctions engine, quillo::runner::ProjectSettings project);
+    ~HostWindow() override;
+
+    void setContentWindow(void* view) override;
+    void showWindow() override { Win32Window::showWindow(); }
+
+protected:
+    LRESULT handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+    bool onWindowCreated() override;
+    void onWindowDestroyed() override;
+
+private:
+    Win32CaptureProtection protection_;
+    std::unique_ptr<quillo::runner::HostCore> core_;
+};
