@@ -176,6 +176,27 @@ TEST_F(ApiClientServerTest, FailedRefreshPassesTheFirst401On) {
     }
 }
 
+TEST_F(ApiClientServerTest, SigningOutDuringARefreshKeepsTheTokensGone) {
+    signInAndConfigure();
+    int refreshedCalls = 0;
+    client->setOnTokensRefreshed([&](QString, std::optional<QString>, std::optional<QString>) {
+        ++refreshedCalls;
+        return nothingMore();
+    });
+    server().control("expire-tokens");
+    server().control("delay-next", {{"path", "/api/auth/refresh"}, {"ms", 400}});
+    QTimer::singleShot(100, client.get(),
+                       [this] { client->configure(std::nullopt, std::nullopt); });
+
+    const auto error = runTask(client->get("/api/users")).errorAs<ApiError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->statusCode.value_or(0), 401);
+    EXPECT_FALSE(client->accessToken());
+    EXPECT_FALSE(client->refreshToken());
+    EXPECT_EQ(refreshedCalls, 0);
+    EXPECT_EQ(requestsTo("/api/users").size(), 1);
+}
+
 TEST_F(ApiClientServerTest, TryRefreshWithoutRefreshTokenIsInvalidWithoutARequest) {
     client->configure(QStringLiteral("a"), std::nullopt);
     server().control("clear-requests");

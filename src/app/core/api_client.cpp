@@ -56,6 +56,7 @@ void ApiClient::configure(std::optional<QString> accessToken, std::optional<QStr
     m_baseUrl = QString(m_serverUrl).remove(QRegularExpression(QStringLiteral("/+$")));
     m_accessToken = std::move(accessToken);
     m_refreshToken = std::move(refreshToken);
+    ++m_configureGeneration;
 }
 
 QHash<QByteArray, QByteArray> ApiClient::authHeaders() const {
@@ -220,12 +221,19 @@ QCoro::Task<RefreshOutcome> ApiClient::refreshAttempt() {
     // Sent bare: no bearer header, no pause check and no refresh of its own.
     ApiRequest request = ApiRequest::make("POST", QStringLiteral("/api/auth/refresh"), body);
     const HttpLimits limits{kConnectLimit, std::nullopt, kReceiveLimit};
+    const quint64 generation = m_configureGeneration;
     try {
         QCoro::Task<ApiResponse> sending =
             sendHttpRequest(m_nam, request, resolve(request.path, {}), QByteArray(), limits);
         const ApiResponse response = co_await sending;
         const QJsonObject answer = response.data.toObject();
         const QJsonValue access = answer.value(QStringLiteral("accessToken"));
+        if (generation != m_configureGeneration) {
+            // Signed out or in again meanwhile: this answer belongs to tokens
+            // that are gone and must not bring them back.
+            qCInfo(lcApi) << "token refresh answer dropped: the client was configured meanwhile";
+            co_return RefreshOutcome::Transient;
+        }
         if (!access.isString()) {
             qCWarning(lcApi) << "refresh answer without an access token";
             co_return RefreshOutcome::Transient;

@@ -143,6 +143,7 @@ private:
     std::function<void()> m_onAuthInvalid;
     Clock* m_clock;
     std::shared_ptr<RefreshFlight> m_refreshFlight;
+    quint64 m_configureGeneration = 0;
     QMap<QString, QString> m_devicePayload;
     QHash<QString, SignedUrl> m_signedUrls;
 };
