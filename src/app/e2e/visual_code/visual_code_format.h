@@ -3,10 +3,11 @@
 #include "e2e/visual_code/reed_solomon.h"
 
 #include <QByteArray>
+#include <QException>
 
 #include <array>
 #include <optional>
-#include <stdexcept>
+#include <string>
 #include <vector>
 
 // One dot place of the circular code, in unit coordinates: the radius is a
@@ -49,10 +50,17 @@ public:
     static bool nearMarker(double angle);
 };
 
-// A blob of the wrong length handed to the encoder.
-class VisualCodeArgumentError : public std::invalid_argument {
+// A blob of the wrong length handed to the encoder. A QException so that it
+// reaches whoever awaits the raster worker's future.
+class VisualCodeArgumentError : public QException {
 public:
-    using std::invalid_argument::invalid_argument;
+    explicit VisualCodeArgumentError(std::string message) : m_message(std::move(message)) {}
+    const char* what() const noexcept override { return m_message.c_str(); }
+    void raise() const override { throw *this; }
+    VisualCodeArgumentError* clone() const override { return new VisualCodeArgumentError(*this); }
+
+private:
+    std::string m_message;
 };
 
 // The 77-byte transfer code <-> the 808 bits on the code's data slots, through
