@@ -75,8 +75,9 @@ inline QImage backdrop(int w, int h, quint32 seed) {
 // lens would.
 inline void paintWarped(QImage& target, const QImage& code, const QPolygonF& quad) {
     QTransform t;
-    const QPolygonF square(QRectF(0, 0, code.width(), code.height()));
-    QTransform::quadToQuad(square, quad, t);
+    const double w = code.width(), h = code.height();
+    const QPolygonF square({QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)});
+    if (!QTransform::quadToQuad(square, quad, t)) qFatal("not a quadrilateral");
     QPainter p(&target);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);

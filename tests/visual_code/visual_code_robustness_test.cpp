@@ -88,6 +88,21 @@ const PictureCase kPictures[] = {
                                 QPointF(720, 1410)}));
          return encode(photo, "JPG", 70);
      }},
+    {"full-size phone photo",
+     [](const QByteArray& b) {
+         QImage photo = backdrop(4000, 3000, 5);
+         QPainter p(&photo);
+         p.setRenderHint(QPainter::Antialiasing);
+         p.setBrush(QColor(236, 236, 232));
+         p.setPen(Qt::NoPen);
+         p.drawPolygon(QPolygonF(
+             {QPointF(1160, 640), QPointF(2880, 700), QPointF(2830, 2390), QPointF(1190, 2330)}));
+         p.end();
+         paintWarped(photo, codeImage(b),
+                     QPolygonF({QPointF(1260, 740), QPointF(2780, 790), QPointF(2730, 2290),
+                                QPointF(1290, 2230)}));
+         return encode(photo, "JPG", 85);
+     }},
     {"turned, scaled and re-encoded",
      [](const QByteArray& b) {
          QImage canvas(1100, 1100, QImage::Format_RGB32);
