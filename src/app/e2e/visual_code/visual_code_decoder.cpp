@@ -35,7 +35,13 @@ QImage readImage(const QByteArray& fileBytes) {
 
 }  // namespace
 
-VisualCodeDecoder::VisualCodeDecoder() : m_slots(VisualCodeFormat::buildSlots()) {}
+VisualCodeDecoder::VisualCodeDecoder() {
+    const auto slotList = VisualCodeFormat::buildSlots();
+    for (int k = 0; k < VisualCodeFormat::kDataBits; ++k) {
+        const auto& s = slotList[size_t(k)];
+        m_slotPoints.push_back({std::cos(s.angle) * s.radius, s.radius * std::sin(s.angle)});
+    }
+}
 
 std::optional<QByteArray> VisualCodeDecoder::decode(const QByteArray& fileBytes) const {
     return decodeDetailed(fileBytes).bytes;
@@ -139,47 +145,60 @@ std::vector<VisualCodeBlob> VisualCodeDecoder::markerCandidates(const GreyImage&
     const qint64 pixels = qint64(w) * h;
     const qint64 minArea = std::llround(double(pixels) * 0.00045);
     const qint64 maxArea = std::llround(double(pixels) * 0.05);
-    std::vector<uint8_t> visited(size_t(pixels), 0);
-    std::vector<int> stack;
     std::vector<VisualCodeBlob> blobs;
+    if (w < 1 || h < 1) return blobs;
 
-    for (int start = 0; start < pixels; ++start) {
-        if (visited[size_t(start)] || grey.px[size_t(start)] > t) continue;
-        visited[size_t(start)] = 1;
-        stack.push_back(start);
-        qint64 count = 0;
-        double sumX = 0, sumY = 0;
-        int minX = w, maxX = 0, minY = h, maxY = 0;
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            const int x = p % w, y = p / w;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const int ny = y + dy;
-                if (ny < 0 || ny >= h) continue;
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx;
-                    if ((dx == 0 && dy == 0) || nx < 0 || nx >= w) continue;
-                    const size_t q = size_t(ny) * size_t(w) + size_t(nx);
-                    if (visited[q] || grey.px[q] > t) continue;
-                    visited[q] = 1;
-                    stack.push_back(int(q));
+    // Dark pixels not yet taken, with a one-pixel border that is never dark so
+    // that the flood fill needs no bounds checks.
+    const int stride = w + 2;
+    std::vector<uint8_t> open(size_t(h + 2) * size_t(stride), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = grey.px.data() + size_t(y) * size_t(w);
+        uint8_t* dst = open.data() + size_t(y + 1) * size_t(stride) + 1;
+        for (int x = 0; x < w; ++x) dst[x] = row[x] <= t ? 1 : 0;
+    }
+    const int offsets[8] = {-stride - 1, -stride,    -stride + 1, -1,
+                            1,           stride - 1, stride,      stride + 1};
+    const int dxs[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    const int dys[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    struct Item {
+        int q, x, y;
+    };
+    std::vector<Item> stack;
+
+    for (int sy = 0; sy < h; ++sy) {
+        for (int sx = 0; sx < w; ++sx) {
+            const int start = (sy + 1) * stride + sx + 1;
+            if (!open[size_t(start)]) continue;
+            open[size_t(start)] = 0;
+            stack.push_back({start, sx, sy});
+            qint64 count = 0;
+            double sumX = 0, sumY = 0;
+            int minX = w, maxX = 0, minY = h, maxY = 0;
+            while (!stack.empty()) {
+                const Item it = stack.back();
+                stack.pop_back();
+                for (int k = 0; k < 8; ++k) {
+                    const int q = it.q + offsets[k];
+                    if (!open[size_t(q)]) continue;
+                    open[size_t(q)] = 0;
+                    stack.push_back({q, it.x + dxs[k], it.y + dys[k]});
                 }
+                ++count;
+                sumX += it.x;
+                sumY += it.y;
+                minX = std::min(minX, it.x);
+                maxX = std::max(maxX, it.x);
+                minY = std::min(minY, it.y);
+                maxY = std::max(maxY, it.y);
             }
-            ++count;
-            sumX += x;
-            sumY += y;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
+            if (count < minArea || count > maxArea) continue;
+            const int bw = maxX - minX + 1, bh = maxY - minY + 1;
+            const double fill = double(count) / (double(bw) * bh);
+            const double aspect = double(bw) / bh;
+            if (fill < 0.38 || aspect < 0.5 || aspect > 2.0) continue;
+            blobs.push_back({sumX / double(count), sumY / double(count), int(count)});
         }
-        if (count < minArea || count > maxArea) continue;
-        const int bw = maxX - minX + 1, bh = maxY - minY + 1;
-        const double fill = double(count) / (double(bw) * bh);
-        const double aspect = double(bw) / bh;
-        if (fill < 0.38 || aspect < 0.5 || aspect > 2.0) continue;
-        blobs.push_back({sumX / double(count), sumY / double(count), int(count)});
     }
     // Stable, so that blobs of equal area keep the order the row scan found
     // them in (the raster's two equal markers then come in marker order).
@@ -290,8 +309,11 @@ GreyImage VisualCodeDecoder::contrastBoost(const GreyImage& grey) {
 }
 
 VisualCodeDecodeResult VisualCodeDecoder::decodeLuminanceDetailed(const GreyImage& grey) const {
-    const int t = otsu(grey);
-    const auto blobs = markerCandidatesRobust(grey, t);
+    MarkerScan scan;
+    scan.threshold = otsu(grey);
+    scan.blobs = markerCandidatesRobust(grey, scan.threshold);
+    const int t = scan.threshold;
+    const auto& blobs = scan.blobs;
 
     VisualCodeDecodeDiagnostics d;
     for (size_t i = 0; i < blobs.size() && i < 6; ++i)
@@ -321,7 +343,7 @@ VisualCodeDecodeResult VisualCodeDecoder::decodeLuminanceDetailed(const GreyImag
             attempts = r.rsAttempts;
         }
     }
-    auto r = decodeBitsFromGray(grey, d, bestError, attempts, &triples);
+    auto r = decodeBitsFromGray(grey, d, bestError, attempts, &triples, &scan);
     r.diagnostics.stage = r.bytes ? QStringLiteral("ok") : QStringLiteral("rs_fail");
     return {r.bytes, r.diagnostics};
 }

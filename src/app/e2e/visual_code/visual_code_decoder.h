@@ -76,9 +76,16 @@ public:
     };
     // Fits and samples every triple (the given ones, or those chosen from the
     // image's own blobs) in every ordering until one decodes.
+    // `scan`, when given, is this image's Otsu threshold and marker candidates
+    // already found by the caller.
+    struct MarkerScan {
+        int threshold = 0;
+        std::vector<VisualCodeBlob> blobs;
+    };
     LoopResult decodeBitsFromGray(const GreyImage& grey, VisualCodeDecodeDiagnostics diagnostics,
                                   std::optional<double> bestTripleError, int rsAttempts,
-                                  const std::vector<VisualCodeTriple>* triples = nullptr) const;
+                                  const std::vector<VisualCodeTriple>* triples = nullptr,
+                                  const MarkerScan* scan = nullptr) const;
 
     // Building blocks, public for tests.
     static QRect centerCrop(QSize size);
@@ -97,7 +104,8 @@ public:
 
 private:
     VisualCodeEncoder m_encoder;
-    std::vector<VisualCodeSlot> m_slots;
+    // The data slots as unit points (r cos a, r sin a), in bit order.
+    std::vector<VisualCodeFormat::Point> m_slotPoints;
 };
 
 // Decodes on a worker thread; the future holds the transfer code or nothing.

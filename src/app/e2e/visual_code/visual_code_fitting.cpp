@@ -186,36 +186,31 @@ int VisualCodeFitting::slotDarkness(const DarkIndex& dark, double x, double y, i
 }
 
 std::vector<bool> VisualCodeFitting::sampleBits(const DarkIndex& dark,
-                                                const std::vector<VisualCodeSlot>& slotList,
+                                                const std::vector<Point>& slotPoints,
                                                 const Affine& a, double scale, int win) {
     const double spacing =
         (std::hypot(a[0], a[3]) + std::hypot(a[1], a[4])) * 0.05 / 2;  // ring spacing in pixels
     const int l0 = roundToInt(spacing * 0.45);
     const int l = std::max(win, std::min(l0, 4 * win));
-    std::vector<int> values(VisualCodeFormat::kDataBits);
-    for (int k = 0; k < VisualCodeFormat::kDataBits; ++k) {
-        const auto& s = slotList[size_t(k)];
-        const double u = std::cos(s.angle) * s.radius * scale;
-        const double v = s.radius * std::sin(s.angle) * scale;
-        const Point p = applyAffine(a, u, v);
-        values[size_t(k)] = slotDarkness(dark, p.x, p.y, l, win);
+    std::vector<int> values(slotPoints.size());
+    for (size_t k = 0; k < slotPoints.size(); ++k) {
+        const Point p = applyAffine(a, slotPoints[k].x * scale, slotPoints[k].y * scale);
+        values[k] = slotDarkness(dark, p.x, p.y, l, win);
     }
     return splitDarkness(values);
 }
 
-std::vector<bool> VisualCodeFitting::sampleBitsHomography(
-    const DarkIndex& dark, const std::vector<VisualCodeSlot>& slotList, const Homography& h,
-    int win) {
+std::vector<bool> VisualCodeFitting::sampleBitsHomography(const DarkIndex& dark,
+                                                          const std::vector<Point>& slotPoints,
+                                                          const Homography& h, int win) {
     const Point p0 = mapHomography(h, 0, 0);
     const Point p1 = mapHomography(h, 0.05, 0);
     const int l0 = roundToInt(std::hypot(p1.x - p0.x, p1.y - p0.y) * 0.45);
     const int l = std::max(win, std::min(l0, 4 * win));
-    std::vector<int> values(VisualCodeFormat::kDataBits);
-    for (int k = 0; k < VisualCodeFormat::kDataBits; ++k) {
-        const auto& s = slotList[size_t(k)];
-        const Point p =
-            mapHomography(h, std::cos(s.angle) * s.radius, s.radius * std::sin(s.angle));
-        values[size_t(k)] = slotDarkness(dark, p.x, p.y, l, win);
+    std::vector<int> values(slotPoints.size());
+    for (size_t k = 0; k < slotPoints.size(); ++k) {
+        const Point p = mapHomography(h, slotPoints[k].x, slotPoints[k].y);
+        values[k] = slotDarkness(dark, p.x, p.y, l, win);
     }
     return splitDarkness(values);
 }
@@ -249,9 +244,11 @@ int VisualCodeFitting::otsuSplit(const std::vector<int>& values) {
 VisualCodeDecoder::LoopResult VisualCodeDecoder::decodeBitsFromGray(
     const GreyImage& grey, VisualCodeDecodeDiagnostics diagnostics,
     std::optional<double> bestTripleError, int rsAttempts,
-    const std::vector<VisualCodeTriple>* givenTriples) const {
-    const int t = otsu(grey);
-    const std::vector<VisualCodeBlob> blobs = markerCandidatesRobust(grey, t);
+    const std::vector<VisualCodeTriple>* givenTriples, const MarkerScan* scan) const {
+    const int t = scan ? scan->threshold : otsu(grey);
+    std::vector<VisualCodeBlob> ownBlobs;
+    if (!scan) ownBlobs = markerCandidatesRobust(grey, t);
+    const std::vector<VisualCodeBlob>& blobs = scan ? scan->blobs : ownBlobs;
     std::vector<VisualCodeTriple> ownTriples;
     if (!givenTriples) ownTriples = chooseTriples(blobs);
     const std::vector<VisualCodeTriple>& triples = givenTriples ? *givenTriples : ownTriples;
@@ -303,11 +300,12 @@ VisualCodeDecoder::LoopResult VisualCodeDecoder::decodeBitsFromGray(
                      {ordered[1].x, ordered[1].y},
                      {ordered[2].x, ordered[2].y},
                      {b4->x, b4->y}});
-                if (h && accept(VisualCodeFitting::sampleBitsHomography(dark, m_slots, *h, win)))
+                if (h &&
+                    accept(VisualCodeFitting::sampleBitsHomography(dark, m_slotPoints, *h, win)))
                     return finish();
             }
             for (double scale : VisualCodeFitting::kScales)
-                if (accept(VisualCodeFitting::sampleBits(dark, m_slots, *a, scale, win)))
+                if (accept(VisualCodeFitting::sampleBits(dark, m_slotPoints, *a, scale, win)))
                     return finish();
         }
         const double err = tripleError(triple);

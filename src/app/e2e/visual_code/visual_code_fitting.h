@@ -66,11 +66,11 @@ public:
                                                      const std::array<Point, 4>& imagePoints);
     static Point mapHomography(const Homography& h, double u, double v);
 
-    static std::vector<bool> sampleBits(const DarkIndex& dark,
-                                        const std::vector<VisualCodeSlot>& slotList,
+    // `slotPoints` are the data slots as unit points, in bit order.
+    static std::vector<bool> sampleBits(const DarkIndex& dark, const std::vector<Point>& slotPoints,
                                         const Affine& a, double scale, int win);
     static std::vector<bool> sampleBitsHomography(const DarkIndex& dark,
-                                                  const std::vector<VisualCodeSlot>& slotList,
+                                                  const std::vector<Point>& slotPoints,
                                                   const Homography& h, int win);
 
     // Darkness (per mille) of the slot predicted at (x, y), after pulling the
