@@ -20,12 +20,6 @@ const std::array<uint32_t, 256>& crcTable() {
     return table;
 }
 
-uint32_t crc32(const QByteArray& data) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (char ch : data) c = crcTable()[(c ^ uint8_t(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
 void appendBe32(QByteArray& out, uint32_t v) {
     char b[4];
     qToBigEndian(v, b);
@@ -37,7 +31,7 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
     QByteArray typed(type, 4);
     typed.append(data);
     out.append(typed);
-    appendBe32(out, crc32(typed));
+    appendBe32(out, pngCrc32(typed));
 }
 
 uint8_t paeth(int a, int b, int c) {
@@ -51,6 +45,12 @@ uint8_t paeth(int a, int b, int c) {
 }
 
 }  // namespace
+
+uint32_t pngCrc32(const QByteArray& data) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (char ch : data) c = crcTable()[(c ^ uint8_t(ch)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
 
 QByteArray writeRgbPng(const std::vector<uint8_t>& rgb, int width, int height) {
     const int stride = width * 3;

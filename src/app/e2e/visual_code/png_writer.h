@@ -10,3 +10,6 @@
 // Written by hand because the pairing image's exact encoding is fixed, which
 // QImage's writer does not let us choose.
 QByteArray writeRgbPng(const std::vector<uint8_t>& rgb, int width, int height);
+
+// The CRC-32 that PNG chunks carry.
+uint32_t pngCrc32(const QByteArray& data);
