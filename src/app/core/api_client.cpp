@@ -1,5 +1,6 @@
 #include "core/api_client.h"
 
+#include "core/clock.h"
 #include "core/http_transport.h"
 #include "services/device_issue_log.h"
 
@@ -38,7 +39,10 @@ QString ApiClient::defaultServerUrl() {
 }
 
 ApiClient::ApiClient(QString serverUrl, QObject* parent)
-    : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_serverUrl(std::move(serverUrl)) {}
+    : QObject(parent)
+    , m_nam(new QNetworkAccessManager(this))
+    , m_serverUrl(std::move(serverUrl))
+    , m_clock(&Clock::system()) {}
 
 ApiClient::~ApiClient() = default;
 
@@ -52,6 +56,7 @@ void ApiClient::configure(std::optional<QString> accessToken, std::optional<QStr
     m_baseUrl = QString(m_serverUrl).remove(QRegularExpression(QStringLiteral("/+$")));
     m_accessToken = std::move(accessToken);
     m_refreshToken = std::move(refreshToken);
+    ++m_configureGeneration;
 }
 
 QHash<QByteArray, QByteArray> ApiClient::authHeaders() const {
@@ -109,7 +114,7 @@ void ApiClient::notifyAuthInvalid() {
 }
 
 qint64 ApiClient::nowMs() const {
-    return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return m_clock->now().toMSecsSinceEpoch();
 }
 
 QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
@@ -128,8 +133,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
 
     std::optional<ApiError> failure;
     try {
-        ApiResponse response =
-            co_await sendHttpRequest(m_nam, request, url, authorization, limitsFor(request));
+        QCoro::Task<ApiResponse> sending =
+            sendHttpRequest(m_nam, request, url, authorization, limitsFor(request));
+        ApiResponse response = co_await sending;
         co_return response;
     } catch (const ApiError& error) {
         failure = error;
@@ -152,7 +158,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
             }
             std::optional<ApiResponse> replayed;
             try {
-                replayed = co_await send(replay);
+                QCoro::Task<ApiResponse> replaying = send(replay);
+                replayed = co_await replaying;
             } catch (const std::exception&) {
                 // The caller hears of the first failure; the replay's own is dropped.
             }
@@ -214,11 +221,19 @@ QCoro::Task<RefreshOutcome> ApiClient::refreshAttempt() {
     // Sent bare: no bearer header, no pause check and no refresh of its own.
     ApiRequest request = ApiRequest::make("POST", QStringLiteral("/api/auth/refresh"), body);
     const HttpLimits limits{kConnectLimit, std::nullopt, kReceiveLimit};
+    const quint64 generation = m_configureGeneration;
     try {
-        const ApiResponse response = co_await sendHttpRequest(
-            m_nam, request, resolve(request.path, {}), QByteArray(), limits);
+        QCoro::Task<ApiResponse> sending =
+            sendHttpRequest(m_nam, request, resolve(request.path, {}), QByteArray(), limits);
+        const ApiResponse response = co_await sending;
         const QJsonObject answer = response.data.toObject();
         const QJsonValue access = answer.value(QStringLiteral("accessToken"));
+        if (generation != m_configureGeneration) {
+            // Signed out or in again meanwhile: this answer belongs to tokens
+            // that are gone and must not bring them back.
+            qCInfo(lcApi) << "token refresh answer dropped: the client was configured meanwhile";
+            co_return RefreshOutcome::Transient;
+        }
         if (!access.isString()) {
             qCWarning(lcApi) << "refresh answer without an access token";
             co_return RefreshOutcome::Transient;
@@ -229,9 +244,11 @@ QCoro::Task<RefreshOutcome> ApiClient::refreshAttempt() {
         if (refresh.isString() && !refresh.toString().isEmpty())
             m_refreshToken = refresh.toString();
         if (m_onTokensRefreshed) {
-            co_await m_onTokensRefreshed(
-                *m_accessToken, m_refreshToken,
-                sessionId.isString() ? std::optional<QString>(sessionId.toString()) : std::nullopt);
+            std::optional<QString> session;
+            if (sessionId.isString()) session = sessionId.toString();
+            QCoro::Task<void> callback =
+                m_onTokensRefreshed(*m_accessToken, m_refreshToken, session);
+            co_await callback;
         }
         co_return RefreshOutcome::Success;
     } catch (const ApiError& error) {
@@ -282,7 +299,8 @@ QCoro::Task<QString> ApiClient::signedMediaUrl(QString path) {
     QJsonObject body;
     body.insert(QStringLiteral("path"), path);
     try {
-        const ApiResponse response = co_await post(QStringLiteral("/api/media/sign"), body);
+        QCoro::Task<ApiResponse> signing = post(QStringLiteral("/api/media/sign"), body);
+        const ApiResponse response = co_await signing;
         const QJsonValue url = response.data.toObject().value(QStringLiteral("url"));
         if (url.isString()) signedUrl = url.toString();
     } catch (const std::exception&) {
@@ -309,7 +327,8 @@ QCoro::Task<QString> ApiClient::translateMessage(QString conversationId, QString
                              .arg(pathSegment(conversationId), pathSegment(messageId)),
                          QJsonObject{{QStringLiteral("targetLocale"), targetLocale}});
     request.receiveTimeout = kSlowReceiveLimit;
-    const ApiResponse response = co_await send(std::move(request));
+    QCoro::Task<ApiResponse> sending = send(std::move(request));
+    const ApiResponse response = co_await sending;
     co_return trimmedMember(response.data, QStringLiteral("translation"));
 }
 
@@ -318,7 +337,8 @@ QCoro::Task<QString> ApiClient::transcribeMessage(QString conversationId, QStrin
         ApiRequest::make("POST", QStringLiteral("/api/conversations/%1/messages/%2/transcribe")
                                      .arg(pathSegment(conversationId), pathSegment(messageId)));
     request.receiveTimeout = kSlowReceiveLimit;
-    const ApiResponse response = co_await send(std::move(request));
+    QCoro::Task<ApiResponse> sending = send(std::move(request));
+    const ApiResponse response = co_await sending;
     co_return trimmedMember(response.data, QStringLiteral("transcript"));
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class Clock;
 class QNetworkAccessManager;
 class RefreshFlight;
 
@@ -68,8 +69,8 @@ public:
     }
     void setOnAuthInvalid(std::function<void()> callback) { m_onAuthInvalid = std::move(callback); }
 
-    // Wall clock in ms since the epoch (signed URL expiry); replaceable in tests.
-    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
+    // The wall clock that signed URL expiry is measured on.
+    void setClock(Clock* clock) { m_clock = clock; }
 
     // {platform, deviceLabel, clientLabel}, carried by every refresh request.
     void setDeviceInfo(QMap<QString, QString> payload) { m_devicePayload = std::move(payload); }
@@ -140,8 +141,9 @@ private:
     std::function<void()> m_onTransientNetworkFailure;
     TokensRefreshed m_onTokensRefreshed;
     std::function<void()> m_onAuthInvalid;
-    std::function<qint64()> m_nowMs;
+    Clock* m_clock;
     std::shared_ptr<RefreshFlight> m_refreshFlight;
+    quint64 m_configureGeneration = 0;
     QMap<QString, QString> m_devicePayload;
     QHash<QString, SignedUrl> m_signedUrls;
 };

@@ -20,17 +20,28 @@ namespace {
 
 enum class Abort { None, Cancel, ConnectTimeout, SendTimeout, ReceiveTimeout, ForeignRedirect };
 
-// Watches one reply through its phases and enforces the limit of each:
-// connecting until the connection shows (TLS done, first body bytes written or
-// the request sent), sending the body (only when a send limit is given), and
-// receiving from the request being sent to the answer being complete.
+// Watches one reply through its phases and enforces the limit of each.
+//
+// Connecting lasts until the connection shows: TLS done, body bytes written,
+// the request sent or the answer starting. Qt gives no such sign for a request
+// without a body on a plain or reused connection, so for those the receive
+// limit runs from the start, and the connect limit only counts when Qt opened
+// a new socket for the request and it never showed life.
+//
+// Sending (requests with a body) lasts until the request is sent and has a
+// limit only when one is given. Receiving runs from the request being sent to
+// the answer being complete.
 class ReplyGuard : public QObject {
 public:
-    ReplyGuard(QNetworkReply* reply, const ApiRequest& request, HttpLimits limits, QUrl origin,
-               bool sendsAuthorization)
-        : m_reply(reply), m_limits(limits), m_origin(std::move(origin)) {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] { onLimit(); });
+    ReplyGuard(QNetworkReply* reply, const ApiRequest& request, bool hasBody, HttpLimits limits,
+               QUrl origin, bool sendsAuthorization)
+        : m_reply(reply), m_limits(limits), m_origin(std::move(origin)), m_hasBody(hasBody) {
+        m_connectTimer.setSingleShot(true);
+        m_phaseTimer.setSingleShot(true);
+        connect(&m_connectTimer, &QTimer::timeout, this, [this] { onConnectLimit(); });
+        connect(&m_phaseTimer, &QTimer::timeout, this, [this] { onPhaseLimit(); });
+        connect(reply, &QNetworkReply::socketStartedConnecting, this,
+                [this] { m_newSocket = true; });
         connect(reply, &QNetworkReply::encrypted, this, [this] { connected(); });
         connect(reply, &QNetworkReply::uploadProgress, this,
                 [this, onSend = request.onSendProgress](qint64 sent, qint64 total) {
@@ -53,12 +64,19 @@ public:
                         abortWith(Abort::ForeignRedirect);
                     }
                 });
-        connect(reply, &QNetworkReply::finished, this, [this] { m_timer.stop(); });
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            m_connectTimer.stop();
+            m_phaseTimer.stop();
+        });
         if (request.cancelToken) {
             connect(request.cancelToken.get(), &ApiCancelToken::cancelled, this,
                     [this] { abortWith(Abort::Cancel); });
         }
-        m_timer.start(m_limits.connect);
+        m_connectTimer.start(m_limits.connect);
+        if (!m_hasBody) {
+            m_phase = Phase::Receiving;
+            m_phaseTimer.start(m_limits.receive);
+        }
     }
 
     Abort reason() const { return m_reason; }
@@ -67,41 +85,47 @@ private:
     enum class Phase { Connecting, Sending, Receiving };
 
     void connected() {
-        if (m_phase != Phase::Connecting) return;
-        m_phase = Phase::Sending;
-        if (m_limits.send) {
-            m_timer.start(*m_limits.send);
-        } else {
-            m_timer.stop();
+        if (m_connected) return;
+        m_connected = true;
+        m_connectTimer.stop();
+        if (m_phase == Phase::Connecting) {
+            m_phase = Phase::Sending;
+            if (m_limits.send) m_phaseTimer.start(*m_limits.send);
+        } else if (m_phase == Phase::Receiving) {
+            m_phaseTimer.start(m_limits.receive);  // the handshake does not count
         }
     }
     void receiving() {
+        connected();
         if (m_phase == Phase::Receiving) return;
         m_phase = Phase::Receiving;
-        m_timer.start(m_limits.receive);
+        m_phaseTimer.start(m_limits.receive);
     }
-    void onLimit() {
-        switch (m_phase) {
-            case Phase::Connecting:
-                return abortWith(Abort::ConnectTimeout);
-            case Phase::Sending:
-                return abortWith(Abort::SendTimeout);
-            case Phase::Receiving:
-                return abortWith(Abort::ReceiveTimeout);
-        }
+    void onConnectLimit() {
+        if (m_connected) return;
+        if (m_hasBody || m_newSocket) abortWith(Abort::ConnectTimeout);
+    }
+    void onPhaseLimit() {
+        if (m_phase == Phase::Sending) return abortWith(Abort::SendTimeout);
+        if (m_phase == Phase::Receiving) return abortWith(Abort::ReceiveTimeout);
     }
     void abortWith(Abort reason) {
         if (m_reason != Abort::None || !m_reply || m_reply->isFinished()) return;
         m_reason = reason;
-        m_timer.stop();
+        m_connectTimer.stop();
+        m_phaseTimer.stop();
         m_reply->abort();
     }
 
     QPointer<QNetworkReply> m_reply;
     HttpLimits m_limits;
     QUrl m_origin;
-    QTimer m_timer;
+    bool m_hasBody;
+    QTimer m_connectTimer;
+    QTimer m_phaseTimer;
     Phase m_phase = Phase::Connecting;
+    bool m_connected = false;
+    bool m_newSocket = false;
     Abort m_reason = Abort::None;
 };
 
@@ -119,10 +143,11 @@ QString networkErrorName(QNetworkReply::NetworkError error) {
     return key ? QString::fromLatin1(key) : QString::number(int(error));
 }
 
-// An HTTP answer arrived (the error, if any, only reflects its status).
+// With a status present, anything but a network-layer or proxy failure only
+// reflects the status (Qt reports a 400 as a protocol error, for one).
 bool isHttpAnswer(QNetworkReply::NetworkError error) {
     const int code = int(error);
-    return code == 0 || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    return code == 0 || code >= 201;
 }
 
 ApiErrorKind transportKind(QNetworkReply::NetworkError error) {
@@ -194,7 +219,7 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
         throw fail(ApiErrorKind::Cancel, QStringLiteral("The request was cancelled"), {});
 
     QNetworkRequest netRequest(url);
-    // HTTP/1.1 only: its "request sent" signal is what ends the connect limit.
+    // HTTP/1.1 only: the phase signals the guard reads are those of its handler.
     netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                             QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -204,6 +229,7 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
     if (!authorization.isEmpty()) netRequest.setRawHeader("Authorization", authorization);
 
     QNetworkReply* rawReply = nullptr;
+    bool hasBody = true;
     if (request.multipart) {
         QHttpMultiPart* multipart = buildMultipart(*request.multipart);
         if (!multipart) {
@@ -217,11 +243,12 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
                              QByteArrayLiteral("application/json"));
         rawReply = nam->sendCustomRequest(netRequest, request.method, jsonBytes(request.body));
     } else {
+        hasBody = false;
         rawReply = nam->sendCustomRequest(netRequest, request.method, QByteArray());
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         rawReply, [](QNetworkReply* r) { r->deleteLater(); });
-    ReplyGuard guard(rawReply, request, limits, url, !authorization.isEmpty());
+    ReplyGuard guard(rawReply, request, hasBody, limits, url, !authorization.isEmpty());
 
     co_await rawReply;
 
