@@ -94,7 +94,8 @@ QCoro::Task<bool> awaitWithin(Clock& clock, QCoro::Task<void> task, int limitMs,
     QObject::connect(timer.get(), &AppTimer::timeout, &state->latch,
                      [state] { state->latch.fire(); });
     timer->start(limitMs);
-    co_await qCoro(&state->latch, &AsyncLatch::fired);
+    auto fired = qCoro(&state->latch, &AsyncLatch::fired);
+    co_await fired;
     if (!state->done) {
         state->abandoned = true;
         co_return false;

@@ -49,5 +49,6 @@ QCoro::Task<void> sleepFor(Clock& clock, int ms) {
     std::unique_ptr<AppTimer> timer = clock.createTimer();
     timer->setSingleShot(true);
     timer->start(ms);
-    co_await qCoro(timer.get(), &AppTimer::timeout);
+    auto timedOut = qCoro(timer.get(), &AppTimer::timeout);
+    co_await timedOut;
 }

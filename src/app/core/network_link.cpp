@@ -23,7 +23,8 @@ QCoro::Task<void> NetworkLinkNotifier::start() {
     if (started_) co_return;
     started_ = true;
     try {
-        const QList<ConnectivityResult> results = co_await source_.check();
+        auto checking = source_.check();
+        const QList<ConnectivityResult> results = co_await checking;
         apply(results);
         if (!subscription_)
             subscription_ =

@@ -83,7 +83,8 @@ QCoro::Task<void> OfflineRetryLoop::tick(bool force) {
     const bool wasOffline = clientOffline();
     std::exception_ptr failure;
     try {
-        co_await in_.session->ensureRealtimeOnline();
+        auto attempt = in_.session->ensureRealtimeOnline();
+        co_await attempt;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -100,9 +101,11 @@ QCoro::Task<void> OfflineRetryLoop::tick(bool force) {
 
 QCoro::Task<void> OfflineRetryLoop::burstForegroundReconnect() {
     for (int delay : {kBurstFirstDelayMs, kBurstSecondDelayMs}) {
-        co_await sleepFor(clock_, delay);
+        auto waiting = sleepFor(clock_, delay);
+        co_await waiting;
         if (!shouldRun()) co_return;
-        co_await tick(true);
+        auto ticking = tick(true);
+        co_await ticking;
         if (in_.session->reconnectFlags().offline) continue;
         if (in_.socketConnected()) co_return;
     }

@@ -44,6 +44,13 @@ QJsonObject cachedUserJson(const AppUser& user) {
 
 }  // namespace
 
+// Named task first, then the wait: GCC 12 destroys temporaries of a
+// co_await full-expression twice.
+QCoro::Task<void> SessionNotifier::writeSecret(QString key, QString value) {
+    auto writing = storage().write(key, value);
+    co_await writing;
+}
+
 SessionState SessionState::copyWith(std::optional<AppUser> newMe, std::optional<bool> newOffline,
                                     bool clearMe) const {
     SessionState next = *this;
@@ -115,8 +122,9 @@ QCoro::Task<void> SessionNotifier::init() {
     std::exception_ptr failure;
     bool initFailed = false;
     try {
-        const bool inTime = co_await awaitWithin(clock_, initSession(), kInitLimitMs,
-                                                 QStringLiteral("Session init"));
+        auto limited =
+            awaitWithin(clock_, initSession(), kInitLimitMs, QStringLiteral("Session init"));
+        const bool inTime = co_await limited;
         if (!inTime)
             qCInfo(lcSession) << "Session init timed out — showing login or cached profile";
     } catch (const std::exception& e) {
@@ -140,14 +148,17 @@ QCoro::Task<void> SessionNotifier::init() {
 
 QCoro::Task<void> SessionNotifier::initSession() {
     auto alive = alive_;
-    const bool dbInTime = co_await awaitWithin(clock_, initLocalDb(&db()), kDbInitLimitMs,
-                                               QStringLiteral("LocalDb init"));
+    auto dbLimited =
+        awaitWithin(clock_, initLocalDb(&db()), kDbInitLimitMs, QStringLiteral("LocalDb init"));
+    const bool dbInTime = co_await dbLimited;
     if (!dbInTime) qCWarning(lcSession) << "LocalDb init timed out";
     if (!*alive) co_return;
     co_await ensureDeviceInfo();
     if (!*alive) co_return;
-    const std::optional<QString> access = co_await storage().read(SecureKeys::accessToken);
-    const std::optional<QString> refresh = co_await storage().read(SecureKeys::refreshToken);
+    auto readAccess = storage().read(SecureKeys::accessToken);
+    const std::optional<QString> access = co_await readAccess;
+    auto readRefresh = storage().read(SecureKeys::refreshToken);
+    const std::optional<QString> refresh = co_await readRefresh;
     if (!*alive) co_return;
     configureApi(access, refresh);
     if (!access && !refresh) co_return;
@@ -158,12 +169,14 @@ QCoro::Task<void> SessionNotifier::initSession() {
 
 QCoro::Task<void> SessionNotifier::whenStarted() {
     if (initDone_) co_return;
-    co_await qCoro(initLatch_, &AsyncLatch::fired);
+    auto fired = qCoro(initLatch_, &AsyncLatch::fired);
+    co_await fired;
 }
 
 QCoro::Task<void> SessionNotifier::ensureDeviceInfo() {
     if (!devicePayload_) {
-        const DeviceInfo info = co_await DeviceInfo::detect();
+        auto detecting = DeviceInfo::detect();
+        const DeviceInfo info = co_await detecting;
         devicePayload_ = info.payload();
     }
     QMap<QString, QString> payload;
@@ -188,9 +201,9 @@ QCoro::Task<void> SessionNotifier::onTokensRefreshed(QString access, std::option
                                                      std::optional<QString> sessionId) {
     auto alive = alive_;
     container_.read(mediaAuthEpochProvider).bump();
-    co_await storage().write(SecureKeys::accessToken, access);
-    if (refresh) co_await storage().write(SecureKeys::refreshToken, *refresh);
-    if (sessionId) co_await storage().write(SecureKeys::sessionId, *sessionId);
+    co_await writeSecret(SecureKeys::accessToken, access);
+    if (refresh) co_await writeSecret(SecureKeys::refreshToken, *refresh);
+    if (sessionId) co_await writeSecret(SecureKeys::sessionId, *sessionId);
     if (!*alive) co_return;
     if (state().offline) {
         setState(state().copyWith(std::nullopt, false));
@@ -207,7 +220,8 @@ QCoro::Task<void> SessionNotifier::login(QString email, QString password) {
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), password);
-    co_await authenticate(QStringLiteral("/api/auth/login"), body, email, password);
+    auto authenticating = authenticate(QStringLiteral("/api/auth/login"), body, email, password);
+    co_await authenticating;
 }
 
 QCoro::Task<void> SessionNotifier::registerFirstAdmin(QString email, QString password,
@@ -216,15 +230,18 @@ QCoro::Task<void> SessionNotifier::registerFirstAdmin(QString email, QString pas
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), password);
     body.insert(QStringLiteral("displayName"), displayName);
-    co_await authenticate(QStringLiteral("/api/auth/register"), body, email, password);
+    auto authenticating = authenticate(QStringLiteral("/api/auth/register"), body, email, password);
+    co_await authenticating;
 }
 
 QCoro::Task<void> SessionNotifier::authenticate(QString path, QJsonObject body, QString email,
                                                 QString password) {
     co_await ensureDeviceInfo();
     for (const auto& [key, value] : *devicePayload_) body.insert(key, value);
-    const ApiResponse response = co_await api().post(path, body);
-    co_await onAuthed(response.data.toObject());
+    auto posting = api().post(path, body);
+    const ApiResponse response = co_await posting;
+    auto authed = onAuthed(response.data.toObject());
+    co_await authed;
     if (hooks_.offerBiometricEnrollment) hooks_.offerBiometricEnrollment(email.trimmed(), password);
 }
 
@@ -247,10 +264,11 @@ QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
             : std::nullopt;
 
     ++generation_;
-    co_await storage().write(SecureKeys::accessToken, access);
-    co_await storage().write(SecureKeys::refreshToken, refresh);
-    if (sessionId) co_await storage().write(SecureKeys::sessionId, *sessionId);
-    co_await storage().write(SecureKeys::me, compactJson(answer.value("user").toObject()));
+    const QString meJson = compactJson(answer.value("user").toObject());
+    co_await writeSecret(SecureKeys::accessToken, access);
+    co_await writeSecret(SecureKeys::refreshToken, refresh);
+    if (sessionId) co_await writeSecret(SecureKeys::sessionId, *sessionId);
+    co_await writeSecret(SecureKeys::me, meJson);
     if (!*alive) co_return;
     configureApi(access, refresh);
     setState(state().copyWith(user, false));
@@ -264,7 +282,8 @@ QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
 }
 
 QCoro::Task<bool> SessionNotifier::checkNeedsSetup() {
-    const ApiResponse response = co_await api().get(QStringLiteral("/api/auth/status"));
+    auto getting = api().get(QStringLiteral("/api/auth/status"));
+    const ApiResponse response = co_await getting;
     const QJsonValue needs = response.data.toObject().value("needsSetup");
     if (!needs.isBool()) throw RecordParseError("needsSetup", "missing or not a bool");
     co_return needs.toBool();
@@ -308,7 +327,8 @@ QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) 
 
 QCoro::Task<void> SessionNotifier::whenLoggedOutCleanupDone() {
     if (cleanupLatch_->isFired()) co_return;
-    co_await qCoro(cleanupLatch_, &AsyncLatch::fired);
+    auto fired = qCoro(cleanupLatch_, &AsyncLatch::fired);
+    co_await fired;
 }
 
 QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOnly,
@@ -320,25 +340,43 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
     auto current = [&] { return *alive && generation == generation_; };
     if (!localOnly) {
         try {
-            if (hooks_.unregisterNotificationToken) co_await hooks_.unregisterNotificationToken();
-            if (current()) co_await api().post(QStringLiteral("/api/auth/logout"));
+            if (hooks_.unregisterNotificationToken) {
+                auto unregistering = hooks_.unregisterNotificationToken();
+                co_await unregistering;
+            }
+            if (current()) {
+                auto posting = api().post(QStringLiteral("/api/auth/logout"));
+                co_await posting;
+            }
         } catch (const std::exception& e) {
             qCInfo(lcSession).noquote() << "Server sign-out skipped:" << e.what();
         }
     }
     try {
-        if (current() && hooks_.watcherHandoffClear) co_await hooks_.watcherHandoffClear();
+        if (current() && hooks_.watcherHandoffClear) {
+            auto clearing = hooks_.watcherHandoffClear();
+            co_await clearing;
+        }
         for (const QString& key : {SecureKeys::accessToken, SecureKeys::refreshToken,
                                    SecureKeys::sessionId, SecureKeys::me}) {
             if (!current()) break;
-            co_await storage().remove(key);
+            auto removing = storage().remove(key);
+            co_await removing;
         }
         if (current()) configureApi(std::nullopt, std::nullopt);
-        if (current()) co_await db().clear();
+        if (current()) {
+            auto clearing = db().clear();
+            co_await clearing;
+        }
         // The pet-health cache belongs to the account as much as the rest.
-        if (current()) co_await db().clearKelvixCache();
-        if (current() && forgetBiometric && hooks_.disableBiometric)
-            co_await hooks_.disableBiometric();
+        if (current()) {
+            auto clearing = db().clearKelvixCache();
+            co_await clearing;
+        }
+        if (current() && forgetBiometric && hooks_.disableBiometric) {
+            auto disabling = hooks_.disableBiometric();
+            co_await disabling;
+        }
     } catch (const std::exception& e) {
         qCWarning(lcSession).noquote() << "Logout cleanup failed:" << e.what();
     }
@@ -347,7 +385,8 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
 
 QCoro::Task<bool> SessionNotifier::restoreOfflineFromCache() {
     auto alive = alive_;
-    const std::optional<QString> raw = co_await storage().read(SecureKeys::me);
+    auto reading = storage().read(SecureKeys::me);
+    const std::optional<QString> raw = co_await reading;
     if (!raw) co_return false;
     std::optional<AppUser> user;
     try {

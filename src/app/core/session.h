@@ -110,6 +110,7 @@ private:
     QCoro::Task<void> authenticate(QString path, QJsonObject body, QString email, QString password);
     QCoro::Task<void> finishLogout(quint64 generation, bool localOnly, bool forgetBiometric);
     QCoro::Task<bool> restoreOfflineFromCache();
+    QCoro::Task<void> writeSecret(QString key, QString value);
     QCoro::Task<bool> tryGoOnline();
     void scheduleOnlineWork();
     void uploadE2eKeysInBackground();

@@ -95,7 +95,8 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
     auto alive = alive_;
     ApiClient& client = api();
     if (!client.hasAccessToken() && client.refreshToken()) {
-        const RefreshOutcome outcome = co_await client.tryRefresh();
+        auto refreshing = client.tryRefresh();
+        const RefreshOutcome outcome = co_await refreshing;
         if (outcome != RefreshOutcome::Success) {
             logSessionConnectivity(QStringLiteral("tryGoOnline: refresh %1 (no access token)")
                                        .arg(refreshOutcomeText(outcome)));
@@ -105,14 +106,14 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
     for (int attempt = 0; attempt < 4; ++attempt) {
         std::optional<ApiError> failure;
         try {
-            const ApiResponse response = co_await client.get(QStringLiteral("/api/auth/me"));
+            auto getting = client.get(QStringLiteral("/api/auth/me"));
+            const ApiResponse response = co_await getting;
             const QJsonValue userJson = response.data.toObject().value("user");
             if (!userJson.isObject()) throw RecordParseError("user", "missing or not an object");
             const AppUser user = AppUser::fromJson(userJson.toObject());
-            co_await storage().write(
-                SecureKeys::me,
-                QString::fromUtf8(
-                    QJsonDocument(userJson.toObject()).toJson(QJsonDocument::Compact)));
+            const QString meJson = QString::fromUtf8(
+                QJsonDocument(userJson.toObject()).toJson(QJsonDocument::Compact));
+            co_await writeSecret(SecureKeys::me, meJson);
             if (!*alive) co_return true;
             setState(SessionState{true, user, true, false});
             if (const auto access = client.accessToken()) socket().connect(*access);
@@ -131,18 +132,21 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
                      apiErrorKindName(failure->kind))
                 .arg(attempt));
         if (status == 401 && client.refreshToken()) {
-            const RefreshOutcome outcome = co_await client.tryRefresh();
+            auto refreshing = client.tryRefresh();
+            const RefreshOutcome outcome = co_await refreshing;
             if (outcome == RefreshOutcome::Success) continue;
             logSessionConnectivity(QStringLiteral("tryGoOnline: refresh after 401 → %1")
                                        .arg(refreshOutcomeText(outcome)));
             co_return false;
         }
         if ((status == 502 || status == 503 || status == 504) && attempt < 3) {
-            co_await sleepFor(clock_, 600 * (1 << attempt));
+            auto waiting = sleepFor(clock_, 600 * (1 << attempt));
+            co_await waiting;
             continue;
         }
         if (isTransientNetworkError(*failure) && attempt < 3) {
-            co_await sleepFor(clock_, 450 * (1 << attempt));
+            auto waiting = sleepFor(clock_, 450 * (1 << attempt));
+            co_await waiting;
             continue;
         }
         co_return false;
@@ -154,12 +158,14 @@ QCoro::Task<void> SessionNotifier::reconnectIfNeeded() {
     auto alive = alive_;
     if (!state().me || container_.read(airplaneModeProvider).state()) co_return;
     if (!state().offline && state().me && api().hasAccessToken()) co_return;
-    const bool online = co_await tryGoOnline();
+    auto checking = tryGoOnline();
+    const bool online = co_await checking;
     if (!*alive) co_return;
     if (online) {
         if (state().offline) goOnlineState();
     } else if (!state().me) {
-        co_await restoreOfflineFromCache();
+        auto restoring = restoreOfflineFromCache();
+        co_await restoring;
     } else if (!state().offline && !inResumeGrace()) {
         setState(state().copyWith(std::nullopt, true));
     }
@@ -170,7 +176,8 @@ QCoro::Task<void> SessionNotifier::ensureRealtimeOnline() {
     if (container_.read(airplaneModeProvider).state()) co_return;
     ApiClient& client = api();
     if (!socket().isConnected() && client.accessToken()) socket().connect(*client.accessToken());
-    co_await reconnectIfNeeded();
+    auto reconnecting = reconnectIfNeeded();
+    co_await reconnecting;
     if (!*alive) co_return;
     if (!socket().isConnected()) {
         if (client.accessToken()) socket().connect(*client.accessToken());
@@ -179,7 +186,8 @@ QCoro::Task<void> SessionNotifier::ensureRealtimeOnline() {
                 logSessionConnectivity(
                     QStringLiteral("ensureRealtimeOnline: offline, no refresh token"));
             } else {
-                const RefreshOutcome outcome = co_await client.tryRefresh();
+                auto refreshing = client.tryRefresh();
+                const RefreshOutcome outcome = co_await refreshing;
                 if (!*alive) co_return;
                 if (outcome == RefreshOutcome::Success && client.accessToken()) {
                     goOnlineState();
@@ -205,7 +213,8 @@ void SessionNotifier::handleSocketConnectError(const SocketConnectError& error) 
 QCoro::Task<void> SessionNotifier::refreshAfterSocketAuthError() {
     auto alive = alive_;
     ApiClient& client = api();
-    const RefreshOutcome outcome = co_await client.tryRefresh();
+    auto refreshing = client.tryRefresh();
+    const RefreshOutcome outcome = co_await refreshing;
     if (!*alive) co_return;
     if (outcome == RefreshOutcome::Success && client.accessToken()) {
         if (state().offline) goOnlineState();

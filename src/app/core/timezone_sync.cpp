@@ -9,7 +9,9 @@ QCoro::Task<void> syncUserTimezone(ApiClient* api) {
     QPointer<ApiClient> client(api);
     if (!client) co_return;
     try {
-        co_await client->post(QStringLiteral("/api/users/me/timezone"), currentTimezoneSyncBody());
+        auto posting =
+            client->post(QStringLiteral("/api/users/me/timezone"), currentTimezoneSyncBody());
+        co_await posting;
     } catch (...) {
         // Offline, paused or refused: the next sign-in or return online tries again.
     }
