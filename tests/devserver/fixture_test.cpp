@@ -157,8 +157,8 @@ TEST_F(DevServerFixture, RestartKeepsBothPorts) {
     EXPECT_EQ(server().port(), port);
     EXPECT_EQ(server().origin2Port(), origin2Port);
     EXPECT_EQ(server().request("GET", QStringLiteral("/api/health")).status, 200);
-    // A new process knows nothing of the old tokens.
-    EXPECT_EQ(server().request("GET", QStringLiteral("/api/auth/me"), {}, token).status, 401);
+    // Like a real server's restart, signed-in devices stay signed in.
+    EXPECT_EQ(server().request("GET", QStringLiteral("/api/auth/me"), {}, token).status, 200);
 }
 
 TEST_F(DevServerFixture, SecondOriginRecordsItsRequests) {
