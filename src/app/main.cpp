@@ -10,7 +10,15 @@
 #include <QQuickView>
 #include <QWindow>
 
+#include "core/app_root.h"
+#include "core/async.h"
+#include "core/log_handler.h"
+#include "core/media_cache.h"
 #include "engine/client_entry.h"
+#include "services/device_issue_log.h"
+
+#include <QCoroTask>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcClient, "quillo.client")
 
@@ -50,14 +58,45 @@ bool clientMain(const ClientContext& context) {
 
     QQuickView* view = context.view;
     if (!view) return false;
+
+    installLogHandler();
+    setUncaughtErrorHook([](const QString& where, const QString& error) {
+        qCWarning(lcClient).noquote() << "Uncaught async error:" << where << error;
+        DeviceIssueLog::recordZoneError(error, where);
+    });
+    // The cache's index is local and small: ready before the first frame.
+    QCoro::waitFor(MediaCache::instance().ensureReady());
+
+    // The one container lives as long as the process.
+    static ProviderContainer* container = new ProviderContainer;
+    static AppRoot* root = nullptr;
+    if (!root) {
+        root = new AppRoot(*container, QCoreApplication::instance());
+        AppRoot::setInstance(root);
+        root->startServices();
+    }
+
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setTitle(QStringLiteral("Quillo"));
-    view->setColor(QColor(0x0d, 0x11, 0x17));
+    view->setTitle(root->title());
+    view->setColor(QColor(0xF7, 0xF5, 0xFF));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(kRootView);
     if (view->status() != QQuickView::Ready) {
         for (const auto& error : view->errors()) qCWarning(lcClient) << error.toString();
         return false;
     }
+    // After the first frame, and once the runner has hosted the view, the
+    // rest of the saved settings load and the window takes its options.
+    QObject::connect(
+        view, &QQuickWindow::frameSwapped, root,
+        [view] {
+            static bool done = false;
+            if (done) return;
+            done = true;
+            QTimer::singleShot(0, root,
+                               [view] { root->bootstrapPrefsAndWindow(topLevelWindowOf(view)); });
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

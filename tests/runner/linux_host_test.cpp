@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -84,7 +86,7 @@ TEST(LinuxHost, StartsTheClientInTheWindowWithTheRunnerArguments) {
     EXPECT_EQ(window.contentWindow(), nullptr);
 }
 
-TEST(LinuxHost, SplashIsDrawnOnTheDarkBackground) {
+TEST(LinuxHost, HostedRootViewIsDrawn) {
     HostWindow window(realEngine(), makeProjectSettings(kDataFolder, {}));
     ASSERT_TRUE(window.createWindow("Quillo", kWindowOrigin, {640, 480}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
@@ -92,6 +94,23 @@ TEST(LinuxHost, SplashIsDrawnOnTheDarkBackground) {
     ASSERT_NE(view, nullptr);
     QTest::qWait(100);
     const QImage image = view->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    // The client gives the window its own saved or default size; the view
+    // follows it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->size() == window.size(); }, 2000));
+    EXPECT_FALSE(image.isNull());
+}
+
+TEST(Splash, MarkAndNameOnTheDarkBackground) {
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(640, 480);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/Splash.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    QTest::qWait(100);
+    const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(isDark(image.pixel(2, 2)));
     EXPECT_TRUE(isDark(image.pixel(image.width() - 3, image.height() - 3)));

@@ -93,6 +93,30 @@ void DeviceIssueLog::recordApiError(const ApiError& error) noexcept {
     }
 }
 
+namespace {
+void appendRecord(const QString& source, const QString& message, const QJsonObject& context) {
+    auto& records = pending();
+    records.append({source, message, context, QDateTime::currentDateTimeUtc()});
+    while (records.size() > DeviceIssueLog::kMaxPending) records.removeFirst();
+}
+}  // namespace
+
+void DeviceIssueLog::recordFrameworkError(const QString& details) noexcept {
+    try {
+        appendRecord(QStringLiteral("framework_error"), details, {});
+    } catch (...) {
+        qCWarning(lcIssueLog) << "DeviceIssueLog recordFrameworkError failed";
+    }
+}
+
+void DeviceIssueLog::recordZoneError(const QString& error, const QString& stack) noexcept {
+    try {
+        appendRecord(QStringLiteral("zone_error"), error, {{QStringLiteral("stack"), stack}});
+    } catch (...) {
+        qCWarning(lcIssueLog) << "DeviceIssueLog recordZoneError failed";
+    }
+}
+
 QList<DeviceIssueRecord> DeviceIssueLog::pendingRecords() {
     return pending();
 }

@@ -23,6 +23,11 @@ public:
     // refusals, transient network failures or known silent probes. Never throws.
     static void recordApiError(const ApiError& error) noexcept;
 
+    // Errors reported by the view framework (QML warnings and errors) and
+    // errors that escaped an asynchronous task. Never throw.
+    static void recordFrameworkError(const QString& details) noexcept;
+    static void recordZoneError(const QString& error, const QString& stack = {}) noexcept;
+
     // Whether recordApiError keeps this failure.
     static bool shouldRecordApiError(const ApiError& error);
 
