@@ -38,6 +38,33 @@ bool writeArgumentsForTest(const QString& path, const QStringList& arguments) {
     return true;
 }
 
+// Start-up benchmark hook: prints when the first frame is on screen and when
+// the sign-in screen is, then quits. Nothing else changes.
+void installStartupProbe(QQuickView* view, AppRoot* root) {
+    auto say = [](const char* line) {
+        fprintf(stdout, "%s\n", line);
+        fflush(stdout);
+    };
+    QObject::connect(view, &QQuickWindow::frameSwapped, root, [say] {
+        static bool first = true;
+        if (first) say("QUILLO_FIRST_FRAME");
+        first = false;
+    });
+    auto check = [view, root, say] {
+        if (!root->initialized() || root->loggedIn()) return;
+        QObject::connect(
+            view, &QQuickWindow::frameSwapped, root,
+            [say] {
+                say("QUILLO_SIGN_IN_SHOWN");
+                QCoreApplication::exit(0);
+            },
+            Qt::SingleShotConnection);
+        view->update();
+    };
+    QObject::connect(root, &AppRoot::sessionChanged, root, check);
+    check();
+}
+
 }  // namespace
 
 QStringList clientArguments() {
@@ -85,6 +112,8 @@ bool clientMain(const ClientContext& context) {
         for (const auto& error : view->errors()) qCWarning(lcClient) << error.toString();
         return false;
     }
+    if (qEnvironmentVariableIsSet(kStartupProbeVariable)) installStartupProbe(view, root);
+
     // After the first frame, and once the runner has hosted the view, the
     // rest of the saved settings load and the window takes its options.
     QObject::connect(

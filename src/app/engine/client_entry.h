@@ -25,6 +25,11 @@ QStringList clientArguments();
 // loop runs. Used by the runner's tests to prove what `quillo a b` hands over.
 inline constexpr char kTestArgsFileVariable[] = "QUILLO_TEST_ARGS_FILE";
 
+// Benchmark hook: when QUILLO_STARTUP_PROBE is set, the client prints
+// "QUILLO_FIRST_FRAME" after its first frame and "QUILLO_SIGN_IN_SHOWN" once
+// the sign-in screen is drawn, then quits.
+inline constexpr char kStartupProbeVariable[] = "QUILLO_STARTUP_PROBE";
+
 // The runner hosts the client's view inside its own top-level window, which
 // is what window placement (size, position, maximise) must act on. Until the
 // view is hosted, and when it runs on its own, that is the view itself.

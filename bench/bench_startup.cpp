@@ -1,0 +1,85 @@
+// Start-up as a user feels it: from starting the `quillo` process to its first
+// frame, and to the sign-in screen on a fresh installation.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Marks {
+    double firstFrameMs = -1;
+    double signInMs = -1;
+};
+
+Marks runOnce() {
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLO_STARTUP_PROBE", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // A fresh installation: no tokens, no saved settings.
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("HOME", home.path());
+    env.insert("QUILLO_SERVER_URL", "http://127.0.0.1:9");
+    process.setProcessEnvironment(env);
+    process.setProgram(QStringLiteral(QUILLO_BIN_DIR "/quillo"));
+    Marks marks;
+    QElapsedTimer clock;
+    clock.start();
+    process.start();
+    QByteArray pending;
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+        process.waitForReadyRead(100);
+        pending += process.readAllStandardOutput();
+        int newline;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(newline).trimmed();
+            pending.remove(0, newline + 1);
+            const double ms = clock.nsecsElapsed() / 1e6;
+            if (line == "QUILLO_FIRST_FRAME") marks.firstFrameMs = ms;
+            if (line == "QUILLO_SIGN_IN_SHOWN") marks.signInMs = ms;
+        }
+        if (clock.elapsed() > 30000) {
+            process.kill();
+            break;
+        }
+    }
+    process.waitForFinished(5000);
+    return marks;
+}
+
+void BM_StartToFirstFrameAndSignIn(benchmark::State& state) {
+    double firstFrameTotal = 0;
+    double signInTotal = 0;
+    for (auto _ : state) {
+        const Marks marks = runOnce();
+        if (marks.firstFrameMs < 0 || marks.signInMs < 0) {
+            state.SkipWithError("the client did not report its start-up marks");
+            return;
+        }
+        state.SetIterationTime(marks.signInMs / 1000.0);
+        firstFrameTotal += marks.firstFrameMs;
+        signInTotal += marks.signInMs;
+    }
+    state.counters["first_frame_ms"] = firstFrameTotal / double(state.iterations());
+    state.counters["sign_in_ms"] = signInTotal / double(state.iterations());
+}
+BENCHMARK(BM_StartToFirstFrameAndSignIn)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
