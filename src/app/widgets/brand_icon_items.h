@@ -1,0 +1,90 @@
+#pragma once
+// Painted items behind the brand icons: an image tinted with one colour, an
+// image clipped to a rounded square, and the gradient brand bubble with its
+// soft shadow. Painted with QPainter so they look the same on every scene
+// graph backend, software included.
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QString>
+
+// Loads an icon asset ("qrc:/...", ":/..." or a file path; SVG or raster) at
+// the given pixel size; a null image when it cannot be read.
+QImage loadIconImage(const QString& source, const QSize& pixelSize);
+// Blurs the image in place (three box passes approximate a Gaussian).
+void blurImage(QImage& image, int radius);
+
+class TintedIcon : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    // Replaces the image's colours where it is opaque; keeps the alpha.
+    // Transparent: the image's own colours.
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    explicit TintedIcon(QQuickItem* parent = nullptr);
+    QString source() const { return source_; }
+    void setSource(const QString& source);
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    void paint(QPainter* painter) override;
+
+signals:
+    void sourceChanged();
+    void colorChanged();
+
+private:
+    QString source_;
+    QColor color_ = Qt::transparent;
+    QImage cache_;
+    QSize cacheSize_;
+};
+
+class RoundedImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+
+public:
+    explicit RoundedImage(QQuickItem* parent = nullptr);
+    QString source() const { return source_; }
+    void setSource(const QString& source);
+    qreal radius() const { return radius_; }
+    void setRadius(qreal radius);
+    void paint(QPainter* painter) override;
+
+signals:
+    void sourceChanged();
+    void radiusChanged();
+
+private:
+    QString source_;
+    qreal radius_ = 0;
+    QImage image_;
+};
+
+// Paints the brand bubble of `iconSize` centred in the item; the item is
+// larger than the icon (0.3 of its size on every side) to leave room for the shadow.
+class BrandBubble : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal iconSize READ iconSize WRITE setIconSize NOTIFY iconSizeChanged)
+
+public:
+    explicit BrandBubble(QQuickItem* parent = nullptr);
+    qreal iconSize() const { return iconSize_; }
+    void setIconSize(qreal size);
+    void paint(QPainter* painter) override;
+
+signals:
+    void iconSizeChanged();
+
+private:
+    qreal iconSize_ = 72;
+    QImage cache_;
+    QSize cacheSize_;
+};
