@@ -2,7 +2,6 @@
 
 #include "core/home_shell.h"
 
-#include <QCoroSignal>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -35,7 +34,8 @@ void AppNavigationStackObserver::didPop(const QString& routeName) {
 
 AppNavigator::AppNavigator(AppPage root, QString rootRouteName, Hooks hooks, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)) {
-    AppRoute first{nextId_++, std::move(root), std::move(rootRouteName), std::nullopt, false};
+    AppRoute first{nextId_++, std::move(root), std::move(rootRouteName), hooks_.rootBackFallback,
+                   false};
     routes_.append(first);
     if (hooks_.stackObserver) hooks_.stackObserver->didPush(first.routeName);
 }
@@ -75,13 +75,36 @@ bool AppNavigator::isOpen(int routeId) const {
     return false;
 }
 
-QCoro::Task<QVariant> AppNavigator::routeResult(int routeId) {
-    QPointer<AppNavigator> self(this);
-    while (self && isOpen(routeId)) {
-        const auto [doneId, value] = co_await qCoro(this, &AppNavigator::routeCompleted);
-        if (doneId == routeId) co_return value;
+// Suspends until the route closes. The waiter is resumed from a queued call,
+// never from inside the pop that closed the route, so the pop finishes first.
+struct RouteResultAwaiter {
+    AppNavigator* navigator;
+    int routeId;
+    bool await_ready() const { return !navigator->isOpen(routeId); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        navigator->waiters_[routeId].append(handle);
     }
-    co_return QVariant();
+    QVariant await_resume() const { return navigator->results_.value(routeId); }
+};
+
+QCoro::Task<QVariant> AppNavigator::routeResult(int routeId) {
+    QVariant result = co_await RouteResultAwaiter{this, routeId};
+    co_return result;
+}
+
+void AppNavigator::complete(int routeId, const QVariant& result) {
+    const QList<std::coroutine_handle<>> waiting = waiters_.take(routeId);
+    if (!waiting.isEmpty()) results_.insert(routeId, result);
+    for (const auto handle : waiting) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, handle, routeId, last = handle == waiting.last()] {
+                handle.resume();
+                if (last) results_.remove(routeId);
+            },
+            Qt::QueuedConnection);
+    }
+    emit routeCompleted(routeId, result);
 }
 
 bool AppNavigator::pop(const QVariant& result) {
@@ -94,7 +117,7 @@ bool AppNavigator::pop(const QVariant& result) {
     }
     emit routePopped(gone.id);
     emit stackChanged();
-    emit routeCompleted(gone.id, result);
+    complete(gone.id, result);
     return true;
 }
 
@@ -109,7 +132,7 @@ void AppNavigator::replaceTop(AppPage page, std::optional<AppPage> backFallback)
     const AppRoute gone = std::exchange(routes_.last(), replacement);
     emit topReplaced(describe(replacement));
     emit stackChanged();
-    emit routeCompleted(gone.id, QVariant());
+    complete(gone.id, QVariant());
 }
 
 void AppNavigator::popAppRoute() {

@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
 
@@ -67,6 +68,9 @@ public:
         AppRouteObserver* routeObserver = nullptr;
         // The home screen's back handling; may throw or be absent.
         std::function<bool()> homeBack;
+        // Where "back" leads from the first route (a nested navigator whose
+        // first page is a settings page); none for the app's home root.
+        std::optional<AppPage> rootBackFallback;
     };
 
     // The first route is `root` under `rootRouteName` ("/" for the app's navigator).
@@ -123,6 +127,8 @@ signals:
     void routeCompleted(int routeId, const QVariant& result);
 
 private:
+    friend struct RouteResultAwaiter;
+    void complete(int routeId, const QVariant& result);
     QVariantMap describe(const AppRoute& route) const;
     void replaceTop(AppPage page, std::optional<AppPage> backFallback);
 
@@ -130,6 +136,9 @@ private:
     Hooks hooks_;
     QString locale_ = QStringLiteral("en");
     int nextId_ = 1;
+    // Coroutines waiting for a route to close, and the results not yet taken.
+    QHash<int, QList<std::coroutine_handle<>>> waiters_;
+    QHash<int, QVariant> results_;
 };
 
 // Reopens saved settings-area pages one after another, each after the

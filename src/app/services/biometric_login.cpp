@@ -33,12 +33,13 @@ QCoro::Task<bool> BiometricLoginService::isDeviceSupported() {
 }
 
 QCoro::Task<QList<BiometricKind>> BiometricLoginService::availableTypes() {
+    QList<BiometricKind> kinds;
     try {
-        const QList<BiometricKind> kinds = co_await platform_.enrolledBiometrics();
-        co_return kinds;
+        kinds = co_await platform_.enrolledBiometrics();
     } catch (const std::exception&) {
+        kinds.clear();
     }
-    co_return QList<BiometricKind>{};
+    co_return kinds;
 }
 
 QCoro::Task<bool> BiometricLoginService::isEnabled() {
