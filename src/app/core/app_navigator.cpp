@@ -182,10 +182,10 @@ QVariantMap AppNavigator::routeAt(int index) const {
     return describe(routes_.at(index));
 }
 
-QString AppNavigator::pageTitle(const QString& kind) const {
+QString AppNavigator::pageTitle(const QString& kind, const QString& locale) const {
     const auto* e = routeEntryForKind(kind);
     if (!e) return kind;
-    return locale_ == QLatin1String("hu") ? e->titleHu : e->titleEn;
+    return (locale.isEmpty() ? locale_ : locale) == QLatin1String("hu") ? e->titleHu : e->titleEn;
 }
 
 QUrl AppNavigator::pageUrl(const QString& kind) const {

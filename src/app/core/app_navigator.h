@@ -110,7 +110,8 @@ public:
     // For the page stack view.
     Q_INVOKABLE int routeCount() const { return depth(); }
     Q_INVOKABLE QVariantMap routeAt(int index) const;
-    Q_INVOKABLE QString pageTitle(const QString& kind) const;
+    // In `locale`, or the navigator's own when empty.
+    Q_INVOKABLE QString pageTitle(const QString& kind, const QString& locale = {}) const;
     Q_INVOKABLE QUrl pageUrl(const QString& kind) const;
 
     // The QML file of a screen; every kind without one shows the placeholder page.

@@ -10,7 +10,7 @@ Item {
     // 0: off its place by two card heights; 1: in place.
     property real progress: 0
 
-    readonly property bool top: toast.preferTop
+    readonly property bool atTop: toast.preferTop
     readonly property string kindIcon: {
         switch (toast.kind) {
         case AppToast.Success: return "check_circle";
@@ -65,8 +65,8 @@ Item {
         width: Math.min(host.width - 60, row.implicitWidth + 10)
         height: Math.max(44, row.implicitHeight + 10)
         x: (host.width - width) / 2
-        y: (host.top ? 30 : host.height - 30 - height)
-           + (host.top ? -2 : 2) * height * (1 - host.progress)
+        y: (host.atTop ? 30 : host.height - 30 - height)
+           + (host.atTop ? -2 : 2) * height * (1 - host.progress)
 
         Rectangle {
             // The card's shadow: black at about a quarter opacity, one pixel down.

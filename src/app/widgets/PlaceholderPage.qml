@@ -11,7 +11,7 @@ Rectangle {
     property var pageArgs: ({})
 
     readonly property bool hungarian: navigator !== null && navigator.locale === "hu"
-    readonly property string title: navigator ? navigator.pageTitle(pageKind) : pageKind
+    readonly property string title: navigator ? navigator.pageTitle(pageKind, navigator.locale) : pageKind
 
     objectName: "placeholderPage"
     color: Theme.pageBackground

@@ -73,10 +73,32 @@ Rectangle {
                 model: root.model
                 visible: !root.credentialStage
             }
-            SetupCredentialsCard {
+            Item {
                 width: parent.width
-                model: root.model
+                height: card.height
                 visible: root.credentialStage
+
+                // A soft lilac shadow under the card, stacked in layers.
+                Repeater {
+                    model: [{ spread: 14, dy: 12, alpha: 0.014 }, { spread: 10, dy: 10, alpha: 0.02 },
+                            { spread: 6, dy: 7, alpha: 0.028 }, { spread: 3, dy: 4, alpha: 0.035 },
+                            { spread: 1, dy: 2, alpha: 0.045 }]
+                    Rectangle {
+                        required property var modelData
+                        x: -modelData.spread
+                        y: modelData.dy - modelData.spread
+                        width: parent.width + 2 * modelData.spread
+                        height: parent.height + 2 * modelData.spread
+                        radius: Theme.cardRadius + modelData.spread
+                        color: Qt.rgba(0.49, 0.44, 0.94, modelData.alpha)
+                    }
+                }
+                SetupCredentialsCard {
+                    id: card
+                    width: parent.width
+                    model: root.model
+                    visible: root.credentialStage
+                }
             }
 
             Item { width: 1; height: errorLabel.visible ? 16 : 0 }

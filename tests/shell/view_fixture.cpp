@@ -1,0 +1,131 @@
+#include "view_fixture.h"
+
+#include <QGuiApplication>
+#include <QMutex>
+
+namespace {
+QMutex warningsLock;
+QStringList collected;
+
+bool isViewWarning(QtMsgType type, const QMessageLogContext& context) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return false;
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    // Our own log lines are not the view's.
+    return !category.startsWith(QLatin1String("quillo."));
+}
+
+void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (isViewWarning(type, context)) {
+        QMutexLocker lock(&warningsLock);
+        collected << message;
+    }
+    fprintf(stderr, "%s\n", qPrintable(message));
+}
+}  // namespace
+
+QmlWarningCatcher::QmlWarningCatcher() : previous_(qInstallMessageHandler(handler)) {
+    QMutexLocker lock(&warningsLock);
+    collected.clear();
+}
+
+QmlWarningCatcher::~QmlWarningCatcher() {
+    qInstallMessageHandler(previous_);
+}
+
+QStringList QmlWarningCatcher::warnings() const {
+    QMutexLocker lock(&warningsLock);
+    return collected;
+}
+
+void ViewTest::SetUp() {
+    catcher = std::make_unique<QmlWarningCatcher>();
+    view = std::make_unique<QQuickView>();
+    // Qt 6.4 does not look in the resource root of QML modules by itself.
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(900, 760);
+    view->setColor(Qt::white);
+}
+
+void ViewTest::TearDown() {
+    view.reset();
+    QCoreApplication::processEvents();
+    const QStringList warnings = catcher->warnings();
+    catcher.reset();
+    EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n" << warnings.join('\n').toStdString();
+}
+
+QQuickItem* ViewTest::show(const QString& path, const QVariantMap& properties) {
+    view->setInitialProperties(properties);
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/") + path));
+    QStringList errors;
+    for (const auto& e : view->errors()) errors << e.toString();
+    EXPECT_EQ(view->status(), QQuickView::Ready) << errors.join('\n').toStdString();
+    view->show();
+    view->requestActivate();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    root = view->rootObject();
+    settle();
+    return view->rootObject();
+}
+
+QQuickItem* ViewTest::showText(const QByteArray& qml, const QVariantMap& properties) {
+    QQmlComponent component(view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Snippet.qml")));
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QObject* made = component.createWithInitialProperties(properties);
+    auto* item = qobject_cast<QQuickItem*>(made);
+    if (!item) return nullptr;
+    item->setParentItem(view->contentItem());
+    item->setParent(view->contentItem());
+    item->setSize(view->size());
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    root = item;
+    settle();
+    return item;
+}
+
+QQuickItem* ViewTest::item(const QString& objectName) const {
+    if (!root) return nullptr;
+    if (root->objectName() == objectName) return qobject_cast<QQuickItem*>(root);
+    return root->findChild<QQuickItem*>(objectName);
+}
+
+QString ViewTest::textOf(const QString& objectName) const {
+    QQuickItem* found = item(objectName);
+    return found ? found->property("text").toString() : QString();
+}
+
+// Visible on screen: the item and all its parents.
+bool ViewTest::shown(const QString& objectName) const {
+    QQuickItem* found = item(objectName);
+    return found && found->isVisible() && found->opacity() > 0;
+}
+
+void ViewTest::settle(int ms) {
+    QCoreApplication::processEvents();
+    if (ms > 0) QTest::qWait(ms);
+    QCoreApplication::processEvents();
+}
+
+void ViewTest::click(const QString& objectName) {
+    QQuickItem* target = item(objectName);
+    ASSERT_NE(target, nullptr) << objectName.toStdString();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    settle();
+}
+
+QImage ViewTest::grab(const QString& savePath) {
+    settle(50);
+    QImage image = view->grabWindow();
+    if (!savePath.isEmpty()) image.save(savePath);
+    return image;
+}
+
+void ViewTest::closeView() {
+    root = nullptr;
+    view.reset();
+    QCoreApplication::processEvents();
+}

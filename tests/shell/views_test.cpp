@@ -1,0 +1,277 @@
+#include "core/app_navigator.h"
+#include "core/prefs.h"
+#include "core/toasts.h"
+#include "fake_clock.h"
+#include "screens/setup/setup_screen.h"
+#include "services/biometric_login.h"
+#include "shell_fakes.h"
+#include "view_fixture.h"
+#include "widgets/biometric_enrollment_listener.h"
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+
+namespace {
+
+QVariant qobj(QObject* o) {
+    return QVariant::fromValue(o);
+}
+
+// The sign-in screen over a fake session and an unsupported-by-default device.
+struct SetupViewTest : ViewTest {
+    QTemporaryDir dir;
+    FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)};
+    FakeSignInBackend backend;
+    FakeBiometricAuthenticator platform;
+    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
+    AppSecureStorage storage{store};
+    BiometricLoginService biometric{platform, storage};
+    AppToast toast;
+    std::unique_ptr<SetupScreenModel> model;
+
+    void SetUp() override {
+        ViewTest::SetUp();
+        Prefs::overridePath(dir.filePath("prefs.ini"));
+        SetupScreenModel::Deps deps;
+        deps.backend = &backend;
+        deps.biometric = &biometric;
+        deps.toast = &toast;
+        deps.clock = &clock;
+        model = std::make_unique<SetupScreenModel>(deps);
+    }
+    void TearDown() override {
+        ViewTest::TearDown();
+        model.reset();
+        Prefs::overridePath({});
+    }
+    void openScreen(const QString& locale = "en") {
+        model->setLocale(locale);
+        show("screens/setup/SetupScreen.qml", {{"model", qobj(model.get())}});
+    }
+    void answer() {
+        emit backend.release();
+        settle();
+    }
+};
+
+}  // namespace
+
+TEST_F(SetupViewTest, CheckingThenSignInForm) {
+    openScreen();
+    EXPECT_EQ(backend.count("check"), 1);  // the screen starts the check itself
+    EXPECT_TRUE(shown("checkingLoader"));
+    EXPECT_EQ(textOf("statusText"), "Connecting to the server...");
+    EXPECT_EQ(textOf("productName"), "Quillo");
+    EXPECT_EQ(textOf("tagline"), "Messaging reimagined..");
+    EXPECT_EQ(textOf("footer"), "Brontel 2026");
+    EXPECT_FALSE(shown("emailField"));
+
+    answer();
+    EXPECT_TRUE(shown("emailField"));
+    EXPECT_TRUE(shown("passwordField"));
+    EXPECT_FALSE(shown("displayNameField"));
+    EXPECT_FALSE(shown("welcomeCard"));
+    EXPECT_FALSE(shown("biometricButton"));
+    EXPECT_EQ(item("submitButton")->property("text").toString(), "Sign in");
+    grab("/tmp/quillo_setup_login_en.png");
+}
+
+TEST_F(SetupViewTest, EnterInThePasswordSignsInOnce) {
+    openScreen();
+    answer();
+    item("emailFieldInput")->setProperty("text", "  anna@example.com ");
+    item("passwordFieldInput")->setProperty("text", " pw ");
+    item("emailFieldInput")->forceActiveFocus();
+    QTest::keyClick(view.get(), Qt::Key_Return);  // moves on to the password
+    settle();
+    EXPECT_TRUE(item("passwordFieldInput")->hasActiveFocus());
+    EXPECT_EQ(backend.count("login"), 0);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(backend.count("login"), 1);
+    EXPECT_EQ(backend.calls.last().email, "anna@example.com");
+    EXPECT_EQ(backend.calls.last().password, " pw ");
+    EXPECT_FALSE(item("passwordFieldInput")->hasActiveFocus());
+    EXPECT_FALSE(item("submitButton")->isEnabled());  // busy
+    backend.failWith = "Invalid email or password";
+    answer();
+    EXPECT_TRUE(shown("errorText"));
+    EXPECT_EQ(textOf("errorText"), "Invalid email or password");
+    EXPECT_TRUE(item("submitButton")->isEnabled());
+}
+
+TEST_F(SetupViewTest, FirstAdministratorForm) {
+    backend.needsSetup = true;
+    openScreen();
+    answer();
+    EXPECT_TRUE(shown("welcomeCard"));
+    EXPECT_TRUE(shown("displayNameField"));
+    EXPECT_EQ(item("submitButton")->property("text").toString(), "Create admin account");
+    item("displayNameFieldInput")->setProperty("text", " Mum ");
+    item("emailFieldInput")->setProperty("text", "mum@home.lan");
+    item("passwordFieldInput")->setProperty("text", "pw");
+    click("submitButton");
+    ASSERT_EQ(backend.count("register"), 1);
+    EXPECT_EQ(backend.calls.last().displayName, "Mum");
+    grab("/tmp/quillo_setup_register_en.png");
+}
+
+TEST_F(SetupViewTest, UnreachableAndRetryInHungarian) {
+    openScreen("hu");
+    EXPECT_EQ(textOf("statusText"), "Kapcsolódás a szerverhez…");
+    clock.advance(8000);
+    settle();
+    EXPECT_TRUE(shown("unreachableIcon"));
+    EXPECT_TRUE(shown("retryButton"));
+    EXPECT_EQ(textOf("statusText"), "Nem érhető el a szerver");
+    grab("/tmp/quillo_setup_unreachable_hu.png");
+    click("retryButton");
+    EXPECT_EQ(backend.count("check"), 2);
+    EXPECT_TRUE(shown("checkingLoader"));
+}
+
+TEST_F(SetupViewTest, HungarianSignInWithBiometricButton) {
+    QCoro::waitFor(biometric.enable("a@b.c", "pw"));
+    platform.enrolled = {BiometricKind::face};
+    openScreen("hu");
+    answer();
+    EXPECT_TRUE(shown("biometricButton"));
+    EXPECT_EQ(item("biometricButton")->property("text").toString(), "Bejelentkezés Face ID-val");
+    EXPECT_EQ(textOf("orUseEmail"), "vagy e-mail és jelszó");
+    EXPECT_EQ(item("submitButton")->property("text").toString(), "Bejelentkezés");
+    grab("/tmp/quillo_setup_login_hu.png");
+    click("biometricButton");
+    EXPECT_EQ(backend.count("login"), 1);
+}
+
+TEST_F(ViewTest, ToastHostShowsSlidesAndClosesOnTap) {
+    AppToast toast;
+    showText(R"(
+import QtQuick
+import Quillo
+Item {
+    id: page
+    required property AppToast toast
+    AppToastHost { anchors.fill: parent; toast: page.toast }
+})",
+             {{"toast", qobj(&toast)}});
+    EXPECT_FALSE(shown("toastCard"));
+    toast.error("Upload failed", true);
+    settle(600);  // past the 450 ms entrance
+    ASSERT_TRUE(shown("toastCard"));
+    EXPECT_EQ(textOf("toastText"), "Upload failed");
+    EXPECT_TRUE(shown("toastIcon"));
+    QQuickItem* card = item("toastCard");
+    EXPECT_NEAR(card->y(), 30, 0.5);  // at the top, 30 from the edge
+    grab("/tmp/quillo_toast_top.png");
+
+    toast.show("Saved");
+    settle(600);
+    EXPECT_FALSE(shown("toastIcon"));  // the plain kind has none
+    EXPECT_NEAR(card->y() + card->height(), view->height() - 30, 0.5);
+    click("toastCard");
+    EXPECT_FALSE(toast.isVisible());
+    EXPECT_FALSE(shown("toastCard"));
+    closeView();
+}
+
+TEST_F(ViewTest, PageStackFollowsTheNavigator) {
+    AppNavigationStackObserver stack;
+    AppNavigator nav(AppPage{"HomeScreen", {}}, "/", {&stack, nullptr, {}, {}});
+    showText(R"(
+import QtQuick
+import Quillo
+Item {
+    id: page
+    required property AppNavigator navigator
+    AppPageStack { objectName: "stack"; anchors.fill: parent; navigator: page.navigator }
+})",
+             {{"navigator", qobj(&nav)}});
+    QQuickItem* stackView = item("stack");
+    ASSERT_NE(stackView, nullptr);
+    EXPECT_EQ(stackView->property("depth").toInt(), 1);
+    nav.pushRoute("settings/privacy");
+    nav.setLocale("hu");
+    settle(400);
+    EXPECT_EQ(stackView->property("depth").toInt(), 2);
+    auto* top = stackView->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->findChild<QQuickItem*>("placeholderTitle")->property("text").toString(),
+              "Adatvédelem és fiók");
+    EXPECT_EQ(top->findChild<QQuickItem*>("placeholderText")->property("text").toString(),
+              "Ez a képernyő hamarosan elkészül.");
+    grab("/tmp/quillo_placeholder_hu.png");
+    // The page's own back button goes back.
+    root = top;
+    click("placeholderBack");
+    settle(400);
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(stackView->property("depth").toInt(), 1);
+    closeView();
+}
+
+TEST_F(ViewTest, BrandIconsDrawTheirArtwork) {
+    showText(R"(
+import QtQuick
+import Quillo
+Rectangle {
+    color: "white"
+    AppBrandBubbleIcon { objectName: "brand"; x: 40; y: 40; size: 96 }
+    AppIdentityIcon { x: 200; y: 40; size: 96; iconAsset: "assets/icon/app_icon.png" }
+    AppIdentityIcon { x: 320; y: 40; size: 96; iconAsset: "assets/icon/cat2.png" }
+    AppSpeechBubbleIcon { x: 440; y: 40; size: 96; color: Theme.primary }
+    AppLoader { x: 560; y: 40; size: 36; large: true }
+    AppLoader { x: 620; y: 40; size: 20 }
+    AppLoader { x: 660; y: 40; size: 36; progress: 0.4 }
+    MobileGlassFab { x: 720; y: 40; iconName: "home"; stroked: true; borderWidth: 1.5; borderColor: "#DDD" }
+    OfflineBanner { y: 200; width: parent.width; shown: true }
+})");
+    settle(300);
+    const QImage image = grab("/tmp/quillo_brand_icons.png");
+    const qreal dpr = view->devicePixelRatio();
+    auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };
+    // The gradient square's corner is cut round; its left edge is blue.
+    EXPECT_GT(at(41, 41).lightness(), 240);
+    const QColor edge = at(46, 88);
+    EXPECT_GT(edge.blue(), edge.red());
+    // The identity icon: rounded (white corner), gradient inside.
+    EXPECT_GT(at(201, 41).lightness(), 240);
+    const QColor inside = at(212, 88);
+    EXPECT_LT(inside.lightness(), 220);
+    EXPECT_GT(inside.blue(), inside.green());
+    // The tinted bubble is in the primary colour where opaque.
+    const QColor tinted = at(488, 70);
+    EXPECT_NEAR(tinted.red(), 0x7C, 8);
+    EXPECT_NEAR(tinted.blue(), 0xF0, 8);
+    EXPECT_TRUE(shown("offlineBanner"));
+}
+
+TEST_F(ViewTest, BiometricOfferDialog) {
+    QTemporaryDir dir;
+    Prefs::overridePath(dir.filePath("prefs.ini"));
+    FakeBiometricAuthenticator platform;
+    AppSecureStorage storage{std::make_shared<MemoryCredentialStore>()};
+    BiometricLoginService service{platform, storage};
+    BiometricEnrollmentNotifier offers;
+    BiometricEnrollmentListenerModel model(offers, service, nullptr);
+    showText(R"(
+import QtQuick
+import Quillo
+BiometricEnrollmentListener {
+    Rectangle { objectName: "content"; anchors.fill: parent; color: "#F3F1FB" }
+})",
+             {{"model", qobj(&model)}});
+    EXPECT_TRUE(shown("content"));
+    EXPECT_FALSE(shown("biometricOfferDialog"));
+    offers.offer("a@b.c", "pw");
+    settle();
+    settle();
+    ASSERT_TRUE(shown("biometricOfferDialog"));
+    EXPECT_EQ(textOf("biometricOfferTitle"), "Use biometric sign-in?");
+    grab("/tmp/quillo_biometric_offer.png");
+    click("biometricOfferDismiss");
+    EXPECT_FALSE(shown("biometricOfferDialog"));
+    EXPECT_FALSE(offers.state());
+    closeView();
+    Prefs::overridePath({});
+}
