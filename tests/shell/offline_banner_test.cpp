@@ -138,5 +138,4 @@ TEST(WindowFocusTest, StartsFocusedAndFollowsTheWindow) {
     QWindow window;
     focus.bindTo(&window);
     EXPECT_EQ(focus.state(), window.isActive());
-    EXPECT_EQ(&appProviderContainer(), &appProviderContainer());
 }

@@ -112,8 +112,3 @@ const Provider<ShowOfflineBannerNotifier> showOfflineBannerProvider{[](ProviderC
 
 const Provider<WindowFocusNotifier> windowFocusedProvider{
     [](ProviderContainer&) { return std::make_unique<WindowFocusNotifier>(); }};
-
-ProviderContainer& appProviderContainer() {
-    static ProviderContainer* container = new ProviderContainer();  // lives for the process
-    return *container;
-}

@@ -3,7 +3,7 @@
 // connection, but only once the client has stayed disconnected for 2 s, never
 // in airplane mode (the home shows its own notice then), and after a return
 // to the foreground it waits a 5 s grace so short reconnects do not flash it.
-// Also the window's keyboard focus, and the app's one provider container.
+// Also the window's keyboard focus.
 
 #include "core/clock.h"
 #include "core/providers.h"
@@ -84,7 +84,3 @@ public:
 // the socket report through setSessionOffline / setSocketConnected.
 extern const Provider<ShowOfflineBannerNotifier> showOfflineBannerProvider;
 extern const Provider<WindowFocusNotifier> windowFocusedProvider;
-
-// The one container all of the client's providers live in, for the life of
-// the process.
-ProviderContainer& appProviderContainer();
