@@ -27,9 +27,18 @@ function attachPersistence(ctx, file) {
     fs.writeFileSync(`${file}.tmp`, data);
     fs.renameSync(`${file}.tmp`, file);
   };
-  // Saved after every answer, so even a killed server keeps what it handed out.
+  // Saved before every answer leaves, so even a server killed the moment a
+  // client has its tokens keeps them.
   ctx.app.use((req, res, next) => {
-    res.on('finish', save);
+    const end = res.end;
+    res.end = function endAfterSaving(...args) {
+      try {
+        save();
+      } catch (e) {
+        console.error(`devserver: could not save ${file}: ${e.message}`);
+      }
+      return end.apply(this, args);
+    };
     next();
   });
   return { load, save };
