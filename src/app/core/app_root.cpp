@@ -1,14 +1,21 @@
 #include "core/app_root.h"
 
+#include "core/api_errors.h"
 #include "core/app_identity.h"
 #include "core/app_language.h"
+#include "core/app_navigator.h"
 #include "core/async.h"
 #include "core/offline.h"
+#include "core/offline_banner.h"
 #include "core/session.h"
+#include "core/session_position.h"
 #include "core/socket_service.h"
 #include "core/toasts.h"
 #include "core/window_prefs.h"
 #include "platform/window_manager.h"
+#include "screens/setup/setup_screen.h"
+#include "services/biometric_login.h"
+#include "widgets/biometric_enrollment_listener.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -20,6 +27,18 @@ Q_LOGGING_CATEGORY(lcRoot, "quillo.root")
 
 namespace {
 AppRoot* g_instance = nullptr;
+
+QCoro::Task<void> offerBiometricIfUseful(BiometricLoginService* service,
+                                         BiometricEnrollmentNotifier* offers, QString email,
+                                         QString password) {
+    auto supportedTask = service->isDeviceSupported();
+    const bool supported = co_await supportedTask;
+    if (!supported) co_return;
+    auto enabledTask = service->isEnabled();
+    const bool enabled = co_await enabledTask;
+    if (enabled) co_return;
+    offers->offer(email, password);
+}
 
 QCoro::Task<void> reconnectAfterResume(QPointer<AppRoot> root) {
     if (!root) co_return;
@@ -94,9 +113,56 @@ void AppRoot::startServices() {
     container_.read(networkReachabilityBootstrapProvider);
     container_.read(offlineRetryProvider);
     auto& session = container_.read(sessionProvider);
-    session.listen(this,
-                   [this](const SessionState&, const SessionState&) { emit sessionChanged(); });
+
+    // Biometric sign-in is offered after a password sign-in, when the device
+    // can do it and it is not on yet.
+    auto& biometric = container_.read(biometricLoginServiceProvider);
+    auto& offers = container_.read(biometricEnrollmentProvider);
+    session.hooks().offerBiometricEnrollment = [&biometric, &offers](const QString& email,
+                                                                     const QString& password) {
+        fireAndForget(offerBiometricIfUseful(&biometric, &offers, email, password),
+                      QStringLiteral("biometric offer"));
+    };
+    session.hooks().disableBiometric = [&biometric]() { return biometric.disable(); };
+    enrollment_ = new BiometricEnrollmentListenerModel(offers, biometric, toast_, this);
+
+    // The offline banner follows the socket and the session.
+    auto& banner = container_.read(showOfflineBannerProvider);
+    auto& socketFlag = container_.read(socketConnectedProvider);
+    banner.setSocketConnected(socketFlag.state());
+    socketFlag.listen(this,
+                      [&banner](bool, bool connected) { banner.setSocketConnected(connected); });
+    banner.setSessionOffline(session.state().offline);
+    session.listen(this, [this, &banner](const SessionState& prev, const SessionState& next) {
+        banner.setSessionOffline(next.offline);
+        // Signing out leaves no page of the old account open.
+        if (prev.isLoggedIn && !next.isLoggedIn) container_.read(appNavigatorProvider).goHome();
+        emit sessionChanged();
+    });
+    container_.read(appNavigatorProvider).setLocale(locale_);
+    enrollment_->setLocale(locale_);
     emit sessionChanged();
+}
+
+AppNavigator* AppRoot::navigator() const {
+    return &container_.read(appNavigatorProvider);
+}
+
+ShowOfflineBannerNotifier* AppRoot::offlineBanner() const {
+    return &container_.read(showOfflineBannerProvider);
+}
+
+SetupScreenModel* AppRoot::createSetupModel(QObject* owner) {
+    SetupScreenModel::Deps deps;
+    deps.backend = &container_.read(sessionProvider);
+    deps.biometric = &container_.read(biometricLoginServiceProvider);
+    deps.toast = toast_;
+    deps.clock = &container_.read(clockProvider).clock();
+    deps.errorText = [](const std::exception& e) { return apiErrorMessage(e); };
+    auto* model = new SetupScreenModel(std::move(deps), owner);
+    model->setLocale(locale_);
+    connect(this, &AppRoot::localeChanged, model, [this, model] { model->setLocale(locale_); });
+    return model;
 }
 
 bool AppRoot::initialized() const {
@@ -120,6 +186,9 @@ void AppRoot::refreshLocale() {
     const QString next = container_.read(appLanguageProvider).effectiveLocale();
     if (next == locale_) return;
     locale_ = next;
+    if (container_.exists(appNavigatorProvider))
+        container_.read(appNavigatorProvider).setLocale(locale_);
+    if (enrollment_) enrollment_->setLocale(locale_);
     emit localeChanged();
 }
 
@@ -145,6 +214,7 @@ void AppRoot::signOut() {
 void AppRoot::bootstrapPrefsAndWindow(QWindow* window) {
     try {
         setPreloadedLastVisibleChatCount(loadSavedLastVisibleChatCount());
+        setPreloadedOpenLastTabOnStart(loadSavedOpenLastTabOnStart());
     } catch (const std::exception& e) {
         reportUncaughtError(QStringLiteral("preferences preload"), QString::fromUtf8(e.what()));
         return;
@@ -152,9 +222,35 @@ void AppRoot::bootstrapPrefsAndWindow(QWindow* window) {
     setupWindow(window);
 }
 
+void AppRoot::minimizeWindow() {
+    if (window_) window_->showMinimized();
+}
+
+void AppRoot::toggleMaximized() {
+    if (!window_) return;
+    if (window_->windowStates() & Qt::WindowMaximized)
+        window_->showNormal();
+    else
+        window_->showMaximized();
+}
+
+void AppRoot::closeWindow() {
+    if (window_) window_->close();
+}
+
+void AppRoot::startWindowMove() {
+    if (window_) window_->startSystemMove();
+}
+
+void AppRoot::startWindowResize(int edges) {
+    if (window_) window_->startSystemResize(Qt::Edges(edges));
+}
+
 void AppRoot::setupWindow(QWindow* window) {
     if (!window) return;
     window_ = window;
+    // The desktop chrome draws the title bar.
+    window->setFlag(Qt::FramelessWindowHint, true);
     window->setTitle(title_);
     window->setMinimumSize(
         QSize(int(WindowPrefs::kMinimumSize.width()), int(WindowPrefs::kMinimumSize.height())));
@@ -169,6 +265,7 @@ void AppRoot::setupWindow(QWindow* window) {
     connect(window, &QWindow::xChanged, this, saveSoon);
     connect(window, &QWindow::yChanged, this, saveSoon);
     connect(window, &QWindow::windowStateChanged, this, saveSoon);
+    container_.read(windowFocusedProvider).bindTo(window);
     connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
         setLifecycle(lifecycleFor(QGuiApplication::applicationState(), v == QWindow::Minimized));
     });
@@ -176,9 +273,11 @@ void AppRoot::setupWindow(QWindow* window) {
             [this](Qt::ApplicationState state) {
                 const bool minimized = window_ && window_->visibility() == QWindow::Minimized;
                 setLifecycle(lifecycleFor(state, minimized));
+                saveSessionPositionOnLifecycle(container_, state);
             });
     connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] {
         if (windowManager_) WindowPrefs::save(*windowManager_);
+        container_.read(sessionPositionSaverProvider).invoke();
     });
     window->show();
     window->requestActivate();

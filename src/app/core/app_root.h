@@ -14,6 +14,10 @@
 #include <memory>
 
 #include "core/toasts.h"
+class AppNavigator;
+class BiometricEnrollmentListenerModel;
+class SetupScreenModel;
+class ShowOfflineBannerNotifier;
 class QQmlEngine;
 class QJSEngine;
 class QWindow;
@@ -29,6 +33,10 @@ AppLifecycle lifecycleFor(Qt::ApplicationState state, bool windowMinimized);
 
 class AppRoot : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("core/app_navigator.h")
+    Q_MOC_INCLUDE("core/offline_banner.h")
+    Q_MOC_INCLUDE("screens/setup/setup_screen.h")
+    Q_MOC_INCLUDE("widgets/biometric_enrollment_listener.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(bool initialized READ initialized NOTIFY sessionChanged)
@@ -39,6 +47,9 @@ class AppRoot : public QObject {
     Q_PROPERTY(bool hungarian READ hungarian NOTIFY localeChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(AppToast* toast READ toast CONSTANT)
+    Q_PROPERTY(AppNavigator* navigator READ navigator CONSTANT)
+    Q_PROPERTY(ShowOfflineBannerNotifier* offlineBanner READ offlineBanner CONSTANT)
+    Q_PROPERTY(BiometricEnrollmentListenerModel* enrollment READ enrollment CONSTANT)
 
 public:
     // The process's container; tests give their own.
@@ -60,6 +71,12 @@ public:
     bool hungarian() const { return locale_ == QLatin1String("hu"); }
     QString title() const { return title_; }
     AppToast* toast() const { return toast_; }
+    AppNavigator* navigator() const;
+    ShowOfflineBannerNotifier* offlineBanner() const;
+    BiometricEnrollmentListenerModel* enrollment() const { return enrollment_; }
+
+    // A sign-in screen model owned by `owner` (the page that shows it).
+    Q_INVOKABLE SetupScreenModel* createSetupModel(QObject* owner);
 
     // Starts the long-lived services (session, reconnect loop, link watcher).
     void startServices();
@@ -69,10 +86,19 @@ public:
 
     // "en", "hu" or "system".
     Q_INVOKABLE void setLanguage(const QString& language);
-    Q_INVOKABLE QString pick(const QString& english, const QString& hungarian) const {
+    // For C++ callers; QML binds to `hungarian` so its texts follow a switch.
+    QString pick(const QString& english, const QString& hungarian) const {
         return hungarian_() ? hungarian : english;
     }
     Q_INVOKABLE void signOut();
+
+    // The title bar is ours (the native one is hidden): its buttons and drag.
+    Q_INVOKABLE void minimizeWindow();
+    Q_INVOKABLE void toggleMaximized();
+    Q_INVOKABLE void closeWindow();
+    Q_INVOKABLE void startWindowMove();
+    // `edges`: Qt::Edges of the border being dragged.
+    Q_INVOKABLE void startWindowResize(int edges);
 
 signals:
     void sessionChanged();
@@ -90,6 +116,7 @@ private:
     QString locale_ = QStringLiteral("en");
     QString title_;
     QPointer<QWindow> window_;
+    BiometricEnrollmentListenerModel* enrollment_ = nullptr;
     std::unique_ptr<QtWindowManager> windowManager_;
     std::unique_ptr<WindowPrefs> windowPrefs_;
 };

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/offline_retry.h"
 #include "core/providers.h"
+#include "core/sign_in_backend.h"
 #include "models/app_user.h"
 
 #include <QCoro/QCoroTask>
@@ -56,7 +57,9 @@ public:
     void bump() { setState(state() + 1); }
 };
 
-class SessionNotifier : public StateNotifier<SessionState>, public ReconnectSession {
+class SessionNotifier : public StateNotifier<SessionState>,
+                        public ReconnectSession,
+                        public SignInBackend {
     Q_OBJECT
 public:
     static constexpr int kInitLimitMs = 25000;
@@ -70,9 +73,10 @@ public:
     SessionHooks& hooks() { return hooks_; }
 
     // Sign-in and registration: errors reach the caller unchanged.
-    QCoro::Task<void> login(QString email, QString password);
-    QCoro::Task<void> registerFirstAdmin(QString email, QString password, QString displayName);
-    QCoro::Task<bool> checkNeedsSetup();
+    QCoro::Task<void> login(QString email, QString password) override;
+    QCoro::Task<void> registerFirstAdmin(QString email, QString password,
+                                         QString displayName) override;
+    QCoro::Task<bool> checkNeedsSetup() override;
     void updateMe(const AppUser& user);
     // Signs out at once; the clean-up runs in the background.
     QCoro::Task<void> logout(bool forgetBiometric = false, bool localOnly = false);

@@ -2,42 +2,58 @@ import QtQuick
 import Quillo
 
 // The client's root view: the splash until the session has decided, then the
-// sign-in screen or home.
+// sign-in screen or the signed-in page stack, inside the desktop frame; toasts
+// above everything.
 Item {
     id: root
 
-    Loader {
-        id: content
+    BiometricEnrollmentListener {
         anchors.fill: parent
-        sourceComponent: !App.initialized ? splashPage : (App.loggedIn ? homePage : signInPage)
-    }
+        model: App.enrollment
 
-    Component {
-        id: splashPage
-        Splash {}
+        Splash {
+            objectName: "splash"
+            anchors.fill: parent
+            visible: !App.initialized
+        }
+
+        DesktopChrome {
+            anchors.fill: parent
+            visible: App.initialized
+
+            Loader {
+                id: content
+                anchors.fill: parent
+                active: App.initialized
+                sourceComponent: App.loggedIn ? signedInPages : signInPage
+            }
+        }
     }
 
     Component {
         id: signInPage
-        Rectangle {
-            objectName: "signInPage"
-            color: "#FBFAFF"
-            Text {
-                anchors.centerIn: parent
-                text: App.pick("Sign in", "Bejelentkezés")
+        Item {
+            id: page
+            readonly property SetupScreenModel setupModel: App.createSetupModel(page)
+            SetupScreen {
+                anchors.fill: parent
+                model: page.setupModel
             }
         }
     }
 
     Component {
-        id: homePage
-        Rectangle {
-            objectName: "homePage"
-            color: "#FBFAFF"
-            Text {
-                anchors.centerIn: parent
-                text: App.userName
+        id: signedInPages
+        AppPageStack {
+            navigator: App.navigator
+            rootPage: Component {
+                HomeScreen {}
             }
         }
+    }
+
+    AppToastHost {
+        anchors.fill: parent
+        toast: App.toast
     }
 }

@@ -1,0 +1,187 @@
+// The whole shell as a user meets it: the root view over a real session
+// talking to the dev server, loaded offscreen.
+
+#include "await_task.h"
+#include "core/api_client.h"
+#include "core/app_navigator.h"
+#include "core/app_root.h"
+#include "core/local_db.h"
+#include "core/prefs.h"
+#include "core/secure_storage.h"
+#include "core/session.h"
+#include "dev_server.h"
+#include "fake_clock.h"
+#include "platform/credential_store.h"
+#include "screens/setup/setup_screen.h"
+#include "view_fixture.h"
+
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RootViewTest : public ViewTest {
+protected:
+    static void SetUpTestSuite() {
+        server = new DevServer;
+        ASSERT_TRUE(server->start()) << server->startError().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        server->control("reset");
+        ViewTest::SetUp();
+        Prefs::overridePath(dir.filePath("prefs.ini"));
+    }
+
+    void TearDown() override {
+        closeView();
+        root.reset();
+        container.reset();
+        ViewTest::TearDown();
+        Prefs::overridePath({});
+    }
+
+    // A fresh installation pointed at the dev server, with the root view on screen.
+    void startApp(Clock* clock = nullptr) {
+        container = std::make_unique<ProviderContainer>();
+        if (clock) container->overrideWith(clockProvider, std::make_unique<ClockHolder>(*clock));
+        container->overrideWith(apiProvider,
+                                std::make_unique<ApiClient>(server->baseUrl().toString()));
+        container->overrideWith(appSecureStorageProvider,
+                                std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
+                                    dir.filePath("secure_storage.dat"))));
+        LocalDbOptions options;
+        options.path = dir.filePath("quillo.db");
+        container->overrideWith(localDbProvider, std::make_unique<LocalDb>(options));
+        root = std::make_unique<AppRoot>(*container);
+        AppRoot::setInstance(root.get());
+        root->startServices();
+        show(QStringLiteral("qml/Root.qml"));
+        view->resize(1120, 780);
+    }
+
+    SetupScreenModel* setupModel() {
+        QQuickItem* screen = item(QStringLiteral("setupScreen"));
+        return screen ? screen->property("model").value<SetupScreenModel*>() : nullptr;
+    }
+
+    bool waitForStage(SetupScreenModel::Stage stage) {
+        return QTest::qWaitFor([&] { return setupModel() && setupModel()->stage() == stage; },
+                               10000);
+    }
+
+    void signIn(const QString& email, const QString& password) {
+        auto* model = setupModel();
+        ASSERT_NE(model, nullptr);
+        model->setEmail(email);
+        model->setPassword(password);
+        model->submit();
+    }
+
+    static DevServer* server;
+    QTemporaryDir dir;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<AppRoot> root;
+};
+
+DevServer* RootViewTest::server = nullptr;
+
+}  // namespace
+
+TEST_F(RootViewTest, FreshServerAsksForTheFirstAdministratorAndRegisteringReachesHome) {
+    server->control("reset", {{"empty", true}});
+    startApp();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Register));
+    auto* model = setupModel();
+    model->setDisplayName(QStringLiteral("Dóra"));
+    signIn(QStringLiteral("  dora@quillo.test  "), QStringLiteral(" secret pass "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    EXPECT_TRUE(root->loggedIn());
+    EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QString::fromUtf8("Welcome, Dóra"));
+    // The e-mail was trimmed, the password sent as typed.
+    for (const auto& r : server->requests()) {
+        const auto o = r.toObject();
+        if (o.value("path").toString() != "/api/auth/register") continue;
+        EXPECT_EQ(o.value("body").toObject().value("email").toString(), "dora@quillo.test");
+        EXPECT_EQ(o.value("body").toObject().value("password").toString(), " secret pass ");
+    }
+}
+
+TEST_F(RootViewTest, WrongPasswordShowsTheServersErrorThenSignInReachesHome) {
+    startApp();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    signIn(QString::fromLatin1(demo::kAdminEmail), QStringLiteral("wrong"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !setupModel()->errorText().isEmpty(); }, 10000));
+    const QString serverError =
+        server
+            ->request("POST", "/api/auth/login",
+                      QJsonObject{{"email", demo::kAdminEmail}, {"password", "wrong"}})
+            .error();
+    EXPECT_EQ(setupModel()->errorText(), serverError);
+    EXPECT_FALSE(root->loggedIn());
+
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    settle(300);
+    grab(QStringLiteral("/tmp/quillo_home_en.png"));
+}
+
+TEST_F(RootViewTest, UnreachableServerIsReportedAfterEightSeconds) {
+    FakeClock clock;
+    server->stop();
+    startApp(&clock);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Checking));
+    clock.advance(7999);
+    EXPECT_EQ(setupModel()->stage(), SetupScreenModel::Checking);
+    clock.advance(1);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Unreachable));
+    EXPECT_EQ(setupModel()->unreachableText(), "Can't reach the server");
+    ASSERT_TRUE(server->restart());
+}
+
+TEST_F(RootViewTest, LanguageSwitchTurnsTheShellHungarianAndBack) {
+    startApp();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    settle(300);
+    grab(QStringLiteral("/tmp/quillo_signin_en.png"));
+    const QString englishSignIn = setupModel()->signInText();
+    root->setLanguage(QStringLiteral("hu"));
+    settle(300);
+    EXPECT_TRUE(root->hungarian());
+    EXPECT_NE(setupModel()->signInText(), englishSignIn);
+    grab(QStringLiteral("/tmp/quillo_signin_hu.png"));
+
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    settle(300);
+    EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QString::fromUtf8("Üdv, Anna"));
+    EXPECT_EQ(item(QStringLiteral("openSettings"))->property("text").toString(),
+              QString::fromUtf8("Beállítások"));
+    grab(QStringLiteral("/tmp/quillo_home_hu.png"));
+
+    click(QStringLiteral("switchLanguage"));
+    settle(300);
+    EXPECT_FALSE(root->hungarian());
+    EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QStringLiteral("Welcome, Anna"));
+    EXPECT_EQ(item(QStringLiteral("openSettings"))->property("text").toString(), "Settings");
+}
+
+TEST_F(RootViewTest, SignOutReturnsToTheSignInForm) {
+    startApp();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    click(QStringLiteral("openSettings"));
+    settle(400);
+    EXPECT_TRUE(shown(QStringLiteral("placeholderPage")));
+    root->signOut();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    EXPECT_FALSE(root->loggedIn());
+    EXPECT_EQ(root->navigator()->depth(), 1);
+}
