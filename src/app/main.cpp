@@ -14,6 +14,7 @@
 #include "core/async.h"
 #include "core/log_handler.h"
 #include "core/media_cache.h"
+#include "core/screen_security_prefs.h"
 #include "engine/client_entry.h"
 #include "services/device_issue_log.h"
 
@@ -102,6 +103,7 @@ bool clientMain(const ClientContext& context) {
         AppRoot::setInstance(root);
         root->startServices();
     }
+    container->read(screenSecurityChannelProvider).setMessenger(context.messenger);
 
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view->setTitle(root->title());

@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "core/session_position.h"
 #include "core/socket_service.h"
+#include "core/startup_preload.h"
 #include "core/toasts.h"
 #include "core/window_prefs.h"
 #include "platform/window_manager.h"
@@ -212,14 +213,21 @@ void AppRoot::signOut() {
 }
 
 void AppRoot::bootstrapPrefsAndWindow(QWindow* window) {
+    fireAndForget(bootstrap(QPointer<QWindow>(window)), QStringLiteral("preferences preload"));
+}
+
+QCoro::Task<void> AppRoot::bootstrap(QPointer<QWindow> window) {
+    QPointer<AppRoot> self(this);
+    auto preloading = runStartupPreloads(&container_);
+    co_await preloading;
+    if (!self) co_return;
+    refreshTitle();
+    // A failure here leaves the window as the host made it.
     try {
-        setPreloadedLastVisibleChatCount(loadSavedLastVisibleChatCount());
-        setPreloadedOpenLastTabOnStart(loadSavedOpenLastTabOnStart());
+        setupWindow(window);
     } catch (const std::exception& e) {
-        reportUncaughtError(QStringLiteral("preferences preload"), QString::fromUtf8(e.what()));
-        return;
+        reportUncaughtError(QStringLiteral("window set-up"), QString::fromUtf8(e.what()));
     }
-    setupWindow(window);
 }
 
 void AppRoot::minimizeWindow() {

@@ -7,6 +7,7 @@
 #include "core/providers.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -110,6 +111,7 @@ private:
     void refreshLocale();
     void refreshTitle();
     void setupWindow(QWindow* window);
+    QCoro::Task<void> bootstrap(QPointer<QWindow> window);
 
     ProviderContainer& container_;
     AppToast* toast_;

@@ -1,0 +1,3 @@
+add_test(NAME quillo_real_window_startup
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/root/real_window_startup.sh ${QUILLO_BIN_DIR})
+set_tests_properties(quillo_real_window_startup PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)

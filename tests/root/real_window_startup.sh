@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Starts the real `quillo` in a real X window (Xvfb) on a fresh installation
+# and checks that it reaches its first frame and the sign-in screen.
+set -euo pipefail
+bin_dir=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "xvfb-run is missing"
+    exit 77
+fi
+out=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+    QT_QPA_PLATFORM=xcb QUILLO_STARTUP_PROBE=1 QUILLO_SERVER_URL=http://127.0.0.1:9 \
+    timeout 60 xvfb-run -a -s "-screen 0 1600x1000x24" "$bin_dir/quillo" 2>&1) || true
+echo "$out"
+grep -q QUILLO_FIRST_FRAME <<<"$out"
+grep -q QUILLO_SIGN_IN_SHOWN <<<"$out"
