@@ -6,6 +6,8 @@
 #include "core/app_navigator.h"
 #include "core/app_root.h"
 #include "core/local_db.h"
+#include "core/offline.h"
+#include "core/offline_banner.h"
 #include "core/prefs.h"
 #include "core/secure_storage.h"
 #include "core/session.h"
@@ -184,4 +186,29 @@ TEST_F(RootViewTest, SignOutReturnsToTheSignInForm) {
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     EXPECT_FALSE(root->loggedIn());
     EXPECT_EQ(root->navigator()->depth(), 1);
+}
+
+TEST_F(RootViewTest, OfflineBannerShowsTwoSecondsAfterADropAndGoesWhenBack) {
+    FakeClock clock;
+    startApp(&clock);
+    container->read(offlineRetryProvider);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    auto& socketFlag = container->read(socketConnectedProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+
+    server->control("drop-sockets");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 10000));
+    clock.advance(1900);
+    EXPECT_FALSE(root->offlineBanner()->shown());
+    clock.advance(100);
+    EXPECT_TRUE(root->offlineBanner()->shown());
+    settle(300);
+    EXPECT_TRUE(shown(QStringLiteral("offlineBanner")));
+
+    // The reconnect loop brings the socket back on its schedule.
+    clock.advance(4000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    EXPECT_FALSE(root->offlineBanner()->shown());
 }

@@ -1,5 +1,7 @@
 #include "core/offline_banner.h"
 
+#include "core/session.h"
+
 #include "core/network_link.h"
 #include "core/offline_retry.h"
 
@@ -103,7 +105,7 @@ const Provider<ShowOfflineBannerNotifier> showOfflineBannerProvider{[](ProviderC
     auto& airplane = c.read(airplaneModeProvider);
     auto& foreground = c.read(appInForegroundProvider);
     auto banner = std::make_unique<ShowOfflineBannerNotifier>(
-        Clock::system(), OfflineBannerInputs{std::nullopt, false, airplane.state()});
+        c.read(clockProvider).clock(), OfflineBannerInputs{std::nullopt, false, airplane.state()});
     ShowOfflineBannerNotifier* raw = banner.get();
     airplane.listen(raw, [raw](bool, bool next) { raw->setAirplaneMode(next); });
     foreground.listen(raw, [raw](bool prev, bool next) { raw->onForegroundChanged(prev, next); });
