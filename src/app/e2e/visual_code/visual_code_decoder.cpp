@@ -117,27 +117,7 @@ GreyImage VisualCodeDecoder::rotateClockwise(const GreyImage& grey, int quarterT
 int VisualCodeDecoder::otsu(const GreyImage& grey) {
     std::array<qint64, 256> hist{};
     for (uint8_t v : grey.px) hist[v]++;
-    const qint64 n = qint64(grey.px.size());
-    double total = 0;
-    for (int k = 0; k < 256; ++k) total += double(k) * double(hist[size_t(k)]);
-    int best = 127;
-    double bestVar = -1;
-    qint64 wB = 0;
-    double sumB = 0;
-    for (int k = 0; k < 256; ++k) {
-        wB += hist[size_t(k)];
-        if (wB == 0) continue;
-        if (wB == n) break;
-        sumB += double(k) * double(hist[size_t(k)]);
-        const double mB = sumB / double(wB);
-        const double mF = (total - sumB) / double(n - wB);
-        const double var = double(wB) * double(n - wB) * (mB - mF) * (mB - mF);
-        if (var > bestVar) {
-            bestVar = var;
-            best = k;
-        }
-    }
-    return best;
+    return VisualCodeFitting::otsuThreshold(hist.data(), 256, 127);
 }
 
 std::vector<VisualCodeBlob> VisualCodeDecoder::markerCandidates(const GreyImage& grey, int t) {

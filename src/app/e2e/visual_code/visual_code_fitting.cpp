@@ -215,21 +215,22 @@ std::vector<bool> VisualCodeFitting::sampleBitsHomography(const DarkIndex& dark,
     return splitDarkness(values);
 }
 
-int VisualCodeFitting::otsuSplit(const std::vector<int>& values) {
-    std::vector<qint64> hist(1001, 0);
-    for (int v : values) hist[size_t(std::clamp(v, 0, 1000))]++;
-    const qint64 n = qint64(values.size());
+int VisualCodeFitting::otsuThreshold(const qint64* hist, int bins, int fallback) {
+    qint64 n = 0;
     double total = 0;
-    for (int k = 0; k <= 1000; ++k) total += double(k) * double(hist[size_t(k)]);
-    int best = 120;
+    for (int k = 0; k < bins; ++k) {
+        n += hist[k];
+        total += double(k) * double(hist[k]);
+    }
+    int best = fallback;
     double bestVar = -1;
     qint64 wB = 0;
     double sumB = 0;
-    for (int k = 0; k <= 1000; ++k) {
-        wB += hist[size_t(k)];
+    for (int k = 0; k < bins; ++k) {
+        wB += hist[k];
         if (wB == 0) continue;
         if (wB == n) break;
-        sumB += double(k) * double(hist[size_t(k)]);
+        sumB += double(k) * double(hist[k]);
         const double mB = sumB / double(wB);
         const double mF = (total - sumB) / double(n - wB);
         const double var = double(wB) * double(n - wB) * (mB - mF) * (mB - mF);
@@ -238,7 +239,13 @@ int VisualCodeFitting::otsuSplit(const std::vector<int>& values) {
             best = k;
         }
     }
-    return std::clamp(best, 60, 700);
+    return best;
+}
+
+int VisualCodeFitting::otsuSplit(const std::vector<int>& values) {
+    std::vector<qint64> hist(1001, 0);
+    for (int v : values) hist[size_t(std::clamp(v, 0, 1000))]++;
+    return std::clamp(otsuThreshold(hist.data(), 1001, 120), 60, 700);
 }
 
 VisualCodeDecoder::LoopResult VisualCodeDecoder::decodeBitsFromGray(

@@ -77,5 +77,8 @@ public:
     // window onto the dark pixels within distance l.
     static int slotDarkness(const DarkIndex& dark, double x, double y, int l, int win);
     // The Otsu split of per-mille darkness values, kept within [60, 700].
+    // Otsu's threshold over a histogram of `bins` values; `fallback` when
+    // every sample falls in one bin.
+    static int otsuThreshold(const qint64* hist, int bins, int fallback);
     static int otsuSplit(const std::vector<int>& values);
 };
