@@ -212,3 +212,12 @@ TEST_F(RootViewTest, OfflineBannerShowsTwoSecondsAfterADropAndGoesWhenBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
     EXPECT_FALSE(root->offlineBanner()->shown());
 }
+
+TEST(AppLifecycleMapping, MinimisedIsHiddenAndUnfocusedIsInactive) {
+    EXPECT_EQ(lifecycleFor(Qt::ApplicationActive, false), AppLifecycle::resumed);
+    EXPECT_EQ(lifecycleFor(Qt::ApplicationInactive, false), AppLifecycle::inactive);
+    EXPECT_EQ(lifecycleFor(Qt::ApplicationInactive, true), AppLifecycle::hidden);
+    EXPECT_EQ(lifecycleFor(Qt::ApplicationActive, true), AppLifecycle::hidden);
+    EXPECT_EQ(lifecycleFor(Qt::ApplicationHidden, false), AppLifecycle::hidden);
+    EXPECT_EQ(lifecycleFor(Qt::ApplicationSuspended, false), AppLifecycle::paused);
+}

@@ -87,10 +87,6 @@ public:
 
     // "en", "hu" or "system".
     Q_INVOKABLE void setLanguage(const QString& language);
-    // For C++ callers; QML binds to `hungarian` so its texts follow a switch.
-    QString pick(const QString& english, const QString& hungarian) const {
-        return hungarian_() ? hungarian : english;
-    }
     Q_INVOKABLE void signOut();
 
     // The title bar is ours (the native one is hidden): its buttons and drag.
@@ -107,7 +103,6 @@ signals:
     void titleChanged();
 
 private:
-    bool hungarian_() const { return hungarian(); }
     void refreshLocale();
     void refreshTitle();
     void setupWindow(QWindow* window);

@@ -133,7 +133,6 @@ private:
     std::optional<QList<std::pair<QString, QString>>> devicePayload_;
     bool initStarted_ = false;
     bool initDone_ = false;
-    bool cleanupRunning_ = false;
     // Bumped by every sign-in and sign-out: a clean-up that finds another
     // generation stops, so it never wipes what a newer sign-in stored.
     quint64 generation_ = 0;
