@@ -18,3 +18,10 @@ add_test(NAME runner_win32_mingw_build
         -DBINARY_DIR=${CMAKE_BINARY_DIR}/win32-runner
         -P ${CMAKE_SOURCE_DIR}/cmake/build_win32_runner.cmake)
 set_tests_properties(runner_win32_mingw_build PROPERTIES TIMEOUT 600)
+set_tests_properties(runner_win32_mingw_build PROPERTIES FIXTURES_SETUP win32_runner)
+
+# Where Wine is installed, the cross-built runner is also started.
+add_test(NAME runner_win32_wine_smoke
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/runner/wine_smoke.sh ${CMAKE_BINARY_DIR}/win32-runner)
+set_tests_properties(runner_win32_wine_smoke PROPERTIES
+    FIXTURES_REQUIRED win32_runner SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -6,6 +6,8 @@
 // (an engine without a view); anything else gives a working controller whose
 // view is a plain child window on Windows (on Linux it has no native window,
 // which the Linux host also treats as a failed start).
+// QUILLO_STUB_CLOSE_AFTER_FRAME (Windows) closes the window after its first
+// frame, for smoke tests.
 
 #define QUILLO_ENGINE_IMPLEMENTATION 1
 #include "engine_api.h"
@@ -79,6 +81,14 @@ QUILLO_ENGINE_EXPORT void QuilloSetNextFrameCallback(QuilloViewController* contr
                                                      QuilloFrameCallback callback, void* userData) {
     // Nothing is drawn, so the first frame is there at once.
     if (controller && controller->view && callback) callback(userData);
+#if defined(_WIN32)
+    // Smoke tests under Wine: close the host window once it has been shown,
+    // so the message loop ends the way a user's close would.
+    if (controller && controller->nativeView && std::getenv("QUILLO_STUB_CLOSE_AFTER_FRAME")) {
+        HWND top = GetAncestor(static_cast<HWND>(controller->nativeView), GA_ROOT);
+        if (top) PostMessageW(top, WM_CLOSE, 0, 0);
+    }
+#endif
 }
 
 QUILLO_ENGINE_EXPORT int32_t QuilloHandleTopLevelWindowProc(QuilloViewController*, void*, uint32_t,
