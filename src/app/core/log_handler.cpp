@@ -11,8 +11,10 @@ QtMessageHandler previousHandler = nullptr;
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const QString clean = redactSecrets(message);
     const bool fromQml = context.category && qstrncmp(context.category, "qml", 3) == 0;
-    if (type >= QtWarningMsg && (fromQml || clean.startsWith(QLatin1String("qrc:/"))))
-        DeviceIssueLog::recordFrameworkError(clean);
+    // QML errors, and exceptions the host caught at the event loop.
+    const bool framework = fromQml || clean.startsWith(QLatin1String("qrc:/")) ||
+                           clean.startsWith(QLatin1String("Uncaught exception"));
+    if (type >= QtWarningMsg && framework) DeviceIssueLog::recordFrameworkError(clean);
     if (previousHandler) previousHandler(type, context, clean);
 }
 
