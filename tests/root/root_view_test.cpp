@@ -134,14 +134,28 @@ TEST_F(RootViewTest, WrongPasswordShowsTheServersErrorThenSignInReachesHome) {
     grab(QStringLiteral("/tmp/quillo_home_en.png"));
 }
 
-TEST_F(RootViewTest, UnreachableServerIsReportedAfterEightSeconds) {
+TEST_F(RootViewTest, SilentServerIsReportedUnreachableAfterEightSeconds) {
     FakeClock clock;
-    server->stop();
+    server->control("delay-next", {{"path", "/api/auth/status"}, {"ms", 60000}});
     startApp(&clock);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Checking));
     clock.advance(7999);
     EXPECT_EQ(setupModel()->stage(), SetupScreenModel::Checking);
     clock.advance(1);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Unreachable));
+    EXPECT_EQ(setupModel()->unreachableText(), "Can't reach the server");
+}
+
+TEST_F(RootViewTest, ServerDownIsReportedUnreachableWithinEightSeconds) {
+    FakeClock clock;
+    server->stop();
+    startApp(&clock);
+    // A refused connection answers at once; the limit covers the silent case.
+    for (int i = 0; i < 8 && setupModel() && setupModel()->stage() == SetupScreenModel::Checking;
+         ++i) {
+        QTest::qWait(50);
+        clock.advance(1000);
+    }
     ASSERT_TRUE(waitForStage(SetupScreenModel::Unreachable));
     EXPECT_EQ(setupModel()->unreachableText(), "Can't reach the server");
     ASSERT_TRUE(server->restart());
