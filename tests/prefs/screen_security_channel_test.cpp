@@ -9,6 +9,7 @@
 #include "engine_library.h"
 #include "host_window.h"
 #include "prefs_fixture.h"
+#include "real_engine.h"
 #include "screen_security.h"
 
 #include <QTest>
@@ -17,18 +18,6 @@ using namespace quillo::bridge;
 using namespace quillo::runner;
 
 namespace {
-
-const EngineFunctions& realEngine() {
-    static EngineLibrary library;
-    static const bool loaded = [] {
-        QString error;
-        const bool ok = library.load(QStringLiteral(QUILLO_BIN_DIR "/data/app.so"), &error);
-        if (!ok) ADD_FAILURE() << error.toStdString();
-        return ok;
-    }();
-    EXPECT_TRUE(loaded);
-    return library.functions();
-}
 
 // A window whose display affinity the system applies (or refuses).
 struct ProtectableWindow : CaptureProtection {

@@ -13,23 +13,12 @@
 #include "engine/view_controller.h"
 #include "engine_library.h"
 #include "host_window.h"
+#include "real_engine.h"
 
 using namespace quillo::bridge;
 using namespace quillo::runner;
 
 namespace {
-
-const EngineFunctions& realEngine() {
-    static EngineLibrary library;
-    static const bool loaded = [] {
-        QString error;
-        const bool ok = library.load(QStringLiteral(QUILLO_BIN_DIR "/data/app.so"), &error);
-        if (!ok) ADD_FAILURE() << error.toStdString();
-        return ok;
-    }();
-    EXPECT_TRUE(loaded);
-    return library.functions();
-}
 
 // Collects warnings (QML ones included) while it lives.
 class WarningCollector {
