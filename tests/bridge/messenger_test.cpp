@@ -114,3 +114,19 @@ TEST(EngineMessenger, FutureFormResolvesWithTheReply) {
     ASSERT_TRUE(future.isFinished());
     EXPECT_EQ(future.result(), MethodResult::error("nope", std::string("refused")));
 }
+
+TEST(EngineMessenger, FutureOfACallPendingWhenTheMessengerGoesAwayEndsWithAnError) {
+    auto messenger = std::make_unique<EngineMessenger>();
+    NativeSide native;
+    native.messenger = messenger.get();
+    native.answerNow = false;
+    messenger->setHandler(kChannel, &NativeSide::handle, &native);
+    MethodChannel channel(messenger.get(), kChannel);
+
+    QFuture<MethodResult> future = channel.invokeMethod("later");
+    EXPECT_FALSE(future.isFinished());
+    messenger.reset();
+    ASSERT_TRUE(future.isFinished());
+    ASSERT_EQ(future.resultCount(), 1);
+    EXPECT_EQ(future.result().errorCode, "no_reply");
+}

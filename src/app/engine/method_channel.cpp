@@ -24,14 +24,34 @@ void MethodChannel::invokeMethod(const std::string& method,
     });
 }
 
+namespace {
+
+// A reply that never comes (the messenger went away with the call pending)
+// still completes the future, with an error: a future left without a result
+// would fail whoever awaits it.
+struct PendingReply {
+    QPromise<MethodResult> promise;
+    bool answered = false;
+
+    void answer(const MethodResult& result) {
+        if (answered) return;
+        answered = true;
+        promise.addResult(result);
+        promise.finish();
+    }
+    ~PendingReply() {
+        answer(MethodResult::error("no_reply", "The engine went away before answering"));
+    }
+};
+
+}  // namespace
+
 QFuture<MethodResult> MethodChannel::invokeMethod(const std::string& method,
                                                   const quillo::bridge::EncodableValue& arguments) {
-    auto promise = std::make_shared<QPromise<MethodResult>>();
-    QFuture<MethodResult> future = promise->future();
-    promise->start();
-    invokeMethod(method, arguments, [promise](const MethodResult& result) {
-        promise->addResult(result);
-        promise->finish();
-    });
+    auto pending = std::make_shared<PendingReply>();
+    QFuture<MethodResult> future = pending->promise.future();
+    pending->promise.start();
+    invokeMethod(method, arguments,
+                 [pending](const MethodResult& result) { pending->answer(result); });
     return future;
 }
