@@ -15,20 +15,7 @@ namespace {
 
 // A 4000 x 3000 photo of a phone screen showing the code at a slight slant.
 const QByteArray& phonePhoto() {
-    static const QByteArray jpeg = [] {
-        QImage photo = backdrop(4000, 3000, 5);
-        QPainter p(&photo);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(236, 236, 232));
-        p.setPen(Qt::NoPen);
-        p.drawPolygon(QPolygonF(
-            {QPointF(1160, 640), QPointF(2880, 700), QPointF(2830, 2390), QPointF(1190, 2330)}));
-        p.end();
-        paintWarped(photo, codeImage(blobFromSeed(9)),
-                    QPolygonF({QPointF(1260, 740), QPointF(2780, 790), QPointF(2730, 2290),
-                               QPointF(1290, 2230)}));
-        return encode(photo, "JPG", 85);
-    }();
+    static const QByteArray jpeg = encode(phonePhotoOf(codeImage(blobFromSeed(9))), "JPG", 85);
     return jpeg;
 }
 

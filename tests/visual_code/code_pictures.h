@@ -85,4 +85,30 @@ inline void paintWarped(QImage& target, const QImage& code, const QPolygonF& qua
     p.drawImage(0, 0, code);
 }
 
+// A photo (`w` x `h`, backdrop `seed`) of a light phone screen seen at a
+// slant, the code drawn on it in perspective.
+inline QImage slantedScreenPhoto(int w, int h, quint32 seed, const QColor& screenColor,
+                                 const QPolygonF& screen, const QImage& code,
+                                 const QPolygonF& codeQuad) {
+    QImage photo = backdrop(w, h, seed);
+    QPainter p(&photo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(screenColor);
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(screen);
+    p.end();
+    paintWarped(photo, code, codeQuad);
+    return photo;
+}
+
+// The 4000 x 3000 phone photo of the benchmark and the robustness tests.
+inline QImage phonePhotoOf(const QImage& code) {
+    return slantedScreenPhoto(4000, 3000, 5, QColor(236, 236, 232),
+                              QPolygonF({QPointF(1160, 640), QPointF(2880, 700),
+                                         QPointF(2830, 2390), QPointF(1190, 2330)}),
+                              code,
+                              QPolygonF({QPointF(1260, 740), QPointF(2780, 790),
+                                         QPointF(2730, 2290), QPointF(1290, 2230)}));
+}
+
 }  // namespace code_pictures

@@ -74,35 +74,17 @@ const PictureCase kPictures[] = {
      }},
     {"photo of a slanted screen",
      [](const QByteArray& b) {
-         QImage photo = backdrop(2400, 1800, 11);
-         QPainter p(&photo);
-         p.setRenderHint(QPainter::Antialiasing);
-         p.setBrush(QColor(235, 235, 230));
-         p.setPen(Qt::NoPen);
-         p.drawPolygon(QPolygonF(
-             {QPointF(640, 330), QPointF(1790, 380), QPointF(1750, 1530), QPointF(660, 1470)}));
-         p.end();
-         QImage code = codeImage(b);
-         paintWarped(photo, code,
-                     QPolygonF({QPointF(700, 400), QPointF(1720, 440), QPointF(1690, 1460),
-                                QPointF(720, 1410)}));
+         const QImage photo =
+             slantedScreenPhoto(2400, 1800, 11, QColor(235, 235, 230),
+                                QPolygonF({QPointF(640, 330), QPointF(1790, 380),
+                                           QPointF(1750, 1530), QPointF(660, 1470)}),
+                                codeImage(b),
+                                QPolygonF({QPointF(700, 400), QPointF(1720, 440),
+                                           QPointF(1690, 1460), QPointF(720, 1410)}));
          return encode(photo, "JPG", 70);
      }},
     {"full-size phone photo",
-     [](const QByteArray& b) {
-         QImage photo = backdrop(4000, 3000, 5);
-         QPainter p(&photo);
-         p.setRenderHint(QPainter::Antialiasing);
-         p.setBrush(QColor(236, 236, 232));
-         p.setPen(Qt::NoPen);
-         p.drawPolygon(QPolygonF(
-             {QPointF(1160, 640), QPointF(2880, 700), QPointF(2830, 2390), QPointF(1190, 2330)}));
-         p.end();
-         paintWarped(photo, codeImage(b),
-                     QPolygonF({QPointF(1260, 740), QPointF(2780, 790), QPointF(2730, 2290),
-                                QPointF(1290, 2230)}));
-         return encode(photo, "JPG", 85);
-     }},
+     [](const QByteArray& b) { return encode(phonePhotoOf(codeImage(b)), "JPG", 85); }},
     {"turned, scaled and re-encoded",
      [](const QByteArray& b) {
          QImage canvas(1100, 1100, QImage::Format_RGB32);
