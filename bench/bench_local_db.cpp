@@ -1,6 +1,6 @@
 // Storing a conversation of 10,000 messages and reading one page of 50 from it.
 
-#include "core/local_db.h"
+#include "core/db/local_db.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // Parsing cost of stored and received messages: opening a long conversation
 // parses every stored message map once.
 
-#include "models/json_text.h"
+#include "models/json/json_text.h"
 #include "models/message.h"
 
 #include <QJsonDocument>

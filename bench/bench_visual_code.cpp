@@ -1,7 +1,7 @@
 // What a user waits for around the pairing code: drawing the vault PNG, and
 // reading the code from a phone photo or a screenshot, each on one core.
 
-#include "../tests/visual_code/code_pictures.h"
+#include "../tests/e2e/code_pictures.h"
 #include "e2e/visual_code/visual_code_decoder.h"
 #include "e2e/visual_code/visual_code_raster.h"
 

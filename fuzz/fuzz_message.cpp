@@ -7,7 +7,7 @@
 //   mkdir -p /tmp/corpus && build-fuzz/fuzz/fuzz_message -max_total_time=60 /tmp/corpus fuzz/corpus
 // (the first folder receives new inputs; fuzz/corpus holds the seeds)
 
-#include "models/json_text.h"
+#include "models/json/json_text.h"
 #include "models/message.h"
 
 #include <cstddef>

@@ -10,13 +10,13 @@
 #include <QQuickView>
 #include <QWindow>
 
-#include "core/app_root.h"
-#include "core/async.h"
-#include "core/log_handler.h"
-#include "core/media_cache.h"
-#include "core/screen_security_prefs.h"
+#include "core/base/async.h"
+#include "core/base/log_handler.h"
+#include "core/media/media_cache.h"
+#include "core/prefs/screen_security_prefs.h"
 #include "engine/client_entry.h"
-#include "services/device_issue_log.h"
+#include "root/app_root.h"
+#include "services/diagnostics/device_issue_log.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -30,7 +30,7 @@ QStringList& receivedArguments() {
     return arguments;
 }
 
-const QUrl kRootView(QStringLiteral("qrc:/qt/qml/Quillo/qml/Root.qml"));
+const QUrl kRootView(QStringLiteral("qrc:/qt/qml/Quillo/root/Root.qml"));
 
 bool writeArgumentsForTest(const QString& path, const QStringList& arguments) {
     QFile file(path);

@@ -5,7 +5,7 @@
 #include "dev_server.h"
 #include "models/app_user.h"
 #include "models/conversation.h"
-#include "models/json_text.h"
+#include "models/json/json_text.h"
 #include "models/message.h"
 
 #include <gtest/gtest.h>

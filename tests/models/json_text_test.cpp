@@ -1,6 +1,6 @@
 // The JSON reader and writer that keep integers apart from fractions.
 
-#include "models/json_text.h"
+#include "models/json/json_text.h"
 
 #include <gtest/gtest.h>
 

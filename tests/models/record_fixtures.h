@@ -3,7 +3,7 @@
 // add or drop one key, writing values as raw JSON text so that "12" and
 // "12.0" stay what the case says.
 
-#include "models/json_text.h"
+#include "models/json/json_text.h"
 
 #include <QByteArray>
 #include <QString>

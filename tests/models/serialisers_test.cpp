@@ -1,7 +1,7 @@
 // The few serialisers: exact text (key order, fractions, omitted keys) and
 // round trips through the parsers.
 
-#include "models/json_text.h"
+#include "models/json/json_text.h"
 #include "models/message_parts.h"
 #include "models/previews.h"
 

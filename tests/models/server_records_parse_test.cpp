@@ -4,7 +4,7 @@
 
 #include "models/app_user.h"
 #include "models/conversation.h"
-#include "models/json_text.h"
+#include "models/json/json_text.h"
 #include "models/server_items.h"
 
 #include <gtest/gtest.h>

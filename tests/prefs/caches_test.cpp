@@ -2,8 +2,8 @@
 // the preferences and the pet-health status row in the local database.
 
 #include "await_task.h"
-#include "core/kelvix_health_cache.h"
-#include "core/kitten_tracking_prefs.h"
+#include "core/prefs/kelvix_health_cache.h"
+#include "core/prefs/kitten_tracking_prefs.h"
 #include "prefs_fixture.h"
 
 #include <QFile>

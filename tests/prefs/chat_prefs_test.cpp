@@ -1,6 +1,6 @@
 // Chat preferences from the saved file to the notifiers, and back.
 
-#include "core/chat_prefs.h"
+#include "core/prefs/chat_prefs.h"
 #include "prefs_fixture.h"
 
 #include <QFile>

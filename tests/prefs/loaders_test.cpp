@@ -1,11 +1,11 @@
 // Every start-up loader against what may be in the store: nothing, each
 // stored value, and values of the wrong type or unlisted text.
 
-#include "core/chat_prefs.h"
-#include "core/journal_prefs.h"
-#include "core/kitten_tracking_prefs.h"
-#include "core/nivora_routine_prefs.h"
-#include "core/screen_security_prefs.h"
+#include "core/prefs/chat_prefs.h"
+#include "core/prefs/journal_prefs.h"
+#include "core/prefs/kitten_tracking_prefs.h"
+#include "core/prefs/nivora_routine_prefs.h"
+#include "core/prefs/screen_security_prefs.h"
 #include "prefs_fixture.h"
 
 #include <functional>

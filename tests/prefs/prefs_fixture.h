@@ -1,7 +1,7 @@
 #pragma once
 // A fresh preferences file per test, and a catcher for printed lines.
 
-#include "core/prefs.h"
+#include "core/base/prefs.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

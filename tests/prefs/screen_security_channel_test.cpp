@@ -3,7 +3,7 @@
 // window that can be protected, and against hosts that fail.
 
 #include "await_task.h"
-#include "core/screen_security_prefs.h"
+#include "core/prefs/screen_security_prefs.h"
 #include "engine/engine_messenger.h"
 #include "engine/view_controller.h"
 #include "engine_library.h"

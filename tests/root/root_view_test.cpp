@@ -2,19 +2,19 @@
 // talking to the dev server, loaded offscreen.
 
 #include "await_task.h"
-#include "core/api_client.h"
-#include "core/app_navigator.h"
-#include "core/app_root.h"
-#include "core/local_db.h"
-#include "core/offline.h"
-#include "core/offline_banner.h"
-#include "core/prefs.h"
-#include "core/secure_storage.h"
-#include "core/session.h"
+#include "core/base/prefs.h"
+#include "core/db/local_db.h"
+#include "core/net/api_client.h"
+#include "core/session/offline.h"
+#include "core/session/secure_storage.h"
+#include "core/session/session.h"
+#include "core/shell/app_navigator.h"
+#include "core/shell/offline_banner.h"
 #include "dev_server.h"
 #include "fake_clock.h"
 #include "platform/credential_store.h"
-#include "screens/setup/setup_screen.h"
+#include "root/app_root.h"
+#include "screens/session/setup_screen.h"
 #include "view_fixture.h"
 
 #include <QQuickItem>
@@ -64,7 +64,7 @@ protected:
         root = std::make_unique<AppRoot>(*container);
         AppRoot::setInstance(root.get());
         root->startServices();
-        show(QStringLiteral("qml/Root.qml"));
+        show(QStringLiteral("root/Root.qml"));
         view->resize(1120, 780);
     }
 

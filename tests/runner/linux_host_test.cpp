@@ -95,7 +95,7 @@ TEST(Splash, MarkAndNameOnTheDarkBackground) {
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(640, 480);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/qml/Splash.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/widgets/common/Splash.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready);
     view.show();
     QTest::qWait(100);

@@ -1,6 +1,6 @@
-#include "core/app_identity.h"
-#include "core/prefs.h"
-#include "core/toasts.h"
+#include "core/base/prefs.h"
+#include "core/shell/app_identity.h"
+#include "core/shell/toasts.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "core/app_navigator.h"
-#include "core/home_shell.h"
+#include "core/shell/app_navigator.h"
+#include "core/shell/home_shell.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>

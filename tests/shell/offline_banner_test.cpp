@@ -1,6 +1,6 @@
-#include "core/offline_banner.h"
-#include "core/network_link.h"
-#include "core/offline_retry.h"
+#include "core/shell/offline_banner.h"
+#include "core/net/network_link.h"
+#include "core/session/offline_retry.h"
 #include "fake_clock.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "core/session_position.h"
-#include "core/layout_insets.h"
-#include "core/prefs.h"
+#include "core/shell/session_position.h"
+#include "core/base/prefs.h"
+#include "core/shell/layout_insets.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>

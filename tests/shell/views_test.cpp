@@ -1,12 +1,12 @@
-#include "core/app_navigator.h"
-#include "core/prefs.h"
-#include "core/toasts.h"
+#include "core/base/prefs.h"
+#include "core/shell/app_navigator.h"
+#include "core/shell/toasts.h"
 #include "fake_clock.h"
-#include "screens/setup/setup_screen.h"
-#include "services/biometric_login.h"
-#include "shell_fakes.h"
+#include "screens/session/setup_screen.h"
+#include "services/session/biometric_login.h"
+#include "sign_in_fixture.h"
 #include "view_fixture.h"
-#include "widgets/biometric_enrollment_listener.h"
+#include "widgets/session/biometric_enrollment_listener.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
@@ -46,7 +46,7 @@ struct SetupViewTest : ViewTest {
     }
     void openScreen(const QString& locale = "en") {
         model->setLocale(locale);
-        show("screens/setup/SetupScreen.qml", {{"model", qobj(model.get())}});
+        show("screens/session/SetupScreen.qml", {{"model", qobj(model.get())}});
     }
     void answer() {
         emit backend.release();

@@ -1,7 +1,7 @@
 #pragma once
 // Virtual time for tests: timers fire only when the test advances the clock.
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 
 #include <QList>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // `R::fromJson` (JsonNode or QJsonObject); malformed values throw
 // RecordParseError.
 
-#include "models/json_node.h"
+#include "models/json/json_node.h"
 
 #include <QDateTime>
 #include <QJsonObject>

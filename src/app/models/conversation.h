@@ -3,7 +3,7 @@
 // and this user's own settings of it. Parse with `R::fromJson` (JsonNode or
 // QJsonObject); malformed values throw RecordParseError.
 
-#include "models/json_node.h"
+#include "models/json/json_node.h"
 
 #include <QDateTime>
 #include <QJsonObject>

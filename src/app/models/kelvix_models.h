@@ -1,7 +1,7 @@
 #pragma once
 // Pet-health records as the server's "/api/kelvix/" answers carry them.
 
-#include "models/json_node.h"
+#include "models/json/json_node.h"
 
 #include <QJsonObject>
 

@@ -1,6 +1,6 @@
 #include "models/message.h"
 
-#include "models/json_text.h"
+#include "models/json/json_text.h"
 #include "models/record_reader.h"
 
 #include <QHash>

@@ -13,7 +13,7 @@
 // Building one directly: set id, conversationId, senderId, type and
 // createdAt; everything else has its empty default.
 
-#include "models/json_node.h"
+#include "models/json/json_node.h"
 #include "models/message_parts.h"
 #include "models/previews.h"
 

@@ -7,7 +7,7 @@
 // from a QJsonObject, and throws RecordParseError on any malformed value.
 // Records are plain values: build them directly for local copies.
 
-#include "models/json_node.h"
+#include "models/json/json_node.h"
 
 #include <QDateTime>
 #include <QJsonObject>

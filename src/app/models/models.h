@@ -3,8 +3,8 @@
 
 #include "models/app_user.h"
 #include "models/conversation.h"
-#include "models/json_node.h"
-#include "models/json_text.h"
+#include "models/json/json_node.h"
+#include "models/json/json_text.h"
 #include "models/message.h"
 #include "models/message_parts.h"
 #include "models/previews.h"

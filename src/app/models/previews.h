@@ -3,7 +3,7 @@
 // the sticker and the animated emoji. Parse with `R::fromJson` (JsonNode or
 // QJsonObject); malformed values throw RecordParseError.
 
-#include "models/json_node.h"
+#include "models/json/json_node.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -19,7 +19,7 @@
 //   list of text  empty, or an array of strings         -> textList()
 
 #include "models/iso_time.h"
-#include "models/json_node.h"
+#include "models/json/json_node.h"
 #include "models/record_parse_error.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // Parse with `R::fromJson` (JsonNode or QJsonObject); malformed values throw
 // RecordParseError.
 
-#include "models/json_node.h"
+#include "models/json/json_node.h"
 #include "models/message_parts.h"
 #include "models/previews.h"
 

@@ -1,0 +1,98 @@
+#include "core/base/prefs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcPrefs, "quillo.prefs")
+
+namespace {
+
+std::unique_ptr<Prefs>& sharedSlot() {
+    static std::unique_ptr<Prefs> prefs;
+    return prefs;
+}
+
+QString defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/quillo_prefs.ini");
+}
+
+}  // namespace
+
+Prefs& Prefs::instance() {
+    auto& slot = sharedSlot();
+    if (!slot) slot = std::make_unique<Prefs>(defaultPath());
+    return *slot;
+}
+
+void Prefs::overridePath(const QString& iniPath) {
+    sharedSlot() = std::make_unique<Prefs>(iniPath.isEmpty() ? defaultPath() : iniPath);
+}
+
+Prefs::Prefs(const QString& iniPath) {
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    settings_ = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+}
+
+// INI keeps every value as text; each typed read accepts only text of its type.
+std::optional<QString> Prefs::string(const QString& key) const {
+    const QVariant v = settings_->value(key);
+    if (!v.isValid()) return std::nullopt;
+    return v.toString();
+}
+
+std::optional<bool> Prefs::boolean(const QString& key) const {
+    const QVariant v = settings_->value(key);
+    if (!v.isValid()) return std::nullopt;
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    const QString s = v.toString();
+    if (s == QLatin1String("true")) return true;
+    if (s == QLatin1String("false")) return false;
+    return std::nullopt;
+}
+
+std::optional<qint64> Prefs::integer(const QString& key) const {
+    const QVariant v = settings_->value(key);
+    if (!v.isValid()) return std::nullopt;
+    bool ok = false;
+    const qint64 n = v.toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<double> Prefs::number(const QString& key) const {
+    const QVariant v = settings_->value(key);
+    if (!v.isValid()) return std::nullopt;
+    bool ok = false;
+    const double n = v.toString().toDouble(&ok);
+    return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+void Prefs::setString(const QString& key, const QString& value) {
+    settings_->setValue(key, value);
+}
+void Prefs::setBool(const QString& key, bool value) {
+    settings_->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+void Prefs::setInteger(const QString& key, qint64 value) {
+    settings_->setValue(key, QString::number(value));
+}
+void Prefs::setNumber(const QString& key, double value) {
+    settings_->setValue(key, QString::number(value, 'g', 17));
+}
+void Prefs::remove(const QString& key) {
+    settings_->remove(key);
+}
+bool Prefs::contains(const QString& key) const {
+    return settings_->contains(key);
+}
+
+bool Prefs::sync() {
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError) {
+        qCWarning(lcPrefs) << "Prefs sync failed:" << settings_->status();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,140 @@
+#include "core/db/local_db.h"
+
+#include "core/base/clock.h"
+#include "core/db/local_db_connection.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcLocalDb, "quillo.localdb")
+
+void logLocalDbFailure(const char* operation, const QString& error) {
+    qCWarning(lcLocalDb).noquote()
+        << QStringLiteral("LocalDb %1 failed: %2").arg(QLatin1String(operation), error);
+}
+
+QString LocalDb::defaultPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("quillo.db"));
+}
+
+LocalDb::LocalDb(LocalDbOptions options)
+    : path_(options.path.isEmpty() ? defaultPath() : options.path)
+    , clock_(options.clock ? options.clock : &Clock::system())
+    , connection_(std::make_unique<LocalDbConnection>(path_, std::move(options)))
+    , thread_(std::make_unique<QThread>())
+    , context_(std::make_unique<QObject>()) {
+    thread_->setObjectName(QStringLiteral("LocalDb"));
+    context_->moveToThread(thread_.get());
+    thread_->start();
+}
+
+LocalDb::~LocalDb() {
+    // Queued work runs in order, so this waits for every operation already
+    // asked for, then closes the connection on the thread that made it.
+    LocalDbConnection* connection = connection_.release();
+    QMetaObject::invokeMethod(
+        context_.get(), [connection]() { delete connection; }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+}
+
+qint64 LocalDb::nowMs() const {
+    return clock_->now().toMSecsSinceEpoch();
+}
+
+void LocalDb::post(std::function<void()> fn) {
+    QMetaObject::invokeMethod(context_.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> LocalDb::init() {
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    LocalDbConnection* connection = connection_.get();
+    post([promise, connection]() {
+        if (!connection->isOpen()) {
+            try {
+                connection->open();
+            } catch (const std::exception& e) {
+                qCWarning(lcLocalDb).noquote()
+                    << QStringLiteral("LocalDb unavailable: %1").arg(QString::fromUtf8(e.what()));
+            }
+        }
+        promise->addResult(connection->isOpen());
+        promise->finish();
+    });
+    return awaitLocalDb(std::move(future));
+}
+
+// ---- LocalDbConnection: statement helpers ----
+
+LocalDbConnection::LocalDbConnection(QString path, LocalDbOptions options)
+    : path_(std::move(path))
+    , options_(std::move(options))
+    , connectionName_(
+          QStringLiteral("quillo_localdb_%1").arg(reinterpret_cast<quintptr>(this), 0, 16)) {}
+
+LocalDbConnection::~LocalDbConnection() {
+    closeConnection();
+}
+
+QSqlDatabase LocalDbConnection::database() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+QSqlQuery LocalDbConnection::prepare(const QString& sql) {
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        const QSqlError error = query.lastError();
+        throw LocalDbFailure(error.text(), error.nativeErrorCode().toInt());
+    }
+    return query;
+}
+
+void LocalDbConnection::exec(QSqlQuery& query) {
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        throw LocalDbFailure(error.text(), error.nativeErrorCode().toInt());
+    }
+}
+
+QSqlQuery LocalDbConnection::run(const QString& sql, const QVariantList& values) {
+    QSqlQuery query = prepare(sql);
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    exec(query);
+    return query;
+}
+
+void LocalDbConnection::rollbackQuietly() {
+    QSqlQuery query(database());
+    query.exec(QStringLiteral("ROLLBACK"));
+}
+
+QVariantMap LocalDbConnection::rowMap(const QSqlQuery& query) {
+    const QSqlRecord record = query.record();
+    QVariantMap map;
+    for (int i = 0; i < record.count(); ++i) {
+        map.insert(record.fieldName(i), record.value(i));
+    }
+    return map;
+}
+
+QVariant LocalDbConnection::nullableText(const std::optional<QString>& text) {
+    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+}
+
+std::optional<QString> LocalDbConnection::optionalText(const QVariant& value) {
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}

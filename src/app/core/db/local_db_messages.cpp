@@ -1,0 +1,359 @@
+// Messages, snapshots, outbox, drafts and maintenance.
+
+#include "core/db/local_db_connection.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+
+QString jsonText(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString jsonText(const QJsonArray& array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QJsonDocument parseJson(const QString& text) {
+    QJsonParseError error{};
+    QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw LocalDbFailure(
+            QStringLiteral("stored JSON is unreadable: %1").arg(error.errorString()));
+    }
+    return doc;
+}
+
+// ISO-8601 creation time to epoch milliseconds; throws when missing or bad.
+qint64 createdAtMs(const QJsonObject& message) {
+    const QJsonValue value = message.value(QLatin1String("createdAt"));
+    if (!value.isString()) {
+        throw LocalDbFailure(QStringLiteral("a message has no createdAt text"));
+    }
+    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        throw LocalDbFailure(QStringLiteral("a message has an unreadable createdAt"));
+    }
+    return time.toMSecsSinceEpoch();
+}
+
+QString requiredText(const QJsonObject& message, const char* key) {
+    const QJsonValue value = message.value(QLatin1String(key));
+    if (!value.isString() || value.toString().isEmpty()) {
+        throw LocalDbFailure(QStringLiteral("a message has no %1 text").arg(QLatin1String(key)));
+    }
+    return value.toString();
+}
+
+struct MessageRow {
+    QString id;
+    QString conversationId;
+    qint64 createdAtMs;
+    QString json;
+};
+
+bool isBlank(const std::optional<QString>& id) {
+    return !id || id->isEmpty();
+}
+
+}  // namespace
+
+// ---- messages ----
+
+QCoro::Task<bool> LocalDb::upsertMessages(QList<QJsonObject> messages) {
+    if (messages.isEmpty()) {
+        return awaitLocalDb(QtFuture::makeReadyFuture(true));
+    }
+    return awaitLocalDb(
+        submit<bool>("upsertMessages", Report::Logged, false, [messages](LocalDbConnection& db) {
+            // Every map is checked before anything is written, so one bad map
+            // stores none of the list.
+            std::vector<MessageRow> rows;
+            rows.reserve(messages.size());
+            for (const QJsonObject& message : messages) {
+                rows.push_back({requiredText(message, "id"),
+                                requiredText(message, "conversationId"), createdAtMs(message),
+                                jsonText(message)});
+            }
+            db.transaction([&] {
+                QSqlQuery insert =
+                    db.prepare(QStringLiteral("INSERT OR REPLACE INTO messages "
+                                              "(id, conversationId, createdAtMs, json) "
+                                              "VALUES (?, ?, ?, ?)"));
+                for (const MessageRow& row : rows) {
+                    insert.bindValue(0, row.id);
+                    insert.bindValue(1, row.conversationId);
+                    insert.bindValue(2, row.createdAtMs);
+                    insert.bindValue(3, row.json);
+                    LocalDbConnection::exec(insert);
+                }
+            });
+            return true;
+        }));
+}
+
+QCoro::Task<QList<QJsonObject>> LocalDb::loadMessages(QString conversationId, int limit,
+                                                      std::optional<qint64> beforeMs,
+                                                      std::optional<QString> beforeId) {
+    return awaitLocalDb(submit<QList<QJsonObject>>(
+        "loadMessages", Report::Logged, {},
+        [conversationId, limit, beforeMs, beforeId](LocalDbConnection& db) {
+            // The id breaks ties between messages of the same millisecond so
+            // that pages are stable.
+            QString sql = QStringLiteral("SELECT json FROM messages WHERE conversationId = ?");
+            QVariantList values{conversationId};
+            if (beforeMs && beforeId) {
+                sql += QStringLiteral(" AND (createdAtMs < ? OR (createdAtMs = ? AND id < ?))");
+                values << *beforeMs << *beforeMs << *beforeId;
+            } else if (beforeMs) {
+                sql += QStringLiteral(" AND createdAtMs < ?");
+                values << *beforeMs;
+            }
+            sql += QStringLiteral(" ORDER BY createdAtMs DESC, id DESC LIMIT ?");
+            values << limit;
+            QSqlQuery query = db.run(sql, values);
+            QList<QJsonObject> result;
+            int unreadable = 0;
+            while (query.next()) {
+                QJsonParseError error{};
+                const QJsonDocument doc =
+                    QJsonDocument::fromJson(query.value(0).toString().toUtf8(), &error);
+                if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+                    ++unreadable;
+                    continue;
+                }
+                result.append(doc.object());
+            }
+            if (unreadable > 0) {
+                logLocalDbFailure("loadMessages",
+                                  QStringLiteral("skipped %1 unreadable rows").arg(unreadable));
+            }
+            return result;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::hasMessageId(QString id) {
+    if (id.isEmpty()) {
+        return awaitLocalDb(QtFuture::makeReadyFuture(false));
+    }
+    return awaitLocalDb(
+        submit<bool>("hasMessageId", Report::Logged, false, [id](LocalDbConnection& db) {
+            QSqlQuery query =
+                db.run(QStringLiteral("SELECT id FROM messages WHERE id = ? LIMIT 1"), {id});
+            return query.next();
+        }));
+}
+
+QCoro::Task<bool> LocalDb::deleteMessage(QString id) {
+    return awaitLocalDb(
+        submit<bool>("deleteMessage", Report::Logged, false, [id](LocalDbConnection& db) {
+            db.run(QStringLiteral("DELETE FROM messages WHERE id = ?"), {id});
+            return true;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::purgeConversation(QString conversationId) {
+    return awaitLocalDb(submit<bool>(
+        "purgeConversation", Report::Logged, false, [conversationId](LocalDbConnection& db) {
+            // One transaction: a conversation is never left half purged.
+            db.transaction([&] {
+                db.run(QStringLiteral("DELETE FROM messages WHERE conversationId = ?"),
+                       {conversationId});
+                db.run(QStringLiteral("DELETE FROM outbox WHERE conversationId = ?"),
+                       {conversationId});
+                db.run(QStringLiteral("DELETE FROM drafts WHERE conversationId = ?"),
+                       {conversationId});
+            });
+            return true;
+        }));
+}
+
+// ---- snapshots ----
+
+QCoro::Task<bool> LocalDb::saveSnapshot(QString key, QJsonArray list) {
+    return awaitLocalDb(
+        submit<bool>("saveSnapshot", Report::Logged, false, [key, list](LocalDbConnection& db) {
+            db.run(QStringLiteral("INSERT OR REPLACE INTO snapshots (key, json) VALUES (?, ?)"),
+                   {key, jsonText(list)});
+            return true;
+        }));
+}
+
+QCoro::Task<std::optional<QJsonArray>> LocalDb::loadSnapshot(QString key) {
+    return awaitLocalDb(submit<std::optional<QJsonArray>>(
+        "loadSnapshot", Report::Logged, std::nullopt,
+        [key](LocalDbConnection& db) -> std::optional<QJsonArray> {
+            QSqlQuery query =
+                db.run(QStringLiteral("SELECT json FROM snapshots WHERE key = ? LIMIT 1"), {key});
+            if (!query.next()) {
+                return std::nullopt;
+            }
+            const QJsonDocument doc = parseJson(query.value(0).toString());
+            if (!doc.isArray()) {
+                throw LocalDbFailure(QStringLiteral("snapshot %1 is not a list").arg(key));
+            }
+            const QJsonArray list = doc.array();
+            for (const QJsonValue& entry : list) {
+                if (!entry.isObject()) {
+                    throw LocalDbFailure(QStringLiteral("snapshot %1 holds a non-object").arg(key));
+                }
+            }
+            return list;
+        }));
+}
+
+// ---- outbox ----
+
+QCoro::Task<bool> LocalDb::enqueueOutbox(QString conversationId, QString id,
+                                         std::optional<QString> lastError, QJsonObject payload) {
+    const qint64 now = nowMs();
+    return awaitLocalDb(submit<bool>(
+        "enqueueOutbox", Report::Logged, false,
+        [conversationId, id, lastError, payload, now](LocalDbConnection& db) {
+            db.run(QStringLiteral("INSERT OR REPLACE INTO outbox "
+                                  "(id, conversationId, payloadJson, createdAtMs, attempts, "
+                                  "lastError) VALUES (?, ?, ?, ?, 0, ?)"),
+                   {id, conversationId, jsonText(payload), now,
+                    LocalDbConnection::nullableText(lastError)});
+            return true;
+        }));
+}
+
+QCoro::Task<QList<OutboxEntry>> LocalDb::loadOutbox(std::optional<QString> conversationId) {
+    return awaitLocalDb(submit<QList<OutboxEntry>>(
+        "loadOutbox", Report::Logged, {}, [conversationId](LocalDbConnection& db) {
+            // rowid keeps the queuing order among rows of the same millisecond.
+            const QString columns = QStringLiteral(
+                "SELECT id, conversationId, payloadJson, attempts, lastError, createdAtMs "
+                "FROM outbox");
+            QSqlQuery query =
+                conversationId
+                    ? db.run(columns + QStringLiteral(" WHERE conversationId = ? "
+                                                      "ORDER BY createdAtMs ASC, rowid ASC"),
+                             {*conversationId})
+                    : db.run(columns + QStringLiteral(" ORDER BY createdAtMs ASC, rowid ASC"));
+            QList<OutboxEntry> result;
+            while (query.next()) {
+                OutboxEntry entry;
+                entry.id = query.value(0).toString();
+                entry.conversationId = query.value(1).toString();
+                const QJsonDocument payload = parseJson(query.value(2).toString());
+                if (!payload.isObject()) {
+                    throw LocalDbFailure(QStringLiteral("an outbox payload is not a map"));
+                }
+                entry.payload = payload.object();
+                entry.attempts = query.value(3).toInt();
+                entry.lastError = LocalDbConnection::optionalText(query.value(4));
+                entry.createdAtMs = query.value(5).toLongLong();
+                result.append(entry);
+            }
+            return result;
+        }));
+}
+
+QCoro::Task<int> LocalDb::outboxCount(std::optional<QString> conversationId) {
+    return awaitLocalDb(
+        submit<int>("outboxCount", Report::Silent, 0, [conversationId](LocalDbConnection& db) {
+            QSqlQuery query =
+                conversationId
+                    ? db.run(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE conversationId = ?"),
+                             {*conversationId})
+                    : db.run(QStringLiteral("SELECT COUNT(*) FROM outbox"));
+            return query.next() ? query.value(0).toInt() : 0;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::bumpOutboxAttempt(QString id, QString error) {
+    return awaitLocalDb(submit<bool>(
+        "bumpOutboxAttempt", Report::Logged, false, [id, error](LocalDbConnection& db) {
+            db.run(QStringLiteral(
+                       "UPDATE outbox SET attempts = attempts + 1, lastError = ? WHERE id = ?"),
+                   {error, id});
+            return true;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::removeOutbox(QString id) {
+    return awaitLocalDb(
+        submit<bool>("removeOutbox", Report::Logged, false, [id](LocalDbConnection& db) {
+            db.run(QStringLiteral("DELETE FROM outbox WHERE id = ?"), {id});
+            return true;
+        }));
+}
+
+// ---- drafts ----
+
+QCoro::Task<std::optional<LocalDraft>> LocalDb::loadDraft(QString conversationId) {
+    return awaitLocalDb(submit<std::optional<LocalDraft>>(
+        "loadDraft", Report::Silent, std::nullopt,
+        [conversationId](LocalDbConnection& db) -> std::optional<LocalDraft> {
+            QSqlQuery query = db.run(QStringLiteral("SELECT text, replyToId, editingId FROM drafts "
+                                                    "WHERE conversationId = ? LIMIT 1"),
+                                     {conversationId});
+            if (!query.next()) {
+                return std::nullopt;
+            }
+            return LocalDraft{query.value(0).toString(),
+                              LocalDbConnection::optionalText(query.value(1)),
+                              LocalDbConnection::optionalText(query.value(2))};
+        }));
+}
+
+QCoro::Task<bool> LocalDb::saveDraft(QString conversationId, std::optional<QString> editingId,
+                                     std::optional<QString> replyToId, QString text) {
+    const qint64 now = nowMs();
+    return awaitLocalDb(submit<bool>(
+        "saveDraft", Report::Logged, false,
+        [conversationId, editingId, replyToId, text, now](LocalDbConnection& db) {
+            if (text.trimmed().isEmpty() && isBlank(editingId) && isBlank(replyToId)) {
+                db.run(QStringLiteral("DELETE FROM drafts WHERE conversationId = ?"),
+                       {conversationId});
+                return true;
+            }
+            // The text is kept exactly as typed, blanks included.
+            db.run(QStringLiteral("INSERT OR REPLACE INTO drafts "
+                                  "(conversationId, text, replyToId, editingId, updatedAtMs) "
+                                  "VALUES (?, ?, ?, ?, ?)"),
+                   {conversationId, text.isNull() ? QStringLiteral("") : text,
+                    LocalDbConnection::nullableText(isBlank(replyToId) ? std::nullopt : replyToId),
+                    LocalDbConnection::nullableText(isBlank(editingId) ? std::nullopt : editingId),
+                    now});
+            return true;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::clearDraft(QString conversationId) {
+    return awaitLocalDb(
+        submit<bool>("clearDraft", Report::Logged, false, [conversationId](LocalDbConnection& db) {
+            db.run(QStringLiteral("DELETE FROM drafts WHERE conversationId = ?"), {conversationId});
+            return true;
+        }));
+}
+
+// ---- maintenance ----
+
+QCoro::Task<bool> LocalDb::clear() {
+    return awaitLocalDb(submit<bool>("clear", Report::Logged, false, [](LocalDbConnection& db) {
+        // One transaction: a failed sign-out wipe leaves nothing half deleted
+        // and can simply be run again. The pet-health cache is kept.
+        static const char* const kTables[] = {
+            "snapshots",           "messages",        "outbox",        "drafts",
+            "app_update_previous", "journal_profile", "journal_items", "journal_attachments",
+            "journal_sync_meta",
+        };
+        db.transaction([&] {
+            for (const char* table : kTables) {
+                db.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            }
+        });
+        return true;
+    }));
+}
+
+QCoro::Task<bool> LocalDb::vacuum() {
+    return awaitLocalDb(submit<bool>("vacuum", Report::Logged, false, [](LocalDbConnection& db) {
+        db.run(QStringLiteral("VACUUM"));
+        return true;
+    }));
+}

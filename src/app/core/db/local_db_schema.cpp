@@ -1,0 +1,191 @@
+// Opening the file, and the schema with its version steps.
+
+#include "core/db/local_db_connection.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+
+#include <array>
+
+namespace {
+
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADb = 26;
+
+// Step 1 runs only on a new file, so its statements have no IF NOT EXISTS.
+const std::array kStep1{
+    "CREATE TABLE snapshots (key TEXT PRIMARY KEY, json TEXT NOT NULL)",
+    "CREATE TABLE messages (id TEXT PRIMARY KEY, conversationId TEXT NOT NULL, "
+    "createdAtMs INTEGER NOT NULL, json TEXT NOT NULL)",
+    "CREATE INDEX idx_messages_conv ON messages (conversationId, createdAtMs DESC)",
+};
+
+const std::array kStep2{
+    "CREATE TABLE IF NOT EXISTS outbox (id TEXT PRIMARY KEY, conversationId TEXT NOT NULL, "
+    "payloadJson TEXT NOT NULL, createdAtMs INTEGER NOT NULL, "
+    "attempts INTEGER NOT NULL DEFAULT 0, lastError TEXT)",
+    "CREATE TABLE IF NOT EXISTS drafts (conversationId TEXT PRIMARY KEY, "
+    "text TEXT NOT NULL DEFAULT '', replyToId TEXT, editingId TEXT, "
+    "updatedAtMs INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS idx_outbox_conv ON outbox (conversationId, createdAtMs ASC)",
+};
+
+const std::array kStep3{
+    "CREATE TABLE IF NOT EXISTS app_update_previous (platform TEXT PRIMARY KEY, "
+    "version TEXT NOT NULL, buildNumber INTEGER NOT NULL, label TEXT NOT NULL, "
+    "savedAtMs INTEGER NOT NULL)",
+};
+
+const std::array kStep4{
+    "CREATE TABLE IF NOT EXISTS journal_profile (id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "phone TEXT NOT NULL DEFAULT '', address TEXT NOT NULL DEFAULT '', "
+    "updatedAtMs INTEGER NOT NULL DEFAULT 0, dirty INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS journal_items (localId TEXT PRIMARY KEY, serverId TEXT, "
+    "kind TEXT NOT NULL, title TEXT NOT NULL DEFAULT '', body TEXT NOT NULL DEFAULT '', "
+    "checklistJson TEXT NOT NULL DEFAULT '[]', ticketCategory TEXT NOT NULL DEFAULT 'other', "
+    "updatedAtMs INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, "
+    "dirty INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS journal_attachments (localId TEXT PRIMARY KEY, serverId TEXT, "
+    "itemLocalId TEXT NOT NULL, localPath TEXT NOT NULL, fileName TEXT NOT NULL, "
+    "mimeType TEXT NOT NULL, updatedAtMs INTEGER NOT NULL, dirty INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS journal_sync_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS idx_journal_items_kind ON journal_items "
+    "(kind, updatedAtMs DESC)",
+    "CREATE INDEX IF NOT EXISTS idx_journal_attach_item ON journal_attachments (itemLocalId)",
+};
+
+// Step 5's one statement may meet a column that is already there.
+const std::array kStep5{
+    "ALTER TABLE journal_items ADD COLUMN ticketDateMs INTEGER",
+};
+
+const std::array kStep6{
+    "CREATE TABLE IF NOT EXISTS kelvix_cache (key TEXT PRIMARY KEY, json TEXT NOT NULL, "
+    "updatedAtMs INTEGER NOT NULL)",
+};
+
+template <std::size_t N>
+void runStep(LocalDbConnection& db, const std::array<const char*, N>& statements) {
+    for (const char* sql : statements) {
+        db.run(QString::fromLatin1(sql));
+    }
+}
+
+bool isDamaged(const LocalDbFailure& failure) {
+    const int primary = failure.sqliteCode & 0xff;
+    return primary == kSqliteNotADb || primary == kSqliteCorrupt;
+}
+
+}  // namespace
+
+void LocalDbConnection::open() {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        throw LocalDbFailure(QStringLiteral("the QSQLITE driver is not available"));
+    }
+    try {
+        openOnce();
+    } catch (const LocalDbFailure& failure) {
+        closeConnection();
+        if (!isDamaged(failure)) {
+            throw;
+        }
+        // A file SQLite cannot read would keep the store closed on every start.
+        // Keep its bytes beside it for recovery and start a new file.
+        const QString aside = moveAside();
+        logLocalDbFailure("init", QStringLiteral("%1; the damaged file was moved to %2")
+                                      .arg(QString::fromUtf8(failure.what()), aside));
+        try {
+            openOnce();
+        } catch (...) {
+            closeConnection();
+            throw;
+        }
+    }
+}
+
+void LocalDbConnection::openOnce() {
+    const QFileInfo info(path_);
+    if (!QDir().mkpath(info.absolutePath())) {
+        throw LocalDbFailure(
+            QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(path_);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, options_.busyTimeoutMs)));
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        throw LocalDbFailure(error.text(), error.nativeErrorCode().toInt());
+    }
+    migrate();
+    open_ = true;
+}
+
+// Reads the stored version and runs the missing steps in one write
+// transaction, so a second client on the same file waits instead of racing
+// and a failed step leaves the file as it was.
+void LocalDbConnection::migrate() {
+    transaction([this] {
+        QSqlQuery versionQuery = run(QStringLiteral("PRAGMA user_version"));
+        const int version = versionQuery.next() ? versionQuery.value(0).toInt() : 0;
+        versionQuery.finish();
+        if (version >= LocalDb::kSchemaVersion) {
+            // A newer client's file is used as it stands.
+            return;
+        }
+        if (version < 1) {
+            runStep(*this, kStep1);
+        }
+        if (version < 2) {
+            runStep(*this, kStep2);
+        }
+        if (version < 3) {
+            runStep(*this, kStep3);
+        }
+        if (version < 4) {
+            runStep(*this, kStep4);
+        }
+        if (version < 5) {
+            try {
+                runStep(*this, kStep5);
+            } catch (const LocalDbFailure&) {
+                // The column exists already: the step counts as done.
+            }
+        }
+        if (version < 6) {
+            runStep(*this, kStep6);
+        }
+        run(QStringLiteral("PRAGMA user_version = %1").arg(LocalDb::kSchemaVersion));
+    });
+}
+
+void LocalDbConnection::closeConnection() {
+    open_ = false;
+    if (!QSqlDatabase::contains(connectionName_)) {
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QString LocalDbConnection::moveAside() {
+    const QString suffix = QStringLiteral(".damaged-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString aside = path_ + suffix;
+    if (!QFile::rename(path_, aside)) {
+        throw LocalDbFailure(QStringLiteral("cannot move the damaged file %1 aside").arg(path_));
+    }
+    // A journal left beside the damaged file belongs to it, not to the new one.
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        const QString sidePath = path_ + QLatin1String(side);
+        if (QFile::exists(sidePath)) {
+            QFile::rename(sidePath, aside + QLatin1String(side));
+        }
+    }
+    return aside;
+}

@@ -1,0 +1,52 @@
+#include "core/net/network_link.h"
+
+#include "core/base/async.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcNetworkLink, "quillo.network")
+
+bool networkResultsHaveLink(const QList<ConnectivityResult>& results) {
+    for (ConnectivityResult r : results)
+        if (r != ConnectivityResult::none) return true;
+    return false;
+}
+
+NetworkLinkNotifier::NetworkLinkNotifier(ConnectivitySource& source) : source_(source) {
+    QTimer::singleShot(0, this, [this] { fireAndForget(start(), QStringLiteral("NetworkLink")); });
+}
+
+QCoro::Task<void> NetworkLinkNotifier::start() {
+    if (started_) co_return;
+    started_ = true;
+    try {
+        auto checking = source_.check();
+        const QList<ConnectivityResult> results = co_await checking;
+        apply(results);
+        if (!subscription_)
+            subscription_ =
+                connect(&source_, &ConnectivitySource::changed, this, &NetworkLinkNotifier::apply);
+    } catch (const std::exception& e) {
+        qCWarning(lcNetworkLink).noquote() << "NetworkLinkNotifier:" << e.what();
+        started_ = false;
+    }
+}
+
+void NetworkLinkNotifier::apply(const QList<ConnectivityResult>& results) {
+    const bool link = networkResultsHaveLink(results);
+    if (state().known && state().hasLink == link) return;
+    setState(NetworkLinkState{link, true});
+}
+
+const Provider<ConnectivitySource> connectivitySourceProvider{
+    [](ProviderContainer&) { return std::make_unique<QtConnectivitySource>(); }};
+
+const Provider<NetworkLinkNotifier> networkLinkProvider{[](ProviderContainer& c) {
+    return std::make_unique<NetworkLinkNotifier>(c.read(connectivitySourceProvider));
+}};
+
+const Provider<AirplaneModeNotifier> airplaneModeProvider{
+    [](ProviderContainer&) { return std::make_unique<AirplaneModeNotifier>(); }};

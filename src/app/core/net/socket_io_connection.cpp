@@ -1,0 +1,269 @@
+#include "core/net/socket_io_connection.h"
+
+#include "core/net/socket_io_protocol.h"
+
+#include <QLoggingCategory>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSocket)
+
+namespace {
+
+// A closed websocket gets this long to finish its close handshake before it
+// is deleted regardless.
+constexpr int kCloseGraceMs = 5000;
+
+}  // namespace
+
+SocketIoConnection::SocketIoConnection(const QUrl& serverOrigin, const QJsonObject& auth,
+                                       std::chrono::milliseconds connectTimeout, QObject* parent)
+    : QObject(parent)
+    , socket_(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
+    , auth_(auth) {
+    connectTimer_.setSingleShot(true);
+    heartbeatTimer_.setSingleShot(true);
+    QObject::connect(&connectTimer_, &QTimer::timeout, this, &SocketIoConnection::onConnectTimeout);
+    QObject::connect(&heartbeatTimer_, &QTimer::timeout, this,
+                     &SocketIoConnection::onHeartbeatExpired);
+
+    QObject::connect(socket_, &QWebSocket::textMessageReceived, this,
+                     &SocketIoConnection::onTextFrame);
+    QObject::connect(socket_, &QWebSocket::binaryMessageReceived, this, [](const QByteArray&) {
+        qCDebug(lcSocket) << "socket ignored a binary frame";
+    });
+    QObject::connect(socket_, &QWebSocket::disconnected, this, &SocketIoConnection::onSocketClosed);
+    QObject::connect(socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     [this](QAbstractSocket::SocketError) {
+                         if (state_ == State::Closed) return;
+                         const QString detail = socket_->errorString();
+                         qCDebug(lcSocket).noquote() << "socket transport error:" << detail;
+                         finish(QStringLiteral("transport error"),
+                                QStringLiteral("websocket error"), detail);
+                     });
+
+    connectTimer_.start(connectTimeout);
+    socket_->open(websocketUrl(serverOrigin));
+}
+
+SocketIoConnection::~SocketIoConnection() {
+    // Never emit from a destructor; just make sure nothing is left waiting.
+    QObject::disconnect(this, nullptr, nullptr, nullptr);
+    close();
+}
+
+QUrl SocketIoConnection::websocketUrl(const QUrl& serverOrigin) {
+    QUrl url;
+    const QString scheme = serverOrigin.scheme().toLower();
+    url.setScheme(scheme == QLatin1String("https") || scheme == QLatin1String("wss")
+                      ? QStringLiteral("wss")
+                      : QStringLiteral("ws"));
+    url.setHost(serverOrigin.host());
+    if (serverOrigin.port() != -1) url.setPort(serverOrigin.port());
+    url.setPath(QStringLiteral("/socket.io/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
+    query.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
+    url.setQuery(query);
+    return url;
+}
+
+void SocketIoConnection::emitEvent(const QString& event, const QJsonValue& payload) {
+    const QString frame = socketIoEventFrame(event, payload);
+    switch (state_) {
+        case State::Connected:
+            sendFrame(frame);
+            break;
+        case State::Connecting:
+            pendingFrames_.append(frame);
+            break;
+        case State::Closed:
+            break;
+    }
+}
+
+void SocketIoConnection::emitWithAck(const QString& event, const QJsonValue& payload,
+                                     AckCallback callback) {
+    if (state_ != State::Connected) {
+        callback(std::nullopt);
+        return;
+    }
+    const qint64 id = nextAckId_++;
+    acks_.insert(id, std::move(callback));
+    sendFrame(socketIoEventFrame(event, payload, id));
+}
+
+void SocketIoConnection::close() {
+    if (state_ == State::Connected) {
+        sendFrame(socketIoDisconnectFrame());
+    }
+    state_ = State::Closed;
+    connectTimer_.stop();
+    heartbeatTimer_.stop();
+    pendingFrames_.clear();
+    if (socket_) {
+        QWebSocket* socket = socket_;
+        socket_ = nullptr;
+        QObject::disconnect(socket, nullptr, this, nullptr);
+        // The websocket outlives this object briefly so the disconnect packet
+        // and the close frame still reach the server.
+        socket->setParent(nullptr);
+        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kCloseGraceMs, socket, &QObject::deleteLater);
+        if (socket->state() == QAbstractSocket::ConnectedState) {
+            socket->flush();
+            socket->close();
+        } else {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+    failPendingAcks();
+}
+
+void SocketIoConnection::onTextFrame(const QString& frame) {
+    if (state_ == State::Closed) return;
+    onEnginePacket(frame);
+}
+
+void SocketIoConnection::onEnginePacket(const QString& frame) {
+    const std::optional<EngineIoPacket> packet = decodeEngineIoPacket(frame);
+    if (!packet) {
+        finish(QStringLiteral("parse error"), QStringLiteral("parse error"), QJsonValue());
+        return;
+    }
+    switch (packet->type) {
+        case EngineIoPacketType::Open: {
+            if (engineOpen_) return;
+            const std::optional<EngineIoHandshake> handshake = parseEngineIoHandshake(packet->data);
+            if (!handshake) {
+                finish(QStringLiteral("parse error"), QStringLiteral("invalid handshake"),
+                       QJsonValue());
+                return;
+            }
+            engineOpen_ = true;
+            heartbeatMs_ = handshake->pingIntervalMs + handshake->pingTimeoutMs;
+            armHeartbeat();
+            sendFrame(socketIoConnectFrame(auth_));
+            return;
+        }
+        case EngineIoPacketType::Ping:
+            // Any ping proves the link; the answer keeps the server's side alive.
+            armHeartbeat();
+            sendFrame(encodeEngineIoPacket({EngineIoPacketType::Pong, packet->data}));
+            return;
+        case EngineIoPacketType::Close:
+            finish(QStringLiteral("transport close"), QStringLiteral("websocket error"),
+                   QStringLiteral("closed by server"));
+            return;
+        case EngineIoPacketType::Message:
+            if (engineOpen_) onSocketIoPacket(packet->data);
+            return;
+        case EngineIoPacketType::Pong:
+        case EngineIoPacketType::Upgrade:
+        case EngineIoPacketType::Noop:
+            return;
+    }
+}
+
+void SocketIoConnection::onSocketIoPacket(const QString& payload) {
+    const std::optional<SocketIoPacket> packet = decodeSocketIoPacket(payload);
+    if (!packet) {
+        finish(QStringLiteral("parse error"), QStringLiteral("parse error"), QJsonValue());
+        return;
+    }
+    if (packet->nsp != QLatin1String("/")) return;  // only the default namespace is ours
+
+    switch (packet->type) {
+        case SocketIoPacketType::Connect: {
+            if (state_ != State::Connecting) return;
+            state_ = State::Connected;
+            connectTimer_.stop();
+            const QStringList frames = std::exchange(pendingFrames_, {});
+            for (const QString& frame : frames) sendFrame(frame);
+            emit connected();
+            return;
+        }
+        case SocketIoPacketType::ConnectError: {
+            if (state_ != State::Connecting) return;
+            QString message;
+            QJsonValue data;
+            if (packet->data.isObject()) {
+                const QJsonObject object = packet->data.toObject();
+                message = jsonValueText(object.value(QStringLiteral("message")));
+                data = object.value(QStringLiteral("data"));
+            } else {
+                message = jsonValueText(packet->data);
+            }
+            finish(QStringLiteral("connect error"), message, data);
+            return;
+        }
+        case SocketIoPacketType::Disconnect:
+            finish(QStringLiteral("io server disconnect"), QStringLiteral("websocket error"),
+                   QStringLiteral("closed by server"));
+            return;
+        case SocketIoPacketType::Event: {
+            if (state_ != State::Connected) return;
+            QJsonArray args = packet->data.toArray();
+            const QJsonValue name = args.first();
+            if (!name.isString()) return;
+            args.removeFirst();
+            emit eventReceived(name.toString(), args);
+            return;
+        }
+        case SocketIoPacketType::Ack: {
+            if (!packet->id) return;
+            const auto it = acks_.find(*packet->id);
+            if (it == acks_.end()) return;  // unknown or already settled
+            AckCallback callback = std::move(it.value());
+            acks_.erase(it);
+            callback(packet->data.toArray());
+            return;
+        }
+        case SocketIoPacketType::BinaryEvent:
+        case SocketIoPacketType::BinaryAck:
+            qCDebug(lcSocket) << "socket ignored a binary packet";
+            return;
+    }
+}
+
+void SocketIoConnection::onSocketClosed() {
+    if (state_ == State::Closed) return;
+    finish(QStringLiteral("transport close"), QStringLiteral("websocket error"),
+           socket_ ? socket_->closeReason() : QString());
+}
+
+void SocketIoConnection::onHeartbeatExpired() {
+    qCDebug(lcSocket) << "socket ping timeout";
+    finish(QStringLiteral("ping timeout"), QStringLiteral("ping timeout"), QJsonValue());
+}
+
+void SocketIoConnection::onConnectTimeout() {
+    finish(QStringLiteral("connect timeout"), QStringLiteral("timeout"), QJsonValue());
+}
+
+void SocketIoConnection::sendFrame(const QString& frame) {
+    if (socket_) socket_->sendTextMessage(frame);
+}
+
+void SocketIoConnection::armHeartbeat() {
+    if (heartbeatMs_ > 0) heartbeatTimer_.start(heartbeatMs_);
+}
+
+void SocketIoConnection::finish(const QString& reason, const QString& errorMessage,
+                                const QJsonValue& errorData) {
+    if (state_ == State::Closed) return;
+    const bool wasConnected = state_ == State::Connected;
+    state_ = State::Closed;  // before close(), so no disconnect packet goes out
+    close();
+    if (wasConnected) {
+        emit disconnected(reason);
+    } else {
+        emit connectFailed(SocketConnectError{errorMessage, errorData});
+    }
+}
+
+void SocketIoConnection::failPendingAcks() {
+    const QHash<qint64, AckCallback> acks = std::exchange(acks_, {});
+    for (const AckCallback& callback : acks) callback(std::nullopt);
+}

@@ -1,0 +1,278 @@
+#include "core/net/socket_service.h"
+
+#include "core/base/device_info.h"
+#include "core/net/socket_io_protocol.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcSocket, "quillo.socket")
+
+namespace {
+
+// Holds one emitWithAck's outcome until the coroutine picks it up. Settles
+// once: the first of acknowledgement, timeout or connection loss wins, and a
+// late acknowledgement finds it settled (or gone) and is ignored.
+class AckWaiter : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Outcome { Pending, Acknowledged, TimedOut, ConnectionLost };
+
+    explicit AckWaiter(std::chrono::milliseconds timeout) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, this,
+                         [this] { settle(Outcome::TimedOut, {}); });
+        timer_.start(timeout);
+    }
+
+    void settle(Outcome outcome, const QJsonArray& args) {
+        if (outcome_ != Outcome::Pending) return;
+        outcome_ = outcome;
+        args_ = args;
+        timer_.stop();
+        // Resume the waiting coroutine from the event loop, never from inside
+        // the connection's frame handling or teardown.
+        QMetaObject::invokeMethod(
+            this, [this] { emit settled(); }, Qt::QueuedConnection);
+    }
+
+    Outcome outcome() const { return outcome_; }
+    QJsonArray args() const { return args_; }
+
+signals:
+    void settled();
+
+private:
+    QTimer timer_;
+    Outcome outcome_ = Outcome::Pending;
+    QJsonArray args_;
+};
+
+QString durationText(std::chrono::milliseconds limit) {
+    const qint64 ms = limit.count();
+    return ms % 1000 == 0 ? QStringLiteral("%1 s").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+}
+
+bool isBenignTeardownError(const QString& text) {
+    return text.contains(QLatin1String("WebSocketConnectionClosed")) ||
+           text.contains(QLatin1String("Connection Closed"));
+}
+
+QString ackErrorText(const QJsonObject& ack) {
+    const QJsonValue error = ack.value(QStringLiteral("error"));
+    if (error.isUndefined() || error.isNull()) return QStringLiteral("Request failed");
+    const QString text = jsonValueText(error);
+    // An empty text would leave the user with a blank error.
+    return text.trimmed().isEmpty() ? QStringLiteral("Request failed") : text;
+}
+
+}  // namespace
+
+SocketService::SocketService(QObject* parent)
+    : QObject(parent), clientLabelProvider_(&DeviceInfo::clientLabelSync) {
+    for (const QString& event : serverEvents()) {
+        streams_.insert(event, new SocketEventStream(event, this));
+    }
+}
+
+SocketService::~SocketService() {
+    if (current_) QObject::disconnect(current_, nullptr, this, nullptr);
+}
+
+const QStringList& SocketService::serverEvents() {
+#define QUILLO_SOCKET_EVENT_NAME(name, accessor) QStringLiteral(name),
+    static const QStringList events = {QUILLO_SOCKET_SERVER_EVENTS(QUILLO_SOCKET_EVENT_NAME)};
+#undef QUILLO_SOCKET_EVENT_NAME
+    return events;
+}
+
+void SocketService::connect(const QString& token) {
+    disconnect();
+    ++generation_;
+    const QJsonObject auth{
+        {QStringLiteral("token"), token},
+        {QStringLiteral("clientLabel"), clientLabelProvider_ ? clientLabelProvider_() : QString()},
+    };
+    qCDebug(lcSocket).noquote() << "socket connecting to"
+                                << serverUrl_
+                                       .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                 QUrl::RemoveQuery)
+                                       .toString();
+    auto* connection = new SocketIoConnection(serverUrl_, auth, limits_.connectTimeout, this);
+    current_ = connection;
+    QObject::connect(connection, &SocketIoConnection::connected, this,
+                     &SocketService::handleConnected);
+    QObject::connect(connection, &SocketIoConnection::disconnected, this,
+                     &SocketService::handleDisconnected);
+    QObject::connect(connection, &SocketIoConnection::connectFailed, this,
+                     &SocketService::handleConnectFailed);
+    QObject::connect(connection, &SocketIoConnection::eventReceived, this,
+                     &SocketService::handleEvent);
+}
+
+void SocketService::disconnect() {
+    ++generation_;
+    // Forget the socket first, so isConnected() is already false while it is
+    // being torn down.
+    SocketIoConnection* old = current_.data();
+    current_ = nullptr;
+    if (!old) return;
+    const bool wasConnected = old->isConnected();
+    QObject::disconnect(old, nullptr, this, nullptr);
+    try {
+        old->close();
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        if (!isBenignTeardownError(text)) debugEvent(QStringLiteral("socket teardown: ") + text);
+    }
+    if (wasConnected) handleDisconnected();
+    old->deleteLater();
+}
+
+bool SocketService::isConnected() const {
+    return current_ && current_->isConnected();
+}
+
+SocketEventStream* SocketService::stream(const QString& event) const {
+    return streams_.value(event, nullptr);
+}
+
+QCoro::Task<QJsonObject> SocketService::emitWithAck(QString event, QJsonObject payload) {
+    if (!isConnected()) throw SocketNotConnectedError();
+
+    const std::chrono::milliseconds limit = limits_.ackTimeout;
+    auto waiter = std::make_unique<AckWaiter>(limit);
+    QPointer<AckWaiter> target = waiter.get();
+    current_->emitWithAck(event, payload, [target](std::optional<QJsonArray> args) {
+        if (!target) return;
+        if (args) {
+            target->settle(AckWaiter::Outcome::Acknowledged, *args);
+        } else {
+            target->settle(AckWaiter::Outcome::ConnectionLost, {});
+        }
+    });
+    co_await qCoro(waiter.get(), &AckWaiter::settled);
+
+    switch (waiter->outcome()) {
+        case AckWaiter::Outcome::TimedOut:
+            qCDebug(lcSocket).noquote() << "socket ack timeout" << event;
+            throw SocketAckTimeoutError(QStringLiteral("No acknowledgement of %1 within %2")
+                                            .arg(event, durationText(limit)));
+        case AckWaiter::Outcome::ConnectionLost:
+        case AckWaiter::Outcome::Pending:
+            qCDebug(lcSocket).noquote() << "socket ack lost with the connection" << event;
+            throw SocketAckTimeoutError(
+                QStringLiteral("Connection closed before the acknowledgement of %1").arg(event));
+        case AckWaiter::Outcome::Acknowledged:
+            break;
+    }
+
+    // One object argument is the acknowledgement; anything else counts as an
+    // empty object and so as a failure.
+    const QJsonArray args = waiter->args();
+    const QJsonObject ack =
+        args.size() == 1 && args.first().isObject() ? args.first().toObject() : QJsonObject();
+    const QJsonValue ok = ack.value(QStringLiteral("ok"));
+    if (ok.isBool() && ok.toBool()) co_return ack;
+    throw SocketAckRefusedError(ackErrorText(ack));
+}
+
+void SocketService::emitTyping(const QString& conversationId, bool typing) {
+    plainEmit(QStringLiteral("typing"),
+              QJsonObject{{QStringLiteral("conversationId"), conversationId},
+                          {QStringLiteral("typing"), typing}});
+}
+
+void SocketService::emitPresencePing(const std::optional<QJsonObject>& payload) {
+    plainEmit(QStringLiteral("presence:ping"),
+              payload ? QJsonValue(*payload) : QJsonValue(QJsonValue::Undefined));
+}
+
+void SocketService::emitWhiteboardStrokeLive(const QJsonObject& payload) {
+    plainEmit(QStringLiteral("whiteboard:stroke:live"), payload);
+}
+
+void SocketService::emitWhiteboardLeave() {
+    plainEmit(QStringLiteral("whiteboard:leave"), QJsonValue(QJsonValue::Undefined));
+}
+
+void SocketService::plainEmit(const QString& event, const QJsonValue& payload) {
+    if (current_) current_->emitEvent(event, payload);
+}
+
+void SocketService::handleConnected() {
+    publishConnected(true);
+    debugEvent(QStringLiteral("socket connected"));
+    emitPresencePing();
+}
+
+void SocketService::handleDisconnected() {
+    publishConnected(false);
+    debugEvent(QStringLiteral("socket disconnected"));
+}
+
+void SocketService::handleConnectFailed(const SocketConnectError& error) {
+    publishConnected(false);
+    const QString text = error.text().isEmpty() ? QStringLiteral("connect_error") : error.text();
+    debugEvent(QStringLiteral("socket error: ") + text);
+    if (!onConnectError_) return;
+    try {
+        onConnectError_(error);
+    } catch (const std::exception& failure) {
+        qCWarning(lcSocket).noquote() << "socket connect-error handler failed:" << failure.what();
+    } catch (...) {
+        qCWarning(lcSocket) << "socket connect-error handler failed";
+    }
+}
+
+void SocketService::handleEvent(const QString& event, const QJsonArray& args) {
+    SocketEventStream* eventStream = stream(event);
+    if (!eventStream) return;
+    // Only a single JSON object is a payload; every other form is dropped.
+    if (args.size() != 1 || !args.first().isObject()) return;
+    const QJsonObject payload = args.first().toObject();
+    const quint64 generation = generation_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, eventStream, payload, generation] {
+            if (generation != generation_) return;  // from a connection since replaced
+            try {
+                emit eventStream->received(payload);
+            } catch (const std::exception& failure) {
+                qCWarning(lcSocket).noquote() << "socket listener of" << eventStream->eventName()
+                                              << "failed:" << failure.what();
+            } catch (...) {
+                qCWarning(lcSocket).noquote()
+                    << "socket listener of" << eventStream->eventName() << "failed";
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void SocketService::publishConnected(bool connected) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, connected] {
+            try {
+                emit onConnectedChanged(connected);
+            } catch (const std::exception& failure) {
+                qCWarning(lcSocket).noquote() << "socket state listener failed:" << failure.what();
+            } catch (...) {
+                qCWarning(lcSocket) << "socket state listener failed";
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void SocketService::debugEvent(const QString& line) {
+    qCDebug(lcSocket).noquote() << line;
+    if (!onDebugEvent_) return;
+    try {
+        onDebugEvent_(line);
+    } catch (...) {
+        qCWarning(lcSocket) << "socket debug callback failed";
+    }
+}
+
+#include "socket_service.moc"

@@ -1,0 +1,34 @@
+#pragma once
+// Pet tracking's saved switches and its cached tracking state, as the
+// start-up preload reads them. Loading is a synchronous read of the local
+// preferences file.
+//
+// The cache is kept as the raw JSON object it was saved as; the tracking
+// notifier decodes it into its state when it is first built, and takes it
+// only once (a second build starts empty, as after a sign-out).
+
+#include "core/base/bool_preference.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+BoolPreference& showGeofencesOnMapPreference();        // "kitten_map_show_geofences", true
+BoolPreference& showLabelZonesOnMapPreference();       // "kitten_map_show_label_zones", true
+BoolPreference& kittenDangerPanelEnabledPreference();  // "kitten_danger_panel_enabled", true
+BoolPreference& kittenInChatAlertEnabledPreference();  // "kitten_in_chat_alert_enabled", false
+
+bool loadSavedShowGeofencesOnMap();
+bool loadSavedShowLabelZonesOnMap();
+bool loadSavedKittenDangerPanelEnabled();
+bool loadSavedKittenInChatAlertEnabled();
+
+inline constexpr char kKittenTrackingCacheKey[] = "kitten_tracking_cache_v1";
+
+// The cached object, or none when nothing is stored or the text is not a JSON
+// object (printed as "Kitten cache load failed: <error>"). Never fails.
+std::optional<QJsonObject> loadKittenTrackingCache();
+
+void setPreloadedKittenTrackingCache(std::optional<QJsonObject> cache);
+// Hands the preloaded cache over and empties the slot.
+std::optional<QJsonObject> takePreloadedKittenTrackingCache();

@@ -1,0 +1,10 @@
+#include "core/prefs/nivora_routine_prefs.h"
+
+BoolPreference& morningRoutineEnabledPreference() {
+    static BoolPreference preference(QStringLiteral("nivora_morning_routine_enabled"), true);
+    return preference;
+}
+
+bool loadSavedMorningRoutineEnabled() {
+    return morningRoutineEnabledPreference().load();
+}

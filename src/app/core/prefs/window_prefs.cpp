@@ -1,0 +1,109 @@
+#include "core/prefs/window_prefs.h"
+
+#include "core/base/prefs.h"
+#include "platform/window_manager.h"
+
+#include <algorithm>
+
+namespace {
+const QString kW = QStringLiteral("desktop_window_w");
+const QString kH = QStringLiteral("desktop_window_h");
+const QString kX = QStringLiteral("desktop_window_x");
+const QString kY = QStringLiteral("desktop_window_y");
+const QString kMax = QStringLiteral("desktop_window_max");
+qint64 preloadedLastVisibleChatCount = -1;
+}  // namespace
+
+std::optional<WindowBounds> WindowPrefs::load() {
+    const Prefs& prefs = Prefs::instance();
+    const auto w = prefs.number(kW);
+    const auto h = prefs.number(kH);
+    if (!w || !h) return std::nullopt;
+    WindowBounds b;
+    b.size = QSizeF(std::clamp(*w, kMinimumSize.width(), 4096.0),
+                    std::clamp(*h, kMinimumSize.height(), 4096.0));
+    b.position = QPointF(prefs.number(kX, 0), prefs.number(kY, 0));
+    b.maximized = prefs.boolean(kMax, false);
+    return b;
+}
+
+void WindowPrefs::applySavedOrDefault(WindowManager& window,
+                                      const std::optional<WindowBounds>& saved) {
+    if (!saved) {
+        window.setSize(kDefaultSize);
+        window.center();
+        return;
+    }
+    if (saved->maximized) {
+        window.maximize();
+        return;
+    }
+    window.setSize(saved->size);
+    // A window saved on a monitor that is gone would open where nobody can
+    // reach it: centre it instead.
+    if (saved->position == QPointF(0, 0) || !window.isOnAnyScreen(saved->position, saved->size))
+        window.center();
+    else
+        window.setPosition(saved->position);
+}
+
+void WindowPrefs::save(const WindowManager& window) {
+    Prefs& prefs = Prefs::instance();
+    if (window.isMaximized()) {
+        prefs.setBool(kMax, true);
+        prefs.sync();
+        return;
+    }
+    const QSizeF size = window.size();
+    const QPointF pos = window.position();
+    prefs.setNumber(kW, size.width());
+    prefs.setNumber(kH, size.height());
+    prefs.setNumber(kX, pos.x());
+    prefs.setNumber(kY, pos.y());
+    prefs.setBool(kMax, false);
+    prefs.sync();
+}
+
+WindowPrefs::WindowPrefs(const WindowManager& window) : window_(window) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(400);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { save(window_); });
+}
+
+void WindowPrefs::saveDebounced() {
+    timer_.start();
+}
+
+AppLayoutPreference loadSavedAppLayoutPreference() {
+    const QString v = Prefs::instance().string(QStringLiteral("app_layout_preference_v1"), {});
+    if (v == QLatin1String("mobile")) return AppLayoutPreference::mobile;
+    if (v == QLatin1String("desktop")) return AppLayoutPreference::desktop;
+    return AppLayoutPreference::automatic;
+}
+
+qint64 loadSavedLastVisibleChatCount() {
+    return Prefs::instance().integer(QStringLiteral("home_last_visible_chat_count"), -1);
+}
+bool loadSavedCompactIssuesOnHome() {
+    return Prefs::instance().boolean(QStringLiteral("compact_issues_on_home"), true);
+}
+bool loadSavedHidePeoplePanelOnHome() {
+    return Prefs::instance().boolean(QStringLiteral("hide_people_panel_on_home"), false);
+}
+bool loadSavedHideGroupChatCardOnHome() {
+    return Prefs::instance().boolean(QStringLiteral("hide_group_chat_card_on_home"), false);
+}
+
+void saveLastVisibleChatCount(qint64 count) {
+    preloadedLastVisibleChatCount = count;
+    Prefs::instance().setInteger(QStringLiteral("home_last_visible_chat_count"), count);
+}
+
+void setPreloadedLastVisibleChatCount(qint64 count) {
+    preloadedLastVisibleChatCount = count;
+}
+
+int preloadedHomeChatLoadingSlotCount() {
+    if (preloadedLastVisibleChatCount < 0) return 2;
+    return int(std::clamp<qint64>(preloadedLastVisibleChatCount, 0, 3));
+}

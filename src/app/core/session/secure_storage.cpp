@@ -1,0 +1,91 @@
+#include "core/session/secure_storage.h"
+
+#include <QFile>
+
+Q_LOGGING_CATEGORY(lcSecureStorage, "quillo.securestorage")
+
+namespace {
+
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+void log(const QString& line) {
+    qCDebug(lcSecureStorage).noquote() << line;
+}
+
+}  // namespace
+
+AppSecureStorage::AppSecureStorage(std::shared_ptr<CredentialStore> store)
+    : store_(std::move(store)) {}
+
+bool AppSecureStorage::isCorruption(const QString& error) {
+    const QString text = error.toLower();
+    return text.contains(QLatin1String("cryptunprotectdata")) ||
+           text.contains(QLatin1String("failed to decrypt")) ||
+           text.contains(QLatin1String("corrupt"));
+}
+
+void AppSecureStorage::recover() {
+    try {
+        const QString path = store_->filePath();
+        if (!path.isEmpty() && QFile::exists(path)) {
+            QFile file(path);
+            if (!file.remove()) throw CredentialStoreError(file.errorString());
+            log(QStringLiteral("AppSecureStorage: removed corrupt %1").arg(path));
+        }
+    } catch (const std::exception& e) {
+        log(QStringLiteral("AppSecureStorage: could not delete corrupt dat file: %1")
+                .arg(errorText(e)));
+    }
+    try {
+        store_->removeAll();
+    } catch (const std::exception&) {
+        // Nothing more to do: the next access reports whatever still fails.
+    }
+}
+
+QCoro::Task<std::optional<QString>> AppSecureStorage::read(QString key) {
+    try {
+        co_return store_->read(key);
+    } catch (const std::exception& e) {
+        const QString error = errorText(e);
+        if (isCorruption(error)) {
+            log(QStringLiteral("AppSecureStorage: read corruption, recovering (%1)").arg(key));
+            recover();
+        } else {
+            log(QStringLiteral("AppSecureStorage: read failed (%1): %2").arg(key, error));
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> AppSecureStorage::write(QString key, QString value) {
+    try {
+        store_->write(key, value);
+        co_return;
+    } catch (const std::exception& e) {
+        const QString error = errorText(e);
+        if (!isCorruption(error)) {
+            log(QStringLiteral("AppSecureStorage: write failed (%1): %2").arg(key, error));
+            co_return;
+        }
+        log(QStringLiteral("AppSecureStorage: write corruption, recovering (%1)").arg(key));
+    }
+    recover();
+    try {
+        store_->write(key, value);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("AppSecureStorage: write failed after recovery (%1): %2")
+                .arg(key, errorText(e)));
+    }
+}
+
+QCoro::Task<> AppSecureStorage::remove(QString key) {
+    try {
+        store_->remove(key);
+    } catch (const std::exception& e) {
+        if (isCorruption(errorText(e))) recover();
+    }
+    co_return;
+}

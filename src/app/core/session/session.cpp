@@ -1,0 +1,404 @@
+#include "core/session/session.h"
+
+#include "core/base/async.h"
+#include "core/base/device_info.h"
+#include "core/db/local_db.h"
+#include "core/media/media_cache.h"
+#include "core/net/api_client.h"
+#include "core/net/network_link.h"
+#include "core/net/socket_service.h"
+#include "core/session/secure_storage.h"
+#include "core/session/session_connectivity_log.h"
+#include "core/session/timezone_sync.h"
+#include "models/record_parse_error.h"
+
+#include <QCoroSignal>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcSession, "quillo.session")
+
+namespace {
+
+QCoro::Task<void> initLocalDb(LocalDb* db) {
+    co_await db->init();
+}
+
+QString compactJson(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject cachedUserJson(const AppUser& user) {
+    return {{"id", user.id},
+            {"email", user.email},
+            {"displayName", user.displayName},
+            {"role", user.role},
+            {"isBot", user.isBot},
+            {"isActive", user.isActive},
+            {"avatarUrl", user.avatarUrl ? QJsonValue(*user.avatarUrl) : QJsonValue()},
+            {"lastSeenAt", user.lastSeenAt
+                               ? QJsonValue(user.lastSeenAt->toUTC().toString(Qt::ISODateWithMs))
+                               : QJsonValue()}};
+}
+
+}  // namespace
+
+// Named task first, then the wait: GCC 12 destroys temporaries of a
+// co_await full-expression twice.
+QCoro::Task<void> SessionNotifier::writeSecret(QString key, QString value) {
+    auto writing = storage().write(key, value);
+    co_await writing;
+}
+
+SessionState SessionState::copyWith(std::optional<AppUser> newMe, std::optional<bool> newOffline,
+                                    bool clearMe) const {
+    SessionState next = *this;
+    if (clearMe)
+        next.me.reset();
+    else if (newMe)
+        next.me = std::move(newMe);
+    if (newOffline) next.offline = *newOffline;
+    next.isLoggedIn = next.me.has_value();
+    return next;
+}
+
+QString accountScopedKey(const QString& userId, const QString& name) {
+    return name + QStringLiteral("@") + userId;
+}
+
+SessionNotifier::SessionNotifier(ProviderContainer& container, Clock& clock)
+    : container_(container)
+    , clock_(clock)
+    , initLatch_(new AsyncLatch(this))
+    , cleanupLatch_(new AsyncLatch(this)) {
+    cleanupLatch_->fire();
+    ApiClient& client = api();
+    SocketService& sock = socket();
+    sock.setServerUrl(QUrl(client.serverUrl()));
+    sock.setClientLabelProvider([] { return DeviceInfo::clientLabelSync(); });
+    sock.setOnConnectError([this](const SocketConnectError& e) { handleSocketConnectError(e); });
+    sock.on(QStringLiteral("user:updated"), this,
+            [this](const QJsonObject& payload) { onUserUpdated(payload); });
+    connect(&sock, &SocketService::onConnectedChanged, this,
+            &SessionNotifier::onSocketConnectedChanged);
+    QTimer::singleShot(0, this, [this] {
+        if (initStarted_) return;
+        initStarted_ = true;
+        fireAndForget(init(), QStringLiteral("Session init"));
+    });
+}
+
+SessionNotifier::~SessionNotifier() {
+    *alive_ = false;
+    // The client may outlive us by a moment during teardown.
+    if (container_.exists(apiProvider)) {
+        ApiClient& client = api();
+        client.setIsNetworkPaused({});
+        client.setOnTransientNetworkFailure({});
+        client.setOnAuthInvalid({});
+        client.setOnTokensRefreshed({});
+    }
+    if (container_.exists(socketProvider)) socket().setOnConnectError({});
+}
+
+ApiClient& SessionNotifier::api() const {
+    return container_.read(apiProvider);
+}
+SocketService& SessionNotifier::socket() const {
+    return container_.read(socketProvider);
+}
+AppSecureStorage& SessionNotifier::storage() const {
+    return container_.read(appSecureStorageProvider);
+}
+LocalDb& SessionNotifier::db() const {
+    return container_.read(localDbProvider);
+}
+
+// ---- start-up --------------------------------------------------------------
+
+QCoro::Task<void> SessionNotifier::init() {
+    auto alive = alive_;
+    std::exception_ptr failure;
+    bool initFailed = false;
+    try {
+        auto limited =
+            awaitWithin(clock_, initSession(), kInitLimitMs, QStringLiteral("Session init"));
+        const bool inTime = co_await limited;
+        if (!inTime)
+            qCInfo(lcSession) << "Session init timed out — showing login or cached profile";
+    } catch (const std::exception& e) {
+        qCWarning(lcSession).noquote() << "Session init failed:" << e.what();
+        initFailed = true;
+    }
+    if (initFailed && *alive) {
+        try {
+            co_await restoreOfflineFromCache();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (*alive) {
+        if (!state().initialized) setState(SessionState{true, std::nullopt, false, false});
+        initDone_ = true;
+        initLatch_->fire();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SessionNotifier::initSession() {
+    auto alive = alive_;
+    auto dbLimited =
+        awaitWithin(clock_, initLocalDb(&db()), kDbInitLimitMs, QStringLiteral("LocalDb init"));
+    const bool dbInTime = co_await dbLimited;
+    if (!dbInTime) qCWarning(lcSession) << "LocalDb init timed out";
+    if (!*alive) co_return;
+    co_await ensureDeviceInfo();
+    if (!*alive) co_return;
+    auto readAccess = storage().read(SecureKeys::accessToken);
+    const std::optional<QString> access = co_await readAccess;
+    auto readRefresh = storage().read(SecureKeys::refreshToken);
+    const std::optional<QString> refresh = co_await readRefresh;
+    if (!*alive) co_return;
+    configureApi(access, refresh);
+    if (!access && !refresh) co_return;
+    const bool online = co_await tryGoOnline();
+    if (!*alive) co_return;
+    if (!online) co_await restoreOfflineFromCache();
+}
+
+QCoro::Task<void> SessionNotifier::whenStarted() {
+    if (initDone_) co_return;
+    auto fired = qCoro(initLatch_, &AsyncLatch::fired);
+    co_await fired;
+}
+
+QCoro::Task<void> SessionNotifier::ensureDeviceInfo() {
+    if (!devicePayload_) {
+        auto detecting = DeviceInfo::detect();
+        const DeviceInfo info = co_await detecting;
+        devicePayload_ = info.payload();
+    }
+    QMap<QString, QString> payload;
+    for (const auto& [key, value] : *devicePayload_) payload.insert(key, value);
+    api().setDeviceInfo(payload);
+}
+
+void SessionNotifier::configureApi(std::optional<QString> access, std::optional<QString> refresh) {
+    ApiClient& client = api();
+    client.configure(std::move(access), std::move(refresh));
+    MediaCache::instance().setApiClient(&client);
+    client.setIsNetworkPaused([this] { return isNetworkPaused(); });
+    client.setOnTransientNetworkFailure([this] { noteTransientNetworkFailure(); });
+    client.setOnAuthInvalid([this] { markDegraded(QStringLiteral("session degraded")); });
+    client.setOnTokensRefreshed(
+        [this](QString a, std::optional<QString> r, std::optional<QString> s) {
+            return onTokensRefreshed(std::move(a), std::move(r), std::move(s));
+        });
+}
+
+QCoro::Task<void> SessionNotifier::onTokensRefreshed(QString access, std::optional<QString> refresh,
+                                                     std::optional<QString> sessionId) {
+    auto alive = alive_;
+    container_.read(mediaAuthEpochProvider).bump();
+    co_await writeSecret(SecureKeys::accessToken, access);
+    if (refresh) co_await writeSecret(SecureKeys::refreshToken, *refresh);
+    if (sessionId) co_await writeSecret(SecureKeys::sessionId, *sessionId);
+    if (!*alive) co_return;
+    if (state().offline) {
+        setState(state().copyWith(std::nullopt, false));
+        resetTransientNetworkHits();
+    }
+    socket().connect(access);
+    if (refresh && state().me && hooks_.watcherHandoffRefresh)
+        hooks_.watcherHandoffRefresh(*refresh, state().me->id);
+}
+
+// ---- sign-in ---------------------------------------------------------------
+
+QCoro::Task<void> SessionNotifier::login(QString email, QString password) {
+    QJsonObject body;
+    body.insert(QStringLiteral("email"), email);
+    body.insert(QStringLiteral("password"), password);
+    auto authenticating = authenticate(QStringLiteral("/api/auth/login"), body, email, password);
+    co_await authenticating;
+}
+
+QCoro::Task<void> SessionNotifier::registerFirstAdmin(QString email, QString password,
+                                                      QString displayName) {
+    QJsonObject body;
+    body.insert(QStringLiteral("email"), email);
+    body.insert(QStringLiteral("password"), password);
+    body.insert(QStringLiteral("displayName"), displayName);
+    auto authenticating = authenticate(QStringLiteral("/api/auth/register"), body, email, password);
+    co_await authenticating;
+}
+
+QCoro::Task<void> SessionNotifier::authenticate(QString path, QJsonObject body, QString email,
+                                                QString password) {
+    co_await ensureDeviceInfo();
+    for (const auto& [key, value] : *devicePayload_) body.insert(key, value);
+    auto posting = api().post(path, body);
+    const ApiResponse response = co_await posting;
+    auto authed = onAuthed(response.data.toObject());
+    co_await authed;
+    if (hooks_.offerBiometricEnrollment) hooks_.offerBiometricEnrollment(email.trimmed(), password);
+}
+
+QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
+    auto alive = alive_;
+    // Everything is checked before anything is stored: a broken answer leaves
+    // the previous state untouched.
+    if (!answer.value("user").isObject())
+        throw RecordParseError("user", "missing or not an object");
+    const AppUser user = AppUser::fromJson(answer.value("user").toObject());
+    if (!answer.value("accessToken").isString())
+        throw RecordParseError("accessToken", "missing or not a string");
+    if (!answer.value("refreshToken").isString())
+        throw RecordParseError("refreshToken", "missing or not a string");
+    const QString access = answer.value("accessToken").toString();
+    const QString refresh = answer.value("refreshToken").toString();
+    const std::optional<QString> sessionId =
+        answer.value("sessionId").isString()
+            ? std::optional<QString>(answer.value("sessionId").toString())
+            : std::nullopt;
+
+    ++generation_;
+    const QString meJson = compactJson(answer.value("user").toObject());
+    co_await writeSecret(SecureKeys::accessToken, access);
+    co_await writeSecret(SecureKeys::refreshToken, refresh);
+    if (sessionId) co_await writeSecret(SecureKeys::sessionId, *sessionId);
+    co_await writeSecret(SecureKeys::me, meJson);
+    if (!*alive) co_return;
+    configureApi(access, refresh);
+    setState(state().copyWith(user, false));
+    socket().connect(access);
+    if (hooks_.watcherHandoffRefresh) hooks_.watcherHandoffRefresh(refresh, user.id);
+    uploadE2eKeysInBackground();
+    ApiClient* client = &api();
+    QTimer::singleShot(0, this, [client] {
+        fireAndForget(syncUserTimezone(client), QStringLiteral("syncUserTimezone"));
+    });
+}
+
+QCoro::Task<bool> SessionNotifier::checkNeedsSetup() {
+    auto getting = api().get(QStringLiteral("/api/auth/status"));
+    const ApiResponse response = co_await getting;
+    const QJsonValue needs = response.data.toObject().value("needsSetup");
+    if (!needs.isBool()) throw RecordParseError("needsSetup", "missing or not a bool");
+    co_return needs.toBool();
+}
+
+void SessionNotifier::onUserUpdated(const QJsonObject& payload) {
+    if (!state().me || !payload.value("user").isObject()) return;
+    try {
+        const AppUser user = AppUser::fromJson(payload.value("user").toObject());
+        if (user.id == state().me->id) updateMe(user);
+    } catch (const std::exception& e) {
+        qCWarning(lcSession).noquote() << "user:updated ignored:" << e.what();
+    }
+}
+
+void SessionNotifier::updateMe(const AppUser& user) {
+    setState(state().copyWith(user));
+    fireAndForget(storage().write(SecureKeys::me, compactJson(cachedUserJson(user))),
+                  QStringLiteral("updateMe"));
+}
+
+void SessionNotifier::uploadE2eKeysInBackground() {
+    if (!hooks_.uploadE2eKeys) return;
+    QTimer::singleShot(0, this, [this] {
+        fireAndForget(hooks_.uploadE2eKeys(), QStringLiteral("E2E key upload"));
+    });
+}
+
+// ---- sign-out --------------------------------------------------------------
+
+QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) {
+    socket().disconnect();
+    setState(state().copyWith(std::nullopt, false, true));
+    const quint64 generation = ++generation_;
+    if (!cleanupLatch_->isFired()) cleanupLatch_->deleteLater();
+    cleanupLatch_ = new AsyncLatch(this);
+    fireAndForget(finishLogout(generation, localOnly, forgetBiometric),
+                  QStringLiteral("Logout cleanup"));
+    co_return;
+}
+
+QCoro::Task<void> SessionNotifier::whenLoggedOutCleanupDone() {
+    if (cleanupLatch_->isFired()) co_return;
+    auto fired = qCoro(cleanupLatch_, &AsyncLatch::fired);
+    co_await fired;
+}
+
+QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOnly,
+                                                bool forgetBiometric) {
+    auto alive = alive_;
+    AsyncLatch* latch = cleanupLatch_;
+    // A sign-in that completes while we run owns the tokens and the database
+    // from then on: every step first checks that no newer sign-in happened.
+    auto current = [&] { return *alive && generation == generation_; };
+    if (!localOnly) {
+        try {
+            if (hooks_.unregisterNotificationToken) {
+                auto unregistering = hooks_.unregisterNotificationToken();
+                co_await unregistering;
+            }
+            if (current()) {
+                auto posting = api().post(QStringLiteral("/api/auth/logout"));
+                co_await posting;
+            }
+        } catch (const std::exception& e) {
+            qCInfo(lcSession).noquote() << "Server sign-out skipped:" << e.what();
+        }
+    }
+    try {
+        if (current() && hooks_.watcherHandoffClear) {
+            auto clearing = hooks_.watcherHandoffClear();
+            co_await clearing;
+        }
+        for (const QString& key : {SecureKeys::accessToken, SecureKeys::refreshToken,
+                                   SecureKeys::sessionId, SecureKeys::me}) {
+            if (!current()) break;
+            auto removing = storage().remove(key);
+            co_await removing;
+        }
+        if (current()) configureApi(std::nullopt, std::nullopt);
+        if (current()) {
+            auto clearing = db().clear();
+            co_await clearing;
+        }
+        // The pet-health cache belongs to the account as much as the rest.
+        if (current()) {
+            auto clearing = db().clearKelvixCache();
+            co_await clearing;
+        }
+        if (current() && forgetBiometric && hooks_.disableBiometric) {
+            auto disabling = hooks_.disableBiometric();
+            co_await disabling;
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcSession).noquote() << "Logout cleanup failed:" << e.what();
+    }
+    if (*alive) latch->fire();
+}
+
+QCoro::Task<bool> SessionNotifier::restoreOfflineFromCache() {
+    auto alive = alive_;
+    auto reading = storage().read(SecureKeys::me);
+    const std::optional<QString> raw = co_await reading;
+    if (!raw) co_return false;
+    std::optional<AppUser> user;
+    try {
+        const QJsonDocument doc = QJsonDocument::fromJson(raw->toUtf8());
+        if (!doc.isObject()) throw RecordParseError({}, "not a JSON object");
+        user = AppUser::fromJson(doc.object());
+    } catch (const std::exception& e) {
+        qCWarning(lcSession).noquote() << "Could not restore cached session:" << e.what();
+        co_return false;
+    }
+    if (!*alive) co_return false;
+    setState(SessionState{true, user, true, true});
+    logSessionConnectivity(QStringLiteral("restoreOfflineFromCache: showing cached profile"));
+    co_return true;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The login session: who is signed in, whether start-up has decided what to
+// show, and whether the client works online or degraded (offline). It also
+// declares the providers of the client's core singletons.
+
+#include "core/base/async.h"
+#include "core/base/clock.h"
+#include "core/base/providers.h"
+#include "core/session/offline_retry.h"
+#include "core/session/sign_in_backend.h"
+#include "models/app_user.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+
+#include <functional>
+#include <optional>
+
+class ApiClient;
+class AppSecureStorage;
+class LocalDb;
+class SocketService;
+struct SocketConnectError;
+enum class RefreshOutcome;
+
+struct SessionState {
+    bool initialized = false;
+    std::optional<AppUser> me;
+    bool isLoggedIn = false;
+    bool offline = false;
+
+    SessionState copyWith(std::optional<AppUser> newMe = std::nullopt,
+                          std::optional<bool> newOffline = std::nullopt,
+                          bool clearMe = false) const;
+    bool operator==(const SessionState&) const = default;
+};
+
+// Work of other subsystems that the session starts at its moments (sign-in,
+// going online, sign-out). Each is empty until its subsystem sets it.
+struct SessionHooks {
+    std::function<QCoro::Task<void>()> uploadE2eKeys;
+    std::function<QCoro::Task<void>()> flushOutbox;
+    std::function<QCoro::Task<void>()> unregisterNotificationToken;
+    std::function<void(const QString& refreshToken, const QString& userId)> watcherHandoffRefresh;
+    std::function<QCoro::Task<void>()> watcherHandoffClear;
+    std::function<void(const QString& email, const QString& password)> offerBiometricEnrollment;
+    std::function<QCoro::Task<void>()> disableBiometric;
+};
+
+// Secrets of one account that must not be seen by the next account signed in
+// on the same installation carry the account in their key.
+QString accountScopedKey(const QString& userId, const QString& name);
+
+class MediaAuthEpochNotifier : public StateNotifier<int> {
+public:
+    MediaAuthEpochNotifier() : StateNotifier<int>(0) {}
+    void bump() { setState(state() + 1); }
+};
+
+class SessionNotifier : public StateNotifier<SessionState>,
+                        public ReconnectSession,
+                        public SignInBackend {
+    Q_OBJECT
+public:
+    static constexpr int kInitLimitMs = 25000;
+    static constexpr int kDbInitLimitMs = 10000;
+    static constexpr int kTransientWindowMs = 12000;
+    static constexpr int kResumeGraceMs = 8000;
+
+    SessionNotifier(ProviderContainer& container, Clock& clock);
+    ~SessionNotifier() override;
+
+    SessionHooks& hooks() { return hooks_; }
+
+    // Sign-in and registration: errors reach the caller unchanged.
+    QCoro::Task<void> login(QString email, QString password) override;
+    QCoro::Task<void> registerFirstAdmin(QString email, QString password,
+                                         QString displayName) override;
+    QCoro::Task<bool> checkNeedsSetup() override;
+    void updateMe(const AppUser& user);
+    // Signs out at once; the clean-up runs in the background.
+    QCoro::Task<void> logout(bool forgetBiometric = false, bool localOnly = false);
+
+    // Online and degraded decisions.
+    QCoro::Task<void> ensureRealtimeOnline() override;
+    QCoro::Task<void> reconnectIfNeeded();
+    void markDegraded(const QString& reason);
+    void noteForegroundResumed() override;
+    Flags reconnectFlags() const override;
+    bool isNetworkPaused() const;
+    bool inResumeGrace() const;
+    // The HTTP client's report of a transient failure: two within 12 s degrade.
+    void noteTransientNetworkFailure();
+    static bool looksLikeAuthError(const QString& text);
+
+    // Completes when start-up has finished (for tests and the root view).
+    QCoro::Task<void> whenStarted();
+    // Completes when the last sign-out clean-up has finished.
+    QCoro::Task<void> whenLoggedOutCleanupDone();
+
+private:
+    ApiClient& api() const;
+    SocketService& socket() const;
+    AppSecureStorage& storage() const;
+    LocalDb& db() const;
+
+    QCoro::Task<void> init();
+    QCoro::Task<void> initSession();
+    QCoro::Task<void> ensureDeviceInfo();
+    void configureApi(std::optional<QString> access, std::optional<QString> refresh);
+    QCoro::Task<void> onTokensRefreshed(QString access, std::optional<QString> refresh,
+                                        std::optional<QString> sessionId);
+    QCoro::Task<void> onAuthed(QJsonObject answer);
+    QCoro::Task<void> authenticate(QString path, QJsonObject body, QString email, QString password);
+    QCoro::Task<void> finishLogout(quint64 generation, bool localOnly, bool forgetBiometric);
+    QCoro::Task<bool> restoreOfflineFromCache();
+    QCoro::Task<void> writeSecret(QString key, QString value);
+    QCoro::Task<bool> tryGoOnline();
+    void scheduleOnlineWork();
+    void uploadE2eKeysInBackground();
+    void resetTransientNetworkHits();
+    void handleSocketConnectError(const SocketConnectError& error);
+    QCoro::Task<void> refreshAfterSocketAuthError();
+    void onSocketConnectedChanged(bool connected);
+    void onUserUpdated(const QJsonObject& payload);
+    void goOnlineState();
+
+    ProviderContainer& container_;
+    Clock& clock_;
+    // Cleared on destruction; coroutines check it after every wait.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    SessionHooks hooks_;
+    std::optional<QList<std::pair<QString, QString>>> devicePayload_;
+    bool initStarted_ = false;
+    bool initDone_ = false;
+    // Bumped by every sign-in and sign-out: a clean-up that finds another
+    // generation stops, so it never wipes what a newer sign-in stored.
+    quint64 generation_ = 0;
+    int transientCount_ = 0;
+    std::optional<qint64> firstTransientMs_;
+    std::optional<qint64> lastResumeMs_;
+    AsyncLatch* initLatch_ = nullptr;
+    AsyncLatch* cleanupLatch_ = nullptr;
+};
+
+extern const Provider<ApiClient> apiProvider;
+extern const Provider<SocketService> socketProvider;
+extern const Provider<LocalDb> localDbProvider;
+extern const Provider<SessionNotifier> sessionProvider;
+extern const Provider<MediaAuthEpochNotifier> mediaAuthEpochProvider;
+// The clock the session and its loops run on (the system clock unless overridden).
+class ClockHolder {
+public:
+    explicit ClockHolder(Clock& clock) : clock_(clock) {}
+    Clock& clock() const { return clock_; }
+
+private:
+    Clock& clock_;
+};
+extern const Provider<ClockHolder> clockProvider;

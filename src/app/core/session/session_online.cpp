@@ -1,0 +1,248 @@
+// The session's online and degraded decisions.
+
+#include "core/base/async.h"
+#include "core/db/local_db.h"
+#include "core/net/api_client.h"
+#include "core/net/network_link.h"
+#include "core/net/socket_service.h"
+#include "core/session/secure_storage.h"
+#include "core/session/session.h"
+#include "core/session/session_connectivity_log.h"
+#include "core/session/timezone_sync.h"
+#include "models/record_parse_error.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSession)
+
+ReconnectSession::Flags SessionNotifier::reconnectFlags() const {
+    return {state().initialized, state().isLoggedIn, state().offline};
+}
+
+bool SessionNotifier::isNetworkPaused() const {
+    if (container_.read(airplaneModeProvider).state()) return true;
+    if (container_.read(networkLinkProvider).state().isKnownDown()) return true;
+    return state().offline;
+}
+
+bool SessionNotifier::inResumeGrace() const {
+    return lastResumeMs_ && clock_.monotonicMs() - *lastResumeMs_ < kResumeGraceMs;
+}
+
+void SessionNotifier::noteForegroundResumed() {
+    lastResumeMs_ = clock_.monotonicMs();
+}
+
+bool SessionNotifier::looksLikeAuthError(const QString& text) {
+    const QString lower = text.toLower();
+    for (const char* word : {"token", "session", "unauthorized", "invalid", "missing"})
+        if (lower.contains(QLatin1String(word))) return true;
+    return false;
+}
+
+void SessionNotifier::resetTransientNetworkHits() {
+    transientCount_ = 0;
+    firstTransientMs_.reset();
+}
+
+void SessionNotifier::goOnlineState() {
+    setState(state().copyWith(std::nullopt, false));
+    resetTransientNetworkHits();
+}
+
+void SessionNotifier::noteTransientNetworkFailure() {
+    if (!state().me || state().offline || inResumeGrace()) return;
+    if (container_.read(airplaneModeProvider).state()) return;
+    if (container_.read(networkLinkProvider).state().isKnownDown()) {
+        markDegraded(QStringLiteral("no network link"));
+        return;
+    }
+    const qint64 now = clock_.monotonicMs();
+    if (!firstTransientMs_ || now - *firstTransientMs_ > kTransientWindowMs) {
+        firstTransientMs_ = now;
+        transientCount_ = 1;
+        return;
+    }
+    ++transientCount_;
+    if (transientCount_ > 1)
+        markDegraded(QStringLiteral("transient network x%1").arg(transientCount_));
+}
+
+void SessionNotifier::markDegraded(const QString& reason) {
+    if (!state().me || state().offline) return;
+    if (inResumeGrace()) return;
+    setState(state().copyWith(std::nullopt, true));
+    logSessionConnectivity(QStringLiteral("degraded: ") + reason);
+    resetTransientNetworkHits();
+}
+
+void SessionNotifier::onSocketConnectedChanged(bool connected) {
+    if (connected && state().me && state().offline) goOnlineState();
+}
+
+void SessionNotifier::scheduleOnlineWork() {
+    uploadE2eKeysInBackground();
+    ApiClient* client = &api();
+    QTimer::singleShot(0, this, [this, client] {
+        if (hooks_.flushOutbox) fireAndForget(hooks_.flushOutbox(), QStringLiteral("Outbox flush"));
+        fireAndForget(syncUserTimezone(client), QStringLiteral("syncUserTimezone"));
+    });
+}
+
+QCoro::Task<bool> SessionNotifier::tryGoOnline() {
+    auto alive = alive_;
+    ApiClient& client = api();
+    if (!client.hasAccessToken() && client.refreshToken()) {
+        auto refreshing = client.tryRefresh();
+        const RefreshOutcome outcome = co_await refreshing;
+        if (outcome != RefreshOutcome::Success) {
+            logSessionConnectivity(QStringLiteral("tryGoOnline: refresh %1 (no access token)")
+                                       .arg(refreshOutcomeText(outcome)));
+            co_return false;
+        }
+    }
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::optional<ApiError> failure;
+        try {
+            auto getting = client.get(QStringLiteral("/api/auth/me"));
+            const ApiResponse response = co_await getting;
+            const QJsonValue userJson = response.data.toObject().value("user");
+            if (!userJson.isObject()) throw RecordParseError("user", "missing or not an object");
+            const AppUser user = AppUser::fromJson(userJson.toObject());
+            const QString meJson = QString::fromUtf8(
+                QJsonDocument(userJson.toObject()).toJson(QJsonDocument::Compact));
+            co_await writeSecret(SecureKeys::me, meJson);
+            if (!*alive) co_return true;
+            setState(SessionState{true, user, true, false});
+            if (const auto access = client.accessToken()) socket().connect(*access);
+            logSessionConnectivity(QStringLiteral("tryGoOnline: online"));
+            resetTransientNetworkHits();
+            scheduleOnlineWork();
+            co_return true;
+        } catch (const ApiError& e) {
+            failure = e;
+        }
+        if (!*alive) co_return false;
+        const std::optional<int> status = failure->statusCode;
+        logSessionConnectivity(
+            QStringLiteral("tryGoOnline: /me failed status=%1 type=%2 attempt=%3")
+                .arg(status ? QString::number(*status) : QStringLiteral("null"),
+                     apiErrorKindName(failure->kind))
+                .arg(attempt));
+        if (status == 401 && client.refreshToken()) {
+            auto refreshing = client.tryRefresh();
+            const RefreshOutcome outcome = co_await refreshing;
+            if (outcome == RefreshOutcome::Success) continue;
+            logSessionConnectivity(QStringLiteral("tryGoOnline: refresh after 401 → %1")
+                                       .arg(refreshOutcomeText(outcome)));
+            co_return false;
+        }
+        if ((status == 502 || status == 503 || status == 504) && attempt < 3) {
+            auto waiting = sleepFor(clock_, 600 * (1 << attempt));
+            co_await waiting;
+            continue;
+        }
+        if (isTransientNetworkError(*failure) && attempt < 3) {
+            auto waiting = sleepFor(clock_, 450 * (1 << attempt));
+            co_await waiting;
+            continue;
+        }
+        co_return false;
+    }
+    co_return false;
+}
+
+QCoro::Task<void> SessionNotifier::reconnectIfNeeded() {
+    auto alive = alive_;
+    if (!state().me || container_.read(airplaneModeProvider).state()) co_return;
+    if (!state().offline && state().me && api().hasAccessToken()) co_return;
+    auto checking = tryGoOnline();
+    const bool online = co_await checking;
+    if (!*alive) co_return;
+    if (online) {
+        if (state().offline) goOnlineState();
+    } else if (!state().me) {
+        auto restoring = restoreOfflineFromCache();
+        co_await restoring;
+    } else if (!state().offline && !inResumeGrace()) {
+        setState(state().copyWith(std::nullopt, true));
+    }
+}
+
+QCoro::Task<void> SessionNotifier::ensureRealtimeOnline() {
+    auto alive = alive_;
+    if (container_.read(airplaneModeProvider).state()) co_return;
+    ApiClient& client = api();
+    if (!socket().isConnected() && client.accessToken()) socket().connect(*client.accessToken());
+    auto reconnecting = reconnectIfNeeded();
+    co_await reconnecting;
+    if (!*alive) co_return;
+    if (!socket().isConnected()) {
+        if (client.accessToken()) socket().connect(*client.accessToken());
+        if (state().offline) {
+            if (!client.refreshToken()) {
+                logSessionConnectivity(
+                    QStringLiteral("ensureRealtimeOnline: offline, no refresh token"));
+            } else {
+                auto refreshing = client.tryRefresh();
+                const RefreshOutcome outcome = co_await refreshing;
+                if (!*alive) co_return;
+                if (outcome == RefreshOutcome::Success && client.accessToken()) {
+                    goOnlineState();
+                    socket().connect(*client.accessToken());
+                    logSessionConnectivity(
+                        QStringLiteral("ensureRealtimeOnline: refresh ok, socket reconnecting"));
+                    co_return;
+                }
+                logSessionConnectivity(QStringLiteral("ensureRealtimeOnline: refresh failed → %1")
+                                           .arg(refreshOutcomeText(outcome)));
+            }
+        }
+    }
+    if (socket().isConnected() && state().offline) goOnlineState();
+}
+
+void SessionNotifier::handleSocketConnectError(const SocketConnectError& error) {
+    if (!state().me) return;
+    if (!looksLikeAuthError(error.text()) || !api().refreshToken()) return;
+    fireAndForget(refreshAfterSocketAuthError(), QStringLiteral("socket auth refresh"));
+}
+
+QCoro::Task<void> SessionNotifier::refreshAfterSocketAuthError() {
+    auto alive = alive_;
+    ApiClient& client = api();
+    auto refreshing = client.tryRefresh();
+    const RefreshOutcome outcome = co_await refreshing;
+    if (!*alive) co_return;
+    if (outcome == RefreshOutcome::Success && client.accessToken()) {
+        if (state().offline) goOnlineState();
+        socket().connect(*client.accessToken());
+    } else if (outcome == RefreshOutcome::Invalid && !state().offline) {
+        markDegraded(QStringLiteral("socket auth refresh invalid"));
+    } else if (outcome == RefreshOutcome::Transient) {
+        noteTransientNetworkFailure();
+    }
+}
+
+// ---- providers ---------------------------------------------------------------
+
+const Provider<ClockHolder> clockProvider{
+    [](ProviderContainer&) { return std::make_unique<ClockHolder>(Clock::system()); }};
+
+const Provider<ApiClient> apiProvider{
+    [](ProviderContainer&) { return std::make_unique<ApiClient>(); }};
+
+const Provider<SocketService> socketProvider{
+    [](ProviderContainer&) { return std::make_unique<SocketService>(); }};
+
+const Provider<LocalDb> localDbProvider{
+    [](ProviderContainer&) { return std::make_unique<LocalDb>(); }};
+
+const Provider<MediaAuthEpochNotifier> mediaAuthEpochProvider{
+    [](ProviderContainer&) { return std::make_unique<MediaAuthEpochNotifier>(); }};
+
+const Provider<SessionNotifier> sessionProvider{[](ProviderContainer& c) {
+    return std::make_unique<SessionNotifier>(c, c.read(clockProvider).clock());
+}};

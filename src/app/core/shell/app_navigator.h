@@ -1,0 +1,152 @@
+#pragma once
+// The navigator every screen opens pages through. It keeps the stack of open
+// routes (the first one is the home root "/"), gives each pushed page its back
+// fall-back, records the names of the open settings-area pages and tells the
+// page stack view (AppPageStack) what to show.
+//
+//   QVariant result = co_await navigator.pushAppPage({"SettingsPrivacyScreen"});
+//   navigator.popAppRoute();   // back: pop, or fall back to the parent page
+
+#include "core/base/providers.h"
+#include "core/shell/app_routes.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+#include <functional>
+#include <optional>
+
+// The names of the open named routes, oldest first. Only pushes and pops
+// change it; replacements are not recorded.
+class AppNavigationStackObserver {
+public:
+    QStringList stack() const { return names_; }
+    void didPush(const QString& routeName);
+    void didPop(const QString& routeName);
+
+private:
+    QStringList names_;
+};
+
+// For screens that react to being covered by a new page or uncovered again;
+// they connect with themselves as context.
+class AppRouteObserver : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void didPush(int routeId);
+    void didPop(int routeId);
+    void didPushNext(int routeId);  // the route was covered
+    void didPopNext(int routeId);   // the route is on top again
+};
+
+struct AppRoute {
+    int id = 0;
+    AppPage page;
+    QString routeName;  // empty for pages outside the table
+    std::optional<AppPage> backFallback;
+    bool fullscreenDialog = false;
+};
+
+class AppNavigator : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the app")
+    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+    Q_PROPERTY(bool canPop READ canPop NOTIFY stackChanged)
+    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
+
+public:
+    struct Hooks {
+        AppNavigationStackObserver* stackObserver = nullptr;
+        AppRouteObserver* routeObserver = nullptr;
+        // The home screen's back handling; may throw or be absent.
+        std::function<bool()> homeBack;
+        // Where "back" leads from the first route (a nested navigator whose
+        // first page is a settings page); none for the app's home root.
+        std::optional<AppPage> rootBackFallback;
+    };
+
+    // The first route is `root` under `rootRouteName` ("/" for the app's navigator).
+    AppNavigator(AppPage root, QString rootRouteName, Hooks hooks, QObject* parent = nullptr);
+
+    int depth() const { return static_cast<int>(routes_.size()); }
+    bool canPop() const { return routes_.size() > 1; }
+    const QList<AppRoute>& routes() const { return routes_; }
+    const AppRoute& top() const { return routes_.last(); }
+
+    QString locale() const { return locale_; }
+    void setLocale(const QString& locale);
+
+    // Pushes the page; its back fall-back is `backFallback`, else its parent page.
+    int push(AppPage page, std::optional<AppPage> backFallback = std::nullopt,
+             bool fullscreenDialog = false);
+    // Pushes and completes with the value the page is popped with.
+    QCoro::Task<QVariant> pushAppPage(AppPage page,
+                                      std::optional<AppPage> backFallback = std::nullopt,
+                                      bool fullscreenDialog = false);
+    // Completes when the route is gone (at once if it already is).
+    QCoro::Task<QVariant> routeResult(int routeId);
+    bool isOpen(int routeId) const;
+
+    bool pop(const QVariant& result = {});
+    void popToHome();
+    // "Back" from the top page: pop; or its fall-back page; or the home
+    // screen's handling; or the home root. Never throws.
+    Q_INVOKABLE void popAppRoute();
+    // The guard of a page's back request: the same as back.
+    Q_INVOKABLE void requestBack() { popAppRoute(); }
+    Q_INVOKABLE void pushPage(const QString& kind, const QVariantMap& args = {});
+    Q_INVOKABLE void pushRoute(const QString& routeName);
+    Q_INVOKABLE void popPage(const QVariant& result = {}) { pop(result); }
+    Q_INVOKABLE void goHome() { popToHome(); }
+
+    // For the page stack view.
+    Q_INVOKABLE int routeCount() const { return depth(); }
+    Q_INVOKABLE QVariantMap routeAt(int index) const;
+    // In `locale`, or the navigator's own when empty.
+    Q_INVOKABLE QString pageTitle(const QString& kind, const QString& locale = {}) const;
+    Q_INVOKABLE QUrl pageUrl(const QString& kind) const;
+
+    // The QML file of a screen; every kind without one shows the placeholder page.
+    static void registerPageUrl(const QString& kind, const QUrl& url);
+    static QUrl placeholderPageUrl();
+
+signals:
+    void stackChanged();
+    void localeChanged();
+    // For the view: what changed on top of the stack.
+    void routePushed(const QVariantMap& route);
+    void routePopped(int routeId);
+    void topReplaced(const QVariantMap& route);
+    void routeCompleted(int routeId, const QVariant& result);
+
+private:
+    friend struct RouteResultAwaiter;
+    void complete(int routeId, const QVariant& result);
+    QVariantMap describe(const AppRoute& route) const;
+    void replaceTop(AppPage page, std::optional<AppPage> backFallback);
+
+    QList<AppRoute> routes_;
+    Hooks hooks_;
+    QString locale_ = QStringLiteral("en");
+    int nextId_ = 1;
+    // Coroutines waiting for a route to close, and the results not yet taken.
+    QHash<int, QList<std::coroutine_handle<>>> waiters_;
+    QHash<int, QVariant> results_;
+};
+
+// Reopens saved settings-area pages one after another, each after the
+// previous one was closed; names outside the table (such as "/") are skipped.
+QCoro::Task<void> restoreSavedRoutes(AppNavigator* navigator, QStringList names);
+
+extern const Provider<AppNavigationStackObserver> appNavigationStackObserverProvider;
+extern const Provider<AppRouteObserver> appRouteObserverProvider;
+// The app's one navigator; its first route is the home root "/".
+extern const Provider<AppNavigator> appNavigatorProvider;

@@ -1,0 +1,23 @@
+#pragma once
+// The home screen's own back handling, reached by the navigator when a page
+// with nowhere to go back to is closed. The home screen registers its handler
+// after its first frame and removes it when it goes away.
+
+#include "core/base/providers.h"
+
+#include <functional>
+
+class HomeShellNotifier {
+public:
+    void setHandler(std::function<bool()> handler) { handler_ = std::move(handler); }
+    void clearHandler() { handler_ = {}; }
+    bool hasHandler() const { return static_cast<bool>(handler_); }
+    // True when the home screen consumed the back request.
+    bool handleBack() { return handler_ ? handler_() : false; }
+
+private:
+    std::function<bool()> handler_;
+};
+
+inline const Provider<HomeShellNotifier> homeShellProvider{
+    [](ProviderContainer&) { return std::make_unique<HomeShellNotifier>(); }};

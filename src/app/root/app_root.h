@@ -1,0 +1,119 @@
+#pragma once
+// The root of the running client as QML sees it (the `App` singleton): the one
+// provider container, the session's decision of what to show, the language,
+// the identity, the toast and the window the client lives in. QML reaches the
+// object graph only through it.
+
+#include "core/base/providers.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include "core/shell/toasts.h"
+class AppNavigator;
+class BiometricEnrollmentListenerModel;
+class SetupScreenModel;
+class ShowOfflineBannerNotifier;
+class QQmlEngine;
+class QJSEngine;
+class QWindow;
+class WindowPrefs;
+class QtWindowManager;
+
+// The lifecycle states the client reacts to.
+enum class AppLifecycle { resumed, inactive, hidden, paused };
+
+// Qt's application state plus whether the window is minimised; a minimised
+// window counts as hidden, a merely unfocused one as inactive.
+AppLifecycle lifecycleFor(Qt::ApplicationState state, bool windowMinimized);
+
+class AppRoot : public QObject {
+    Q_OBJECT
+    Q_MOC_INCLUDE("core/shell/app_navigator.h")
+    Q_MOC_INCLUDE("core/shell/offline_banner.h")
+    Q_MOC_INCLUDE("screens/session/setup_screen.h")
+    Q_MOC_INCLUDE("widgets/session/biometric_enrollment_listener.h")
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(bool initialized READ initialized NOTIFY sessionChanged)
+    Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY sessionChanged)
+    Q_PROPERTY(bool offline READ offline NOTIFY sessionChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY sessionChanged)
+    Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
+    Q_PROPERTY(bool hungarian READ hungarian NOTIFY localeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(AppToast* toast READ toast CONSTANT)
+    Q_PROPERTY(AppNavigator* navigator READ navigator CONSTANT)
+    Q_PROPERTY(ShowOfflineBannerNotifier* offlineBanner READ offlineBanner CONSTANT)
+    Q_PROPERTY(BiometricEnrollmentListenerModel* enrollment READ enrollment CONSTANT)
+
+public:
+    // The process's container; tests give their own.
+    explicit AppRoot(ProviderContainer& container, QObject* parent = nullptr);
+    ~AppRoot() override;
+
+    // The instance QML gets; set before the first QML file loads.
+    static void setInstance(AppRoot* root);
+    static AppRoot* instance();
+    static AppRoot* create(QQmlEngine*, QJSEngine*);
+
+    ProviderContainer& container() { return container_; }
+
+    bool initialized() const;
+    bool loggedIn() const;
+    bool offline() const;
+    QString userName() const;
+    QString locale() const { return locale_; }
+    bool hungarian() const { return locale_ == QLatin1String("hu"); }
+    QString title() const { return title_; }
+    AppToast* toast() const { return toast_; }
+    AppNavigator* navigator() const;
+    ShowOfflineBannerNotifier* offlineBanner() const;
+    BiometricEnrollmentListenerModel* enrollment() const { return enrollment_; }
+
+    // A sign-in screen model owned by `owner` (the page that shows it).
+    Q_INVOKABLE SetupScreenModel* createSetupModel(QObject* owner);
+
+    // Starts the long-lived services (session, reconnect loop, link watcher).
+    void startServices();
+    // Runs the start-up preloads, then hands the window its options.
+    void bootstrapPrefsAndWindow(QWindow* window);
+    void setLifecycle(AppLifecycle state);
+
+    // "en", "hu" or "system".
+    Q_INVOKABLE void setLanguage(const QString& language);
+    Q_INVOKABLE void signOut();
+
+    // The title bar is ours (the native one is hidden): its buttons and drag.
+    Q_INVOKABLE void minimizeWindow();
+    Q_INVOKABLE void toggleMaximized();
+    Q_INVOKABLE void closeWindow();
+    Q_INVOKABLE void startWindowMove();
+    // `edges`: Qt::Edges of the border being dragged.
+    Q_INVOKABLE void startWindowResize(int edges);
+
+signals:
+    void sessionChanged();
+    void localeChanged();
+    void titleChanged();
+
+private:
+    void refreshLocale();
+    void refreshTitle();
+    void setupWindow(QWindow* window);
+    QCoro::Task<void> bootstrap(QPointer<QWindow> window);
+
+    ProviderContainer& container_;
+    AppToast* toast_;
+    QString locale_ = QStringLiteral("en");
+    QString title_;
+    QPointer<QWindow> window_;
+    BiometricEnrollmentListenerModel* enrollment_ = nullptr;
+    std::unique_ptr<QtWindowManager> windowManager_;
+    std::unique_ptr<WindowPrefs> windowPrefs_;
+};

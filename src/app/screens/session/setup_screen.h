@@ -1,0 +1,135 @@
+#pragma once
+// The screen of a client that is not signed in. It first asks the server
+// whether it has any account yet (8 s limit); a new server offers to create
+// the first account, which becomes the administrator, otherwise e-mail and
+// password sign-in and, when switched on, biometric sign-in. The screen never
+// navigates: the root replaces it once the session is signed in.
+
+#include "core/base/clock.h"
+#include "core/base/task_outcome.h"
+#include "core/session/sign_in_backend.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class AppToast;
+class BiometricLoginService;
+
+class SetupScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the app")
+    Q_PROPERTY(Stage stage READ stage NOTIFY stageChanged)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY fieldsChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)
+    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY fieldsChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool showBiometricButton READ showBiometricButton NOTIFY biometricChanged)
+    Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY biometricChanged)
+    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
+    Q_PROPERTY(QString productName READ productName NOTIFY localeChanged)
+    Q_PROPERTY(QString tagline READ tagline NOTIFY localeChanged)
+    Q_PROPERTY(QString connectingText READ connectingText NOTIFY localeChanged)
+    Q_PROPERTY(QString unreachableText READ unreachableText NOTIFY localeChanged)
+    Q_PROPERTY(QString retryText READ retryText NOTIFY localeChanged)
+    Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY localeChanged)
+    Q_PROPERTY(QString displayNameLabel READ displayNameLabel NOTIFY localeChanged)
+    Q_PROPERTY(QString emailLabel READ emailLabel NOTIFY localeChanged)
+    Q_PROPERTY(QString passwordLabel READ passwordLabel NOTIFY localeChanged)
+    Q_PROPERTY(QString signInText READ signInText NOTIFY localeChanged)
+    Q_PROPERTY(QString createAdminText READ createAdminText NOTIFY localeChanged)
+    Q_PROPERTY(QString orUseEmailText READ orUseEmailText NOTIFY localeChanged)
+    Q_PROPERTY(QString footerText READ footerText NOTIFY localeChanged)
+
+public:
+    enum Stage { Checking, Unreachable, Register, Login };
+    Q_ENUM(Stage)
+
+    static constexpr int kStatusTimeoutMs = 8000;
+
+    struct Deps {
+        SignInBackend* backend = nullptr;
+        BiometricLoginService* biometric = nullptr;  // none: no biometric button
+        AppToast* toast = nullptr;
+        Clock* clock = nullptr;  // none: the system clock
+        ErrorTextFn errorText;   // none: the error's own text
+        // After every successful sign-in or registration (notification token).
+        std::function<void()> afterSignIn;
+    };
+
+    explicit SetupScreenModel(Deps deps, QObject* parent = nullptr);
+    ~SetupScreenModel() override;
+
+    Stage stage() const { return stage_; }
+    QString email() const { return email_; }
+    QString password() const { return password_; }
+    QString displayName() const { return displayName_; }
+    void setEmail(const QString& v);
+    void setPassword(const QString& v);
+    void setDisplayName(const QString& v);
+    bool busy() const { return busy_; }
+    QString errorText() const { return errorText_; }
+    bool biometricAvailable() const { return biometric_; }
+    bool showBiometricButton() const { return biometric_ && stage_ == Login; }
+    QString biometricLabel() const { return biometricLabel_; }
+    QString locale() const { return locale_; }
+    void setLocale(const QString& locale);
+    bool hungarian() const { return locale_ == QLatin1String("hu"); }
+    // The screen's texts in the active language.
+    QString productName() const;
+    QString tagline() const;
+    QString connectingText() const;
+    QString unreachableText() const;
+    QString retryText() const;
+    QString welcomeText() const;
+    QString displayNameLabel() const;
+    QString emailLabel() const;
+    QString passwordLabel() const;
+    QString signInText() const;
+    QString createAdminText() const;
+    QString orUseEmailText() const;
+    QString footerText() const;
+
+    // The server check now, the biometric check on the next turn.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void retry() { checkServer(); }
+    // The stage's action: sign in, or create the administrator.
+    Q_INVOKABLE void submit();
+    Q_INVOKABLE void signInWithBiometrics();
+
+signals:
+    void stageChanged();
+    void fieldsChanged();
+    void busyChanged();
+    void errorTextChanged();
+    void biometricChanged();
+    void localeChanged();
+
+private:
+    void checkServer();
+    void checkBiometrics();
+    void setStage(Stage stage);
+    void setBusy(bool busy);
+    void setErrorText(const QString& text);
+    void onBiometricSignInDone(const TaskOutcome<int>& outcome);
+    // Runs one action with busy set and its failure turned into the error text.
+    void runAction(const std::function<QCoro::Task<void>()>& action);
+
+    Deps deps_;
+    Clock& clock_;
+    Stage stage_ = Checking;
+    QString email_;
+    QString password_;
+    QString displayName_;
+    bool busy_ = false;
+    QString errorText_;
+    bool biometric_ = false;
+    QString biometricLabel_;
+    QString locale_ = QStringLiteral("en");
+    int checkGeneration_ = 0;
+    std::unique_ptr<AppTimer> statusTimer_;
+};

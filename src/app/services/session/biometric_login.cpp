@@ -1,0 +1,129 @@
+#include "services/session/biometric_login.h"
+
+#include "core/base/prefs.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcBiometric, "quillo.biometric")
+
+namespace {
+QString pick(bool hungarian, const char* en, const char* hu) {
+    return QString::fromUtf8(hungarian ? hu : en);
+}
+}  // namespace
+
+BiometricLoginService::BiometricLoginService(BiometricAuthenticator& platform,
+                                             AppSecureStorage& storage)
+    : platform_(platform), storage_(storage) {}
+
+QCoro::Task<bool> BiometricLoginService::isDeviceSupported() {
+    try {
+        const bool supported = co_await platform_.isDeviceSupported();
+        if (!supported) co_return false;
+        const QList<BiometricKind> enrolled = co_await platform_.enrolledBiometrics();
+        if (!enrolled.isEmpty()) co_return true;
+        const bool canCheck = co_await platform_.canCheckBiometrics();
+        co_return canCheck;
+    } catch (const std::exception& e) {
+        qCDebug(lcBiometric).noquote() << "BiometricLoginService.isDeviceSupported:" << e.what();
+    }
+    co_return false;
+}
+
+QCoro::Task<QList<BiometricKind>> BiometricLoginService::availableTypes() {
+    QList<BiometricKind> kinds;
+    try {
+        kinds = co_await platform_.enrolledBiometrics();
+    } catch (const std::exception&) {
+        kinds.clear();
+    }
+    co_return kinds;
+}
+
+QCoro::Task<bool> BiometricLoginService::isEnabled() {
+    if (!Prefs::instance().boolean(kEnabledPref, false)) co_return false;
+    const std::optional<QString> email = co_await storage_.read(SecureKeys::biometricLoginEmail);
+    co_return email && !email->isEmpty();
+}
+
+QCoro::Task<void> BiometricLoginService::enable(QString email, QString password) {
+    const QString storedEmail = email.trimmed().toLower();
+    co_await storage_.write(SecureKeys::biometricLoginEmail, storedEmail);
+    co_await storage_.write(SecureKeys::biometricLoginPassword, password);
+    // The store reports nothing on a failed write, so the values are read
+    // back: the switch must not go on over credentials that are not there.
+    const std::optional<QString> emailBack =
+        co_await storage_.read(SecureKeys::biometricLoginEmail);
+    const std::optional<QString> passwordBack =
+        co_await storage_.read(SecureKeys::biometricLoginPassword);
+    if (emailBack != storedEmail || passwordBack != password)
+        throw BiometricLoginError("The sign-in details could not be saved securely");
+    Prefs::instance().setBool(kEnabledPref, true);
+}
+
+QCoro::Task<void> BiometricLoginService::disable() {
+    co_await storage_.remove(SecureKeys::biometricLoginEmail);
+    co_await storage_.remove(SecureKeys::biometricLoginPassword);
+    Prefs::instance().setBool(kEnabledPref, false);
+}
+
+QCoro::Task<bool> BiometricLoginService::authenticate(bool hungarian, QString localizedReason) {
+    const QString reason = localizedReason.isEmpty() ? defaultReason(hungarian) : localizedReason;
+    try {
+        const bool ok = co_await platform_.authenticate(reason, BiometricPromptOptions{});
+        qCDebug(lcBiometric) << "BiometricLoginService.authenticate:" << ok;
+        co_return ok;
+    } catch (const std::exception& e) {
+        qCDebug(lcBiometric).noquote() << "BiometricLoginService.authenticate failed:" << e.what();
+    }
+    co_return false;
+}
+
+QCoro::Task<BiometricUnlockResult> BiometricLoginService::tryUnlock(bool hungarian) {
+    const bool enabled = co_await isEnabled();
+    if (!enabled)
+        co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::notEnabled,
+                                        std::nullopt};
+    const bool passed = co_await authenticate(hungarian);
+    if (!passed)
+        co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::cancelled,
+                                        std::nullopt};
+    const std::optional<QString> email = co_await storage_.read(SecureKeys::biometricLoginEmail);
+    const std::optional<QString> password =
+        co_await storage_.read(SecureKeys::biometricLoginPassword);
+    if (email && password && !password->isEmpty())
+        co_return BiometricUnlockResult{email, BiometricUnlockOutcome::success, password};
+    co_await disable();
+    co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::missingVault,
+                                    std::nullopt};
+}
+
+QString BiometricLoginService::signInLabel(bool hungarian, const QList<BiometricKind>& kinds) {
+    if (kinds.contains(BiometricKind::face))
+        return pick(hungarian, "Sign in with Face ID", "Bejelentkezés Face ID-val");
+    if (kinds.contains(BiometricKind::fingerprint))
+        return pick(hungarian, "Sign in with fingerprint", "Bejelentkezés ujjlenyomattal");
+    return pick(hungarian, "Sign in with biometrics", "Bejelentkezés biometriával");
+}
+
+QString BiometricLoginService::defaultReason(bool hungarian) {
+    return pick(hungarian, "Unlock Quillo to sign in", "Oldd fel a Quillo-t a bejelentkezéshez");
+}
+
+QString BiometricLoginService::enableReason(bool hungarian) {
+    return pick(hungarian, "Confirm your identity to enable biometric sign-in",
+                "Erősítsd meg a személyazonosságod a biometrikus bejelentkezés bekapcsolásához");
+}
+
+const Provider<BiometricAuthenticator> biometricAuthenticatorProvider{
+    [](ProviderContainer&) { return createPlatformBiometricAuthenticator(); }};
+
+const Provider<BiometricLoginService> biometricLoginServiceProvider{[](ProviderContainer& c) {
+    return std::make_unique<BiometricLoginService>(c.read(biometricAuthenticatorProvider),
+                                                   c.read(appSecureStorageProvider));
+}};
+
+const Provider<BiometricEnrollmentNotifier> biometricEnrollmentProvider{
+    [](ProviderContainer&) { return std::make_unique<BiometricEnrollmentNotifier>(); }};

@@ -1,0 +1,242 @@
+#include "widgets/common/brand_icon_items.h"
+
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString localPath(const QString& source) {
+    if (source.startsWith(QLatin1String("qrc:"))) return source.mid(3);
+    if (source.startsWith(QLatin1String("file:"))) return QUrl(source).toLocalFile();
+    return source;
+}
+
+QSize devicePixels(const QQuickItem& item) {
+    const qreal dpr = item.window() ? item.window()->effectiveDevicePixelRatio() : 1.0;
+    return QSize(std::max(1, int(std::ceil(item.width() * dpr))),
+                 std::max(1, int(std::ceil(item.height() * dpr))));
+}
+
+// One horizontal or vertical box pass over the premultiplied pixels.
+void boxPass(QImage& img, int radius, bool horizontal) {
+    const int w = img.width(), h = img.height();
+    const int lines = horizontal ? h : w, len = horizontal ? w : h;
+    std::vector<int> acc(4);
+    std::vector<QRgb> line(len);
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < len; ++i)
+            line[i] = horizontal ? reinterpret_cast<const QRgb*>(img.constScanLine(l))[i]
+                                 : reinterpret_cast<const QRgb*>(img.constScanLine(i))[l];
+        int sum[4] = {0, 0, 0, 0};
+        const int window = 2 * radius + 1;
+        for (int i = -radius - 1; i < len; ++i) {
+            const int in = i + radius, out = i - radius - 1;
+            if (in >= 0 && in < len) {
+                const QRgb p = line[in];
+                sum[0] += qAlpha(p), sum[1] += qRed(p), sum[2] += qGreen(p), sum[3] += qBlue(p);
+            }
+            if (out >= 0 && out < len) {
+                const QRgb p = line[out];
+                sum[0] -= qAlpha(p), sum[1] -= qRed(p), sum[2] -= qGreen(p), sum[3] -= qBlue(p);
+            }
+            if (i < 0) continue;
+            const QRgb v =
+                qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+            if (horizontal)
+                reinterpret_cast<QRgb*>(img.scanLine(l))[i] = v;
+            else
+                reinterpret_cast<QRgb*>(img.scanLine(i))[l] = v;
+        }
+    }
+}
+
+QPainterPath roundedSquare(const QRectF& rect, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+}  // namespace
+
+QImage loadIconImage(const QString& source, const QSize& pixelSize) {
+    const QString path = localPath(source);
+    if (path.isEmpty() || pixelSize.isEmpty()) return {};
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid()) return {};
+        QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QSizeF natural = renderer.defaultSize();
+        if (natural.isEmpty()) natural = pixelSize;
+        const QSizeF fitted = natural.scaled(pixelSize, Qt::KeepAspectRatio);
+        renderer.render(&p, QRectF(QPointF((pixelSize.width() - fitted.width()) / 2,
+                                           (pixelSize.height() - fitted.height()) / 2),
+                                   fitted));
+        return image;
+    }
+    QImage raw(path);
+    if (raw.isNull()) return {};
+    return raw.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void blurImage(QImage& image, int radius) {
+    if (radius < 1 || image.isNull()) return;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(image, radius, true);
+        boxPass(image, radius, false);
+    }
+}
+
+TintedIcon::TintedIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void TintedIcon::setSource(const QString& source) {
+    if (source_ == source) return;
+    source_ = source;
+    cache_ = {};
+    emit sourceChanged();
+    update();
+}
+
+void TintedIcon::setColor(const QColor& color) {
+    if (color_ == color) return;
+    color_ = color;
+    cache_ = {};
+    emit colorChanged();
+    update();
+}
+
+void TintedIcon::paint(QPainter* painter) {
+    const QSize px = devicePixels(*this);
+    if (cache_.isNull() || cacheSize_ != px) {
+        cacheSize_ = px;
+        QImage image = loadIconImage(source_, px);
+        if (!image.isNull() && !source_.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+            // Raster art is fitted inside the square with smooth filtering.
+            image = image.scaled(px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        if (!image.isNull() && color_.alpha() > 0) {
+            QPainter tint(&image);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(image.rect(), color_);
+        }
+        cache_ = image;
+    }
+    if (cache_.isNull()) return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF logical = QSizeF(cache_.size()) * (width() / std::max(1, px.width()));
+    painter->drawImage(
+        QRectF(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2),
+               logical),
+        cache_);
+}
+
+RoundedImage::RoundedImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void RoundedImage::setSource(const QString& source) {
+    if (source_ == source) return;
+    source_ = source;
+    image_ = loadIconImage(source_, QSize(512, 512));
+    emit sourceChanged();
+    update();
+}
+
+void RoundedImage::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius_, radius)) return;
+    radius_ = radius;
+    emit radiusChanged();
+    update();
+}
+
+void RoundedImage::paint(QPainter* painter) {
+    if (image_.isNull()) return;
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF target(0, 0, width(), height());
+    painter->setClipPath(roundedSquare(target, radius_));
+    // Cover: the image fills the square, cropped to it.
+    const QSizeF covered =
+        QSizeF(image_.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+    painter->drawImage(
+        QRectF(QPointF((width() - covered.width()) / 2, (height() - covered.height()) / 2),
+               covered),
+        image_);
+}
+
+BrandBubble::BrandBubble(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void BrandBubble::setIconSize(qreal size) {
+    if (qFuzzyCompare(iconSize_, size)) return;
+    iconSize_ = size;
+    cache_ = {};
+    emit iconSizeChanged();
+    update();
+}
+
+void BrandBubble::paint(QPainter* painter) {
+    const QSize px = devicePixels(*this);
+    if (cache_.isNull() || cacheSize_ != px) {
+        cacheSize_ = px;
+        const qreal scale = px.width() / std::max<qreal>(1.0, width());
+        const qreal s = iconSize_ * scale;
+        const QRectF square((px.width() - s) / 2, (px.height() - s) / 2, s, s);
+        const qreal radius = 0.28 * s;
+        QImage image(px, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+
+        // The shadow: the square in the middle brand colour, blurred and moved down.
+        QImage shadow(px, QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        {
+            QPainter sp(&shadow);
+            sp.setRenderHint(QPainter::Antialiasing);
+            QColor c(0x8B, 0x7C, 0xF8);
+            c.setAlphaF(0.28);
+            sp.fillPath(roundedSquare(square.translated(0, 0.06 * s), radius), c);
+        }
+        blurImage(shadow, std::max(1, int(std::lround(0.18 * s / 2.0))));
+
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.drawImage(0, 0, shadow);
+        QLinearGradient gradient(square.topLeft(), square.bottomRight());
+        gradient.setColorAt(0.0, QColor(0x5F, 0xA8, 0xF5));
+        gradient.setColorAt(0.5, QColor(0x8B, 0x7C, 0xF8));
+        gradient.setColorAt(1.0, QColor(0xC7, 0x7A, 0xE8));
+        const QPainterPath clip = roundedSquare(square, radius);
+        p.fillPath(clip, gradient);
+        p.setClipPath(clip);
+        // The bubble art is asked for slightly larger than the square and held
+        // to it, so the bubble fills the square.
+        QImage bubble = loadIconImage(QStringLiteral(":/qt/qml/Quillo/assets/icon/bubble.png"),
+                                      QSize(int(s), int(s)));
+        if (!bubble.isNull()) {
+            bubble =
+                bubble.scaled(QSize(int(s), int(s)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QPainter tint(&bubble);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(bubble.rect(), Qt::white);
+            tint.end();
+            p.drawImage(QPointF(square.x() + (s - bubble.width()) / 2,
+                                square.y() + (s - bubble.height()) / 2),
+                        bubble);
+        }
+        p.end();
+        cache_ = image;
+    }
+    painter->drawImage(QRectF(0, 0, width(), height()), cache_);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Turns the session's pending offer of biometric sign-in into one dialog at a
+// time. The QML wrapper (BiometricEnrollmentListener) shows the dialog while
+// `dialogOpen` is set and reports the answer.
+
+#include "services/session/biometric_login.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+#include <optional>
+
+class AppToast;
+
+class BiometricEnrollmentListenerModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the app")
+    Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
+    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY localeChanged)
+    Q_PROPERTY(QString body READ body NOTIFY localeChanged)
+    Q_PROPERTY(QString dismissText READ dismissText NOTIFY localeChanged)
+    Q_PROPERTY(QString confirmText READ confirmText NOTIFY localeChanged)
+
+public:
+    BiometricEnrollmentListenerModel(BiometricEnrollmentNotifier& offers,
+                                     BiometricLoginService& service, AppToast* toast,
+                                     QObject* parent = nullptr);
+
+    bool dialogOpen() const { return dialogOpen_; }
+    QString locale() const { return locale_; }
+    void setLocale(const QString& locale);
+    bool hungarian() const { return locale_ == QLatin1String("hu"); }
+    QString title() const;
+    QString body() const;
+    QString dismissText() const;
+    QString confirmText() const;
+
+    // "Enable" (true) or "Not now" and any other dismissal (false).
+    Q_INVOKABLE void answer(bool enable);
+
+signals:
+    void dialogOpenChanged();
+    void localeChanged();
+    // The outcome of an accepted offer, for tests and the log.
+    void enableFinished(bool enabled);
+
+private:
+    void considerOffer();
+    void setDialogOpen(bool open);
+
+    BiometricEnrollmentNotifier& offers_;
+    BiometricLoginService& service_;
+    AppToast* toast_;
+    QString locale_ = QStringLiteral("en");
+    bool dialogOpen_ = false;
+    bool checking_ = false;
+    std::optional<BiometricEnrollmentOffer> shown_;
+};

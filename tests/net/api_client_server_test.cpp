@@ -1,0 +1,409 @@
+// The HTTP client against the dev server: bearer, refresh and replay, pause,
+// error texts, limits, outside origins, signed URLs and translate/transcribe.
+#include "core/net/api_client.h"
+#include "dev_server.h"
+#include "fake_clock.h"
+#include "qt_printers.h"
+#include "services/diagnostics/device_issue_log.h"
+#include "task_outcome.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Tokens {
+    QString access;
+    QString refresh;
+};
+
+class ApiClientServerTest : public DevServerTest {
+protected:
+    void SetUp() override {
+        DevServerTest::SetUp();
+        DeviceIssueLog::clearPending();
+        client = std::make_unique<ApiClient>(server().baseUrl().toString());
+        client->setOnTransientNetworkFailure([this] { ++transientFailures; });
+        client->setOnAuthInvalid([this] { ++authInvalid; });
+    }
+
+    Tokens signIn(const char* email = demo::kAdminEmail) {
+        const auto answer = server().signIn(QString::fromLatin1(email)).object();
+        return {answer.value("accessToken").toString(), answer.value("refreshToken").toString()};
+    }
+
+    Tokens signInAndConfigure() {
+        const Tokens tokens = signIn();
+        client->configure(tokens.access, tokens.refresh);
+        return tokens;
+    }
+
+    // The server's request log without the test controls, as "METHOD path".
+    QJsonArray requestsTo(const QString& path) {
+        QJsonArray matching;
+        for (const auto& entry : server().requests()) {
+            if (entry.toObject().value("path").toString() == path) matching.append(entry);
+        }
+        return matching;
+    }
+
+    std::unique_ptr<ApiClient> client;
+    int transientFailures = 0;
+    int authInvalid = 0;
+};
+
+QCoro::Task<void> nothingMore() {
+    co_return;
+}
+
+QCoro::Task<int> twoRequestsAtOnce(ApiClient* client) {
+    QCoro::Task<ApiResponse> users = client->get(QStringLiteral("/api/users"));
+    QCoro::Task<ApiResponse> conversations = client->get(QStringLiteral("/api/conversations"));
+    const ApiResponse first = co_await users;
+    const ApiResponse second = co_await conversations;
+    co_return first.statusCode + second.statusCode;
+}
+
+TEST_F(ApiClientServerTest, SendsTheBearerAndDecodesJson) {
+    const Tokens tokens = signInAndConfigure();
+    const auto outcome = runTask(client->get("/api/auth/me"));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_EQ(outcome.value->statusCode, 200);
+    EXPECT_EQ(outcome.value->data.toObject().value("user").toObject().value("id").toString(),
+              demo::kAdminId);
+    const auto log = requestsTo("/api/auth/me");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].toObject().value("authorization").toString(), "Bearer " + tokens.access);
+}
+
+TEST_F(ApiClientServerTest, ConcurrentUnauthorizedRequestsShareOneRefreshAndReplayOnce) {
+    const Tokens old = signInAndConfigure();
+    client->setDeviceInfo(
+        {{"platform", "linux"}, {"deviceLabel", "Test box"}, {"clientLabel", "t"}});
+    int refreshedCalls = 0;
+    QString refreshedAccess;
+    client->setOnTokensRefreshed(
+        [&](QString access, std::optional<QString>, std::optional<QString>) {
+            ++refreshedCalls;
+            refreshedAccess = access;
+            return nothingMore();
+        });
+    server().control("expire-tokens");
+    // Keep the refresh in the air until both 401s have arrived.
+    server().control("delay-next", {{"path", "/api/auth/refresh"}, {"ms", 400}});
+    server().control("clear-requests");
+
+    const auto outcome = runTask(twoRequestsAtOnce(client.get()));
+    ASSERT_TRUE(outcome.value) << (outcome.error ? "failed" : "");
+    EXPECT_EQ(*outcome.value, 400);
+
+    const auto refreshes = requestsTo("/api/auth/refresh");
+    ASSERT_EQ(refreshes.size(), 1);
+    EXPECT_TRUE(refreshes[0].toObject().value("authorization").isNull());
+    EXPECT_EQ(refreshedCalls, 1);
+    ASSERT_TRUE(client->accessToken());
+    EXPECT_EQ(*client->accessToken(), refreshedAccess);
+    EXPECT_NE(*client->refreshToken(), old.refresh);  // rotated
+
+    for (const QString path : {"/api/users", "/api/conversations"}) {
+        const auto log = requestsTo(path);
+        ASSERT_EQ(log.size(), 2) << path.toStdString();
+        EXPECT_EQ(log[0].toObject().value("authorization").toString(), "Bearer " + old.access);
+        EXPECT_EQ(log[1].toObject().value("authorization").toString(), "Bearer " + refreshedAccess);
+    }
+    EXPECT_EQ(transientFailures, 0);
+    EXPECT_EQ(authInvalid, 0);
+}
+
+TEST_F(ApiClientServerTest, RefreshAnswerWithoutNewRefreshTokenKeepsTheOldOne) {
+    for (const QJsonValue& refreshMember :
+         {QJsonValue(QJsonValue::Undefined), QJsonValue(""), QJsonValue(QJsonValue::Null)}) {
+        server().control("reset");
+        const Tokens old = signInAndConfigure();
+        server().control("expire-tokens");
+        const QString fresh = server()
+                                  .control("issue-token", {{"email", demo::kAdminEmail}})
+                                  .value("accessToken")
+                                  .toString();
+        QJsonObject answer{{"accessToken", fresh}};
+        if (!refreshMember.isUndefined()) answer.insert("refreshToken", refreshMember);
+        server().control("fail-next",
+                         {{"path", "/api/auth/refresh"}, {"status", 200}, {"body", answer}});
+
+        const auto outcome = runTask(client->get("/api/users"));
+        ASSERT_TRUE(outcome.value);
+        EXPECT_EQ(*client->accessToken(), fresh);
+        EXPECT_EQ(*client->refreshToken(), old.refresh);
+        const auto log = requestsTo("/api/users");
+        ASSERT_EQ(log.size(), 2);
+        EXPECT_EQ(log[1].toObject().value("authorization").toString(), "Bearer " + fresh);
+    }
+}
+
+TEST_F(ApiClientServerTest, FailedRefreshPassesTheFirst401On) {
+    struct Case {
+        int status;
+        QJsonValue body;
+        RefreshOutcome outcome;
+    };
+    const Case cases[] = {
+        {200, QJsonObject{{"refreshToken", "r"}}, RefreshOutcome::Transient},
+        {200, QJsonObject{{"accessToken", 5}}, RefreshOutcome::Transient},
+        {401, QJsonObject{{"error", "Invalid refresh token"}}, RefreshOutcome::Invalid},
+        {403, QJsonObject{{"error", "Account is deactivated"}}, RefreshOutcome::Invalid},
+        {503, QJsonValue(QJsonValue::Undefined), RefreshOutcome::Transient},
+    };
+    for (const auto& c : cases) {
+        server().control("reset");
+        const Tokens old = signInAndConfigure();
+        transientFailures = authInvalid = 0;
+        server().control("expire-tokens");
+        QJsonObject rule{{"path", "/api/auth/refresh"}, {"status", c.status}};
+        if (!c.body.isUndefined()) rule.insert("body", c.body);
+        server().control("fail-next", rule);
+
+        const auto outcome = runTask(client->get("/api/users"));
+        const auto error = outcome.errorAs<ApiError>();
+        ASSERT_TRUE(error) << c.status;
+        EXPECT_EQ(error->statusCode.value_or(0), 401);
+        EXPECT_EQ(apiErrorMessage(*error), "Token expired");
+        EXPECT_EQ(authInvalid, c.outcome == RefreshOutcome::Invalid ? 1 : 0) << c.status;
+        EXPECT_EQ(transientFailures, c.outcome == RefreshOutcome::Transient ? 1 : 0) << c.status;
+        EXPECT_EQ(*client->accessToken(), old.access);  // tokens stay
+        EXPECT_EQ(*client->refreshToken(), old.refresh);
+        EXPECT_EQ(requestsTo("/api/users").size(), 1);  // no replay
+    }
+}
+
+TEST_F(ApiClientServerTest, SigningOutDuringARefreshKeepsTheTokensGone) {
+    signInAndConfigure();
+    int refreshedCalls = 0;
+    client->setOnTokensRefreshed([&](QString, std::optional<QString>, std::optional<QString>) {
+        ++refreshedCalls;
+        return nothingMore();
+    });
+    server().control("expire-tokens");
+    server().control("delay-next", {{"path", "/api/auth/refresh"}, {"ms", 400}});
+    QTimer::singleShot(100, client.get(),
+                       [this] { client->configure(std::nullopt, std::nullopt); });
+
+    const auto error = runTask(client->get("/api/users")).errorAs<ApiError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->statusCode.value_or(0), 401);
+    EXPECT_FALSE(client->accessToken());
+    EXPECT_FALSE(client->refreshToken());
+    EXPECT_EQ(refreshedCalls, 0);
+    EXPECT_EQ(requestsTo("/api/users").size(), 1);
+}
+
+TEST_F(ApiClientServerTest, TryRefreshWithoutRefreshTokenIsInvalidWithoutARequest) {
+    client->configure(QStringLiteral("a"), std::nullopt);
+    server().control("clear-requests");
+    EXPECT_EQ(runTask(client->tryRefresh()).value, RefreshOutcome::Invalid);
+    EXPECT_TRUE(server().requests().isEmpty());
+}
+
+TEST_F(ApiClientServerTest, AuthPathsAreNeverRefreshed) {
+    signInAndConfigure();
+    server().control("expire-tokens");
+    for (const QString path : {"/api/auth/me", "/api/auth/sessions"}) {
+        const auto error = runTask(client->get(path)).errorAs<ApiError>();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->statusCode.value_or(0), 401);
+    }
+    EXPECT_TRUE(requestsTo("/api/auth/refresh").isEmpty());
+    EXPECT_EQ(transientFailures, 0);
+}
+
+TEST_F(ApiClientServerTest, PausedNetworkRefusesLocally) {
+    signInAndConfigure();
+    client->setIsNetworkPaused([] { return true; });
+    server().control("clear-requests");
+
+    const auto error =
+        runTask(client->post("/api/conversations/c-family/messages", QJsonObject{{"text", "hi"}}))
+            .errorAs<ApiError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ApiErrorKind::ConnectionError);
+    EXPECT_EQ(error->innerError, "Network paused");
+    EXPECT_TRUE(error->extraIsTrue("pausedReject"));
+    EXPECT_EQ(apiErrorMessage(*error),
+              "Can't reach the server. Check your connection or try again in a moment.");
+    EXPECT_EQ(sendErrorMessage(*error), "You're offline — message not sent.");
+    EXPECT_TRUE(server().requests().isEmpty());
+    EXPECT_TRUE(DeviceIssueLog::pendingRecords().isEmpty());
+    EXPECT_EQ(transientFailures, 0);  // the hook does not run for a local refusal
+}
+
+TEST_F(ApiClientServerTest, ServerAnswersGiveTheirTexts) {
+    signInAndConfigure();
+    struct Case {
+        QJsonObject rule;
+        QString text;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {{{"status", 403}, {"body", QJsonObject{{"error", "Not a member of this conversation"}}}},
+         "Not a member of this conversation",
+         false},
+        {{{"status", 404}, {"body", QJsonObject{}}},
+         "Couldn't complete that — please try again.",
+         false},
+        {{{"status", 502}, {"body", "<html>Bad gateway</html>"}},
+         "Couldn't complete that — please try again.",
+         true},
+        {{{"status", 500}}, "Internal Server Error", true},
+    };
+    for (const auto& c : cases) {
+        DeviceIssueLog::clearPending();
+        QJsonObject rule = c.rule;
+        rule.insert("path", "/api/users");
+        server().control("fail-next", rule);
+        const auto error = runTask(client->get("/api/users")).errorAs<ApiError>();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, ApiErrorKind::BadResponse);
+        EXPECT_EQ(apiErrorMessage(*error), c.text);
+        EXPECT_EQ(DeviceIssueLog::pendingRecords().size(), c.recorded ? 1 : 0)
+            << c.text.toStdString();
+    }
+    // A wrong password on sign-in: the server's own reason, and no refresh.
+    const auto login = runTask(client->post(
+        "/api/auth/login", QJsonObject{{"email", demo::kAdminEmail}, {"password", "nope"}}));
+    const auto loginError = login.errorAs<ApiError>();
+    ASSERT_TRUE(loginError);
+    EXPECT_EQ(apiErrorMessage(*loginError), "Invalid email or password");
+    EXPECT_TRUE(requestsTo("/api/auth/refresh").isEmpty());
+}
+
+TEST_F(ApiClientServerTest, SlowAnswerRunsOutTheReceiveLimit) {
+    signInAndConfigure();
+    server().control("delay-next", {{"path", "/api/users"}, {"ms", 3000}});
+    ApiRequest request = ApiRequest::make("GET", "/api/users");
+    request.receiveTimeout = std::chrono::milliseconds(300);
+    const auto error = runTask(client->send(request)).errorAs<ApiError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ApiErrorKind::ReceiveTimeout);
+    EXPECT_EQ(apiErrorMessage(*error), "That took too long — please try again.");
+    EXPECT_EQ(transientFailures, 1);
+}
+
+TEST_F(ApiClientServerTest, CancellingAnInFlightRequest) {
+    signInAndConfigure();
+    server().control("delay-next", {{"path", "/api/users"}, {"ms", 3000}});
+    ApiRequest request = ApiRequest::make("GET", "/api/users");
+    request.cancelToken = std::make_shared<ApiCancelToken>();
+    QTimer::singleShot(100, request.cancelToken.get(), &ApiCancelToken::cancel);
+    const auto error = runTask(client->send(request)).errorAs<ApiError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ApiErrorKind::Cancel);
+    EXPECT_EQ(transientFailures, 0);
+}
+
+TEST_F(ApiClientServerTest, AnotherOriginNeverGetsTheToken) {
+    signInAndConfigure();
+    server().control("clear-origin2-requests");
+    const QString tile = server().origin2Url().toString() + "/tiles/1/2/3.png";
+    const QString tokenUrl = client->mediaUrl(tile, true);
+    EXPECT_EQ(tokenUrl, tile);
+    ApiRequest request = ApiRequest::make("GET", tokenUrl);
+    request.responseType = ApiResponseType::Bytes;
+    const auto outcome = runTask(client->send(request));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_EQ(outcome.value->statusCode, 200);
+    EXPECT_TRUE(outcome.value->bytes.startsWith("\x89PNG"));
+    EXPECT_TRUE(client->authHeadersFor(QUrl(tile)).isEmpty());
+
+    const auto seen = server().origin2Requests();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].toObject().value("authorization").isNull());
+    EXPECT_FALSE(seen[0].toObject().value("url").toString().contains("token"));
+}
+
+TEST_F(ApiClientServerTest, SignedMediaUrlsAreCachedUntilShortlyBeforeExpiry) {
+    signInAndConfigure();
+    FakeClock clock(QDateTime::currentDateTimeUtc());
+    client->setClock(&clock);
+    const QString path = "/api/media/files/photo.jpg";
+
+    const auto first = runTask(client->signedMediaUrl(path));
+    ASSERT_TRUE(first.value);
+    EXPECT_TRUE(first.value->startsWith(server().baseUrl().toString() + path + "?exp="));
+    EXPECT_TRUE(first.value->contains("&sig="));
+    EXPECT_EQ(runTask(client->signedMediaUrl(path + "?w=64")).value, first.value);  // same key
+    EXPECT_EQ(requestsTo("/api/media/sign").size(), 1);
+
+    clock.advance(269 * 1000);  // the server signs for 300 s; 30 s margin
+    EXPECT_EQ(runTask(client->signedMediaUrl(path)).value, first.value);
+    clock.advance(2 * 1000);
+    runTask(client->signedMediaUrl(path));
+    EXPECT_EQ(requestsTo("/api/media/sign").size(), 2);
+}
+
+TEST_F(ApiClientServerTest, SignedMediaUrlEdgeCases) {
+    const Tokens tokens = signInAndConfigure();
+    FakeClock clock(QDateTime::currentDateTimeUtc());
+    client->setClock(&clock);
+    const qint64 soon = clock.now().toSecsSinceEpoch() + 20;
+
+    // Expiring within the margin: stored already stale, fetched again next time.
+    server().control("fail-next",
+                     {{"path", "/api/media/sign"},
+                      {"status", 200},
+                      {"body", QJsonObject{{"url", QString("/api/media/a?exp=%1").arg(soon)}}},
+                      {"count", 2}});
+    EXPECT_EQ(runTask(client->signedMediaUrl("/api/media/a")).value,
+              server().baseUrl().toString() + QString("/api/media/a?exp=%1").arg(soon));
+    runTask(client->signedMediaUrl("/api/media/a"));
+    EXPECT_EQ(requestsTo("/api/media/sign").size(), 2);
+
+    // Without "exp": kept for 240 s.
+    server().control("fail-next", {{"path", "/api/media/sign"},
+                                   {"status", 200},
+                                   {"body", QJsonObject{{"url", "https://cdn.example/b"}}}});
+    EXPECT_EQ(runTask(client->signedMediaUrl("/api/media/b")).value, "https://cdn.example/b");
+    clock.advance(239 * 1000);
+    EXPECT_EQ(runTask(client->signedMediaUrl("/api/media/b")).value, "https://cdn.example/b");
+    EXPECT_EQ(requestsTo("/api/media/sign").size(), 3);
+
+    // A failed signing falls back to the token URL, uncached.
+    server().control("fail-next", {{"path", "/api/media/sign"}, {"status", 500}});
+    EXPECT_EQ(runTask(client->signedMediaUrl("/api/media/c")).value,
+              server().baseUrl().toString() + "/api/media/c?token=" + tokens.access);
+}
+
+TEST_F(ApiClientServerTest, TranslateAndTranscribe) {
+    signInAndConfigure();
+    const auto history = runTask(
+        client->get(QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId)));
+    ASSERT_TRUE(history.value);
+    const QJsonArray messages = history.value->data.toObject().value("messages").toArray();
+    QString textId;
+    for (const auto& m : messages) {
+        if (!m.toObject().value("text").toString().isEmpty())
+            textId = m.toObject().value("id").toString();
+    }
+    ASSERT_FALSE(textId.isEmpty());
+
+    const auto translated =
+        runTask(client->translateMessage(demo::kDirectConversationId, textId, "hu"));
+    ASSERT_TRUE(translated.value);
+    EXPECT_TRUE(translated.value->startsWith("[hu] "));
+
+    // Not a voice message: the server's reason reaches the caller.
+    const auto transcribed =
+        runTask(client->transcribeMessage(demo::kDirectConversationId, textId));
+    const auto error = transcribed.errorAs<ApiError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(apiErrorMessage(*error), "Only voice messages can be transcribed")
+        << error->toString().toStdString();
+
+    // An id cannot leave its path segment.
+    const auto escaped = runTask(
+        client->translateMessage(demo::kDirectConversationId, "../../../auth/logout", "hu"));
+    EXPECT_TRUE(escaped.errorAs<ApiError>());
+    EXPECT_TRUE(requestsTo("/api/auth/logout").isEmpty());
+    EXPECT_TRUE(runTask(client->get("/api/auth/me")).value);  // still signed in
+}
+
+}  // namespace

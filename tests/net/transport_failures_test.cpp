@@ -1,0 +1,99 @@
+// Failures that need no server of ours: a closed port, an untrusted
+// certificate and a listener that never answers.
+#include "core/net/api_client.h"
+#include "local_tls_server.h"
+#include "qt_printers.h"
+#include "task_outcome.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QSslSocket>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a request to completion and returns its failure (or nullopt on success).
+std::optional<ApiError> failureOf(ApiClient& client, ApiRequest request) {
+    return runTask(client.send(std::move(request))).errorAs<ApiError>();
+}
+
+int closedLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+TEST(TransportFailures, RefusedConnectionReadsAsUnreachable) {
+    ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort()));
+    client.configure(QStringLiteral("token"), std::nullopt);
+    int transient = 0;
+    client.setOnTransientNetworkFailure([&transient] { ++transient; });
+
+    const auto error = failureOf(client, ApiRequest::make("GET", "/api/health"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ApiErrorKind::ConnectionError);
+    EXPECT_FALSE(error->hasResponse());
+    EXPECT_EQ(error->innerError, "ConnectionRefusedError");
+    EXPECT_EQ(apiErrorMessage(*error),
+              "Can't reach the server. Check your connection or try again in a moment.");
+    EXPECT_EQ(sendErrorMessage(*error), "You're offline — message not sent.");
+    EXPECT_EQ(transient, 1);
+}
+
+TEST(TransportFailures, UntrustedCertificateReadsAsMaybeOffline) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    LocalTlsServer server(LocalTlsServer::Mode::Handshake);
+    ASSERT_TRUE(server.start());
+    ApiClient client(server.url());
+    client.configure(QStringLiteral("token"), std::nullopt);
+
+    const auto error = failureOf(client, ApiRequest::make("GET", "/api/health"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ApiErrorKind::ConnectionError);
+    EXPECT_EQ(error->innerError, "SslHandshakeFailedError");
+    EXPECT_EQ(apiErrorMessage(*error),
+              "Can't reach the server right now. You might be offline — your saved messages "
+              "are still here.");
+    EXPECT_GE(server.acceptedConnections(), 1);
+}
+
+TEST(TransportFailures, SilentListenerRunsOutTheConnectLimit) {
+    LocalTlsServer server(LocalTlsServer::Mode::Silent);
+    ASSERT_TRUE(server.start());
+    ApiClient client(server.url());
+    client.configure(std::nullopt, std::nullopt);
+    ApiRequest request = ApiRequest::make("GET", "/api/health");
+    request.connectTimeout = std::chrono::milliseconds(300);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto error = failureOf(client, request);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ApiErrorKind::ConnectionTimeout);
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_EQ(apiErrorMessage(*error),
+              "Can't reach the server. Check your connection or try again in a moment.");
+}
+
+TEST(TransportFailures, CancelledTokenStopsBeforeSending) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+    client.configure(std::nullopt, std::nullopt);
+    ApiRequest request = ApiRequest::make("GET", "/api/health");
+    request.cancelToken = std::make_shared<ApiCancelToken>();
+    request.cancelToken->cancel();
+
+    const auto error = failureOf(client, request);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ApiErrorKind::Cancel);
+    EXPECT_EQ(apiErrorMessage(*error), "Something went wrong. Please try again.");
+    EXPECT_FALSE(isTransientUploadError(*error));
+    EXPECT_FALSE(server.hasPendingConnections());
+}
+
+}  // namespace

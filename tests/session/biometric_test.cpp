@@ -1,0 +1,226 @@
+#include "core/base/prefs.h"
+#include "core/base/task_outcome.h"
+#include "core/shell/toasts.h"
+#include "services/session/biometric_login.h"
+#include "sign_in_fixture.h"
+#include "widgets/session/biometric_enrollment_listener.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BiometricFixture : ::testing::Test {
+    QTemporaryDir dir;
+    FakeBiometricAuthenticator platform;
+    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
+    AppSecureStorage storage{store};
+    BiometricLoginService service{platform, storage};
+
+    void SetUp() override { Prefs::overridePath(dir.filePath("prefs.ini")); }
+    void TearDown() override { Prefs::overridePath({}); }
+
+    bool enabledPref() const {
+        return Prefs::instance().boolean(BiometricLoginService::kEnabledPref, false);
+    }
+    void enableWith(const QString& email, const QString& password) {
+        QCoro::waitFor(service.enable(email, password));
+    }
+};
+
+}  // namespace
+
+TEST_F(BiometricFixture, DeviceSupportNeedsEnrolmentOrTheAbilityToCheck) {
+    const struct {
+        bool supported, canCheck;
+        QList<BiometricKind> enrolled;
+        bool expected;
+    } cases[] = {
+        {false, true, {BiometricKind::face}, false},
+        {true, false, {}, false},
+        {true, true, {}, true},
+        {true, false, {BiometricKind::weak}, true},
+    };
+    for (const auto& c : cases) {
+        platform.supported = c.supported;
+        platform.canCheck = c.canCheck;
+        platform.enrolled = c.enrolled;
+        EXPECT_EQ(QCoro::waitFor(service.isDeviceSupported()), c.expected);
+    }
+}
+
+TEST_F(BiometricFixture, EnableStoresTrimmedLowerCaseEmailAndPasswordAsTyped) {
+    enableWith("  Anna@Example.COM ", " Pa ss ");
+    EXPECT_EQ(store->values.value("biometric_login_email"), "anna@example.com");
+    EXPECT_EQ(store->values.value("biometric_login_password"), " Pa ss ");
+    EXPECT_TRUE(enabledPref());
+    EXPECT_TRUE(QCoro::waitFor(service.isEnabled()));
+    QCoro::waitFor(service.disable());
+    EXPECT_TRUE(store->values.isEmpty());
+    EXPECT_FALSE(enabledPref());
+    EXPECT_FALSE(QCoro::waitFor(service.isEnabled()));
+}
+
+TEST_F(BiometricFixture, EnableFailsWhenTheStoreDidNotKeepTheCredentials) {
+    store->failingWrites = {"biometric_login_password"};
+    // (waitFor cannot carry an exception out of a task: capture it.)
+    const auto outcome = QCoro::waitFor(captureOutcome(service.enable("a@b.c", "pw")));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_THROW(std::rethrow_exception(outcome.error), BiometricLoginError);
+    EXPECT_FALSE(enabledPref());
+}
+
+TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
+    Prefs::instance().setBool(BiometricLoginService::kEnabledPref, true);
+    EXPECT_FALSE(QCoro::waitFor(service.isEnabled()));
+    const auto result = QCoro::waitFor(service.tryUnlock(false));
+    EXPECT_EQ(result.outcome, BiometricUnlockOutcome::notEnabled);
+    EXPECT_EQ(platform.prompts, 0);
+}
+
+TEST_F(BiometricFixture, UnlockOutcomes) {
+    enableWith("a@b.c", "secret");
+    platform.passes = false;
+    auto r = QCoro::waitFor(service.tryUnlock(false));
+    EXPECT_EQ(r.outcome, BiometricUnlockOutcome::cancelled);
+    EXPECT_FALSE(r.email);
+    EXPECT_EQ(platform.lastReason, "Unlock Quillo to sign in");
+
+    platform.passes = true;
+    r = QCoro::waitFor(service.tryUnlock(true));
+    EXPECT_EQ(platform.lastReason, "Oldd fel a Quillo-t a bejelentkezéshez");
+    EXPECT_EQ(r.outcome, BiometricUnlockOutcome::success);
+    EXPECT_EQ(r.email, "a@b.c");
+    EXPECT_EQ(r.password, "secret");
+
+    // A platform error counts as a cancelled prompt.
+    platform.throwOnPrompt = true;
+    EXPECT_EQ(QCoro::waitFor(service.tryUnlock(false)).outcome, BiometricUnlockOutcome::cancelled);
+    platform.throwOnPrompt = false;
+
+    // The password gone: prompt, then switched off with both keys deleted.
+    store->values.remove("biometric_login_password");
+    const int prompts = platform.prompts;
+    r = QCoro::waitFor(service.tryUnlock(false));
+    EXPECT_EQ(r.outcome, BiometricUnlockOutcome::missingVault);
+    EXPECT_EQ(platform.prompts, prompts + 1);
+    EXPECT_FALSE(enabledPref());
+    EXPECT_TRUE(store->values.isEmpty());
+}
+
+TEST_F(BiometricFixture, EmptyStoredPasswordIsMissing) {
+    enableWith("a@b.c", "x");
+    store->values.insert("biometric_login_password", "");
+    EXPECT_EQ(QCoro::waitFor(service.tryUnlock(false)).outcome,
+              BiometricUnlockOutcome::missingVault);
+}
+
+TEST(BiometricLabelTest, FaceThenFingerprintThenGeneric) {
+    using K = BiometricKind;
+    const struct {
+        QList<K> kinds;
+        const char* en;
+        const char* hu;
+    } cases[] = {
+        {{K::fingerprint, K::face}, "Sign in with Face ID", "Bejelentkezés Face ID-val"},
+        {{K::fingerprint}, "Sign in with fingerprint", "Bejelentkezés ujjlenyomattal"},
+        {{K::strong}, "Sign in with biometrics", "Bejelentkezés biometriával"},
+        {{}, "Sign in with biometrics", "Bejelentkezés biometriával"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BiometricLoginService::signInLabel(false, c.kinds), QString::fromUtf8(c.en));
+        EXPECT_EQ(BiometricLoginService::signInLabel(true, c.kinds), QString::fromUtf8(c.hu));
+    }
+}
+
+TEST(PlatformBiometricTest, LinuxReportsNoSupport) {
+    auto platform = createPlatformBiometricAuthenticator();
+    EXPECT_FALSE(QCoro::waitFor(platform->isDeviceSupported()));
+    EXPECT_TRUE(QCoro::waitFor(platform->enrolledBiometrics()).isEmpty());
+    const auto prompt = QCoro::waitFor(captureOutcome(platform->authenticate("x", {})));
+    ASSERT_FALSE(prompt.ok());
+    EXPECT_THROW(std::rethrow_exception(prompt.error), BiometricAuthError);
+}
+
+// The enrolment listener's decisions, without the dialog's pixels.
+struct ListenerFixture : BiometricFixture {
+    BiometricEnrollmentNotifier offers;
+    AppToast toast;
+    std::unique_ptr<BiometricEnrollmentListenerModel> listener =
+        std::make_unique<BiometricEnrollmentListenerModel>(offers, service, &toast);
+
+    void offerAndSettle(const QString& email = "New@X.org", const QString& password = "pw") {
+        offers.offer(email, password);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ListenerFixture, UnsupportedDeviceOrAlreadyEnabledClearsWithoutDialog) {
+    platform.supported = false;
+    offerAndSettle();
+    EXPECT_FALSE(listener->dialogOpen());
+    EXPECT_FALSE(offers.state());
+
+    platform.supported = true;
+    enableWith("a@b.c", "pw");
+    offerAndSettle();
+    EXPECT_FALSE(listener->dialogOpen());
+    EXPECT_FALSE(offers.state());
+}
+
+TEST_F(ListenerFixture, EnableConfirmsIdentityThenStoresAndToasts) {
+    offerAndSettle(" New@X.org", "p w");
+    ASSERT_TRUE(listener->dialogOpen());
+    EXPECT_EQ(listener->title(), "Use biometric sign-in?");
+    QSignalSpy finished(listener.get(), &BiometricEnrollmentListenerModel::enableFinished);
+    listener->answer(true);
+    EXPECT_FALSE(listener->dialogOpen());
+    EXPECT_FALSE(offers.state());
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(1000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(platform.lastReason, "Confirm your identity to enable biometric sign-in");
+    EXPECT_EQ(store->values.value("biometric_login_email"), "new@x.org");
+    EXPECT_EQ(store->values.value("biometric_login_password"), "p w");
+    EXPECT_EQ(toast.text(), "Biometric sign-in enabled");
+    EXPECT_EQ(toast.kind(), AppToast::Success);
+}
+
+TEST_F(ListenerFixture, NotNowAndFailedCheckLeaveItOff) {
+    offerAndSettle();
+    listener->setLocale("hu");
+    EXPECT_EQ(listener->dismissText(), "Most nem");
+    listener->answer(false);
+    EXPECT_FALSE(offers.state());
+    EXPECT_EQ(platform.prompts, 0);
+    // A later sign-in offers again.
+    offerAndSettle();
+    ASSERT_TRUE(listener->dialogOpen());
+    platform.passes = false;
+    listener->answer(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(enabledPref());
+    EXPECT_FALSE(toast.isVisible());
+}
+
+TEST_F(ListenerFixture, OfferDuringAnOpenDialogIsDroppedWithIt) {
+    offerAndSettle("first@x.org", "1");
+    ASSERT_TRUE(listener->dialogOpen());
+    offerAndSettle("second@x.org", "2");
+    listener->answer(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(offers.state());
+    // The shown offer is the one enabled.
+    EXPECT_EQ(store->values.value("biometric_login_email"), "first@x.org");
+    EXPECT_FALSE(listener->dialogOpen());
+}
+
+TEST_F(ListenerFixture, GoneListenerDoesNothing) {
+    offers.offer("a@b.c", "pw");
+    listener.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(offers.state());  // nobody took it
+}

@@ -1,0 +1,243 @@
+#include "screens/session/setup_screen.h"
+#include "core/base/prefs.h"
+#include "core/shell/toasts.h"
+#include "fake_clock.h"
+#include "services/session/biometric_login.h"
+#include "sign_in_fixture.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SetupFixture : ::testing::Test {
+    QTemporaryDir dir;
+    FakeClock clock{QDateTime(QDate(2031, 5, 2), QTime(9, 0), Qt::UTC)};
+    FakeSignInBackend backend;
+    FakeBiometricAuthenticator platform;
+    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
+    AppSecureStorage storage{store};
+    BiometricLoginService biometric{platform, storage};
+    AppToast toast;
+    int signIns = 0;
+    std::unique_ptr<SetupScreenModel> model;
+
+    void SetUp() override { Prefs::overridePath(dir.filePath("prefs.ini")); }
+    void TearDown() override {
+        model.reset();
+        Prefs::overridePath({});
+    }
+
+    void open() {
+        SetupScreenModel::Deps deps;
+        deps.backend = &backend;
+        deps.biometric = &biometric;
+        deps.toast = &toast;
+        deps.clock = &clock;
+        deps.errorText = [](const std::exception& e) {
+            return QStringLiteral("API: ") + QString::fromUtf8(e.what());
+        };
+        deps.afterSignIn = [this] { ++signIns; };
+        model = std::make_unique<SetupScreenModel>(deps);
+        model->start();
+        FakeClock::settle();
+    }
+    void answer() {
+        emit backend.release();
+        FakeClock::settle();
+    }
+    void openAt(SetupScreenModel::Stage stage) {
+        backend.needsSetup = stage == SetupScreenModel::Register;
+        open();
+        answer();
+        ASSERT_EQ(model->stage(), stage);
+    }
+};
+
+}  // namespace
+
+TEST_F(SetupFixture, StatusAnswerChoosesTheStage) {
+    open();
+    EXPECT_EQ(model->stage(), SetupScreenModel::Checking);
+    EXPECT_EQ(backend.count("check"), 1);
+    backend.needsSetup = true;
+    answer();
+    EXPECT_EQ(model->stage(), SetupScreenModel::Register);
+    model->retry();
+    backend.needsSetup = false;
+    answer();
+    EXPECT_EQ(model->stage(), SetupScreenModel::Login);
+}
+
+TEST_F(SetupFixture, FailuresAndWrongAnswersAreUnreachable) {
+    for (int variant = 0; variant < 2; ++variant) {
+        backend.failWith = variant == 0 ? QStringLiteral("connection refused") : QString();
+        backend.notBoolean = variant == 1;
+        open();
+        answer();
+        EXPECT_EQ(model->stage(), SetupScreenModel::Unreachable) << variant;
+        EXPECT_TRUE(model->errorText().isEmpty());
+    }
+}
+
+TEST_F(SetupFixture, SlowServerIsUnreachableAfterEightSecondsAndRetryAsksAgain) {
+    open();
+    clock.advance(7999);
+    EXPECT_EQ(model->stage(), SetupScreenModel::Checking);
+    clock.advance(1);
+    EXPECT_EQ(model->stage(), SetupScreenModel::Unreachable);
+    // The late answer changes nothing.
+    answer();
+    EXPECT_EQ(model->stage(), SetupScreenModel::Unreachable);
+
+    model->retry();
+    EXPECT_EQ(model->stage(), SetupScreenModel::Checking);
+    EXPECT_EQ(backend.count("check"), 2);
+    answer();
+    EXPECT_EQ(model->stage(), SetupScreenModel::Login);
+    // The limit of the first check does not fire on the second one.
+    clock.advance(10000);
+    EXPECT_EQ(model->stage(), SetupScreenModel::Login);
+}
+
+TEST_F(SetupFixture, SignInTrimsTheEmailButNotThePassword) {
+    openAt(SetupScreenModel::Login);
+    model->setEmail("  anna@example.com \t");
+    model->setPassword("  pass word ");
+    model->submit();
+    EXPECT_TRUE(model->busy());
+    // A second Enter while the first request runs sends nothing more.
+    model->submit();
+    ASSERT_EQ(backend.count("login"), 1);
+    EXPECT_EQ(backend.calls.last().email, "anna@example.com");
+    EXPECT_EQ(backend.calls.last().password, "  pass word ");
+    answer();
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(signIns, 1);
+    EXPECT_TRUE(model->errorText().isEmpty());
+}
+
+TEST_F(SetupFixture, RegisterSendsTrimmedNameAndEmail) {
+    openAt(SetupScreenModel::Register);
+    model->setEmail(" admin@home.lan ");
+    model->setPassword(" pw ");
+    model->setDisplayName("  Mum  ");
+    model->submit();
+    ASSERT_EQ(backend.count("register"), 1);
+    const auto call = backend.calls.last();
+    EXPECT_EQ(call.email, "admin@home.lan");
+    EXPECT_EQ(call.password, " pw ");
+    EXPECT_EQ(call.displayName, "Mum");
+    answer();
+    EXPECT_EQ(signIns, 1);
+}
+
+TEST_F(SetupFixture, FailureShowsTheErrorAndANewAttemptClearsIt) {
+    openAt(SetupScreenModel::Login);
+    model->setEmail("a@b.c");
+    model->setPassword("wrong");
+    backend.failWith = "Invalid credentials";
+    model->submit();
+    answer();
+    EXPECT_EQ(model->errorText(), "API: Invalid credentials");
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(model->email(), "a@b.c");  // the fields keep their content
+    EXPECT_EQ(signIns, 0);
+    backend.failWith.clear();
+    model->submit();
+    EXPECT_TRUE(model->errorText().isEmpty());
+    answer();
+    EXPECT_EQ(signIns, 1);
+}
+
+TEST_F(SetupFixture, BiometricButtonOnlyInLoginWhenSwitchedOn) {
+    QCoro::waitFor(biometric.enable("a@b.c", "pw"));
+    platform.enrolled = {BiometricKind::face};
+    openAt(SetupScreenModel::Register);
+    EXPECT_TRUE(model->biometricAvailable());
+    EXPECT_FALSE(model->showBiometricButton());
+    EXPECT_EQ(model->biometricLabel(), "Sign in with Face ID");
+    model->retry();
+    backend.needsSetup = false;
+    answer();
+    EXPECT_TRUE(model->showBiometricButton());
+}
+
+TEST_F(SetupFixture, NoBiometricButtonWhenSwitchedOffOrUnsupported) {
+    openAt(SetupScreenModel::Login);
+    EXPECT_FALSE(model->showBiometricButton());
+    QCoro::waitFor(biometric.enable("a@b.c", "pw"));
+    platform.supported = false;
+    openAt(SetupScreenModel::Login);
+    EXPECT_FALSE(model->showBiometricButton());
+}
+
+TEST_F(SetupFixture, BiometricOutcomes) {
+    QCoro::waitFor(biometric.enable("Anna@B.c", "pw"));
+    openAt(SetupScreenModel::Login);
+
+    // Cancelled: nothing at all.
+    platform.passes = false;
+    model->signInWithBiometrics();
+    FakeClock::settle();
+    EXPECT_FALSE(toast.isVisible());
+    EXPECT_TRUE(model->errorText().isEmpty());
+    EXPECT_EQ(backend.count("login"), 0);
+
+    // Success signs in with the stored credentials.
+    platform.passes = true;
+    model->signInWithBiometrics();
+    FakeClock::settle();
+    ASSERT_EQ(backend.count("login"), 1);
+    EXPECT_EQ(backend.calls.last().email, "anna@b.c");
+    EXPECT_EQ(backend.calls.last().password, "pw");
+    backend.failWith = "Password changed";
+    answer();
+    EXPECT_EQ(model->errorText(), "API: Password changed");  // the feature stays on
+    EXPECT_TRUE(QCoro::waitFor(biometric.isEnabled()));
+    backend.failWith.clear();
+
+    // The stored password gone: an error toast, switched off.
+    store->values.remove("biometric_login_password");
+    model->setLocale("hu");
+    model->signInWithBiometrics();
+    FakeClock::settle();
+    EXPECT_EQ(toast.kind(), AppToast::Error);
+    EXPECT_EQ(toast.text(),
+              "A mentett bejelentkezés lejárt — kapcsold be újra a biometriát a "
+              "Beállításokban");
+
+    // Not enabled any more: an information toast.
+    model->setLocale("en");
+    model->signInWithBiometrics();
+    FakeClock::settle();
+    EXPECT_EQ(toast.kind(), AppToast::Info);
+    EXPECT_EQ(toast.text(), "Biometric sign-in is not set up on this device");
+}
+
+TEST_F(SetupFixture, ClosedScreenIgnoresLateAnswers) {
+    openAt(SetupScreenModel::Login);
+    model->setEmail("a@b.c");
+    model->submit();
+    model.reset();
+    EXPECT_NO_FATAL_FAILURE(answer());
+    EXPECT_EQ(signIns, 0);
+}
+
+TEST_F(SetupFixture, TextsInBothLanguages) {
+    open();
+    EXPECT_EQ(model->tagline(), "Messaging reimagined..");
+    EXPECT_EQ(model->connectingText(), "Connecting to the server...");
+    EXPECT_EQ(model->footerText(), "Brontel 2031");
+    QSignalSpy spy(model.get(), &SetupScreenModel::localeChanged);
+    model->setLocale("hu");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(model->connectingText(), "Kapcsolódás a szerverhez…");
+    EXPECT_EQ(model->signInText(), "Bejelentkezés");
+    EXPECT_EQ(model->emailLabel(), "E-mail");
+    // The first-administrator welcome stays English.
+    EXPECT_TRUE(model->welcomeText().startsWith("Welcome! You are the first user"));
+}

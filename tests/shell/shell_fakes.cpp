@@ -1,2 +1,0 @@
-// Gives the fakes' header a source of the same name, so that moc sees it.
-#include "shell_fakes.h"
