@@ -87,7 +87,7 @@ bool clientMain(const ClientContext& context) {
     QQuickView* view = context.view;
     if (!view) return false;
 
-    installLogHandler();
+    installLogHandler(&DeviceIssueLog::recordFrameworkError);
     setUncaughtErrorHook([](const QString& where, const QString& error) {
         qCWarning(lcClient).noquote() << "Uncaught async error:" << where << error;
         DeviceIssueLog::recordZoneError(error, where);

@@ -24,6 +24,7 @@ protected:
         DevServerTest::SetUp();
         DeviceIssueLog::clearPending();
         client = std::make_unique<ApiClient>(server().baseUrl().toString());
+        client->setFailureSink(&DeviceIssueLog::recordApiError);
         client->setOnTransientNetworkFailure([this] { ++transientFailures; });
         client->setOnAuthInvalid([this] { ++authInvalid; });
     }

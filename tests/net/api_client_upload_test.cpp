@@ -19,6 +19,7 @@ protected:
         DevServerTest::SetUp();
         DeviceIssueLog::clearPending();
         client = std::make_unique<ApiClient>(server().baseUrl().toString());
+        client->setFailureSink(&DeviceIssueLog::recordApiError);
         client->setOnAuthInvalid([this] { ++authInvalid; });
         const auto answer = server().signIn(demo::kAdminEmail).object();
         client->configure(answer.value("accessToken").toString(),

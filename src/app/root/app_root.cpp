@@ -1,6 +1,7 @@
 #include "root/app_root.h"
 
 #include "core/base/async.h"
+#include "core/net/api_client.h"
 #include "core/net/api_errors.h"
 #include "core/net/socket_service.h"
 #include "core/prefs/window_prefs.h"
@@ -15,6 +16,7 @@
 #include "platform/window_manager.h"
 #include "root/startup_preload.h"
 #include "screens/session/setup_screen.h"
+#include "services/diagnostics/device_issue_log.h"
 #include "services/session/biometric_login.h"
 #include "widgets/session/biometric_enrollment_listener.h"
 
@@ -78,6 +80,7 @@ AppLifecycle lifecycleFor(Qt::ApplicationState state, bool windowMinimized) {
 
 AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     : QObject(parent), container_(container), toast_(new AppToast(this)) {
+    container_.read(apiProvider).setFailureSink(&DeviceIssueLog::recordApiError);
     // Identity and language are read before the first frame: the window title
     // and every text are right from the start, without a flash of defaults.
     preloadAppIdentityIndex(loadSavedIdentityIndex());

@@ -52,3 +52,6 @@ QCoro::Task<void> sleepFor(Clock& clock, int ms) {
     auto timedOut = qCoro(timer.get(), &AppTimer::timeout);
     co_await timedOut;
 }
+
+const Provider<ClockHolder> clockProvider{
+    [](ProviderContainer&) { return std::make_unique<ClockHolder>(Clock::system()); }};

@@ -2,6 +2,8 @@
 // Time as the app's logic sees it. Everything that schedules or measures goes
 // through a Clock so tests can run minutes of back-off in virtual time.
 
+#include "core/base/providers.h"
+
 #include <QDateTime>
 #include <QObject>
 
@@ -42,3 +44,14 @@ public:
 
 // Suspends the calling coroutine for `ms` on the given clock.
 QCoro::Task<void> sleepFor(Clock& clock, int ms);
+
+// The clock the session and its loops run on (the system clock unless overridden).
+class ClockHolder {
+public:
+    explicit ClockHolder(Clock& clock) : clock_(clock) {}
+    Clock& clock() const { return clock_; }
+
+private:
+    Clock& clock_;
+};
+extern const Provider<ClockHolder> clockProvider;

@@ -1,12 +1,11 @@
 #include "core/base/log_handler.h"
 
-#include "services/diagnostics/device_issue_log.h"
-
 #include <QRegularExpression>
 
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
+std::function<void(const QString&)> frameworkErrorSink;
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const QString clean = redactSecrets(message);
@@ -14,7 +13,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     // QML errors, and exceptions the host caught at the event loop.
     const bool framework = fromQml || clean.startsWith(QLatin1String("qrc:/")) ||
                            clean.startsWith(QLatin1String("Uncaught exception"));
-    if (type >= QtWarningMsg && framework) DeviceIssueLog::recordFrameworkError(clean);
+    if (type >= QtWarningMsg && framework && frameworkErrorSink) frameworkErrorSink(clean);
     if (previousHandler) previousHandler(type, context, clean);
 }
 
@@ -33,7 +32,8 @@ QString redactSecrets(const QString& line) {
     return out;
 }
 
-void installLogHandler() {
+void installLogHandler(std::function<void(const QString&)> sink) {
+    frameworkErrorSink = std::move(sink);
     static bool installed = false;
     if (installed) return;
     installed = true;

@@ -138,3 +138,6 @@ std::optional<QString> LocalDbConnection::optionalText(const QVariant& value) {
     }
     return value.toString();
 }
+
+const Provider<LocalDb> localDbProvider{
+    [](ProviderContainer&) { return std::make_unique<LocalDb>(); }};

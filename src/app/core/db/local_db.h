@@ -7,6 +7,7 @@
 // "LocalDb <operation> failed: <error>" and the operation returns its empty
 // result (empty list, nothing, 0 or false). Writes report true when done.
 
+#include "core/base/providers.h"
 #include "models/journal_models.h"
 
 #include <QCoroTask>
@@ -158,3 +159,6 @@ private:
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> context_;
 };
+
+// The one local database of the process.
+extern const Provider<LocalDb> localDbProvider;

@@ -2,7 +2,6 @@
 
 #include "core/base/clock.h"
 #include "core/net/http_transport.h"
-#include "services/diagnostics/device_issue_log.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
@@ -172,7 +171,13 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     } else if (!authPath && isTransientNetworkError(first)) {
         notifyTransient();
     }
-    if (!first.extraIsTrue(kPausedReject)) DeviceIssueLog::recordApiError(first);
+    if (m_failureSink && !first.extraIsTrue(kPausedReject)) {
+        try {
+            m_failureSink(first);
+        } catch (...) {
+            // A failing sink never hides the request's own error.
+        }
+    }
     throw first;
 }
 
@@ -343,3 +348,6 @@ QCoro::Task<QString> ApiClient::transcribeMessage(QString conversationId, QStrin
 }
 
 #include "api_client.moc"
+
+const Provider<ApiClient> apiProvider{
+    [](ProviderContainer&) { return std::make_unique<ApiClient>(); }};

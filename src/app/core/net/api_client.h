@@ -3,6 +3,7 @@
 // token, single-flight token refresh with one replay, local refusal while the
 // network is paused, media URLs (plain, with token, signed).
 
+#include "core/base/providers.h"
 #include "core/net/api_errors.h"
 #include "core/net/api_request.h"
 
@@ -68,6 +69,11 @@ public:
         m_onTokensRefreshed = std::move(callback);
     }
     void setOnAuthInvalid(std::function<void()> callback) { m_onAuthInvalid = std::move(callback); }
+    // Hears every failure passed on to a caller except local refusals while
+    // paused; the root hands it to the device issue log.
+    void setFailureSink(std::function<void(const ApiError&)> sink) {
+        m_failureSink = std::move(sink);
+    }
 
     // The wall clock that signed URL expiry is measured on.
     void setClock(Clock* clock) { m_clock = clock; }
@@ -141,9 +147,13 @@ private:
     std::function<void()> m_onTransientNetworkFailure;
     TokensRefreshed m_onTokensRefreshed;
     std::function<void()> m_onAuthInvalid;
+    std::function<void(const ApiError&)> m_failureSink;
     Clock* m_clock;
     std::shared_ptr<RefreshFlight> m_refreshFlight;
     quint64 m_configureGeneration = 0;
     QMap<QString, QString> m_devicePayload;
     QHash<QString, SignedUrl> m_signedUrls;
 };
+
+// The one HTTP client of the process.
+extern const Provider<ApiClient> apiProvider;

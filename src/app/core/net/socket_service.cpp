@@ -276,3 +276,6 @@ void SocketService::debugEvent(const QString& line) {
 }
 
 #include "socket_service.moc"
+
+const Provider<SocketService> socketProvider{
+    [](ProviderContainer&) { return std::make_unique<SocketService>(); }};

@@ -12,6 +12,7 @@
 // onConnectedChanged. Everything is delivered in a later event-loop turn, in
 // arrival order.
 
+#include "core/base/providers.h"
 #include "core/net/socket_io_connection.h"
 
 #include <QCoro/QCoroTask>
@@ -196,3 +197,6 @@ private:
     quint64 generation_ = 0;
     QHash<QString, SocketEventStream*> streams_;
 };
+
+// The one realtime connection of the process.
+extern const Provider<SocketService> socketProvider;

@@ -42,33 +42,6 @@ const Provider<FlagNotifier> networkPausedProvider{[](ProviderContainer& c) {
         std::initializer_list<NotifierBase*>{&airplane, &link, &session});
 }};
 
-const Provider<OfflineRetryLoop> offlineRetryProvider{[](ProviderContainer& c) {
-    auto& session = c.read(sessionProvider);
-    auto& socket = c.read(socketProvider);
-    auto& airplane = c.read(airplaneModeProvider);
-    auto& link = c.read(networkLinkProvider);
-    auto& foreground = c.read(appInForegroundProvider);
-    auto loop = std::make_unique<OfflineRetryLoop>(
-        OfflineRetryLoop::Inputs{&session, [&socket] { return socket.isConnected(); },
-                                 [&airplane] { return airplane.state(); },
-                                 [&link] { return link.state(); },
-                                 [&foreground] { return foreground.state(); }},
-        c.read(clockProvider).clock());
-    OfflineRetryLoop* raw = loop.get();
-    session.listen(raw, [raw](const SessionState& prev, const SessionState& next) {
-        raw->onSessionChanged({prev.initialized, prev.isLoggedIn, prev.offline},
-                              {next.initialized, next.isLoggedIn, next.offline});
-    });
-    foreground.listen(raw, [raw](bool prev, bool next) { raw->onForegroundChanged(prev, next); });
-    link.listen(raw, [raw](const NetworkLinkState& prev, const NetworkLinkState& next) {
-        raw->onLinkChanged(prev, next);
-    });
-    QObject::connect(&socket, &SocketService::onConnectedChanged, raw,
-                     [raw](bool connected) { raw->onSocketConnectedChanged(connected); });
-    raw->startSoon();
-    return loop;
-}};
-
 const Provider<QObject> networkReachabilityBootstrapProvider{[](ProviderContainer& c) {
     auto anchor = std::make_unique<QObject>();
     auto& link = c.read(networkLinkProvider);

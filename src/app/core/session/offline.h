@@ -23,7 +23,5 @@ extern const Provider<FlagNotifier> isOfflineProvider;
 extern const Provider<FlagNotifier> cannotSendProvider;
 // Airplane mode, link known down, or the session offline: REST is refused locally.
 extern const Provider<FlagNotifier> networkPausedProvider;
-// Reading it starts the reconnect loop for the container's lifetime.
-extern const Provider<OfflineRetryLoop> offlineRetryProvider;
 // Reading it ties link changes to the session (degrade on loss, reconnect on return).
 extern const Provider<QObject> networkReachabilityBootstrapProvider;

@@ -1,6 +1,8 @@
 #include "core/session/offline_retry.h"
 
 #include "core/base/async.h"
+#include "core/net/socket_service.h"
+#include "core/session/session.h"
 
 #include <QTimer>
 
@@ -149,3 +151,30 @@ void OfflineRetryLoop::onSocketConnectedChanged(bool connected) {
     else
         stop();
 }
+
+const Provider<OfflineRetryLoop> offlineRetryProvider{[](ProviderContainer& c) {
+    auto& session = c.read(sessionProvider);
+    auto& socket = c.read(socketProvider);
+    auto& airplane = c.read(airplaneModeProvider);
+    auto& link = c.read(networkLinkProvider);
+    auto& foreground = c.read(appInForegroundProvider);
+    auto loop = std::make_unique<OfflineRetryLoop>(
+        OfflineRetryLoop::Inputs{&session, [&socket] { return socket.isConnected(); },
+                                 [&airplane] { return airplane.state(); },
+                                 [&link] { return link.state(); },
+                                 [&foreground] { return foreground.state(); }},
+        c.read(clockProvider).clock());
+    OfflineRetryLoop* raw = loop.get();
+    session.listen(raw, [raw](const SessionState& prev, const SessionState& next) {
+        raw->onSessionChanged({prev.initialized, prev.isLoggedIn, prev.offline},
+                              {next.initialized, next.isLoggedIn, next.offline});
+    });
+    foreground.listen(raw, [raw](bool prev, bool next) { raw->onForegroundChanged(prev, next); });
+    link.listen(raw, [raw](const NetworkLinkState& prev, const NetworkLinkState& next) {
+        raw->onLinkChanged(prev, next);
+    });
+    QObject::connect(&socket, &SocketService::onConnectedChanged, raw,
+                     [raw](bool connected) { raw->onSocketConnectedChanged(connected); });
+    raw->startSoon();
+    return loop;
+}};

@@ -99,3 +99,6 @@ private:
     bool busy_ = false;
     std::optional<qint64> lastAttemptStart_;
 };
+
+// Reading it starts the reconnect loop for the container's lifetime.
+extern const Provider<OfflineRetryLoop> offlineRetryProvider;

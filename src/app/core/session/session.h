@@ -1,7 +1,6 @@
 #pragma once
 // The login session: who is signed in, whether start-up has decided what to
-// show, and whether the client works online or degraded (offline). It also
-// declares the providers of the client's core singletons.
+// show, and whether the client works online or degraded (offline).
 
 #include "core/base/async.h"
 #include "core/base/clock.h"
@@ -143,18 +142,5 @@ private:
     AsyncLatch* cleanupLatch_ = nullptr;
 };
 
-extern const Provider<ApiClient> apiProvider;
-extern const Provider<SocketService> socketProvider;
-extern const Provider<LocalDb> localDbProvider;
 extern const Provider<SessionNotifier> sessionProvider;
 extern const Provider<MediaAuthEpochNotifier> mediaAuthEpochProvider;
-// The clock the session and its loops run on (the system clock unless overridden).
-class ClockHolder {
-public:
-    explicit ClockHolder(Clock& clock) : clock_(clock) {}
-    Clock& clock() const { return clock_; }
-
-private:
-    Clock& clock_;
-};
-extern const Provider<ClockHolder> clockProvider;

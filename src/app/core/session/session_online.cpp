@@ -228,18 +228,6 @@ QCoro::Task<void> SessionNotifier::refreshAfterSocketAuthError() {
 
 // ---- providers ---------------------------------------------------------------
 
-const Provider<ClockHolder> clockProvider{
-    [](ProviderContainer&) { return std::make_unique<ClockHolder>(Clock::system()); }};
-
-const Provider<ApiClient> apiProvider{
-    [](ProviderContainer&) { return std::make_unique<ApiClient>(); }};
-
-const Provider<SocketService> socketProvider{
-    [](ProviderContainer&) { return std::make_unique<SocketService>(); }};
-
-const Provider<LocalDb> localDbProvider{
-    [](ProviderContainer&) { return std::make_unique<LocalDb>(); }};
-
 const Provider<MediaAuthEpochNotifier> mediaAuthEpochProvider{
     [](ProviderContainer&) { return std::make_unique<MediaAuthEpochNotifier>(); }};
 
