@@ -24,39 +24,39 @@ public:
                      std::vector<float>, std::vector<double>, EncodableList, EncodableMap>;
 
     EncodableValue() = default;
-    EncodableValue(bool v) : storage_(v) {}
-    EncodableValue(int32_t v) : storage_(v) {}
-    EncodableValue(int64_t v) : storage_(v) {}
-    EncodableValue(double v) : storage_(v) {}
-    EncodableValue(const char* v) : storage_(std::string(v)) {}
-    EncodableValue(std::string v) : storage_(std::move(v)) {}
-    EncodableValue(std::vector<uint8_t> v) : storage_(std::move(v)) {}
-    EncodableValue(std::vector<int32_t> v) : storage_(std::move(v)) {}
-    EncodableValue(std::vector<int64_t> v) : storage_(std::move(v)) {}
-    EncodableValue(std::vector<float> v) : storage_(std::move(v)) {}
-    EncodableValue(std::vector<double> v) : storage_(std::move(v)) {}
-    EncodableValue(EncodableList v) : storage_(std::move(v)) {}
-    EncodableValue(EncodableMap v) : storage_(std::move(v)) {}
+    EncodableValue(bool v) : m_storage(v) {}
+    EncodableValue(int32_t v) : m_storage(v) {}
+    EncodableValue(int64_t v) : m_storage(v) {}
+    EncodableValue(double v) : m_storage(v) {}
+    EncodableValue(const char* v) : m_storage(std::string(v)) {}
+    EncodableValue(std::string v) : m_storage(std::move(v)) {}
+    EncodableValue(std::vector<uint8_t> v) : m_storage(std::move(v)) {}
+    EncodableValue(std::vector<int32_t> v) : m_storage(std::move(v)) {}
+    EncodableValue(std::vector<int64_t> v) : m_storage(std::move(v)) {}
+    EncodableValue(std::vector<float> v) : m_storage(std::move(v)) {}
+    EncodableValue(std::vector<double> v) : m_storage(std::move(v)) {}
+    EncodableValue(EncodableList v) : m_storage(std::move(v)) {}
+    EncodableValue(EncodableMap v) : m_storage(std::move(v)) {}
 
-    bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
+    bool isNull() const { return std::holds_alternative<std::monostate>(m_storage); }
     template <typename T>
     bool is() const {
-        return std::holds_alternative<T>(storage_);
+        return std::holds_alternative<T>(m_storage);
     }
     // Throws std::bad_variant_access when the value holds another type.
     template <typename T>
     const T& get() const {
-        return std::get<T>(storage_);
+        return std::get<T>(m_storage);
     }
-    const Storage& storage() const { return storage_; }
+    const Storage& storage() const { return m_storage; }
 
     // The value under a string key when this is a map holding one; else null.
     const EncodableValue* find(std::string_view key) const;
 
-    bool operator==(const EncodableValue& other) const { return storage_ == other.storage_; }
+    bool operator==(const EncodableValue& other) const { return m_storage == other.m_storage; }
 
 private:
-    Storage storage_;
+    Storage m_storage;
 };
 
 }  // namespace quillo::bridge

@@ -131,25 +131,25 @@ public:
 
 class Reader {
 public:
-    explicit Reader(ByteView data) : data_(data) {}
+    explicit Reader(ByteView data) : m_data(data) {}
 
-    bool atEnd() const { return pos_ == data_.size(); }
-    size_t remaining() const { return data_.size() - pos_; }
+    bool atEnd() const { return m_pos == m_data.size(); }
+    size_t remaining() const { return m_data.size() - m_pos; }
 
     uint8_t byte() {
         need(1);
-        return data_[pos_++];
+        return m_data[m_pos++];
     }
     template <typename T>
     T scalar() {
         need(sizeof(T));
         uint8_t raw[sizeof(T)];
         if constexpr (std::endian::native == std::endian::big) {
-            for (size_t i = 0; i < sizeof(T); ++i) raw[sizeof(T) - 1 - i] = data_[pos_ + i];
+            for (size_t i = 0; i < sizeof(T); ++i) raw[sizeof(T) - 1 - i] = m_data[m_pos + i];
         } else {
-            std::memcpy(raw, data_.data() + pos_, sizeof(T));
+            std::memcpy(raw, m_data.data() + m_pos, sizeof(T));
         }
-        pos_ += sizeof(T);
+        m_pos += sizeof(T);
         T v;
         std::memcpy(&v, raw, sizeof(T));
         return v;
@@ -161,18 +161,18 @@ public:
         return scalar<uint32_t>();
     }
     void align(size_t alignment) {
-        const size_t mod = pos_ % alignment;
+        const size_t mod = m_pos % alignment;
         if (mod != 0) skip(alignment - mod);
     }
     void skip(size_t n) {
         need(n);
-        pos_ += n;
+        m_pos += n;
     }
     std::string string() {
         const size_t n = size();
         need(n);
-        std::string s(reinterpret_cast<const char*>(data_.data() + pos_), n);
-        pos_ += n;
+        std::string s(reinterpret_cast<const char*>(m_data.data() + m_pos), n);
+        m_pos += n;
         return s;
     }
 
@@ -191,7 +191,7 @@ public:
 
     EncodableValue value(int depth = 0) {
         if (depth > kMaxDepth) throw CodecError("message nested too deeply");
-        const size_t at = pos_;
+        const size_t at = m_pos;
         const uint8_t type = byte();
         switch (type) {
             case kNull:
@@ -248,15 +248,15 @@ public:
 
 private:
     CodecError truncated() const {
-        return CodecError("truncated message at offset " + std::to_string(pos_) + " of " +
-                          std::to_string(data_.size()));
+        return CodecError("truncated message at offset " + std::to_string(m_pos) + " of " +
+                          std::to_string(m_data.size()));
     }
     void need(size_t n) const {
         if (n > remaining()) throw truncated();
     }
 
-    ByteView data_;
-    size_t pos_ = 0;
+    ByteView m_data;
+    size_t m_pos = 0;
 };
 
 void expectEnd(const Reader& reader, const char* what) {
@@ -269,10 +269,10 @@ void expectEnd(const Reader& reader, const char* what) {
 }  // namespace
 
 const EncodableValue* EncodableValue::find(std::string_view key) const {
-    const auto* map = std::get_if<EncodableMap>(&storage_);
+    const auto* map = std::get_if<EncodableMap>(&m_storage);
     if (!map) return nullptr;
     for (const auto& [k, v] : *map) {
-        const auto* s = std::get_if<std::string>(&k.storage_);
+        const auto* s = std::get_if<std::string>(&k.m_storage);
         if (s && *s == key) return &v;
     }
     return nullptr;

@@ -130,10 +130,10 @@ void writeGarbage(const QString& path, QByteArray* written = nullptr) {
 
 TEST_F(LocalDbTest, UnavailableDatabaseGivesEmptyResultsWithoutTouchingAFile) {
     // The folder of the file is a plain file, so nothing can be opened there.
-    QFile blocker(dir_.filePath(QStringLiteral("blocker")));
+    QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    auto db = makeDb(dir_.filePath(QStringLiteral("blocker/quillo.db")));
+    auto db = makeDb(m_dir.filePath(QStringLiteral("blocker/quillo.db")));
 
     LogCapture log;
     EXPECT_FALSE(wait(db->init()));
@@ -162,9 +162,9 @@ TEST_F(LocalDbTest, DamagedFileIsMovedAsideAndANewOneIsMade) {
         << log.lines().join('\n').toStdString();
 
     // The damaged bytes are kept beside the new file, unchanged.
-    const QStringList aside = QDir(dir_.path()).entryList({QStringLiteral("quillo.db.damaged-*")});
+    const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("quillo.db.damaged-*")});
     ASSERT_EQ(aside.size(), 1);
-    QFile kept(dir_.filePath(aside[0]));
+    QFile kept(m_dir.filePath(aside[0]));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), garbage);
 
@@ -207,7 +207,7 @@ TEST_F(LocalDbTest, LockedFileGivesEmptyResultsAndRecoversWhenReleased) {
 
     other.exec(QStringLiteral("COMMIT"));
     // Nothing was lost or moved aside while the file was locked.
-    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("quillo.db.damaged-*")}).isEmpty());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("quillo.db.damaged-*")}).isEmpty());
     EXPECT_TRUE(wait(db->hasMessageId("m1")));
     EXPECT_EQ(wait(db->outboxCount()), 1);
     EXPECT_EQ(wait(db->loadJournalItems()).size(), 1);
@@ -225,7 +225,7 @@ TEST_F(LocalDbTest, InitOnALockedFileFailsAndALaterInitSucceeds) {
     other.exec(QStringLiteral("COMMIT"));
     EXPECT_TRUE(wait(db->init()));
     EXPECT_TRUE(wait(db->upsertMessages({message("m1")})));
-    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("quillo.db.damaged-*")}).isEmpty());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("quillo.db.damaged-*")}).isEmpty());
 }
 
 TEST_F(LocalDbTest, DestroyingTheDatabaseFinishesWhatWasAskedFirst) {

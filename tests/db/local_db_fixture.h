@@ -23,22 +23,22 @@ class LogCapture {
 public:
     LogCapture() {
         current() = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handler);
+        m_previous = qInstallMessageHandler(&LogCapture::handler);
     }
     ~LogCapture() {
-        qInstallMessageHandler(previous_);
+        qInstallMessageHandler(m_previous);
         current() = nullptr;
     }
-    QStringList lines() const { return lines_; }
+    QStringList lines() const { return m_lines; }
     bool contains(const QString& text) const {
-        for (const QString& line : lines_) {
+        for (const QString& line : m_lines) {
             if (line.contains(text)) {
                 return true;
             }
         }
         return false;
     }
-    void clear() { lines_.clear(); }
+    void clear() { m_lines.clear(); }
 
 private:
     static LogCapture*& current() {
@@ -47,19 +47,19 @@ private:
     }
     static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) {
         if (current()) {
-            current()->lines_.append(msg);
+            current()->m_lines.append(msg);
         }
     }
-    QtMessageHandler previous_ = nullptr;
-    QStringList lines_;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
 };
 
 // A plain connection of the test's own on the same file.
 class RawDb {
 public:
     explicit RawDb(const QString& path)
-        : name_(QStringLiteral("raw_%1").arg(QUuid::createUuid().toString(QUuid::Id128))) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        : m_name(QStringLiteral("raw_%1").arg(QUuid::createUuid().toString(QUuid::Id128))) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
         if (!db.open()) {
@@ -68,12 +68,12 @@ public:
     }
     ~RawDb() {
         {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
             db.close();
         }
-        QSqlDatabase::removeDatabase(name_);
+        QSqlDatabase::removeDatabase(m_name);
     }
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
     void exec(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery q(db());
@@ -110,20 +110,20 @@ public:
     }
 
 private:
-    QString name_;
+    QString m_name;
 };
 
 class LocalDbTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString dbPath() const { return dir_.filePath(QStringLiteral("quillo.db")); }
+    QString dbPath() const { return m_dir.filePath(QStringLiteral("quillo.db")); }
 
     std::unique_ptr<LocalDb> makeDb(const QString& path = {}) {
         LocalDbOptions options;
         options.path = path.isEmpty() ? dbPath() : path;
         options.busyTimeoutMs = 50;
-        options.clock = &clock_;
+        options.clock = &m_clock;
         return std::make_unique<LocalDb>(options);
     }
 
@@ -139,8 +139,8 @@ protected:
         return QCoro::waitFor(std::move(task));
     }
 
-    qint64 nowMs() const { return clock_.now().toMSecsSinceEpoch(); }
+    qint64 nowMs() const { return m_clock.now().toMSecsSinceEpoch(); }
 
-    QTemporaryDir dir_;
-    FakeClock clock_;
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
 };

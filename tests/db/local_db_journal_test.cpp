@@ -253,7 +253,7 @@ TEST_F(LocalDbTest, PetHealthCacheStoresAnyJsonValue) {
         QJsonValue(QJsonValue::Null),
     };
     for (const QJsonValue& value : values) {
-        clock_.advance(1);
+        m_clock.advance(1);
         ASSERT_TRUE(wait(db->saveKelvixCache("status", value)));
         const auto entry = wait(db->loadKelvixCache("status"));
         ASSERT_TRUE(entry.has_value());

@@ -41,7 +41,7 @@ class LocalDbMessagesTest : public LocalDbTest {
 protected:
     void SetUp() override {
         LocalDbTest::SetUp();
-        db_ = openDb();
+        m_db = openDb();
     }
     // Ten messages m0..m9, one second apart, m9 newest.
     void storeTen() {
@@ -49,9 +49,9 @@ protected:
         for (int i = 0; i < 10; ++i) {
             list << message(QStringLiteral("m%1").arg(i), kBaseMs + i * 1000);
         }
-        ASSERT_TRUE(wait(db_->upsertMessages(list)));
+        ASSERT_TRUE(wait(m_db->upsertMessages(list)));
     }
-    std::unique_ptr<LocalDb> db_;
+    std::unique_ptr<LocalDb> m_db;
 };
 
 }  // namespace
@@ -67,13 +67,13 @@ TEST_F(LocalDbMessagesTest, TenThousandMessagesReadBackInPagesOfFiftyNewestFirst
     for (int i = 0; i < 100; ++i) {
         list << message(QStringLiteral("other%1").arg(i), kBaseMs + i * 10, QStringLiteral("c2"));
     }
-    ASSERT_TRUE(wait(db_->upsertMessages(list)));
+    ASSERT_TRUE(wait(m_db->upsertMessages(list)));
 
     QStringList seen;
     std::optional<qint64> before;
     int pages = 0;
     for (;;) {
-        const auto page = wait(db_->loadMessages(kConv, 50, before));
+        const auto page = wait(m_db->loadMessages(kConv, 50, before));
         if (page.isEmpty()) {
             break;
         }
@@ -88,7 +88,7 @@ TEST_F(LocalDbMessagesTest, TenThousandMessagesReadBackInPagesOfFiftyNewestFirst
         ASSERT_EQ(seen[i], QStringLiteral("m%1").arg(kCount - 1 - i, 5, 10, QLatin1Char('0')));
     }
     // The map comes back whole.
-    const auto first = wait(db_->loadMessages(kConv, 1));
+    const auto first = wait(m_db->loadMessages(kConv, 1));
     EXPECT_EQ(first[0].value(QLatin1String("text")).toString(), QStringLiteral("body of m09999"));
 }
 
@@ -113,9 +113,9 @@ TEST_F(LocalDbMessagesTest, PagingBoundaries) {
          {"m9", "m8", "m7", "m6", "m5", "m4", "m3", "m2", "m1", "m0"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ids(wait(db_->loadMessages(kConv, c.limit, c.beforeMs))), c.expected) << c.name;
+        EXPECT_EQ(ids(wait(m_db->loadMessages(kConv, c.limit, c.beforeMs))), c.expected) << c.name;
     }
-    EXPECT_TRUE(wait(db_->loadMessages(QStringLiteral("nobody"), 50)).isEmpty());
+    EXPECT_TRUE(wait(m_db->loadMessages(QStringLiteral("nobody"), 50)).isEmpty());
 }
 
 TEST_F(LocalDbMessagesTest, MessagesOfTheSameMillisecondArePagedWithoutLoss) {
@@ -124,13 +124,13 @@ TEST_F(LocalDbMessagesTest, MessagesOfTheSameMillisecondArePagedWithoutLoss) {
         list << message(QString::fromLatin1(id), kBaseMs);
     }
     list << message(QStringLiteral("older"), kBaseMs - 1);
-    ASSERT_TRUE(wait(db_->upsertMessages(list)));
+    ASSERT_TRUE(wait(m_db->upsertMessages(list)));
 
     QStringList seen;
     std::optional<qint64> beforeMs;
     std::optional<QString> beforeId;
     for (;;) {
-        const auto page = wait(db_->loadMessages(kConv, 2, beforeMs, beforeId));
+        const auto page = wait(m_db->loadMessages(kConv, 2, beforeMs, beforeId));
         if (page.isEmpty()) {
             break;
         }
@@ -145,8 +145,8 @@ TEST_F(LocalDbMessagesTest, UpsertReplacesTheWholeMap) {
     storeTen();
     QJsonObject edited = message(QStringLiteral("m3"), kBaseMs + 20'000);
     edited.insert(QStringLiteral("text"), QStringLiteral("edited"));
-    ASSERT_TRUE(wait(db_->upsertMessages({edited})));
-    const auto page = wait(db_->loadMessages(kConv, 50));
+    ASSERT_TRUE(wait(m_db->upsertMessages({edited})));
+    const auto page = wait(m_db->loadMessages(kConv, 50));
     ASSERT_EQ(page.size(), 10);
     EXPECT_EQ(page[0], edited);
     EXPECT_FALSE(ids(page).mid(1).contains(QStringLiteral("m3")));
@@ -155,9 +155,9 @@ TEST_F(LocalDbMessagesTest, UpsertReplacesTheWholeMap) {
 TEST_F(LocalDbMessagesTest, CreationTimeWithAnOffsetIsStoredAsItsInstant) {
     QJsonObject m = message(QStringLiteral("tz"), 0);
     m.insert(QStringLiteral("createdAt"), QStringLiteral("2024-05-01T12:00:00+02:00"));
-    ASSERT_TRUE(wait(db_->upsertMessages({m, message(QStringLiteral("z"), kBaseMs + 1)})));
-    EXPECT_EQ(ids(wait(db_->loadMessages(kConv, 50))), (QStringList{"z", "tz"}));
-    EXPECT_EQ(ids(wait(db_->loadMessages(kConv, 50, kBaseMs + 1))), (QStringList{"tz"}));
+    ASSERT_TRUE(wait(m_db->upsertMessages({m, message(QStringLiteral("z"), kBaseMs + 1)})));
+    EXPECT_EQ(ids(wait(m_db->loadMessages(kConv, 50))), (QStringList{"z", "tz"}));
+    EXPECT_EQ(ids(wait(m_db->loadMessages(kConv, 50, kBaseMs + 1))), (QStringList{"tz"}));
 }
 
 TEST_F(LocalDbMessagesTest, OneBadMapStoresNoneOfTheList) {
@@ -180,68 +180,68 @@ TEST_F(LocalDbMessagesTest, OneBadMapStoresNoneOfTheList) {
             bad.insert(QLatin1String(c.key), c.value);
         }
         LogCapture log;
-        EXPECT_FALSE(wait(db_->upsertMessages(
+        EXPECT_FALSE(wait(m_db->upsertMessages(
             {message(QStringLiteral("good1"), kBaseMs), bad, message("good2", kBaseMs + 1)})))
             << c.name;
         EXPECT_TRUE(log.contains(QStringLiteral("LocalDb upsertMessages failed: "))) << c.name;
-        EXPECT_TRUE(wait(db_->loadMessages(kConv, 50)).isEmpty()) << c.name;
+        EXPECT_TRUE(wait(m_db->loadMessages(kConv, 50)).isEmpty()) << c.name;
     }
-    EXPECT_TRUE(wait(db_->upsertMessages({})));
+    EXPECT_TRUE(wait(m_db->upsertMessages({})));
 }
 
 TEST_F(LocalDbMessagesTest, HasDeleteAndPurge) {
     storeTen();
-    ASSERT_TRUE(wait(db_->upsertMessages({message(QStringLiteral("x1"), kBaseMs, "c2")})));
-    ASSERT_TRUE(wait(db_->enqueueOutbox(kConv, "t1", std::nullopt, {{"type", "text"}})));
-    ASSERT_TRUE(wait(db_->enqueueOutbox("c2", "t2", std::nullopt, {{"type", "text"}})));
-    ASSERT_TRUE(wait(db_->saveDraft(kConv, std::nullopt, std::nullopt, "d1")));
-    ASSERT_TRUE(wait(db_->saveDraft("c2", std::nullopt, std::nullopt, "d2")));
+    ASSERT_TRUE(wait(m_db->upsertMessages({message(QStringLiteral("x1"), kBaseMs, "c2")})));
+    ASSERT_TRUE(wait(m_db->enqueueOutbox(kConv, "t1", std::nullopt, {{"type", "text"}})));
+    ASSERT_TRUE(wait(m_db->enqueueOutbox("c2", "t2", std::nullopt, {{"type", "text"}})));
+    ASSERT_TRUE(wait(m_db->saveDraft(kConv, std::nullopt, std::nullopt, "d1")));
+    ASSERT_TRUE(wait(m_db->saveDraft("c2", std::nullopt, std::nullopt, "d2")));
 
-    EXPECT_TRUE(wait(db_->hasMessageId("m4")));
-    EXPECT_FALSE(wait(db_->hasMessageId("nope")));
-    EXPECT_FALSE(wait(db_->hasMessageId(QString())));
-    ASSERT_TRUE(wait(db_->deleteMessage("m4")));
-    EXPECT_FALSE(wait(db_->hasMessageId("m4")));
-    EXPECT_EQ(wait(db_->loadMessages(kConv, 50)).size(), 9);
+    EXPECT_TRUE(wait(m_db->hasMessageId("m4")));
+    EXPECT_FALSE(wait(m_db->hasMessageId("nope")));
+    EXPECT_FALSE(wait(m_db->hasMessageId(QString())));
+    ASSERT_TRUE(wait(m_db->deleteMessage("m4")));
+    EXPECT_FALSE(wait(m_db->hasMessageId("m4")));
+    EXPECT_EQ(wait(m_db->loadMessages(kConv, 50)).size(), 9);
 
-    ASSERT_TRUE(wait(db_->purgeConversation(kConv)));
-    EXPECT_TRUE(wait(db_->loadMessages(kConv, 50)).isEmpty());
-    EXPECT_EQ(wait(db_->outboxCount(kConv)), 0);
-    EXPECT_FALSE(wait(db_->loadDraft(kConv)).has_value());
+    ASSERT_TRUE(wait(m_db->purgeConversation(kConv)));
+    EXPECT_TRUE(wait(m_db->loadMessages(kConv, 50)).isEmpty());
+    EXPECT_EQ(wait(m_db->outboxCount(kConv)), 0);
+    EXPECT_FALSE(wait(m_db->loadDraft(kConv)).has_value());
     // The other conversation is untouched.
-    EXPECT_TRUE(wait(db_->hasMessageId("x1")));
-    EXPECT_EQ(wait(db_->outboxCount(QStringLiteral("c2"))), 1);
-    EXPECT_TRUE(wait(db_->loadDraft("c2")).has_value());
+    EXPECT_TRUE(wait(m_db->hasMessageId("x1")));
+    EXPECT_EQ(wait(m_db->outboxCount(QStringLiteral("c2"))), 1);
+    EXPECT_TRUE(wait(m_db->loadDraft("c2")).has_value());
 }
 
 TEST_F(LocalDbMessagesTest, SnapshotsRoundTripAndRefuseWhatIsNotAList) {
     const QJsonArray users{QJsonObject{{"id", "u2"}, {"name", "Béla"}},
                            QJsonObject{{"id", "u1"}, {"online", true}}};
-    EXPECT_FALSE(wait(db_->loadSnapshot("users")).has_value());
-    ASSERT_TRUE(wait(db_->saveSnapshot("users", users)));
-    EXPECT_EQ(wait(db_->loadSnapshot("users")), users);
-    ASSERT_TRUE(wait(db_->saveSnapshot("users", QJsonArray{})));
-    EXPECT_EQ(wait(db_->loadSnapshot("users")), QJsonArray{});
+    EXPECT_FALSE(wait(m_db->loadSnapshot("users")).has_value());
+    ASSERT_TRUE(wait(m_db->saveSnapshot("users", users)));
+    EXPECT_EQ(wait(m_db->loadSnapshot("users")), users);
+    ASSERT_TRUE(wait(m_db->saveSnapshot("users", QJsonArray{})));
+    EXPECT_EQ(wait(m_db->loadSnapshot("users")), QJsonArray{});
 
     RawDb raw(dbPath());
     raw.exec(QStringLiteral("INSERT INTO snapshots VALUES ('conversations', '{\"a\":1}')"));
     raw.exec(QStringLiteral("INSERT INTO snapshots VALUES ('sticker_packs', 'not json')"));
     for (const char* key : {"conversations", "sticker_packs"}) {
         LogCapture log;
-        EXPECT_FALSE(wait(db_->loadSnapshot(QString::fromLatin1(key))).has_value()) << key;
+        EXPECT_FALSE(wait(m_db->loadSnapshot(QString::fromLatin1(key))).has_value()) << key;
         EXPECT_TRUE(log.contains(QStringLiteral("LocalDb loadSnapshot failed: "))) << key;
     }
 }
 
 TEST_F(LocalDbMessagesTest, OutboxKeepsQueuingOrderAndCountsAttempts) {
     const QJsonObject payload{{"type", "text"}, {"text", "hi"}, {"conversationId", "c1"}};
-    ASSERT_TRUE(wait(db_->enqueueOutbox(kConv, "t1", std::nullopt, payload)));
-    clock_.advance(10);
-    ASSERT_TRUE(wait(db_->enqueueOutbox("c2", "t2", QStringLiteral("timeout"), payload)));
+    ASSERT_TRUE(wait(m_db->enqueueOutbox(kConv, "t1", std::nullopt, payload)));
+    m_clock.advance(10);
+    ASSERT_TRUE(wait(m_db->enqueueOutbox("c2", "t2", QStringLiteral("timeout"), payload)));
     // Same millisecond as t2: still after it.
-    ASSERT_TRUE(wait(db_->enqueueOutbox(kConv, "t3", std::nullopt, payload)));
+    ASSERT_TRUE(wait(m_db->enqueueOutbox(kConv, "t3", std::nullopt, payload)));
 
-    auto all = wait(db_->loadOutbox());
+    auto all = wait(m_db->loadOutbox());
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0].id, QStringLiteral("t1"));
     EXPECT_EQ(all[1].id, QStringLiteral("t2"));
@@ -251,29 +251,29 @@ TEST_F(LocalDbMessagesTest, OutboxKeepsQueuingOrderAndCountsAttempts) {
     EXPECT_FALSE(all[0].lastError.has_value());
     EXPECT_EQ(all[1].createdAtMs, nowMs());
 
-    const auto mine = wait(db_->loadOutbox(kConv));
+    const auto mine = wait(m_db->loadOutbox(kConv));
     ASSERT_EQ(mine.size(), 2);
     EXPECT_EQ(mine[1].id, QStringLiteral("t3"));
-    EXPECT_EQ(wait(db_->outboxCount()), 3);
-    EXPECT_EQ(wait(db_->outboxCount(kConv)), 2);
+    EXPECT_EQ(wait(m_db->outboxCount()), 3);
+    EXPECT_EQ(wait(m_db->outboxCount(kConv)), 2);
 
-    ASSERT_TRUE(wait(db_->bumpOutboxAttempt("t1", "offline")));
-    ASSERT_TRUE(wait(db_->bumpOutboxAttempt("t1", "500")));
-    all = wait(db_->loadOutbox(kConv));
+    ASSERT_TRUE(wait(m_db->bumpOutboxAttempt("t1", "offline")));
+    ASSERT_TRUE(wait(m_db->bumpOutboxAttempt("t1", "500")));
+    all = wait(m_db->loadOutbox(kConv));
     EXPECT_EQ(all[0].attempts, 2);
     EXPECT_EQ(all[0].lastError, QStringLiteral("500"));
 
     // Queuing the same id again replaces the row: attempts restart, time is now.
-    clock_.advance(100);
-    ASSERT_TRUE(wait(db_->enqueueOutbox(kConv, "t1", std::nullopt, payload)));
-    all = wait(db_->loadOutbox(kConv));
+    m_clock.advance(100);
+    ASSERT_TRUE(wait(m_db->enqueueOutbox(kConv, "t1", std::nullopt, payload)));
+    all = wait(m_db->loadOutbox(kConv));
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[1].id, QStringLiteral("t1"));
     EXPECT_EQ(all[1].attempts, 0);
     EXPECT_EQ(all[1].createdAtMs, nowMs());
 
-    ASSERT_TRUE(wait(db_->removeOutbox("t1")));
-    EXPECT_EQ(wait(db_->outboxCount()), 2);
+    ASSERT_TRUE(wait(m_db->removeOutbox("t1")));
+    EXPECT_EQ(wait(m_db->outboxCount()), 2);
 }
 
 TEST_F(LocalDbMessagesTest, DraftsKeepTextUntrimmedAndDropBlankOnes) {
@@ -293,9 +293,9 @@ TEST_F(LocalDbMessagesTest, DraftsKeepTextUntrimmedAndDropBlankOnes) {
         {"empty ids count as none", QStringLiteral(""), QStringLiteral(""), " ", false},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(wait(db_->saveDraft(kConv, std::nullopt, std::nullopt, "previous")));
-        ASSERT_TRUE(wait(db_->saveDraft(kConv, c.editingId, c.replyToId, c.text))) << c.name;
-        const auto draft = wait(db_->loadDraft(kConv));
+        ASSERT_TRUE(wait(m_db->saveDraft(kConv, std::nullopt, std::nullopt, "previous")));
+        ASSERT_TRUE(wait(m_db->saveDraft(kConv, c.editingId, c.replyToId, c.text))) << c.name;
+        const auto draft = wait(m_db->loadDraft(kConv));
         ASSERT_EQ(draft.has_value(), c.kept) << c.name;
         if (c.kept) {
             EXPECT_EQ(draft->text, c.text) << c.name;
@@ -303,27 +303,27 @@ TEST_F(LocalDbMessagesTest, DraftsKeepTextUntrimmedAndDropBlankOnes) {
             EXPECT_EQ(draft->editingId, c.editingId) << c.name;
         }
     }
-    ASSERT_TRUE(wait(db_->clearDraft(kConv)));
-    EXPECT_FALSE(wait(db_->loadDraft(kConv)).has_value());
+    ASSERT_TRUE(wait(m_db->clearDraft(kConv)));
+    EXPECT_FALSE(wait(m_db->loadDraft(kConv)).has_value());
 }
 
 TEST_F(LocalDbMessagesTest, ClearEmptiesEveryTableButThePetHealthCache) {
     storeTen();
-    ASSERT_TRUE(wait(db_->saveSnapshot("users", QJsonArray{QJsonObject{}})));
-    ASSERT_TRUE(wait(db_->enqueueOutbox(kConv, "t1", std::nullopt, {})));
-    ASSERT_TRUE(wait(db_->saveDraft(kConv, std::nullopt, std::nullopt, "x")));
-    ASSERT_TRUE(wait(db_->savePreUpdateRelease(1, "v", "windows")));
-    ASSERT_TRUE(wait(db_->saveJournalProfile({"p", "a", 1, true})));
+    ASSERT_TRUE(wait(m_db->saveSnapshot("users", QJsonArray{QJsonObject{}})));
+    ASSERT_TRUE(wait(m_db->enqueueOutbox(kConv, "t1", std::nullopt, {})));
+    ASSERT_TRUE(wait(m_db->saveDraft(kConv, std::nullopt, std::nullopt, "x")));
+    ASSERT_TRUE(wait(m_db->savePreUpdateRelease(1, "v", "windows")));
+    ASSERT_TRUE(wait(m_db->saveJournalProfile({"p", "a", 1, true})));
     JournalItemRow item;
     item.localId = "j1";
     item.kind = "note";
-    ASSERT_TRUE(wait(db_->saveJournalItem(item)));
-    ASSERT_TRUE(wait(db_->saveJournalAttachment({"a1", {}, "j1", "/p", "f", "m", 1, false})));
-    ASSERT_TRUE(wait(db_->setJournalSyncMeta("k", "v")));
-    ASSERT_TRUE(wait(db_->saveKelvixCache("status", QJsonObject{{"ok", true}})));
+    ASSERT_TRUE(wait(m_db->saveJournalItem(item)));
+    ASSERT_TRUE(wait(m_db->saveJournalAttachment({"a1", {}, "j1", "/p", "f", "m", 1, false})));
+    ASSERT_TRUE(wait(m_db->setJournalSyncMeta("k", "v")));
+    ASSERT_TRUE(wait(m_db->saveKelvixCache("status", QJsonObject{{"ok", true}})));
 
-    ASSERT_TRUE(wait(db_->clear()));
-    ASSERT_TRUE(wait(db_->vacuum()));
+    ASSERT_TRUE(wait(m_db->clear()));
+    ASSERT_TRUE(wait(m_db->vacuum()));
 
     RawDb raw(dbPath());
     for (const char* table :

@@ -22,38 +22,38 @@ const QString kOpen =
 class ScriptedPeer : public QObject {
 public:
     ScriptedPeer(QString open, QString connectReply, QStringList after)
-        : server_(QStringLiteral("peer"), QWebSocketServer::NonSecureMode)
-        , open_(std::move(open))
-        , connectReply_(std::move(connectReply))
-        , after_(std::move(after)) {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QWebSocketServer::newConnection, this, [this] {
-            QWebSocket* peer = server_.nextPendingConnection();
+        : m_server(QStringLiteral("peer"), QWebSocketServer::NonSecureMode)
+        , m_open(std::move(open))
+        , m_connectReply(std::move(connectReply))
+        , m_after(std::move(after)) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+            QWebSocket* peer = m_server.nextPendingConnection();
             peer->setParent(this);
             QObject::connect(
                 peer, &QWebSocket::textMessageReceived, this, [this, peer](const QString& frame) {
                     received.append(frame);
-                    if (!frame.startsWith(QLatin1String("40")) || connectReply_.isEmpty()) {
+                    if (!frame.startsWith(QLatin1String("40")) || m_connectReply.isEmpty()) {
                         return;
                     }
-                    peer->sendTextMessage(connectReply_);
-                    for (const QString& f : after_) peer->sendTextMessage(f);
+                    peer->sendTextMessage(m_connectReply);
+                    for (const QString& f : m_after) peer->sendTextMessage(f);
                 });
-            peer->sendTextMessage(open_);
+            peer->sendTextMessage(m_open);
         });
     }
 
     QUrl url() const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
     }
 
     QStringList received;
 
 private:
-    QWebSocketServer server_;
-    QString open_;
-    QString connectReply_;
-    QStringList after_;
+    QWebSocketServer m_server;
+    QString m_open;
+    QString m_connectReply;
+    QStringList m_after;
 };
 
 struct BadPeerCase {

@@ -27,9 +27,9 @@ class PrintedLines {
 public:
     PrintedLines() {
         lines().clear();
-        previous_ = qInstallMessageHandler(&PrintedLines::handle);
+        m_previous = qInstallMessageHandler(&PrintedLines::handle);
     }
-    ~PrintedLines() { qInstallMessageHandler(previous_); }
+    ~PrintedLines() { qInstallMessageHandler(m_previous); }
     static QStringList& lines() {
         static QStringList list;
         return list;
@@ -44,5 +44,5 @@ private:
     static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
         lines() << message;
     }
-    QtMessageHandler previous_;
+    QtMessageHandler m_previous;
 };

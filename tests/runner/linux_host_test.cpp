@@ -25,9 +25,9 @@ class WarningCollector {
 public:
     WarningCollector() {
         warnings().clear();
-        previous_ = qInstallMessageHandler(&WarningCollector::handle);
+        m_previous = qInstallMessageHandler(&WarningCollector::handle);
     }
-    ~WarningCollector() { qInstallMessageHandler(previous_); }
+    ~WarningCollector() { qInstallMessageHandler(m_previous); }
     static QStringList& warnings() {
         static QStringList list;
         return list;
@@ -37,7 +37,7 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type >= QtWarningMsg) warnings() << message;
     }
-    QtMessageHandler previous_;
+    QtMessageHandler m_previous;
 };
 
 bool isDark(QRgb pixel) {

@@ -59,14 +59,14 @@ QStringList argumentsSeenByClient(const QStringList& arguments) {
 class RunnerInstall {
 public:
     RunnerInstall() {
-        QDir(dir_.path()).mkpath("data");
+        QDir(m_dir.path()).mkpath("data");
         QFile::copy(QStringLiteral(QUILLO_RUNNER_PATH), program());
     }
-    QString program() const { return dir_.filePath("quillo"); }
-    QString library() const { return dir_.filePath("data/app.so"); }
+    QString program() const { return m_dir.filePath("quillo"); }
+    QString library() const { return m_dir.filePath("data/app.so"); }
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 }  // namespace

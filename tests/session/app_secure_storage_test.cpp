@@ -13,9 +13,9 @@ class LogCapture {
 public:
     LogCapture() {
         lines().clear();
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
     static QStringList& lines() {
         static QStringList l;
         return l;
@@ -25,7 +25,7 @@ private:
     static void handle(QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
         if (ctx.category && QByteArray(ctx.category) == "quillo.securestorage") lines() << msg;
     }
-    QtMessageHandler previous_ = nullptr;
+    QtMessageHandler m_previous = nullptr;
 };
 
 // A store that fails on cue, to drive the wrapper's error paths.

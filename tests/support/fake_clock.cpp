@@ -7,28 +7,28 @@
 
 class FakeTimer final : public AppTimer {
 public:
-    FakeTimer(FakeClock& clock, QObject* parent) : AppTimer(parent), clock_(clock) {}
+    FakeTimer(FakeClock& clock, QObject* parent) : AppTimer(parent), m_clock(clock) {}
     void start(int intervalMs) override {
-        interval_ = intervalMs;
-        due_ = clock_.nowMs_ + std::max(0, intervalMs);
-        active_ = true;
+        m_interval = intervalMs;
+        m_due = m_clock.m_nowMs + std::max(0, intervalMs);
+        m_active = true;
     }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-    int interval() const override { return interval_; }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+    int interval() const override { return m_interval; }
 
-    FakeClock& clock_;
-    int interval_ = 0;
-    qint64 due_ = 0;
-    bool active_ = false;
+    FakeClock& m_clock;
+    int m_interval = 0;
+    qint64 m_due = 0;
+    bool m_active = false;
 };
 
-FakeClock::FakeClock(QDateTime start) : start_(std::move(start)) {}
+FakeClock::FakeClock(QDateTime start) : m_start(std::move(start)) {}
 FakeClock::~FakeClock() = default;
 
 std::unique_ptr<AppTimer> FakeClock::createTimer(QObject* parent) {
     auto timer = std::make_unique<FakeTimer>(*this, parent);
-    timers_.append(timer.get());
+    m_timers.append(timer.get());
     return timer;
 }
 
@@ -37,32 +37,32 @@ void FakeClock::settle() {
 }
 
 void FakeClock::advance(qint64 ms) {
-    const qint64 target = nowMs_ + ms;
+    const qint64 target = m_nowMs + ms;
     settle();
     for (;;) {
-        timers_.removeAll(nullptr);
+        m_timers.removeAll(nullptr);
         FakeTimer* next = nullptr;
         qint64 nextDue = std::numeric_limits<qint64>::max();
-        for (const auto& t : timers_) {
-            if (t && t->active_ && t->due_ <= target && t->due_ < nextDue) {
+        for (const auto& t : m_timers) {
+            if (t && t->m_active && t->m_due <= target && t->m_due < nextDue) {
                 next = t;
-                nextDue = t->due_;
+                nextDue = t->m_due;
             }
         }
         if (!next) break;
-        nowMs_ = std::max(nowMs_, nextDue);
+        m_nowMs = std::max(m_nowMs, nextDue);
         if (next->isSingleShot())
-            next->active_ = false;
+            next->m_active = false;
         else
-            next->due_ = nowMs_ + std::max(1, next->interval_);
+            next->m_due = m_nowMs + std::max(1, next->m_interval);
         emit next->timeout();
         settle();
     }
-    nowMs_ = target;
+    m_nowMs = target;
     settle();
 }
 
 int FakeClock::activeTimerCount() const {
-    return int(std::count_if(timers_.begin(), timers_.end(),
-                             [](const auto& t) { return t && t->active_; }));
+    return int(std::count_if(m_timers.begin(), m_timers.end(),
+                             [](const auto& t) { return t && t->m_active; }));
 }

@@ -11,8 +11,8 @@ public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC));
     ~FakeClock() override;
 
-    qint64 monotonicMs() const override { return nowMs_; }
-    QDateTime now() const override { return start_.addMSecs(nowMs_); }
+    qint64 monotonicMs() const override { return m_nowMs; }
+    QDateTime now() const override { return m_start.addMSecs(m_nowMs); }
     std::unique_ptr<AppTimer> createTimer(QObject* parent = nullptr) override;
 
     // Moves time forward, firing every due timer in order; pending queued
@@ -24,7 +24,7 @@ public:
 
 private:
     friend class FakeTimer;
-    QDateTime start_;
-    qint64 nowMs_ = 0;
-    QList<QPointer<class FakeTimer>> timers_;
+    QDateTime m_start;
+    qint64 m_nowMs = 0;
+    QList<QPointer<class FakeTimer>> m_timers;
 };

@@ -13,8 +13,8 @@
 // A store in a folder of its own that never touches the Secret Service.
 class StoreFolder : public ::testing::Test {
 protected:
-    QString storePath() const { return dir_.filePath(QStringLiteral("app/secure_storage.dat")); }
-    QString keyPath() const { return dir_.filePath(QStringLiteral("app/secure_storage.key")); }
+    QString storePath() const { return m_dir.filePath(QStringLiteral("app/secure_storage.dat")); }
+    QString keyPath() const { return m_dir.filePath(QStringLiteral("app/secure_storage.key")); }
 
     std::shared_ptr<EncryptedFileCredentialStore> openStore() const {
         return std::make_shared<EncryptedFileCredentialStore>(
@@ -31,7 +31,7 @@ protected:
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 // The ways a store file is found damaged on disk.

@@ -23,13 +23,13 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 }
 }  // namespace
 
-QmlWarningCatcher::QmlWarningCatcher() : previous_(qInstallMessageHandler(handler)) {
+QmlWarningCatcher::QmlWarningCatcher() : m_previous(qInstallMessageHandler(handler)) {
     QMutexLocker lock(&warningsLock);
     collected.clear();
 }
 
 QmlWarningCatcher::~QmlWarningCatcher() {
-    qInstallMessageHandler(previous_);
+    qInstallMessageHandler(m_previous);
 }
 
 QStringList QmlWarningCatcher::warnings() const {

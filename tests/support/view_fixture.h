@@ -19,7 +19,7 @@ public:
     QStringList warnings() const;
 
 private:
-    QtMessageHandler previous_;
+    QtMessageHandler m_previous;
 };
 
 class ViewTest : public ::testing::Test {

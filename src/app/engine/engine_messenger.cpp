@@ -7,26 +7,26 @@ Q_LOGGING_CATEGORY(lcMessenger, "quillo.engine.messenger")
 void EngineMessenger::setHandler(const std::string& channel, QuilloMessageHandler handler,
                                  void* userData) {
     if (handler) {
-        handlers_[channel] = {handler, userData};
+        m_handlers[channel] = {handler, userData};
     } else {
-        handlers_.erase(channel);
+        m_handlers.erase(channel);
     }
 }
 
 bool EngineMessenger::hasHandler(const std::string& channel) const {
-    return handlers_.contains(channel);
+    return m_handlers.contains(channel);
 }
 
 void EngineMessenger::send(const std::string& channel, const quillo::bridge::Bytes& message,
                            ReplyCallback onReply) {
-    const auto it = handlers_.find(channel);
-    if (it == handlers_.end()) {
+    const auto it = m_handlers.find(channel);
+    if (it == m_handlers.end()) {
         qCDebug(lcMessenger) << "messenger no handler on" << channel.c_str();
         if (onReply) onReply({});
         return;
     }
-    const uint64_t id = nextId_++;
-    pending_.emplace(id, std::move(onReply));
+    const uint64_t id = m_nextId++;
+    m_pending.emplace(id, std::move(onReply));
     const Handler handler = it->second;
     handler.function(message.data(), message.size(),
                      reinterpret_cast<QuilloResponseHandle*>(static_cast<uintptr_t>(id)),
@@ -35,13 +35,13 @@ void EngineMessenger::send(const std::string& channel, const quillo::bridge::Byt
 
 bool EngineMessenger::respond(QuilloResponseHandle* response, const uint8_t* data, size_t size) {
     const auto id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(response));
-    const auto it = pending_.find(id);
-    if (it == pending_.end()) {
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end()) {
         qCWarning(lcMessenger) << "messenger reply to an unknown or answered message ignored";
         return false;
     }
     ReplyCallback callback = std::move(it->second);
-    pending_.erase(it);
+    m_pending.erase(it);
     if (callback) callback(quillo::bridge::Bytes(data, data + (data ? size : 0)));
     return true;
 }

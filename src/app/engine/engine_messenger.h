@@ -30,16 +30,16 @@ public:
     // Answers a pending message; false for a handle already answered or unknown.
     bool respond(QuilloResponseHandle* response, const uint8_t* data, size_t size);
 
-    size_t pendingCount() const { return pending_.size(); }
+    size_t pendingCount() const { return m_pending.size(); }
 
 private:
     struct Handler {
         QuilloMessageHandler function = nullptr;
         void* userData = nullptr;
     };
-    std::unordered_map<std::string, Handler> handlers_;
+    std::unordered_map<std::string, Handler> m_handlers;
     // Handles are ids, never pointers, so a stale or repeated answer cannot
     // touch freed memory.
-    std::unordered_map<uint64_t, ReplyCallback> pending_;
-    uint64_t nextId_ = 1;
+    std::unordered_map<uint64_t, ReplyCallback> m_pending;
+    uint64_t m_nextId = 1;
 };

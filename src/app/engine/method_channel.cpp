@@ -5,17 +5,17 @@
 using quillo::bridge::MethodResult;
 
 MethodChannel::MethodChannel(EngineMessenger* messenger, std::string name)
-    : messenger_(messenger), name_(std::move(name)) {}
+    : m_messenger(messenger), m_name(std::move(name)) {}
 
 void MethodChannel::invokeMethod(const std::string& method,
                                  const quillo::bridge::EncodableValue& arguments,
                                  ResultCallback onResult) {
-    if (!messenger_) {
+    if (!m_messenger) {
         onResult(MethodResult::error("no_engine", "The engine is not running"));
         return;
     }
     const auto message = quillo::bridge::encodeMethodCall({method, arguments});
-    messenger_->send(name_, message, [onResult](const quillo::bridge::Bytes& reply) {
+    m_messenger->send(m_name, message, [onResult](const quillo::bridge::Bytes& reply) {
         try {
             onResult(quillo::bridge::decodeEnvelope(reply));
         } catch (const quillo::bridge::CodecError& e) {

@@ -17,7 +17,7 @@ public:
 
     MethodChannel(EngineMessenger* messenger, std::string name);
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return m_name; }
 
     // Calls `method`; `onResult` runs exactly once. A reply that cannot be
     // decoded, or a messenger that is gone, gives an error result.
@@ -28,6 +28,6 @@ public:
         const std::string& method, const quillo::bridge::EncodableValue& arguments = {});
 
 private:
-    QPointer<EngineMessenger> messenger_;
-    std::string name_;
+    QPointer<EngineMessenger> m_messenger;
+    std::string m_name;
 };

@@ -8,44 +8,44 @@
 Q_LOGGING_CATEGORY(lcEngine, "quillo.engine")
 
 ViewController::ViewController(int width, int height, const QuilloProjectSettings* project)
-    : messenger_(std::make_unique<EngineMessenger>()) {
+    : m_messenger(std::make_unique<EngineMessenger>()) {
     if (!project || !qGuiApp) {
         qCWarning(lcEngine) << "engine needs project settings and a running QGuiApplication";
         return;
     }
     for (int32_t i = 0; i < project->entrypointArgc; ++i) {
         const char* arg = project->entrypointArgv ? project->entrypointArgv[i] : nullptr;
-        arguments_ << QString::fromUtf8(arg ? arg : "");
+        m_arguments << QString::fromUtf8(arg ? arg : "");
     }
-    view_ = new QQuickView();
-    view_->setResizeMode(QQuickView::SizeRootObjectToView);
-    view_->resize(qMax(1, width), qMax(1, height));
-    engineRunning_ = clientMain({view_, messenger_.get(), arguments_});
-    if (!engineRunning_) qCWarning(lcEngine) << "engine client did not start";
+    m_view = new QQuickView();
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(qMax(1, width), qMax(1, height));
+    m_engineRunning = clientMain({m_view, m_messenger.get(), m_arguments});
+    if (!m_engineRunning) qCWarning(lcEngine) << "engine client did not start";
 }
 
 ViewController::~ViewController() {
-    QObject::disconnect(frameConnection_);
-    frameCallback_ = nullptr;
+    QObject::disconnect(m_frameConnection);
+    m_frameCallback = nullptr;
     // The host may have made the view its child; deleting it detaches it.
-    delete view_.data();
+    delete m_view.data();
 }
 
 void ViewController::setNextFrameCallback(QuilloFrameCallback callback, void* userData) {
-    QObject::disconnect(frameConnection_);
-    frameCallback_ = callback;
-    frameUserData_ = userData;
-    if (!callback || !view_) return;
-    frameConnection_ = QObject::connect(view_, &QQuickWindow::frameSwapped, view_,
-                                        [this] { fireFrameCallback(); });
+    QObject::disconnect(m_frameConnection);
+    m_frameCallback = callback;
+    m_frameUserData = userData;
+    if (!callback || !m_view) return;
+    m_frameConnection = QObject::connect(m_view, &QQuickWindow::frameSwapped, m_view,
+                                         [this] { fireFrameCallback(); });
     // A hidden window draws nothing, so waiting for its frame would keep it
     // hidden forever. Its scene is complete once the root view is loaded:
     // count that as its first frame, on the next turn of the event loop.
-    if (!view_->isExposed()) {
+    if (!m_view->isExposed()) {
         QMetaObject::invokeMethod(
-            view_,
+            m_view,
             [this] {
-                if (view_ && !view_->isExposed() && view_->status() == QQuickView::Ready) {
+                if (m_view && !m_view->isExposed() && m_view->status() == QQuickView::Ready) {
                     fireFrameCallback();
                 }
             },
@@ -54,12 +54,12 @@ void ViewController::setNextFrameCallback(QuilloFrameCallback callback, void* us
 }
 
 void ViewController::fireFrameCallback() {
-    QObject::disconnect(frameConnection_);
-    const QuilloFrameCallback callback = frameCallback_;
-    frameCallback_ = nullptr;
-    if (callback) callback(frameUserData_);
+    QObject::disconnect(m_frameConnection);
+    const QuilloFrameCallback callback = m_frameCallback;
+    m_frameCallback = nullptr;
+    if (callback) callback(m_frameUserData);
 }
 
 void ViewController::forceRedraw() {
-    if (view_) view_->update();
+    if (m_view) m_view->update();
 }

@@ -18,11 +18,11 @@ public:
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
-    bool hasEngine() const { return engineRunning_; }
-    bool hasView() const { return engineRunning_ && view_; }
-    QQuickView* view() const { return view_; }
-    EngineMessenger& messenger() { return *messenger_; }
-    const QStringList& arguments() const { return arguments_; }
+    bool hasEngine() const { return m_engineRunning; }
+    bool hasView() const { return m_engineRunning && m_view; }
+    QQuickView* view() const { return m_view; }
+    EngineMessenger& messenger() { return *m_messenger; }
+    const QStringList& arguments() const { return m_arguments; }
 
     void setNextFrameCallback(QuilloFrameCallback callback, void* userData);
     void forceRedraw();
@@ -30,11 +30,11 @@ public:
 private:
     void fireFrameCallback();
 
-    QPointer<QQuickView> view_;
-    std::unique_ptr<EngineMessenger> messenger_;
-    QStringList arguments_;
-    bool engineRunning_ = false;
-    QuilloFrameCallback frameCallback_ = nullptr;
-    void* frameUserData_ = nullptr;
-    QMetaObject::Connection frameConnection_;
+    QPointer<QQuickView> m_view;
+    std::unique_ptr<EngineMessenger> m_messenger;
+    QStringList m_arguments;
+    bool m_engineRunning = false;
+    QuilloFrameCallback m_frameCallback = nullptr;
+    void* m_frameUserData = nullptr;
+    QMetaObject::Connection m_frameConnection;
 };

@@ -10,11 +10,11 @@
 
 class AppLocalizations {
 public:
-    explicit AppLocalizations(QString localeName) : localeName_(std::move(localeName)) {}
+    explicit AppLocalizations(QString localeName) : m_localeName(std::move(localeName)) {}
     virtual ~AppLocalizations() = default;
 
-    const QString& localeName() const { return localeName_; }
-    bool isHungarian() const { return localeName_ == QLatin1String("hu"); }
+    const QString& localeName() const { return m_localeName; }
+    bool isHungarian() const { return m_localeName == QLatin1String("hu"); }
 
     // The literal pair chosen at its place of use.
     QString pick(const QString& english, const QString& hungarian) const {
@@ -39,7 +39,7 @@ public:
                                       const QString& when, const QString& date) const;
 
 private:
-    QString localeName_;
+    QString m_localeName;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {

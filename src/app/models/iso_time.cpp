@@ -6,13 +6,13 @@ namespace {
 
 class Cursor {
 public:
-    explicit Cursor(QStringView text) : text_(text) {}
+    explicit Cursor(QStringView text) : m_text(text) {}
 
-    bool atEnd() const { return pos_ >= text_.size(); }
-    QChar peek() const { return atEnd() ? QChar() : text_[pos_]; }
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar peek() const { return atEnd() ? QChar() : m_text[m_pos]; }
     bool take(QChar c) {
         if (peek() != c) return false;
-        ++pos_;
+        ++m_pos;
         return true;
     }
     // Exactly `count` ASCII digits.
@@ -22,15 +22,15 @@ public:
             const QChar c = peek();
             if (c < u'0' || c > u'9') return false;
             value = value * 10 + (c.unicode() - u'0');
-            ++pos_;
+            ++m_pos;
         }
         return true;
     }
     bool isDigit() const { return peek() >= u'0' && peek() <= u'9'; }
 
 private:
-    QStringView text_;
-    qsizetype pos_ = 0;
+    QStringView m_text;
+    qsizetype m_pos = 0;
 };
 
 }  // namespace

@@ -12,23 +12,23 @@ class RecordParseError : public std::runtime_error {
 public:
     RecordParseError(QString path, QString reason)
         : std::runtime_error(describe(path, reason).toStdString())
-        , path_(std::move(path))
-        , reason_(std::move(reason)) {}
+        , m_path(std::move(path))
+        , m_reason(std::move(reason)) {}
 
     // Key path from the record handed to fromJson; empty for the record itself.
-    const QString& path() const { return path_; }
+    const QString& path() const { return m_path; }
     // What was wrong, without the path.
-    const QString& reason() const { return reason_; }
+    const QString& reason() const { return m_reason; }
 
     // The same failure seen from an enclosing record: "size" under "media"
     // becomes "media.size"; list elements pass "[3]".
     RecordParseError under(const QString& parent) const {
         QString joined = parent;
-        if (!path_.isEmpty()) {
-            if (!path_.startsWith(u'[')) joined += u'.';
-            joined += path_;
+        if (!m_path.isEmpty()) {
+            if (!m_path.startsWith(u'[')) joined += u'.';
+            joined += m_path;
         }
-        return RecordParseError(joined, reason_);
+        return RecordParseError(joined, m_reason);
     }
 
 private:
@@ -36,8 +36,8 @@ private:
         return path.isEmpty() ? reason : path + QStringLiteral(": ") + reason;
     }
 
-    QString path_;
-    QString reason_;
+    QString m_path;
+    QString m_reason;
 };
 
 // The input bytes are not JSON at all (or not a JSON object where a record

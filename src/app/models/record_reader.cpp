@@ -1,6 +1,6 @@
 #include "models/record_reader.h"
 
-RecordReader::RecordReader(const JsonNode& node) : node_(node) {
+RecordReader::RecordReader(const JsonNode& node) : m_node(node) {
     if (!node.isObject()) fail(QString(), expected(QStringLiteral("an object"), node));
 }
 
@@ -13,7 +13,7 @@ QString RecordReader::expected(const QString& what, const JsonNode& got) {
 }
 
 const JsonNode* RecordReader::value(QStringView key) const {
-    const JsonNode* v = node_.find(key);
+    const JsonNode* v = m_node.find(key);
     return v && !v->isNull() ? v : nullptr;
 }
 

@@ -96,5 +96,5 @@ public:
     static QString expected(const QString& what, const JsonNode& got);
 
 private:
-    JsonNode node_;
+    JsonNode m_node;
 };

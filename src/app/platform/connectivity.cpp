@@ -36,8 +36,8 @@ QCoro::Task<QList<ConnectivityResult>> QtConnectivitySource::check() {
         !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         throw std::runtime_error("no network information backend");
     auto* info = QNetworkInformation::instance();
-    if (!subscribed_) {
-        subscribed_ = true;
+    if (!m_subscribed) {
+        m_subscribed = true;
         connect(info, &QNetworkInformation::reachabilityChanged, this,
                 [this] { emit changed(current()); });
         connect(info, &QNetworkInformation::transportMediumChanged, this,

@@ -29,5 +29,5 @@ public:
 
 private:
     QList<ConnectivityResult> current() const;
-    bool subscribed_ = false;
+    bool m_subscribed = false;
 };

@@ -21,36 +21,36 @@ void putString(std::vector<std::uint8_t>& out, const std::string& s) {
 
 class Reader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
     bool u32(std::uint32_t& v) {
-        if (size_ - pos_ < 4) return false;
-        v = (std::uint32_t{data_[pos_]} << 24) | (std::uint32_t{data_[pos_ + 1]} << 16) |
-            (std::uint32_t{data_[pos_ + 2]} << 8) | std::uint32_t{data_[pos_ + 3]};
-        pos_ += 4;
+        if (m_size - m_pos < 4) return false;
+        v = (std::uint32_t{m_data[m_pos]} << 24) | (std::uint32_t{m_data[m_pos + 1]} << 16) |
+            (std::uint32_t{m_data[m_pos + 2]} << 8) | std::uint32_t{m_data[m_pos + 3]};
+        m_pos += 4;
         return true;
     }
 
     bool string(std::string& s) {
         std::uint32_t len = 0;
-        if (!u32(len) || size_ - pos_ < len) return false;
-        s.assign(reinterpret_cast<const char*>(data_ + pos_), len);
-        pos_ += len;
+        if (!u32(len) || m_size - m_pos < len) return false;
+        s.assign(reinterpret_cast<const char*>(m_data + m_pos), len);
+        m_pos += len;
         return true;
     }
 
     bool bytes(const char* expected, std::size_t len) {
-        if (size_ - pos_ < len || std::memcmp(data_ + pos_, expected, len) != 0) return false;
-        pos_ += len;
+        if (m_size - m_pos < len || std::memcmp(m_data + m_pos, expected, len) != 0) return false;
+        m_pos += len;
         return true;
     }
 
-    bool atEnd() const { return pos_ == size_; }
+    bool atEnd() const { return m_pos == m_size; }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
 };
 
 }  // namespace

@@ -5,35 +5,35 @@
 #include <QWindow>
 
 bool QtWindowManager::isMaximized() const {
-    return window_ && (window_->windowStates() & Qt::WindowMaximized);
+    return m_window && (m_window->windowStates() & Qt::WindowMaximized);
 }
 
 QSizeF QtWindowManager::size() const {
-    return window_ ? QSizeF(window_->size()) : QSizeF();
+    return m_window ? QSizeF(m_window->size()) : QSizeF();
 }
 
 QPointF QtWindowManager::position() const {
-    return window_ ? QPointF(window_->position()) : QPointF();
+    return m_window ? QPointF(m_window->position()) : QPointF();
 }
 
 void QtWindowManager::setSize(const QSizeF& size) {
-    if (window_) window_->resize(size.toSize());
+    if (m_window) m_window->resize(size.toSize());
 }
 
 void QtWindowManager::setPosition(const QPointF& position) {
-    if (window_) window_->setPosition(position.toPoint());
+    if (m_window) m_window->setPosition(position.toPoint());
 }
 
 void QtWindowManager::center() {
-    if (!window_) return;
-    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (!m_window) return;
+    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
-    window_->setPosition(avail.center() - QPoint(window_->width() / 2, window_->height() / 2));
+    m_window->setPosition(avail.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
 }
 
 void QtWindowManager::maximize() {
-    if (window_) window_->setWindowStates(Qt::WindowMaximized);
+    if (m_window) m_window->setWindowStates(Qt::WindowMaximized);
 }
 
 bool QtWindowManager::isOnAnyScreen(const QPointF& position, const QSizeF& size) const {

@@ -23,7 +23,7 @@ public:
 
 class QtWindowManager final : public WindowManager {
 public:
-    explicit QtWindowManager(QWindow* window) : window_(window) {}
+    explicit QtWindowManager(QWindow* window) : m_window(window) {}
     bool isMaximized() const override;
     QSizeF size() const override;
     QPointF position() const override;
@@ -34,5 +34,5 @@ public:
     bool isOnAnyScreen(const QPointF& position, const QSizeF& size) const override;
 
 private:
-    QWindow* window_;
+    QWindow* m_window;
 };

@@ -79,15 +79,15 @@ AppLifecycle lifecycleFor(Qt::ApplicationState state, bool windowMinimized) {
 }
 
 AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
-    : QObject(parent), container_(container), toast_(new AppToast(this)) {
-    container_.read(apiProvider).setFailureSink(&DeviceIssueLog::recordApiError);
+    : QObject(parent), m_container(container), m_toast(new AppToast(this)) {
+    m_container.read(apiProvider).setFailureSink(&DeviceIssueLog::recordApiError);
     // Identity and language are read before the first frame: the window title
     // and every text are right from the start, without a flash of defaults.
     preloadAppIdentityIndex(loadSavedIdentityIndex());
     setPreloadedAppLanguage(loadSavedAppLanguage());
-    auto& language = container_.read(appLanguageProvider);
+    auto& language = m_container.read(appLanguageProvider);
     language.listen(this, [this](AppLanguage, AppLanguage) { refreshLocale(); });
-    auto& identity = container_.read(appIdentityProvider);
+    auto& identity = m_container.read(appIdentityProvider);
     identity.listen(this,
                     [this](const AppIdentityOption&, const AppIdentityOption&) { refreshTitle(); });
     refreshLocale();
@@ -112,27 +112,27 @@ AppRoot* AppRoot::create(QQmlEngine*, QJSEngine*) {
 }
 
 void AppRoot::startServices() {
-    container_.read(airplaneModeProvider);
-    container_.read(networkLinkProvider);
-    container_.read(networkReachabilityBootstrapProvider);
-    container_.read(offlineRetryProvider);
-    auto& session = container_.read(sessionProvider);
+    m_container.read(airplaneModeProvider);
+    m_container.read(networkLinkProvider);
+    m_container.read(networkReachabilityBootstrapProvider);
+    m_container.read(offlineRetryProvider);
+    auto& session = m_container.read(sessionProvider);
 
     // Biometric sign-in is offered after a password sign-in, when the device
     // can do it and it is not on yet.
-    auto& biometric = container_.read(biometricLoginServiceProvider);
-    auto& offers = container_.read(biometricEnrollmentProvider);
+    auto& biometric = m_container.read(biometricLoginServiceProvider);
+    auto& offers = m_container.read(biometricEnrollmentProvider);
     session.hooks().offerBiometricEnrollment = [&biometric, &offers](const QString& email,
                                                                      const QString& password) {
         fireAndForget(offerBiometricIfUseful(&biometric, &offers, email, password),
                       QStringLiteral("biometric offer"));
     };
     session.hooks().disableBiometric = [&biometric]() { return biometric.disable(); };
-    enrollment_ = new BiometricEnrollmentListenerModel(offers, biometric, toast_, this);
+    m_enrollment = new BiometricEnrollmentListenerModel(offers, biometric, m_toast, this);
 
     // The offline banner follows the socket and the session.
-    auto& banner = container_.read(showOfflineBannerProvider);
-    auto& socketFlag = container_.read(socketConnectedProvider);
+    auto& banner = m_container.read(showOfflineBannerProvider);
+    auto& socketFlag = m_container.read(socketConnectedProvider);
     banner.setSocketConnected(socketFlag.state());
     socketFlag.listen(this,
                       [&banner](bool, bool connected) { banner.setSocketConnected(connected); });
@@ -140,67 +140,67 @@ void AppRoot::startServices() {
     session.listen(this, [this, &banner](const SessionState& prev, const SessionState& next) {
         banner.setSessionOffline(next.offline);
         // Signing out leaves no page of the old account open.
-        if (prev.isLoggedIn && !next.isLoggedIn) container_.read(appNavigatorProvider).goHome();
+        if (prev.isLoggedIn && !next.isLoggedIn) m_container.read(appNavigatorProvider).goHome();
         emit sessionChanged();
     });
-    container_.read(appNavigatorProvider).setLocale(locale_);
-    enrollment_->setLocale(locale_);
+    m_container.read(appNavigatorProvider).setLocale(m_locale);
+    m_enrollment->setLocale(m_locale);
     emit sessionChanged();
 }
 
 AppNavigator* AppRoot::navigator() const {
-    return &container_.read(appNavigatorProvider);
+    return &m_container.read(appNavigatorProvider);
 }
 
 ShowOfflineBannerNotifier* AppRoot::offlineBanner() const {
-    return &container_.read(showOfflineBannerProvider);
+    return &m_container.read(showOfflineBannerProvider);
 }
 
 SetupScreenModel* AppRoot::createSetupModel(QObject* owner) {
     SetupScreenModel::Deps deps;
-    deps.backend = &container_.read(sessionProvider);
-    deps.biometric = &container_.read(biometricLoginServiceProvider);
-    deps.toast = toast_;
-    deps.clock = &container_.read(clockProvider).clock();
+    deps.backend = &m_container.read(sessionProvider);
+    deps.biometric = &m_container.read(biometricLoginServiceProvider);
+    deps.toast = m_toast;
+    deps.clock = &m_container.read(clockProvider).clock();
     deps.errorText = [](const std::exception& e) { return apiErrorMessage(e); };
     auto* model = new SetupScreenModel(std::move(deps), owner);
-    model->setLocale(locale_);
-    connect(this, &AppRoot::localeChanged, model, [this, model] { model->setLocale(locale_); });
+    model->setLocale(m_locale);
+    connect(this, &AppRoot::localeChanged, model, [this, model] { model->setLocale(m_locale); });
     return model;
 }
 
 bool AppRoot::initialized() const {
-    return container_.exists(sessionProvider) &&
-           container_.read(sessionProvider).state().initialized;
+    return m_container.exists(sessionProvider) &&
+           m_container.read(sessionProvider).state().initialized;
 }
 bool AppRoot::loggedIn() const {
-    return container_.exists(sessionProvider) &&
-           container_.read(sessionProvider).state().isLoggedIn;
+    return m_container.exists(sessionProvider) &&
+           m_container.read(sessionProvider).state().isLoggedIn;
 }
 bool AppRoot::offline() const {
-    return container_.exists(sessionProvider) && container_.read(sessionProvider).state().offline;
+    return m_container.exists(sessionProvider) && m_container.read(sessionProvider).state().offline;
 }
 QString AppRoot::userName() const {
-    if (!container_.exists(sessionProvider)) return {};
-    const auto& me = container_.read(sessionProvider).state().me;
+    if (!m_container.exists(sessionProvider)) return {};
+    const auto& me = m_container.read(sessionProvider).state().me;
     return me ? me->displayName : QString();
 }
 
 void AppRoot::refreshLocale() {
-    const QString next = container_.read(appLanguageProvider).effectiveLocale();
-    if (next == locale_) return;
-    locale_ = next;
-    if (container_.exists(appNavigatorProvider))
-        container_.read(appNavigatorProvider).setLocale(locale_);
-    if (enrollment_) enrollment_->setLocale(locale_);
+    const QString next = m_container.read(appLanguageProvider).effectiveLocale();
+    if (next == m_locale) return;
+    m_locale = next;
+    if (m_container.exists(appNavigatorProvider))
+        m_container.read(appNavigatorProvider).setLocale(m_locale);
+    if (m_enrollment) m_enrollment->setLocale(m_locale);
     emit localeChanged();
 }
 
 void AppRoot::refreshTitle() {
-    const QString next = container_.read(appIdentityProvider).state().label;
-    if (next == title_) return;
-    title_ = next;
-    if (window_) window_->setTitle(title_);
+    const QString next = m_container.read(appIdentityProvider).state().label;
+    if (next == m_title) return;
+    m_title = next;
+    if (m_window) m_window->setTitle(m_title);
     emit titleChanged();
 }
 
@@ -208,11 +208,11 @@ void AppRoot::setLanguage(const QString& language) {
     AppLanguage choice = AppLanguage::system;
     if (language == QLatin1String("en")) choice = AppLanguage::en;
     if (language == QLatin1String("hu")) choice = AppLanguage::hu;
-    container_.read(appLanguageProvider).setLanguage(choice);
+    m_container.read(appLanguageProvider).setLanguage(choice);
 }
 
 void AppRoot::signOut() {
-    fireAndForget(container_.read(sessionProvider).logout(), QStringLiteral("signOut"));
+    fireAndForget(m_container.read(sessionProvider).logout(), QStringLiteral("signOut"));
 }
 
 void AppRoot::bootstrapPrefsAndWindow(QWindow* window) {
@@ -221,7 +221,7 @@ void AppRoot::bootstrapPrefsAndWindow(QWindow* window) {
 
 QCoro::Task<void> AppRoot::bootstrap(QPointer<QWindow> window) {
     QPointer<AppRoot> self(this);
-    auto preloading = runStartupPreloads(&container_);
+    auto preloading = runStartupPreloads(&m_container);
     co_await preloading;
     if (!self) co_return;
     refreshTitle();
@@ -234,61 +234,61 @@ QCoro::Task<void> AppRoot::bootstrap(QPointer<QWindow> window) {
 }
 
 void AppRoot::minimizeWindow() {
-    if (window_) window_->showMinimized();
+    if (m_window) m_window->showMinimized();
 }
 
 void AppRoot::toggleMaximized() {
-    if (!window_) return;
-    if (window_->windowStates() & Qt::WindowMaximized)
-        window_->showNormal();
+    if (!m_window) return;
+    if (m_window->windowStates() & Qt::WindowMaximized)
+        m_window->showNormal();
     else
-        window_->showMaximized();
+        m_window->showMaximized();
 }
 
 void AppRoot::closeWindow() {
-    if (window_) window_->close();
+    if (m_window) m_window->close();
 }
 
 void AppRoot::startWindowMove() {
-    if (window_) window_->startSystemMove();
+    if (m_window) m_window->startSystemMove();
 }
 
 void AppRoot::startWindowResize(int edges) {
-    if (window_) window_->startSystemResize(Qt::Edges(edges));
+    if (m_window) m_window->startSystemResize(Qt::Edges(edges));
 }
 
 void AppRoot::setupWindow(QWindow* window) {
     if (!window) return;
-    window_ = window;
+    m_window = window;
     // The desktop chrome draws the title bar.
     window->setFlag(Qt::FramelessWindowHint, true);
-    window->setTitle(title_);
+    window->setTitle(m_title);
     window->setMinimumSize(
         QSize(int(WindowPrefs::kMinimumSize.width()), int(WindowPrefs::kMinimumSize.height())));
-    windowManager_ = std::make_unique<QtWindowManager>(window);
-    WindowPrefs::applySavedOrDefault(*windowManager_, WindowPrefs::load());
-    windowPrefs_ = std::make_unique<WindowPrefs>(*windowManager_);
+    m_windowManager = std::make_unique<QtWindowManager>(window);
+    WindowPrefs::applySavedOrDefault(*m_windowManager, WindowPrefs::load());
+    m_windowPrefs = std::make_unique<WindowPrefs>(*m_windowManager);
     auto saveSoon = [this] {
-        if (windowPrefs_) windowPrefs_->saveDebounced();
+        if (m_windowPrefs) m_windowPrefs->saveDebounced();
     };
     connect(window, &QWindow::widthChanged, this, saveSoon);
     connect(window, &QWindow::heightChanged, this, saveSoon);
     connect(window, &QWindow::xChanged, this, saveSoon);
     connect(window, &QWindow::yChanged, this, saveSoon);
     connect(window, &QWindow::windowStateChanged, this, saveSoon);
-    container_.read(windowFocusedProvider).bindTo(window);
+    m_container.read(windowFocusedProvider).bindTo(window);
     connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
         setLifecycle(lifecycleFor(QGuiApplication::applicationState(), v == QWindow::Minimized));
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                const bool minimized = window_ && window_->visibility() == QWindow::Minimized;
+                const bool minimized = m_window && m_window->visibility() == QWindow::Minimized;
                 setLifecycle(lifecycleFor(state, minimized));
-                saveSessionPositionOnLifecycle(container_, state);
+                saveSessionPositionOnLifecycle(m_container, state);
             });
     connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] {
-        if (windowManager_) WindowPrefs::save(*windowManager_);
-        container_.read(sessionPositionSaverProvider).invoke();
+        if (m_windowManager) WindowPrefs::save(*m_windowManager);
+        m_container.read(sessionPositionSaverProvider).invoke();
     });
     window->show();
     window->requestActivate();
@@ -296,8 +296,8 @@ void AppRoot::setupWindow(QWindow* window) {
 
 void AppRoot::setLifecycle(AppLifecycle state) {
     if (state != AppLifecycle::resumed) return;
-    container_.read(appInForegroundProvider).setForeground();
-    auto& session = container_.read(sessionProvider);
+    m_container.read(appInForegroundProvider).setForeground();
+    auto& session = m_container.read(sessionProvider);
     fireAndForget(session.ensureRealtimeOnline(), QStringLiteral("ensureRealtimeOnline"));
     fireAndForget(reconnectAfterResume(QPointer<AppRoot>(this)),
                   QStringLiteral("reconnectAfterResume"));

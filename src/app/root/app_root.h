@@ -62,19 +62,19 @@ public:
     static AppRoot* instance();
     static AppRoot* create(QQmlEngine*, QJSEngine*);
 
-    ProviderContainer& container() { return container_; }
+    ProviderContainer& container() { return m_container; }
 
     bool initialized() const;
     bool loggedIn() const;
     bool offline() const;
     QString userName() const;
-    QString locale() const { return locale_; }
-    bool hungarian() const { return locale_ == QLatin1String("hu"); }
-    QString title() const { return title_; }
-    AppToast* toast() const { return toast_; }
+    QString locale() const { return m_locale; }
+    bool hungarian() const { return m_locale == QLatin1String("hu"); }
+    QString title() const { return m_title; }
+    AppToast* toast() const { return m_toast; }
     AppNavigator* navigator() const;
     ShowOfflineBannerNotifier* offlineBanner() const;
-    BiometricEnrollmentListenerModel* enrollment() const { return enrollment_; }
+    BiometricEnrollmentListenerModel* enrollment() const { return m_enrollment; }
 
     // A sign-in screen model owned by `owner` (the page that shows it).
     Q_INVOKABLE SetupScreenModel* createSetupModel(QObject* owner);
@@ -108,12 +108,12 @@ private:
     void setupWindow(QWindow* window);
     QCoro::Task<void> bootstrap(QPointer<QWindow> window);
 
-    ProviderContainer& container_;
-    AppToast* toast_;
-    QString locale_ = QStringLiteral("en");
-    QString title_;
-    QPointer<QWindow> window_;
-    BiometricEnrollmentListenerModel* enrollment_ = nullptr;
-    std::unique_ptr<QtWindowManager> windowManager_;
-    std::unique_ptr<WindowPrefs> windowPrefs_;
+    ProviderContainer& m_container;
+    AppToast* m_toast;
+    QString m_locale = QStringLiteral("en");
+    QString m_title;
+    QPointer<QWindow> m_window;
+    BiometricEnrollmentListenerModel* m_enrollment = nullptr;
+    std::unique_ptr<QtWindowManager> m_windowManager;
+    std::unique_ptr<WindowPrefs> m_windowPrefs;
 };

@@ -6,7 +6,7 @@ namespace quillo::runner {
 
 HostCore::HostCore(bridge::EngineFunctions engine, ProjectSettings project, HostWindowPort& window,
                    CaptureProtection& protection)
-    : engine_(engine), project_(std::move(project)), window_(window), protection_(protection) {}
+    : m_engine(engine), m_project(std::move(project)), m_window(window), m_protection(protection) {}
 
 HostCore::~HostCore() {
     stop();
@@ -14,63 +14,63 @@ HostCore::~HostCore() {
 
 bool HostCore::start(int32_t width, int32_t height) {
     stop();
-    const CProjectSettings settings(project_);
-    controller_ = engine_.createViewController(width, height, settings.get());
-    if (!controller_) {
+    const CProjectSettings settings(m_project);
+    m_controller = m_engine.createViewController(width, height, settings.get());
+    if (!m_controller) {
         std::fprintf(stderr, "runner: the engine could not create a view controller\n");
         return false;
     }
-    if (!engine_.hasEngine(controller_) || !engine_.hasView(controller_)) {
+    if (!m_engine.hasEngine(m_controller) || !m_engine.hasView(m_controller)) {
         std::fprintf(stderr, "runner: the view controller has no %s\n",
-                     engine_.hasEngine(controller_) ? "view" : "engine");
+                     m_engine.hasEngine(m_controller) ? "view" : "engine");
         return false;
     }
-    void* view = engine_.nativeWindow(controller_);
+    void* view = m_engine.nativeWindow(m_controller);
     if (!view) {
         std::fprintf(stderr, "runner: the engine's view has no native window\n");
         return false;
     }
-    window_.setContentWindow(view);
-    engine_.setMessageHandler(controller_, kScreenSecurityChannel,
-                              &HostCore::onScreenSecurityMessage, this);
-    engine_.setNextFrameCallback(controller_, &HostCore::onFirstFrame, this);
-    engine_.forceRedraw(controller_);
+    m_window.setContentWindow(view);
+    m_engine.setMessageHandler(m_controller, kScreenSecurityChannel,
+                               &HostCore::onScreenSecurityMessage, this);
+    m_engine.setNextFrameCallback(m_controller, &HostCore::onFirstFrame, this);
+    m_engine.forceRedraw(m_controller);
     return true;
 }
 
 void HostCore::stop() {
-    if (!controller_) return;
-    QuilloViewController* controller = controller_;
-    controller_ = nullptr;
-    engine_.setMessageHandler(controller, kScreenSecurityChannel, nullptr, nullptr);
-    engine_.destroyViewController(controller);
+    if (!m_controller) return;
+    QuilloViewController* controller = m_controller;
+    m_controller = nullptr;
+    m_engine.setMessageHandler(controller, kScreenSecurityChannel, nullptr, nullptr);
+    m_engine.destroyViewController(controller);
 }
 
 std::optional<intptr_t> HostCore::offerTopLevelMessage(void* window, uint32_t message,
                                                        uintptr_t wparam, intptr_t lparam) {
-    if (!controller_) return std::nullopt;
+    if (!m_controller) return std::nullopt;
     intptr_t result = 0;
-    if (engine_.handleTopLevelWindowProc(controller_, window, message, wparam, lparam, &result)) {
+    if (m_engine.handleTopLevelWindowProc(m_controller, window, message, wparam, lparam, &result)) {
         return result;
     }
     return std::nullopt;
 }
 
 void HostCore::reloadSystemFonts() {
-    if (controller_) engine_.reloadSystemFonts(controller_);
+    if (m_controller) m_engine.reloadSystemFonts(m_controller);
 }
 
 void HostCore::onFirstFrame(void* self) {
-    static_cast<HostCore*>(self)->window_.showWindow();
+    static_cast<HostCore*>(self)->m_window.showWindow();
 }
 
 void HostCore::onScreenSecurityMessage(const uint8_t* message, size_t size,
                                        QuilloResponseHandle* response, void* self) {
     auto* core = static_cast<HostCore*>(self);
     const bridge::Bytes reply =
-        handleScreenSecurityMessage(bridge::ByteView(message, size), core->protection_);
-    if (core->controller_) {
-        core->engine_.sendResponse(core->controller_, response, reply.data(), reply.size());
+        handleScreenSecurityMessage(bridge::ByteView(message, size), core->m_protection);
+    if (core->m_controller) {
+        core->m_engine.sendResponse(core->m_controller, response, reply.data(), reply.size());
     }
 }
 

@@ -37,8 +37,8 @@ public:
     // Releases the view controller, which shuts the engine down.
     void stop();
 
-    bool running() const { return controller_ != nullptr; }
-    QuilloViewController* controller() const { return controller_; }
+    bool running() const { return m_controller != nullptr; }
+    QuilloViewController* controller() const { return m_controller; }
 
     // Offers a top-level window message to the engine first; a value when the
     // engine consumed it.
@@ -51,11 +51,11 @@ private:
     static void onScreenSecurityMessage(const uint8_t* message, size_t size,
                                         QuilloResponseHandle* response, void* self);
 
-    bridge::EngineFunctions engine_;
-    ProjectSettings project_;
-    HostWindowPort& window_;
-    CaptureProtection& protection_;
-    QuilloViewController* controller_ = nullptr;
+    bridge::EngineFunctions m_engine;
+    ProjectSettings m_project;
+    HostWindowPort& m_window;
+    CaptureProtection& m_protection;
+    QuilloViewController* m_controller = nullptr;
 };
 
 }  // namespace quillo::runner

@@ -18,13 +18,13 @@ ProjectSettings makeProjectSettings(const std::string& dataFolder, std::vector<s
 }
 
 CProjectSettings::CProjectSettings(const ProjectSettings& settings) {
-    argv_.reserve(settings.entrypointArguments.size());
-    for (const auto& arg : settings.entrypointArguments) argv_.push_back(arg.c_str());
-    c_.assetsPath = settings.assetsPath.c_str();
-    c_.icuDataPath = settings.icuDataPath.c_str();
-    c_.clientLibraryPath = settings.clientLibraryPath.c_str();
-    c_.entrypointArgv = argv_.data();
-    c_.entrypointArgc = static_cast<int32_t>(argv_.size());
+    m_argv.reserve(settings.entrypointArguments.size());
+    for (const auto& arg : settings.entrypointArguments) m_argv.push_back(arg.c_str());
+    m_c.assetsPath = settings.assetsPath.c_str();
+    m_c.icuDataPath = settings.icuDataPath.c_str();
+    m_c.clientLibraryPath = settings.clientLibraryPath.c_str();
+    m_c.entrypointArgv = m_argv.data();
+    m_c.entrypointArgc = static_cast<int32_t>(m_argv.size());
 }
 
 int runStartup(StartupHost& host) {

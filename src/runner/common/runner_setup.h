@@ -53,11 +53,11 @@ ProjectSettings makeProjectSettings(const std::string& dataFolder, std::vector<s
 class CProjectSettings {
 public:
     explicit CProjectSettings(const ProjectSettings& settings);
-    const QuilloProjectSettings* get() const { return &c_; }
+    const QuilloProjectSettings* get() const { return &m_c; }
 
 private:
-    std::vector<const char*> argv_;
-    QuilloProjectSettings c_{};
+    std::vector<const char*> m_argv;
+    QuilloProjectSettings m_c{};
 };
 
 // The part of a host that start-up drives.

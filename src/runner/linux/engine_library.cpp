@@ -7,20 +7,20 @@ bool EngineLibrary::load(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("%1 does not exist").arg(path);
         return false;
     }
-    library_.setFileName(path);
-    if (!library_.load()) {
-        if (error) *error = library_.errorString();
+    m_library.setFileName(path);
+    if (!m_library.load()) {
+        if (error) *error = m_library.errorString();
         return false;
     }
     std::string missing;
     const auto resolved = quillo::bridge::resolveEngineFunctions(
-        [this](const char* name) { return reinterpret_cast<void*>(library_.resolve(name)); },
+        [this](const char* name) { return reinterpret_cast<void*>(m_library.resolve(name)); },
         &missing);
     if (!resolved) {
         if (error)
             *error = QStringLiteral("%1 lacks %2").arg(path, QString::fromStdString(missing));
         return false;
     }
-    functions_ = *resolved;
+    m_functions = *resolved;
     return true;
 }

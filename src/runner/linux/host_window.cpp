@@ -5,9 +5,9 @@
 
 HostWindow::HostWindow(quillo::bridge::EngineFunctions engine,
                        quillo::runner::ProjectSettings project)
-    : protection_(this)
-    , core_(std::make_unique<quillo::runner::HostCore>(engine, std::move(project), *this,
-                                                       protection_)) {
+    : m_protection(this)
+    , m_core(std::make_unique<quillo::runner::HostCore>(engine, std::move(project), *this,
+                                                        m_protection)) {
     setSurfaceType(QSurface::RasterSurface);
     setFlag(Qt::Window);
 }
@@ -15,7 +15,7 @@ HostWindow::HostWindow(quillo::bridge::EngineFunctions engine,
 HostWindow::~HostWindow() {
     // The engine's view is our child window: release it through the engine
     // before QWindow tears down its children.
-    core_.reset();
+    m_core.reset();
 }
 
 bool HostWindow::createWindow(const QString& title, quillo::runner::Point origin,
@@ -24,29 +24,29 @@ bool HostWindow::createWindow(const QString& title, quillo::runner::Point origin
     setGeometry(origin.x, origin.y, size.width, size.height);
     create();
     if (!handle()) return false;
-    return core_->start(width(), height());
+    return m_core->start(width(), height());
 }
 
 void HostWindow::setContentWindow(void* view) {
-    content_ = static_cast<QWindow*>(view);
-    if (!content_) return;
-    content_->setParent(this);
+    m_content = static_cast<QWindow*>(view);
+    if (!m_content) return;
+    m_content->setParent(this);
     fitContent();
-    content_->setVisible(true);
+    m_content->setVisible(true);
 }
 
 void HostWindow::showWindow() {
     showNormal();
-    if (content_) content_->requestActivate();
+    if (m_content) m_content->requestActivate();
 }
 
 bool HostWindow::event(QEvent* event) {
     if (event->type() == QEvent::Close) {
         // Shut the engine down while the window still exists, then let Qt
         // close it.
-        core_->stop();
+        m_core->stop();
         const bool handled = QWindow::event(event);
-        if (quitWhenClosed_ && event->isAccepted()) QCoreApplication::quit();
+        if (m_quitWhenClosed && event->isAccepted()) QCoreApplication::quit();
         return handled;
     }
     return QWindow::event(event);
@@ -59,9 +59,9 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
 
 void HostWindow::focusInEvent(QFocusEvent* event) {
     QWindow::focusInEvent(event);
-    if (content_ && content_->isVisible()) content_->requestActivate();
+    if (m_content && m_content->isVisible()) m_content->requestActivate();
 }
 
 void HostWindow::fitContent() {
-    if (content_) content_->setGeometry(0, 0, width(), height());
+    if (m_content) m_content->setGeometry(0, 0, width(), height());
 }

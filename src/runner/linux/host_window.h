@@ -20,11 +20,11 @@ public:
     // could not be started.
     bool createWindow(const QString& title, quillo::runner::Point origin,
                       quillo::runner::Size size);
-    void setQuitWhenClosed(bool quit) { quitWhenClosed_ = quit; }
+    void setQuitWhenClosed(bool quit) { m_quitWhenClosed = quit; }
 
-    QWindow* contentWindow() const { return content_; }
-    quillo::runner::HostCore& core() { return *core_; }
-    RecordedCaptureProtection& captureProtection() { return protection_; }
+    QWindow* contentWindow() const { return m_content; }
+    quillo::runner::HostCore& core() { return *m_core; }
+    RecordedCaptureProtection& captureProtection() { return m_protection; }
 
     void setContentWindow(void* view) override;
     void showWindow() override;
@@ -37,8 +37,8 @@ protected:
 private:
     void fitContent();
 
-    RecordedCaptureProtection protection_;
-    std::unique_ptr<quillo::runner::HostCore> core_;
-    QPointer<QWindow> content_;
-    bool quitWhenClosed_ = false;
+    RecordedCaptureProtection m_protection;
+    std::unique_ptr<quillo::runner::HostCore> m_core;
+    QPointer<QWindow> m_content;
+    bool m_quitWhenClosed = false;
 };

@@ -11,11 +11,11 @@ Q_LOGGING_CATEGORY(lcRunner, "quillo.runner")
 
 bool LinuxStartupHost::createWindow(const std::string& title, quillo::runner::Point origin,
                                     quillo::runner::Size size) {
-    return window_.createWindow(QString::fromStdString(title), origin, size);
+    return m_window.createWindow(QString::fromStdString(title), origin, size);
 }
 
 void LinuxStartupHost::setQuitWhenClosed(bool quit) {
-    window_.setQuitWhenClosed(quit);
+    m_window.setQuitWhenClosed(quit);
 }
 
 int LinuxStartupHost::runMessageLoop() {

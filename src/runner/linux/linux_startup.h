@@ -12,14 +12,14 @@ class HostWindow;
 
 class LinuxStartupHost : public quillo::runner::StartupHost {
 public:
-    explicit LinuxStartupHost(HostWindow& window) : window_(window) {}
+    explicit LinuxStartupHost(HostWindow& window) : m_window(window) {}
     bool createWindow(const std::string& title, quillo::runner::Point origin,
                       quillo::runner::Size size) override;
     void setQuitWhenClosed(bool quit) override;
     int runMessageLoop() override;
 
 private:
-    HostWindow& window_;
+    HostWindow& m_window;
 };
 
 // Loads the client library from `appDir`, opens the window and runs until it

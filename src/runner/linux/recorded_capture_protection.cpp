@@ -7,8 +7,8 @@ Q_LOGGING_CATEGORY(lcCapture, "quillo.runner.capture")
 using quillo::runner::DisplayAffinity;
 
 bool RecordedCaptureProtection::setDisplayAffinity(DisplayAffinity affinity) {
-    requested_ = affinity;
-    ++requests_;
+    m_requested = affinity;
+    ++m_requests;
     if (affinity == DisplayAffinity::None) return true;
     qCInfo(lcCapture) << "capture protection requested (affinity" << static_cast<uint32_t>(affinity)
                       << ") but this platform cannot enforce it";

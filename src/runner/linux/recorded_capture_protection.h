@@ -10,18 +10,18 @@
 
 class RecordedCaptureProtection : public quillo::runner::CaptureProtection {
 public:
-    explicit RecordedCaptureProtection(QWindow* window) : window_(window) {}
+    explicit RecordedCaptureProtection(QWindow* window) : m_window(window) {}
 
-    bool hasWindow() const override { return window_ && window_->handle(); }
+    bool hasWindow() const override { return m_window && m_window->handle(); }
     bool setDisplayAffinity(quillo::runner::DisplayAffinity affinity) override;
     std::optional<quillo::runner::DisplayAffinity> currentDisplayAffinity() const override;
 
     // The last affinity asked for, fallbacks included; None before any request.
-    quillo::runner::DisplayAffinity requestedAffinity() const { return requested_; }
-    int requestCount() const { return requests_; }
+    quillo::runner::DisplayAffinity requestedAffinity() const { return m_requested; }
+    int requestCount() const { return m_requests; }
 
 private:
-    QPointer<QWindow> window_;
-    quillo::runner::DisplayAffinity requested_ = quillo::runner::DisplayAffinity::None;
-    int requests_ = 0;
+    QPointer<QWindow> m_window;
+    quillo::runner::DisplayAffinity m_requested = quillo::runner::DisplayAffinity::None;
+    int m_requests = 0;
 };

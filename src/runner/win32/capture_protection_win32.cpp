@@ -5,16 +5,16 @@
 using quillo::runner::DisplayAffinity;
 
 bool Win32CaptureProtection::hasWindow() const {
-    return window_.nativeHandle() != nullptr;
+    return m_window.nativeHandle() != nullptr;
 }
 
 bool Win32CaptureProtection::setDisplayAffinity(DisplayAffinity affinity) {
-    HWND window = window_.nativeHandle();
+    HWND window = m_window.nativeHandle();
     return window && SetWindowDisplayAffinity(window, static_cast<DWORD>(affinity));
 }
 
 std::optional<DisplayAffinity> Win32CaptureProtection::currentDisplayAffinity() const {
-    HWND window = window_.nativeHandle();
+    HWND window = m_window.nativeHandle();
     DWORD affinity = 0;
     if (!window || !GetWindowDisplayAffinity(window, &affinity)) return std::nullopt;
     switch (affinity) {

@@ -7,7 +7,7 @@ class Win32Window;
 
 class Win32CaptureProtection : public quillo::runner::CaptureProtection {
 public:
-    explicit Win32CaptureProtection(const Win32Window& window) : window_(window) {}
+    explicit Win32CaptureProtection(const Win32Window& window) : m_window(window) {}
 
     bool hasWindow() const override;
     bool setDisplayAffinity(quillo::runner::DisplayAffinity affinity) override;
@@ -16,5 +16,5 @@ public:
 private:
     // Always the top-level window, never the engine's child view, so the
     // whole window, title bar included, is covered.
-    const Win32Window& window_;
+    const Win32Window& m_window;
 };

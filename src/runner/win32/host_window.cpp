@@ -2,14 +2,14 @@
 
 HostWindow::HostWindow(quillo::bridge::EngineFunctions engine,
                        quillo::runner::ProjectSettings project)
-    : protection_(*this)
-    , core_(std::make_unique<quillo::runner::HostCore>(engine, std::move(project), *this,
-                                                       protection_)) {}
+    : m_protection(*this)
+    , m_core(std::make_unique<quillo::runner::HostCore>(engine, std::move(project), *this,
+                                                        m_protection)) {}
 
 HostWindow::~HostWindow() {
     // Release the channel and the engine while this object is still whole;
     // the base destructor only sees the base's hooks.
-    core_.reset();
+    m_core.reset();
 }
 
 void HostWindow::setContentWindow(void* view) {
@@ -21,21 +21,21 @@ bool HostWindow::onWindowCreated() {
     const RECT area = clientArea();
     // The client's native features (audio, dialogs, credentials, ...) live in
     // the client library on Qt, so there are no native plugins to register.
-    return core_->start(area.right - area.left, area.bottom - area.top);
+    return m_core->start(area.right - area.left, area.bottom - area.top);
 }
 
 void HostWindow::onWindowDestroyed() {
-    if (core_) core_->stop();
+    if (m_core) m_core->stop();
     Win32Window::onWindowDestroyed();
 }
 
 LRESULT HostWindow::handleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (core_) {
+    if (m_core) {
         // The engine sees every message of the top-level window first.
-        if (auto result = core_->offerTopLevelMessage(window, message, wparam, lparam)) {
+        if (auto result = m_core->offerTopLevelMessage(window, message, wparam, lparam)) {
             return *result;
         }
-        if (message == WM_FONTCHANGE) core_->reloadSystemFonts();
+        if (message == WM_FONTCHANGE) m_core->reloadSystemFonts();
     }
     return Win32Window::handleMessage(window, message, wparam, lparam);
 }

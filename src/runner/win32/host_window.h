@@ -22,6 +22,6 @@ protected:
     void onWindowDestroyed() override;
 
 private:
-    Win32CaptureProtection protection_;
-    std::unique_ptr<quillo::runner::HostCore> core_;
+    Win32CaptureProtection m_protection;
+    std::unique_ptr<quillo::runner::HostCore> m_core;
 };

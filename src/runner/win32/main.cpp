@@ -70,13 +70,13 @@ std::unique_ptr<quillo::bridge::EngineFunctions> loadEngine(
 
 class Win32StartupHost : public quillo::runner::StartupHost {
 public:
-    explicit Win32StartupHost(HostWindow& window) : window_(window) {}
+    explicit Win32StartupHost(HostWindow& window) : m_window(window) {}
 
     bool createWindow(const std::string& title, quillo::runner::Point origin,
                       quillo::runner::Size size) override {
-        return window_.createWindow(toWide(title), origin, size);
+        return m_window.createWindow(toWide(title), origin, size);
     }
-    void setQuitWhenClosed(bool quit) override { window_.setQuitWhenClosed(quit); }
+    void setQuitWhenClosed(bool quit) override { m_window.setQuitWhenClosed(quit); }
     int runMessageLoop() override {
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    HostWindow& window_;
+    HostWindow& m_window;
 };
 
 }  // namespace

@@ -86,14 +86,14 @@ bool Win32Window::createWindow(const std::wstring& title, quillo::runner::Point 
 }
 
 bool Win32Window::showWindow() {
-    return ShowWindow(window_, SW_SHOWNORMAL);
+    return ShowWindow(m_window, SW_SHOWNORMAL);
 }
 
 void Win32Window::destroyWindow() {
     onWindowDestroyed();
-    if (window_) {
-        HWND window = window_;
-        window_ = nullptr;
+    if (m_window) {
+        HWND window = m_window;
+        m_window = nullptr;
         DestroyWindow(window);
     }
     WindowClassState& state = classState();
@@ -104,16 +104,17 @@ void Win32Window::destroyWindow() {
 }
 
 void Win32Window::setContentWindow(HWND child) {
-    content_ = child;
-    SetParent(content_, window_);
+    m_content = child;
+    SetParent(m_content, m_window);
     const RECT area = clientArea();
-    MoveWindow(content_, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
-    SetFocus(content_);
+    MoveWindow(m_content, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               TRUE);
+    SetFocus(m_content);
 }
 
 RECT Win32Window::clientArea() const {
     RECT area{};
-    GetClientRect(window_, &area);
+    GetClientRect(m_window, &area);
     return area;
 }
 
@@ -124,7 +125,7 @@ LRESULT CALLBACK Win32Window::windowProcedure(HWND window, UINT message, WPARAM 
         auto* self = static_cast<Win32Window*>(create->lpCreateParams);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         enableNonClientDpiScaling(window);
-        self->window_ = window;
+        self->m_window = window;
         return DefWindowProcW(window, message, wparam, lparam);
     }
     auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -137,19 +138,19 @@ LRESULT Win32Window::handleMessage(HWND window, UINT message, WPARAM wparam, LPA
         case WM_DESTROY:
             // Windows is destroying the window already: forget the handle so
             // destroyWindow() only runs the hook.
-            window_ = nullptr;
+            m_window = nullptr;
             destroyWindow();
-            if (quitWhenClosed_) PostQuitMessage(0);
+            if (m_quitWhenClosed) PostQuitMessage(0);
             return 0;
         case WM_SIZE:
-            if (content_) {
+            if (m_content) {
                 const RECT area = clientArea();
-                MoveWindow(content_, area.left, area.top, area.right - area.left,
+                MoveWindow(m_content, area.left, area.top, area.right - area.left,
                            area.bottom - area.top, TRUE);
             }
             return 0;
         case WM_ACTIVATE:
-            if (content_) SetFocus(content_);
+            if (m_content) SetFocus(m_content);
             return 0;
         case WM_DPICHANGED: {
             const auto* suggested = reinterpret_cast<const RECT*>(lparam);
@@ -162,7 +163,7 @@ LRESULT Win32Window::handleMessage(HWND window, UINT message, WPARAM wparam, LPA
             applyTitleBarTheme(window);
             return 0;
         default:
-            return DefWindowProcW(window_ ? window_ : window, message, wparam, lparam);
+            return DefWindowProcW(m_window ? m_window : window, message, wparam, lparam);
     }
 }
 

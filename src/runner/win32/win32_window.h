@@ -24,8 +24,8 @@ public:
     void destroyWindow();
 
     void setContentWindow(HWND child);
-    HWND nativeHandle() const { return window_; }
-    void setQuitWhenClosed(bool quit) { quitWhenClosed_ = quit; }
+    HWND nativeHandle() const { return m_window; }
+    void setQuitWhenClosed(bool quit) { m_quitWhenClosed = quit; }
     RECT clientArea() const;
 
 protected:
@@ -39,9 +39,9 @@ private:
     static void applyTitleBarTheme(HWND window);
     static void enableNonClientDpiScaling(HWND window);
 
-    bool quitWhenClosed_ = false;
-    HWND window_ = nullptr;
-    HWND content_ = nullptr;
+    bool m_quitWhenClosed = false;
+    HWND m_window = nullptr;
+    HWND m_content = nullptr;
 };
 
 // The DPI of a monitor, 96 when the system cannot tell.

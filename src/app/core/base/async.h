@@ -36,15 +36,15 @@ class AsyncLatch : public QObject {
 public:
     using QObject::QObject;
     void fire() {
-        if (fired_) return;
-        fired_ = true;
+        if (m_fired) return;
+        m_fired = true;
         emit fired();
     }
-    bool isFired() const { return fired_; }
+    bool isFired() const { return m_fired; }
 
 signals:
     void fired();
 
 private:
-    bool fired_ = false;
+    bool m_fired = false;
 };

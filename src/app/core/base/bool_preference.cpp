@@ -3,11 +3,11 @@
 #include "core/base/prefs.h"
 
 bool BoolPreference::load() const {
-    return Prefs::instance().boolean(key_, default_);
+    return Prefs::instance().boolean(m_key, m_default);
 }
 
 bool BoolPreference::save(bool value) const {
     Prefs& prefs = Prefs::instance();
-    prefs.setBool(key_, value);
+    prefs.setBool(m_key, value);
     return prefs.sync();
 }

@@ -9,32 +9,32 @@ namespace {
 class QtAppTimer final : public AppTimer {
 public:
     explicit QtAppTimer(QObject* parent) : AppTimer(parent) {
-        timer_.setTimerType(Qt::PreciseTimer);
-        connect(&timer_, &QTimer::timeout, this, &AppTimer::timeout);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &AppTimer::timeout);
     }
     void start(int intervalMs) override {
-        timer_.setSingleShot(isSingleShot());
-        timer_.start(intervalMs);
+        m_timer.setSingleShot(isSingleShot());
+        m_timer.start(intervalMs);
     }
-    void stop() override { timer_.stop(); }
-    bool isActive() const override { return timer_.isActive(); }
-    int interval() const override { return timer_.interval(); }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+    int interval() const override { return m_timer.interval(); }
 
 private:
-    QTimer timer_;
+    QTimer m_timer;
 };
 
 class SystemClock final : public Clock {
 public:
-    SystemClock() { elapsed_.start(); }
-    qint64 monotonicMs() const override { return elapsed_.elapsed(); }
+    SystemClock() { m_elapsed.start(); }
+    qint64 monotonicMs() const override { return m_elapsed.elapsed(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     std::unique_ptr<AppTimer> createTimer(QObject* parent) override {
         return std::make_unique<QtAppTimer>(parent);
     }
 
 private:
-    QElapsedTimer elapsed_;
+    QElapsedTimer m_elapsed;
 };
 
 }  // namespace

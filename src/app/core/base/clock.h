@@ -19,14 +19,14 @@ public:
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
     virtual int interval() const = 0;
-    void setSingleShot(bool singleShot) { singleShot_ = singleShot; }
-    bool isSingleShot() const { return singleShot_; }
+    void setSingleShot(bool singleShot) { m_singleShot = singleShot; }
+    bool isSingleShot() const { return m_singleShot; }
 
 signals:
     void timeout();
 
 private:
-    bool singleShot_ = false;
+    bool m_singleShot = false;
 };
 
 class Clock {
@@ -48,10 +48,10 @@ QCoro::Task<void> sleepFor(Clock& clock, int ms);
 // The clock the session and its loops run on (the system clock unless overridden).
 class ClockHolder {
 public:
-    explicit ClockHolder(Clock& clock) : clock_(clock) {}
-    Clock& clock() const { return clock_; }
+    explicit ClockHolder(Clock& clock) : m_clock(clock) {}
+    Clock& clock() const { return m_clock; }
 
 private:
-    Clock& clock_;
+    Clock& m_clock;
 };
 extern const Provider<ClockHolder> clockProvider;

@@ -26,11 +26,11 @@ struct DeviceBatterySnapshot {
 class DeviceBatteryService {
 public:
     QCoro::Task<std::optional<DeviceBatterySnapshot>> readForPing();
-    void setOnChanged(std::function<void()> callback) { onChanged_ = std::move(callback); }
-    void dispose() { onChanged_ = nullptr; }
+    void setOnChanged(std::function<void()> callback) { m_onChanged = std::move(callback); }
+    void dispose() { m_onChanged = nullptr; }
 
 private:
-    std::function<void()> onChanged_;
+    std::function<void()> m_onChanged;
 };
 
 extern const Provider<DeviceBatteryService> deviceBatteryServiceProvider;

@@ -33,18 +33,18 @@ void Prefs::overridePath(const QString& iniPath) {
 
 Prefs::Prefs(const QString& iniPath) {
     QDir().mkpath(QFileInfo(iniPath).absolutePath());
-    settings_ = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    m_settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
 }
 
 // INI keeps every value as text; each typed read accepts only text of its type.
 std::optional<QString> Prefs::string(const QString& key) const {
-    const QVariant v = settings_->value(key);
+    const QVariant v = m_settings->value(key);
     if (!v.isValid()) return std::nullopt;
     return v.toString();
 }
 
 std::optional<bool> Prefs::boolean(const QString& key) const {
-    const QVariant v = settings_->value(key);
+    const QVariant v = m_settings->value(key);
     if (!v.isValid()) return std::nullopt;
     if (v.typeId() == QMetaType::Bool) return v.toBool();
     const QString s = v.toString();
@@ -54,7 +54,7 @@ std::optional<bool> Prefs::boolean(const QString& key) const {
 }
 
 std::optional<qint64> Prefs::integer(const QString& key) const {
-    const QVariant v = settings_->value(key);
+    const QVariant v = m_settings->value(key);
     if (!v.isValid()) return std::nullopt;
     bool ok = false;
     const qint64 n = v.toString().toLongLong(&ok);
@@ -62,7 +62,7 @@ std::optional<qint64> Prefs::integer(const QString& key) const {
 }
 
 std::optional<double> Prefs::number(const QString& key) const {
-    const QVariant v = settings_->value(key);
+    const QVariant v = m_settings->value(key);
     if (!v.isValid()) return std::nullopt;
     bool ok = false;
     const double n = v.toString().toDouble(&ok);
@@ -70,28 +70,28 @@ std::optional<double> Prefs::number(const QString& key) const {
 }
 
 void Prefs::setString(const QString& key, const QString& value) {
-    settings_->setValue(key, value);
+    m_settings->setValue(key, value);
 }
 void Prefs::setBool(const QString& key, bool value) {
-    settings_->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    m_settings->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 void Prefs::setInteger(const QString& key, qint64 value) {
-    settings_->setValue(key, QString::number(value));
+    m_settings->setValue(key, QString::number(value));
 }
 void Prefs::setNumber(const QString& key, double value) {
-    settings_->setValue(key, QString::number(value, 'g', 17));
+    m_settings->setValue(key, QString::number(value, 'g', 17));
 }
 void Prefs::remove(const QString& key) {
-    settings_->remove(key);
+    m_settings->remove(key);
 }
 bool Prefs::contains(const QString& key) const {
-    return settings_->contains(key);
+    return m_settings->contains(key);
 }
 
 bool Prefs::sync() {
-    settings_->sync();
-    if (settings_->status() != QSettings::NoError) {
-        qCWarning(lcPrefs) << "Prefs sync failed:" << settings_->status();
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        qCWarning(lcPrefs) << "Prefs sync failed:" << m_settings->status();
         return false;
     }
     return true;

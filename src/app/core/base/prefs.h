@@ -47,8 +47,8 @@ public:
     // Flushes to disk; false when the file could not be written.
     bool sync();
 
-    QString path() const { return settings_->fileName(); }
+    QString path() const { return m_settings->fileName(); }
 
 private:
-    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QSettings> m_settings;
 };

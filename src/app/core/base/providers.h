@@ -45,24 +45,24 @@ template <class T>
 class Provider : public ProviderKey {
 public:
     using Create = std::function<std::unique_ptr<T>(ProviderContainer&)>;
-    explicit Provider(Create create) : create_(std::move(create)) {}
-    std::unique_ptr<T> create(ProviderContainer& c) const { return create_(c); }
+    explicit Provider(Create create) : m_create(std::move(create)) {}
+    std::unique_ptr<T> create(ProviderContainer& c) const { return m_create(c); }
 
 private:
-    Create create_;
+    Create m_create;
 };
 
 template <class T, class Key>
 class Family : public ProviderKey {
 public:
     using Create = std::function<std::unique_ptr<T>(ProviderContainer&, const Key&)>;
-    explicit Family(Create create) : create_(std::move(create)) {}
+    explicit Family(Create create) : m_create(std::move(create)) {}
     std::unique_ptr<T> create(ProviderContainer& c, const Key& key) const {
-        return create_(c, key);
+        return m_create(c, key);
     }
 
 private:
-    Create create_;
+    Create m_create;
 };
 
 // A counted hold on one family member; the member lives while any ref does.
@@ -70,16 +70,16 @@ template <class T>
 class FamilyRef {
 public:
     FamilyRef() = default;
-    T* get() const { return ptr_.get(); }
-    T* operator->() const { return ptr_.get(); }
-    T& operator*() const { return *ptr_; }
-    explicit operator bool() const { return static_cast<bool>(ptr_); }
-    void reset() { ptr_.reset(); }
+    T* get() const { return m_ptr.get(); }
+    T* operator->() const { return m_ptr.get(); }
+    T& operator*() const { return *m_ptr; }
+    explicit operator bool() const { return static_cast<bool>(m_ptr); }
+    void reset() { m_ptr.reset(); }
 
 private:
     friend class ProviderContainer;
-    explicit FamilyRef(std::shared_ptr<T> p) : ptr_(std::move(p)) {}
-    std::shared_ptr<T> ptr_;
+    explicit FamilyRef(std::shared_ptr<T> p) : m_ptr(std::move(p)) {}
+    std::shared_ptr<T> m_ptr;
 };
 
 class ProviderContainer {
@@ -92,11 +92,11 @@ public:
     // The provider's one instance, created on first read.
     template <class T>
     T& read(const Provider<T>& provider) {
-        auto it = singles_.find(&provider);
-        if (it == singles_.end()) {
+        auto it = m_singles.find(&provider);
+        if (it == m_singles.end()) {
             std::shared_ptr<T> made = provider.create(*this);
             T* raw = made.get();
-            singles_.emplace(&provider, Entry{std::move(made), ++creationCounter_});
+            m_singles.emplace(&provider, Entry{std::move(made), ++m_creationCounter});
             return *raw;
         }
         return *static_cast<T*>(it->second.instance.get());
@@ -108,23 +108,23 @@ public:
     T& overrideWith(const Provider<T>& provider, std::unique_ptr<T> instance) {
         invalidate(provider);
         T* raw = instance.get();
-        singles_.emplace(&provider,
-                         Entry{std::shared_ptr<T>(std::move(instance)), ++creationCounter_});
+        m_singles.emplace(&provider,
+                          Entry{std::shared_ptr<T>(std::move(instance)), ++m_creationCounter});
         return *raw;
     }
 
     template <class T>
     bool exists(const Provider<T>& provider) const {
-        return singles_.count(&provider) != 0;
+        return m_singles.count(&provider) != 0;
     }
 
     // Drops the instance; the next read creates a fresh one.
     template <class T>
     void invalidate(const Provider<T>& provider) {
-        auto it = singles_.find(&provider);
-        if (it == singles_.end()) return;
+        auto it = m_singles.find(&provider);
+        if (it == m_singles.end()) return;
         auto doomed = std::move(it->second.instance);
-        singles_.erase(it);
+        m_singles.erase(it);
         doomed.reset();
     }
 
@@ -181,14 +181,14 @@ private:
     // gone does not touch a destroyed table.
     template <class T, class Key>
     std::shared_ptr<FamilyTable<T, Key>> familyTable(const Family<T, Key>& family) {
-        auto& slot = families_[&family];
+        auto& slot = m_families[&family];
         if (!slot) slot = std::make_shared<FamilyTable<T, Key>>();
         return std::static_pointer_cast<FamilyTable<T, Key>>(slot);
     }
 
-    std::map<const ProviderKey*, Entry> singles_;
-    std::map<const ProviderKey*, std::shared_ptr<FamilyTableBase>> families_;
-    quint64 creationCounter_ = 0;
+    std::map<const ProviderKey*, Entry> m_singles;
+    std::map<const ProviderKey*, std::shared_ptr<FamilyTableBase>> m_families;
+    quint64 m_creationCounter = 0;
 };
 
 // Non-template base so QML and connections can see one change signal.
@@ -205,9 +205,9 @@ template <class State>
 class StateNotifier : public NotifierBase {
 public:
     explicit StateNotifier(State initial = {}, QObject* parent = nullptr)
-        : NotifierBase(parent), state_(std::move(initial)) {}
+        : NotifierBase(parent), m_state(std::move(initial)) {}
 
-    const State& state() const { return state_; }
+    const State& state() const { return m_state; }
 
     // Called with the previous and the next state after every change; the
     // listener goes away with `context`.
@@ -215,18 +215,18 @@ public:
     QMetaObject::Connection listen(QObject* context, F&& callback) {
         auto fn = std::function<void(const State&, const State&)>(std::forward<F>(callback));
         return QObject::connect(this, &NotifierBase::changed, context,
-                                [this, fn]() { fn(previous_, state_); });
+                                [this, fn]() { fn(m_previous, m_state); });
     }
 
 protected:
     void setState(State next) {
-        previous_ = std::exchange(state_, std::move(next));
+        m_previous = std::exchange(m_state, std::move(next));
         emit changed();
     }
 
 private:
-    State state_;
-    State previous_;
+    State m_state;
+    State m_previous;
 };
 
 // A value computed from other notifiers, recomputed whenever one of them
@@ -235,15 +235,15 @@ template <class T>
 class DerivedNotifier : public StateNotifier<T> {
 public:
     DerivedNotifier(std::function<T()> compute, std::initializer_list<NotifierBase*> sources)
-        : StateNotifier<T>(compute()), compute_(std::move(compute)) {
+        : StateNotifier<T>(compute()), m_compute(std::move(compute)) {
         for (NotifierBase* source : sources)
             QObject::connect(source, &NotifierBase::changed, this, [this] { recompute(); });
     }
     void recompute() {
-        T next = compute_();
+        T next = m_compute();
         if (!(next == this->state())) this->setState(std::move(next));
     }
 
 private:
-    std::function<T()> compute_;
+    std::function<T()> m_compute;
 };

@@ -24,39 +24,39 @@ QString LocalDb::defaultPath() {
 }
 
 LocalDb::LocalDb(LocalDbOptions options)
-    : path_(options.path.isEmpty() ? defaultPath() : options.path)
-    , clock_(options.clock ? options.clock : &Clock::system())
-    , connection_(std::make_unique<LocalDbConnection>(path_, std::move(options)))
-    , thread_(std::make_unique<QThread>())
-    , context_(std::make_unique<QObject>()) {
-    thread_->setObjectName(QStringLiteral("LocalDb"));
-    context_->moveToThread(thread_.get());
-    thread_->start();
+    : m_path(options.path.isEmpty() ? defaultPath() : options.path)
+    , m_clock(options.clock ? options.clock : &Clock::system())
+    , m_connection(std::make_unique<LocalDbConnection>(m_path, std::move(options)))
+    , m_thread(std::make_unique<QThread>())
+    , m_context(std::make_unique<QObject>()) {
+    m_thread->setObjectName(QStringLiteral("LocalDb"));
+    m_context->moveToThread(m_thread.get());
+    m_thread->start();
 }
 
 LocalDb::~LocalDb() {
     // Queued work runs in order, so this waits for every operation already
     // asked for, then closes the connection on the thread that made it.
-    LocalDbConnection* connection = connection_.release();
+    LocalDbConnection* connection = m_connection.release();
     QMetaObject::invokeMethod(
-        context_.get(), [connection]() { delete connection; }, Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
+        m_context.get(), [connection]() { delete connection; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
 }
 
 qint64 LocalDb::nowMs() const {
-    return clock_->now().toMSecsSinceEpoch();
+    return m_clock->now().toMSecsSinceEpoch();
 }
 
 void LocalDb::post(std::function<void()> fn) {
-    QMetaObject::invokeMethod(context_.get(), std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_context.get(), std::move(fn), Qt::QueuedConnection);
 }
 
 QCoro::Task<bool> LocalDb::init() {
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> future = promise->future();
     promise->start();
-    LocalDbConnection* connection = connection_.get();
+    LocalDbConnection* connection = m_connection.get();
     post([promise, connection]() {
         if (!connection->isOpen()) {
             try {
@@ -75,9 +75,9 @@ QCoro::Task<bool> LocalDb::init() {
 // ---- LocalDbConnection: statement helpers ----
 
 LocalDbConnection::LocalDbConnection(QString path, LocalDbOptions options)
-    : path_(std::move(path))
-    , options_(std::move(options))
-    , connectionName_(
+    : m_path(std::move(path))
+    , m_options(std::move(options))
+    , m_connectionName(
           QStringLiteral("quillo_localdb_%1").arg(reinterpret_cast<quintptr>(this), 0, 16)) {}
 
 LocalDbConnection::~LocalDbConnection() {
@@ -85,7 +85,7 @@ LocalDbConnection::~LocalDbConnection() {
 }
 
 QSqlDatabase LocalDbConnection::database() const {
-    return QSqlDatabase::database(connectionName_, false);
+    return QSqlDatabase::database(m_connectionName, false);
 }
 
 QSqlQuery LocalDbConnection::prepare(const QString& sql) {

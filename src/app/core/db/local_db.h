@@ -74,7 +74,7 @@ public:
     LocalDb(const LocalDb&) = delete;
     LocalDb& operator=(const LocalDb&) = delete;
 
-    QString path() const { return path_; }
+    QString path() const { return m_path; }
 
     // Opens the file (creating or upgrading it) unless it is open already.
     // True when the database is open afterwards; a failure prints
@@ -153,11 +153,11 @@ private:
     // Read on the calling thread, at the moment of the call.
     qint64 nowMs() const;
 
-    QString path_;
-    Clock* clock_;
-    std::unique_ptr<LocalDbConnection> connection_;
-    std::unique_ptr<QThread> thread_;
-    std::unique_ptr<QObject> context_;
+    QString m_path;
+    Clock* m_clock;
+    std::unique_ptr<LocalDbConnection> m_connection;
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<QObject> m_context;
 };
 
 // The one local database of the process.

@@ -29,7 +29,7 @@ public:
     LocalDbConnection(const LocalDbConnection&) = delete;
     LocalDbConnection& operator=(const LocalDbConnection&) = delete;
 
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return m_open; }
     // Opens, creates or upgrades the file; throws LocalDbFailure. A file that is
     // not a database or is damaged is moved aside and a new one is made.
     void open();
@@ -53,7 +53,7 @@ public:
         }
     }
 
-    const LocalDbOptions& options() const { return options_; }
+    const LocalDbOptions& options() const { return m_options; }
 
     static QVariantMap rowMap(const QSqlQuery& query);
     static QVariant nullableText(const std::optional<QString>& text);
@@ -67,10 +67,10 @@ private:
     void rollbackQuietly();
     QSqlDatabase database() const;
 
-    QString path_;
-    LocalDbOptions options_;
-    QString connectionName_;
-    bool open_ = false;
+    QString m_path;
+    LocalDbOptions m_options;
+    QString m_connectionName;
+    bool m_open = false;
 };
 
 void logLocalDbFailure(const char* operation, const QString& error);
@@ -86,7 +86,7 @@ QFuture<T> LocalDb::submit(const char* operation, Report report, T empty,
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    LocalDbConnection* connection = connection_.get();
+    LocalDbConnection* connection = m_connection.get();
     post([promise, connection, operation, report, empty, work]() {
         T result = empty;
         if (connection->isOpen()) {

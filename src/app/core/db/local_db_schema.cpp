@@ -107,21 +107,21 @@ void LocalDbConnection::open() {
 }
 
 void LocalDbConnection::openOnce() {
-    const QFileInfo info(path_);
+    const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
         throw LocalDbFailure(
             QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(path_);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_path);
     db.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, options_.busyTimeoutMs)));
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, m_options.busyTimeoutMs)));
     if (!db.open()) {
         const QSqlError error = db.lastError();
         throw LocalDbFailure(error.text(), error.nativeErrorCode().toInt());
     }
     migrate();
-    open_ = true;
+    m_open = true;
 }
 
 // Reads the stored version and runs the missing steps in one write
@@ -163,26 +163,26 @@ void LocalDbConnection::migrate() {
 }
 
 void LocalDbConnection::closeConnection() {
-    open_ = false;
-    if (!QSqlDatabase::contains(connectionName_)) {
+    m_open = false;
+    if (!QSqlDatabase::contains(m_connectionName)) {
         return;
     }
     {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
     }
-    QSqlDatabase::removeDatabase(connectionName_);
+    QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 QString LocalDbConnection::moveAside() {
     const QString suffix = QStringLiteral(".damaged-%1").arg(QDateTime::currentMSecsSinceEpoch());
-    const QString aside = path_ + suffix;
-    if (!QFile::rename(path_, aside)) {
-        throw LocalDbFailure(QStringLiteral("cannot move the damaged file %1 aside").arg(path_));
+    const QString aside = m_path + suffix;
+    if (!QFile::rename(m_path, aside)) {
+        throw LocalDbFailure(QStringLiteral("cannot move the damaged file %1 aside").arg(m_path));
     }
     // A journal left beside the damaged file belongs to it, not to the new one.
     for (const char* side : {"-journal", "-wal", "-shm"}) {
-        const QString sidePath = path_ + QLatin1String(side);
+        const QString sidePath = m_path + QLatin1String(side);
         if (QFile::exists(sidePath)) {
             QFile::rename(sidePath, aside + QLatin1String(side));
         }

@@ -8,13 +8,13 @@ MediaCache& MediaCache::instance() {
 }
 
 QCoro::Task<void> MediaCache::ensureReady() {
-    ready_ = true;
+    m_ready = true;
     co_return;
 }
 
 void MediaCache::setApiClient(ApiClient* client) {
-    api_ = client;
+    m_api = client;
 }
 ApiClient* MediaCache::apiClient() const {
-    return api_;
+    return m_api;
 }

@@ -16,6 +16,6 @@ public:
     ApiClient* apiClient() const;
 
 private:
-    QPointer<ApiClient> api_;
-    bool ready_ = false;
+    QPointer<ApiClient> m_api;
+    bool m_ready = false;
 };

@@ -15,23 +15,23 @@ bool networkResultsHaveLink(const QList<ConnectivityResult>& results) {
     return false;
 }
 
-NetworkLinkNotifier::NetworkLinkNotifier(ConnectivitySource& source) : source_(source) {
+NetworkLinkNotifier::NetworkLinkNotifier(ConnectivitySource& source) : m_source(source) {
     QTimer::singleShot(0, this, [this] { fireAndForget(start(), QStringLiteral("NetworkLink")); });
 }
 
 QCoro::Task<void> NetworkLinkNotifier::start() {
-    if (started_) co_return;
-    started_ = true;
+    if (m_started) co_return;
+    m_started = true;
     try {
-        auto checking = source_.check();
+        auto checking = m_source.check();
         const QList<ConnectivityResult> results = co_await checking;
         apply(results);
-        if (!subscription_)
-            subscription_ =
-                connect(&source_, &ConnectivitySource::changed, this, &NetworkLinkNotifier::apply);
+        if (!m_subscription)
+            m_subscription =
+                connect(&m_source, &ConnectivitySource::changed, this, &NetworkLinkNotifier::apply);
     } catch (const std::exception& e) {
         qCWarning(lcNetworkLink).noquote() << "NetworkLinkNotifier:" << e.what();
-        started_ = false;
+        m_started = false;
     }
 }
 

@@ -22,13 +22,13 @@ public:
     explicit NetworkLinkNotifier(ConnectivitySource& source);
 
     void apply(const QList<ConnectivityResult>& results);
-    bool started() const { return started_; }
+    bool started() const { return m_started; }
 
 private:
     QCoro::Task<void> start();
-    ConnectivitySource& source_;
-    bool started_ = false;
-    QMetaObject::Connection subscription_;
+    ConnectivitySource& m_source;
+    bool m_started = false;
+    QMetaObject::Connection m_subscription;
 };
 
 // On this platform nothing reports airplane mode; the flag stays false unless

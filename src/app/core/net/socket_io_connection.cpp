@@ -19,31 +19,33 @@ constexpr int kCloseGraceMs = 5000;
 SocketIoConnection::SocketIoConnection(const QUrl& serverOrigin, const QJsonObject& auth,
                                        std::chrono::milliseconds connectTimeout, QObject* parent)
     : QObject(parent)
-    , socket_(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
-    , auth_(auth) {
-    connectTimer_.setSingleShot(true);
-    heartbeatTimer_.setSingleShot(true);
-    QObject::connect(&connectTimer_, &QTimer::timeout, this, &SocketIoConnection::onConnectTimeout);
-    QObject::connect(&heartbeatTimer_, &QTimer::timeout, this,
+    , m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
+    , m_auth(auth) {
+    m_connectTimer.setSingleShot(true);
+    m_heartbeatTimer.setSingleShot(true);
+    QObject::connect(&m_connectTimer, &QTimer::timeout, this,
+                     &SocketIoConnection::onConnectTimeout);
+    QObject::connect(&m_heartbeatTimer, &QTimer::timeout, this,
                      &SocketIoConnection::onHeartbeatExpired);
 
-    QObject::connect(socket_, &QWebSocket::textMessageReceived, this,
+    QObject::connect(m_socket, &QWebSocket::textMessageReceived, this,
                      &SocketIoConnection::onTextFrame);
-    QObject::connect(socket_, &QWebSocket::binaryMessageReceived, this, [](const QByteArray&) {
+    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray&) {
         qCDebug(lcSocket) << "socket ignored a binary frame";
     });
-    QObject::connect(socket_, &QWebSocket::disconnected, this, &SocketIoConnection::onSocketClosed);
-    QObject::connect(socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+    QObject::connect(m_socket, &QWebSocket::disconnected, this,
+                     &SocketIoConnection::onSocketClosed);
+    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      [this](QAbstractSocket::SocketError) {
-                         if (state_ == State::Closed) return;
-                         const QString detail = socket_->errorString();
+                         if (m_state == State::Closed) return;
+                         const QString detail = m_socket->errorString();
                          qCDebug(lcSocket).noquote() << "socket transport error:" << detail;
                          finish(QStringLiteral("transport error"),
                                 QStringLiteral("websocket error"), detail);
                      });
 
-    connectTimer_.start(connectTimeout);
-    socket_->open(websocketUrl(serverOrigin));
+    m_connectTimer.start(connectTimeout);
+    m_socket->open(websocketUrl(serverOrigin));
 }
 
 SocketIoConnection::~SocketIoConnection() {
@@ -70,12 +72,12 @@ QUrl SocketIoConnection::websocketUrl(const QUrl& serverOrigin) {
 
 void SocketIoConnection::emitEvent(const QString& event, const QJsonValue& payload) {
     const QString frame = socketIoEventFrame(event, payload);
-    switch (state_) {
+    switch (m_state) {
         case State::Connected:
             sendFrame(frame);
             break;
         case State::Connecting:
-            pendingFrames_.append(frame);
+            m_pendingFrames.append(frame);
             break;
         case State::Closed:
             break;
@@ -84,26 +86,26 @@ void SocketIoConnection::emitEvent(const QString& event, const QJsonValue& paylo
 
 void SocketIoConnection::emitWithAck(const QString& event, const QJsonValue& payload,
                                      AckCallback callback) {
-    if (state_ != State::Connected) {
+    if (m_state != State::Connected) {
         callback(std::nullopt);
         return;
     }
-    const qint64 id = nextAckId_++;
-    acks_.insert(id, std::move(callback));
+    const qint64 id = m_nextAckId++;
+    m_acks.insert(id, std::move(callback));
     sendFrame(socketIoEventFrame(event, payload, id));
 }
 
 void SocketIoConnection::close() {
-    if (state_ == State::Connected) {
+    if (m_state == State::Connected) {
         sendFrame(socketIoDisconnectFrame());
     }
-    state_ = State::Closed;
-    connectTimer_.stop();
-    heartbeatTimer_.stop();
-    pendingFrames_.clear();
-    if (socket_) {
-        QWebSocket* socket = socket_;
-        socket_ = nullptr;
+    m_state = State::Closed;
+    m_connectTimer.stop();
+    m_heartbeatTimer.stop();
+    m_pendingFrames.clear();
+    if (m_socket) {
+        QWebSocket* socket = m_socket;
+        m_socket = nullptr;
         QObject::disconnect(socket, nullptr, this, nullptr);
         // The websocket outlives this object briefly so the disconnect packet
         // and the close frame still reach the server.
@@ -122,7 +124,7 @@ void SocketIoConnection::close() {
 }
 
 void SocketIoConnection::onTextFrame(const QString& frame) {
-    if (state_ == State::Closed) return;
+    if (m_state == State::Closed) return;
     onEnginePacket(frame);
 }
 
@@ -134,17 +136,17 @@ void SocketIoConnection::onEnginePacket(const QString& frame) {
     }
     switch (packet->type) {
         case EngineIoPacketType::Open: {
-            if (engineOpen_) return;
+            if (m_engineOpen) return;
             const std::optional<EngineIoHandshake> handshake = parseEngineIoHandshake(packet->data);
             if (!handshake) {
                 finish(QStringLiteral("parse error"), QStringLiteral("invalid handshake"),
                        QJsonValue());
                 return;
             }
-            engineOpen_ = true;
-            heartbeatMs_ = handshake->pingIntervalMs + handshake->pingTimeoutMs;
+            m_engineOpen = true;
+            m_heartbeatMs = handshake->pingIntervalMs + handshake->pingTimeoutMs;
             armHeartbeat();
-            sendFrame(socketIoConnectFrame(auth_));
+            sendFrame(socketIoConnectFrame(m_auth));
             return;
         }
         case EngineIoPacketType::Ping:
@@ -157,7 +159,7 @@ void SocketIoConnection::onEnginePacket(const QString& frame) {
                    QStringLiteral("closed by server"));
             return;
         case EngineIoPacketType::Message:
-            if (engineOpen_) onSocketIoPacket(packet->data);
+            if (m_engineOpen) onSocketIoPacket(packet->data);
             return;
         case EngineIoPacketType::Pong:
         case EngineIoPacketType::Upgrade:
@@ -176,16 +178,16 @@ void SocketIoConnection::onSocketIoPacket(const QString& payload) {
 
     switch (packet->type) {
         case SocketIoPacketType::Connect: {
-            if (state_ != State::Connecting) return;
-            state_ = State::Connected;
-            connectTimer_.stop();
-            const QStringList frames = std::exchange(pendingFrames_, {});
+            if (m_state != State::Connecting) return;
+            m_state = State::Connected;
+            m_connectTimer.stop();
+            const QStringList frames = std::exchange(m_pendingFrames, {});
             for (const QString& frame : frames) sendFrame(frame);
             emit connected();
             return;
         }
         case SocketIoPacketType::ConnectError: {
-            if (state_ != State::Connecting) return;
+            if (m_state != State::Connecting) return;
             QString message;
             QJsonValue data;
             if (packet->data.isObject()) {
@@ -203,7 +205,7 @@ void SocketIoConnection::onSocketIoPacket(const QString& payload) {
                    QStringLiteral("closed by server"));
             return;
         case SocketIoPacketType::Event: {
-            if (state_ != State::Connected) return;
+            if (m_state != State::Connected) return;
             QJsonArray args = packet->data.toArray();
             const QJsonValue name = args.first();
             if (!name.isString()) return;
@@ -213,10 +215,10 @@ void SocketIoConnection::onSocketIoPacket(const QString& payload) {
         }
         case SocketIoPacketType::Ack: {
             if (!packet->id) return;
-            const auto it = acks_.find(*packet->id);
-            if (it == acks_.end()) return;  // unknown or already settled
+            const auto it = m_acks.find(*packet->id);
+            if (it == m_acks.end()) return;  // unknown or already settled
             AckCallback callback = std::move(it.value());
-            acks_.erase(it);
+            m_acks.erase(it);
             callback(packet->data.toArray());
             return;
         }
@@ -228,9 +230,9 @@ void SocketIoConnection::onSocketIoPacket(const QString& payload) {
 }
 
 void SocketIoConnection::onSocketClosed() {
-    if (state_ == State::Closed) return;
+    if (m_state == State::Closed) return;
     finish(QStringLiteral("transport close"), QStringLiteral("websocket error"),
-           socket_ ? socket_->closeReason() : QString());
+           m_socket ? m_socket->closeReason() : QString());
 }
 
 void SocketIoConnection::onHeartbeatExpired() {
@@ -243,18 +245,18 @@ void SocketIoConnection::onConnectTimeout() {
 }
 
 void SocketIoConnection::sendFrame(const QString& frame) {
-    if (socket_) socket_->sendTextMessage(frame);
+    if (m_socket) m_socket->sendTextMessage(frame);
 }
 
 void SocketIoConnection::armHeartbeat() {
-    if (heartbeatMs_ > 0) heartbeatTimer_.start(heartbeatMs_);
+    if (m_heartbeatMs > 0) m_heartbeatTimer.start(m_heartbeatMs);
 }
 
 void SocketIoConnection::finish(const QString& reason, const QString& errorMessage,
                                 const QJsonValue& errorData) {
-    if (state_ == State::Closed) return;
-    const bool wasConnected = state_ == State::Connected;
-    state_ = State::Closed;  // before close(), so no disconnect packet goes out
+    if (m_state == State::Closed) return;
+    const bool wasConnected = m_state == State::Connected;
+    m_state = State::Closed;  // before close(), so no disconnect packet goes out
     close();
     if (wasConnected) {
         emit disconnected(reason);
@@ -264,6 +266,6 @@ void SocketIoConnection::finish(const QString& reason, const QString& errorMessa
 }
 
 void SocketIoConnection::failPendingAcks() {
-    const QHash<qint64, AckCallback> acks = std::exchange(acks_, {});
+    const QHash<qint64, AckCallback> acks = std::exchange(m_acks, {});
     for (const AckCallback& callback : acks) callback(std::nullopt);
 }

@@ -40,8 +40,8 @@ public:
                        std::chrono::milliseconds connectTimeout, QObject* parent = nullptr);
     ~SocketIoConnection() override;
 
-    State state() const { return state_; }
-    bool isConnected() const { return state_ == State::Connected; }
+    State state() const { return m_state; }
+    bool isConnected() const { return m_state == State::Connected; }
 
     // Sends the event when connected; while connecting the frame waits and goes
     // out, in order, once connected; after close it is dropped.
@@ -73,14 +73,14 @@ private:
     void finish(const QString& reason, const QString& errorMessage, const QJsonValue& errorData);
     void failPendingAcks();
 
-    QWebSocket* socket_ = nullptr;
-    QJsonObject auth_;
-    State state_ = State::Connecting;
-    bool engineOpen_ = false;
-    int heartbeatMs_ = 0;
-    QTimer connectTimer_;
-    QTimer heartbeatTimer_;
-    QStringList pendingFrames_;
-    QHash<qint64, AckCallback> acks_;
-    qint64 nextAckId_ = 0;
+    QWebSocket* m_socket = nullptr;
+    QJsonObject m_auth;
+    State m_state = State::Connecting;
+    bool m_engineOpen = false;
+    int m_heartbeatMs = 0;
+    QTimer m_connectTimer;
+    QTimer m_heartbeatTimer;
+    QStringList m_pendingFrames;
+    QHash<qint64, AckCallback> m_acks;
+    qint64 m_nextAckId = 0;
 };

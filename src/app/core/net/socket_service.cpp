@@ -20,33 +20,33 @@ public:
     enum class Outcome { Pending, Acknowledged, TimedOut, ConnectionLost };
 
     explicit AckWaiter(std::chrono::milliseconds timeout) {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, this,
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this,
                          [this] { settle(Outcome::TimedOut, {}); });
-        timer_.start(timeout);
+        m_timer.start(timeout);
     }
 
     void settle(Outcome outcome, const QJsonArray& args) {
-        if (outcome_ != Outcome::Pending) return;
-        outcome_ = outcome;
-        args_ = args;
-        timer_.stop();
+        if (m_outcome != Outcome::Pending) return;
+        m_outcome = outcome;
+        m_args = args;
+        m_timer.stop();
         // Resume the waiting coroutine from the event loop, never from inside
         // the connection's frame handling or teardown.
         QMetaObject::invokeMethod(
             this, [this] { emit settled(); }, Qt::QueuedConnection);
     }
 
-    Outcome outcome() const { return outcome_; }
-    QJsonArray args() const { return args_; }
+    Outcome outcome() const { return m_outcome; }
+    QJsonArray args() const { return m_args; }
 
 signals:
     void settled();
 
 private:
-    QTimer timer_;
-    Outcome outcome_ = Outcome::Pending;
-    QJsonArray args_;
+    QTimer m_timer;
+    Outcome m_outcome = Outcome::Pending;
+    QJsonArray m_args;
 };
 
 QString durationText(std::chrono::milliseconds limit) {
@@ -70,14 +70,14 @@ QString ackErrorText(const QJsonObject& ack) {
 }  // namespace
 
 SocketService::SocketService(QObject* parent)
-    : QObject(parent), clientLabelProvider_(&DeviceInfo::clientLabelSync) {
+    : QObject(parent), m_clientLabelProvider(&DeviceInfo::clientLabelSync) {
     for (const QString& event : serverEvents()) {
-        streams_.insert(event, new SocketEventStream(event, this));
+        m_streams.insert(event, new SocketEventStream(event, this));
     }
 }
 
 SocketService::~SocketService() {
-    if (current_) QObject::disconnect(current_, nullptr, this, nullptr);
+    if (m_current) QObject::disconnect(m_current, nullptr, this, nullptr);
 }
 
 const QStringList& SocketService::serverEvents() {
@@ -89,18 +89,19 @@ const QStringList& SocketService::serverEvents() {
 
 void SocketService::connect(const QString& token) {
     disconnect();
-    ++generation_;
+    ++m_generation;
     const QJsonObject auth{
         {QStringLiteral("token"), token},
-        {QStringLiteral("clientLabel"), clientLabelProvider_ ? clientLabelProvider_() : QString()},
+        {QStringLiteral("clientLabel"),
+         m_clientLabelProvider ? m_clientLabelProvider() : QString()},
     };
     qCDebug(lcSocket).noquote() << "socket connecting to"
-                                << serverUrl_
+                                << m_serverUrl
                                        .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
                                                  QUrl::RemoveQuery)
                                        .toString();
-    auto* connection = new SocketIoConnection(serverUrl_, auth, limits_.connectTimeout, this);
-    current_ = connection;
+    auto* connection = new SocketIoConnection(m_serverUrl, auth, m_limits.connectTimeout, this);
+    m_current = connection;
     QObject::connect(connection, &SocketIoConnection::connected, this,
                      &SocketService::handleConnected);
     QObject::connect(connection, &SocketIoConnection::disconnected, this,
@@ -112,11 +113,11 @@ void SocketService::connect(const QString& token) {
 }
 
 void SocketService::disconnect() {
-    ++generation_;
+    ++m_generation;
     // Forget the socket first, so isConnected() is already false while it is
     // being torn down.
-    SocketIoConnection* old = current_.data();
-    current_ = nullptr;
+    SocketIoConnection* old = m_current.data();
+    m_current = nullptr;
     if (!old) return;
     const bool wasConnected = old->isConnected();
     QObject::disconnect(old, nullptr, this, nullptr);
@@ -131,20 +132,20 @@ void SocketService::disconnect() {
 }
 
 bool SocketService::isConnected() const {
-    return current_ && current_->isConnected();
+    return m_current && m_current->isConnected();
 }
 
 SocketEventStream* SocketService::stream(const QString& event) const {
-    return streams_.value(event, nullptr);
+    return m_streams.value(event, nullptr);
 }
 
 QCoro::Task<QJsonObject> SocketService::emitWithAck(QString event, QJsonObject payload) {
     if (!isConnected()) throw SocketNotConnectedError();
 
-    const std::chrono::milliseconds limit = limits_.ackTimeout;
+    const std::chrono::milliseconds limit = m_limits.ackTimeout;
     auto waiter = std::make_unique<AckWaiter>(limit);
     QPointer<AckWaiter> target = waiter.get();
-    current_->emitWithAck(event, payload, [target](std::optional<QJsonArray> args) {
+    m_current->emitWithAck(event, payload, [target](std::optional<QJsonArray> args) {
         if (!target) return;
         if (args) {
             target->settle(AckWaiter::Outcome::Acknowledged, *args);
@@ -198,7 +199,7 @@ void SocketService::emitWhiteboardLeave() {
 }
 
 void SocketService::plainEmit(const QString& event, const QJsonValue& payload) {
-    if (current_) current_->emitEvent(event, payload);
+    if (m_current) m_current->emitEvent(event, payload);
 }
 
 void SocketService::handleConnected() {
@@ -216,9 +217,9 @@ void SocketService::handleConnectFailed(const SocketConnectError& error) {
     publishConnected(false);
     const QString text = error.text().isEmpty() ? QStringLiteral("connect_error") : error.text();
     debugEvent(QStringLiteral("socket error: ") + text);
-    if (!onConnectError_) return;
+    if (!m_onConnectError) return;
     try {
-        onConnectError_(error);
+        m_onConnectError(error);
     } catch (const std::exception& failure) {
         qCWarning(lcSocket).noquote() << "socket connect-error handler failed:" << failure.what();
     } catch (...) {
@@ -232,11 +233,11 @@ void SocketService::handleEvent(const QString& event, const QJsonArray& args) {
     // Only a single JSON object is a payload; every other form is dropped.
     if (args.size() != 1 || !args.first().isObject()) return;
     const QJsonObject payload = args.first().toObject();
-    const quint64 generation = generation_;
+    const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
         this,
         [this, eventStream, payload, generation] {
-            if (generation != generation_) return;  // from a connection since replaced
+            if (generation != m_generation) return;  // from a connection since replaced
             try {
                 emit eventStream->received(payload);
             } catch (const std::exception& failure) {
@@ -267,9 +268,9 @@ void SocketService::publishConnected(bool connected) {
 
 void SocketService::debugEvent(const QString& line) {
     qCDebug(lcSocket).noquote() << line;
-    if (!onDebugEvent_) return;
+    if (!m_onDebugEvent) return;
     try {
-        onDebugEvent_(line);
+        m_onDebugEvent(line);
     } catch (...) {
         qCWarning(lcSocket) << "socket debug callback failed";
     }

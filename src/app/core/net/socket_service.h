@@ -98,14 +98,14 @@ class SocketEventStream : public QObject {
 
 public:
     explicit SocketEventStream(const QString& eventName, QObject* parent = nullptr)
-        : QObject(parent), eventName_(eventName) {}
-    QString eventName() const { return eventName_; }
+        : QObject(parent), m_eventName(eventName) {}
+    QString eventName() const { return m_eventName; }
 
 signals:
     void received(const QJsonObject& payload);
 
 private:
-    QString eventName_;
+    QString m_eventName;
 };
 
 class SocketService : public QObject {
@@ -124,20 +124,20 @@ public:
 
     // The server's origin, the same as the HTTP client's base URL; http(s) is
     // mapped to ws(s).
-    void setServerUrl(const QUrl& url) { serverUrl_ = url; }
-    QUrl serverUrl() const { return serverUrl_; }
+    void setServerUrl(const QUrl& url) { m_serverUrl = url; }
+    QUrl serverUrl() const { return m_serverUrl; }
     // Computed at each connect and sent as "clientLabel" in the auth object;
     // DeviceInfo::clientLabelSync unless replaced.
     void setClientLabelProvider(std::function<QString()> provider) {
-        clientLabelProvider_ = std::move(provider);
+        m_clientLabelProvider = std::move(provider);
     }
-    void setLimits(const Limits& limits) { limits_ = limits; }
-    Limits limits() const { return limits_; }
+    void setLimits(const Limits& limits) { m_limits = limits; }
+    Limits limits() const { return m_limits; }
     void setOnDebugEvent(std::function<void(const QString&)> callback) {
-        onDebugEvent_ = std::move(callback);
+        m_onDebugEvent = std::move(callback);
     }
     void setOnConnectError(std::function<void(const SocketConnectError&)> callback) {
-        onConnectError_ = std::move(callback);
+        m_onConnectError = std::move(callback);
     }
 
     // Opens a new connection (after tearing down any current one) and returns
@@ -186,16 +186,16 @@ private:
     void debugEvent(const QString& line);
     void plainEmit(const QString& event, const QJsonValue& payload);
 
-    QUrl serverUrl_;
-    Limits limits_;
-    std::function<QString()> clientLabelProvider_;
-    std::function<void(const QString&)> onDebugEvent_;
-    std::function<void(const SocketConnectError&)> onConnectError_;
-    QPointer<SocketIoConnection> current_;
+    QUrl m_serverUrl;
+    Limits m_limits;
+    std::function<QString()> m_clientLabelProvider;
+    std::function<void(const QString&)> m_onDebugEvent;
+    std::function<void(const SocketConnectError&)> m_onConnectError;
+    QPointer<SocketIoConnection> m_current;
     // Bumped on every connect and disconnect, so events already queued from a
     // replaced connection are dropped.
-    quint64 generation_ = 0;
-    QHash<QString, SocketEventStream*> streams_;
+    quint64 m_generation = 0;
+    QHash<QString, SocketEventStream*> m_streams;
 };
 
 // The one realtime connection of the process.

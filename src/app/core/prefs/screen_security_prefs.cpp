@@ -22,21 +22,21 @@ namespace {
 // cancelled future.
 class ReplySlot {
 public:
-    ReplySlot() { promise_.start(); }
+    ReplySlot() { m_promise.start(); }
     ~ReplySlot() {
         finish(MethodResult::error("no_reply", "the messenger went away before answering"));
     }
-    QFuture<MethodResult> future() { return promise_.future(); }
+    QFuture<MethodResult> future() { return m_promise.future(); }
     void finish(const MethodResult& result) {
-        if (done_) return;
-        done_ = true;
-        promise_.addResult(result);
-        promise_.finish();
+        if (m_done) return;
+        m_done = true;
+        m_promise.addResult(result);
+        m_promise.finish();
     }
 
 private:
-    QPromise<MethodResult> promise_;
-    bool done_ = false;
+    QPromise<MethodResult> m_promise;
+    bool m_done = false;
 };
 
 QString describeFailure(const MethodResult& result) {
@@ -61,14 +61,14 @@ bool loadSavedScreenSecurityEnabled() {
     return screenSecurityEnabledPreference().load();
 }
 
-ScreenSecurityChannel::ScreenSecurityChannel(EngineMessenger* messenger) : messenger_(messenger) {}
+ScreenSecurityChannel::ScreenSecurityChannel(EngineMessenger* messenger) : m_messenger(messenger) {}
 
 void ScreenSecurityChannel::setMessenger(EngineMessenger* messenger) {
-    messenger_ = messenger;
+    m_messenger = messenger;
 }
 
 QCoro::Task<void> ScreenSecurityChannel::applyScreenSecurity(bool enabled) {
-    const std::uint64_t call = ++lastCall_;
+    const std::uint64_t call = ++m_lastCall;
     {
         CaptureProtectionState next = state();
         next.requested = enabled;
@@ -80,7 +80,7 @@ QCoro::Task<void> ScreenSecurityChannel::applyScreenSecurity(bool enabled) {
     {
         EncodableMap arguments;
         arguments.emplace_back("enabled", enabled);
-        MethodChannel channel(messenger_.data(), kScreenSecurityChannelName);
+        MethodChannel channel(m_messenger.data(), kScreenSecurityChannelName);
         channel.invokeMethod("setSecure", EncodableValue(std::move(arguments)),
                              [slot](const MethodResult& result) { slot->finish(result); });
     }
@@ -96,7 +96,7 @@ QCoro::Task<void> ScreenSecurityChannel::applyScreenSecurity(bool enabled) {
                                        error);
     }
     // Gone with its container, or a newer call decides the state.
-    if (!self || call != lastCall_) co_return;
+    if (!self || call != m_lastCall) co_return;
 
     CaptureProtectionState next = state();
     next.isProtected.reset();

@@ -54,8 +54,8 @@ public:
     QCoro::Task<void> applyScreenSecurity(bool enabled);
 
 private:
-    QPointer<EngineMessenger> messenger_;
-    std::uint64_t lastCall_ = 0;
+    QPointer<EngineMessenger> m_messenger;
+    std::uint64_t m_lastCall = 0;
 };
 
 extern const Provider<ScreenSecurityChannel> screenSecurityChannelProvider;

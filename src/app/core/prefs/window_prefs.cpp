@@ -64,14 +64,14 @@ void WindowPrefs::save(const WindowManager& window) {
     prefs.sync();
 }
 
-WindowPrefs::WindowPrefs(const WindowManager& window) : window_(window) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(400);
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { save(window_); });
+WindowPrefs::WindowPrefs(const WindowManager& window) : m_window(window) {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(400);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { save(m_window); });
 }
 
 void WindowPrefs::saveDebounced() {
-    timer_.start();
+    m_timer.start();
 }
 
 AppLayoutPreference loadSavedAppLayoutPreference() {

@@ -32,11 +32,11 @@ public:
     // One save 400 ms after the last call of a burst (moves, resizes).
     explicit WindowPrefs(const WindowManager& window);
     void saveDebounced();
-    QTimer& debounceTimer() { return timer_; }
+    QTimer& debounceTimer() { return m_timer; }
 
 private:
-    const WindowManager& window_;
-    QTimer timer_;
+    const WindowManager& m_window;
+    QTimer m_timer;
 };
 
 enum class AppLayoutPreference { automatic, mobile, desktop };

@@ -13,20 +13,20 @@ const Provider<AppInForegroundNotifier> appInForegroundProvider{
     [](ProviderContainer&) { return std::make_unique<AppInForegroundNotifier>(); }};
 
 OfflineRetryLoop::OfflineRetryLoop(Inputs inputs, Clock& clock, QObject* parent)
-    : QObject(parent), in_(std::move(inputs)), clock_(clock) {}
+    : QObject(parent), m_in(std::move(inputs)), m_clock(clock) {}
 
 void OfflineRetryLoop::startSoon() {
     QTimer::singleShot(0, this, [this] { sync(true); });
 }
 
 bool OfflineRetryLoop::shouldRun() const {
-    if (in_.airplaneMode()) return false;
-    if (in_.link().isKnownDown()) return false;
-    const auto flags = in_.session->reconnectFlags();
+    if (m_in.airplaneMode()) return false;
+    if (m_in.link().isKnownDown()) return false;
+    const auto flags = m_in.session->reconnectFlags();
     if (!flags.initialized || !flags.isLoggedIn) return false;
-    if (!in_.inForeground()) return false;
+    if (!m_in.inForeground()) return false;
     if (flags.offline) return true;
-    return !in_.socketConnected();
+    return !m_in.socketConnected();
 }
 
 int OfflineRetryLoop::retryInterval(int failures) {
@@ -35,33 +35,33 @@ int OfflineRetryLoop::retryInterval(int failures) {
 }
 
 bool OfflineRetryLoop::clientOffline() const {
-    return in_.session->reconnectFlags().offline || !in_.socketConnected();
+    return m_in.session->reconnectFlags().offline || !m_in.socketConnected();
 }
 
 bool OfflineRetryLoop::cooldownActive() const {
-    return lastAttemptStart_ && clock_.monotonicMs() - *lastAttemptStart_ < kCooldownMs;
+    return m_lastAttemptStart && m_clock.monotonicMs() - *m_lastAttemptStart < kCooldownMs;
 }
 
 // The timer may be the one whose timeout is running right now: stop it and
 // let the event loop delete it.
 void OfflineRetryLoop::dropTimer() {
-    if (!timer_) return;
-    timer_->stop();
-    timer_.release()->deleteLater();
+    if (!m_timer) return;
+    m_timer->stop();
+    m_timer.release()->deleteLater();
 }
 
 void OfflineRetryLoop::stop() {
     dropTimer();
-    failures_ = 0;
+    m_failures = 0;
 }
 
 void OfflineRetryLoop::reschedule() {
     dropTimer();
     if (!shouldRun()) return;
-    timer_ = clock_.createTimer(this);
-    connect(timer_.get(), &AppTimer::timeout, this,
+    m_timer = m_clock.createTimer(this);
+    connect(m_timer.get(), &AppTimer::timeout, this,
             [this] { fireAndForget(tick(false), QStringLiteral("offlineRetry.tick")); });
-    timer_->start(retryInterval(failures_));
+    m_timer->start(retryInterval(m_failures));
 }
 
 void OfflineRetryLoop::sync(bool immediate) {
@@ -74,42 +74,42 @@ void OfflineRetryLoop::sync(bool immediate) {
 }
 
 QCoro::Task<void> OfflineRetryLoop::tick(bool force) {
-    if (busy_) co_return;
+    if (m_busy) co_return;
     if (!shouldRun()) co_return;
     if (!force && cooldownActive()) {
         reschedule();
         co_return;
     }
-    lastAttemptStart_ = clock_.monotonicMs();
-    busy_ = true;
+    m_lastAttemptStart = m_clock.monotonicMs();
+    m_busy = true;
     const bool wasOffline = clientOffline();
     std::exception_ptr failure;
     try {
-        auto attempt = in_.session->ensureRealtimeOnline();
+        auto attempt = m_in.session->ensureRealtimeOnline();
         co_await attempt;
     } catch (...) {
         failure = std::current_exception();
     }
-    busy_ = false;
+    m_busy = false;
     // The socket handshakes asynchronously: an attempt whose socket is not yet
     // up counts as a failure and lengthens the interval.
     if (wasOffline && clientOffline())
-        failures_ = std::min(failures_ + 1, kMaxFailures);
+        m_failures = std::min(m_failures + 1, kMaxFailures);
     else
-        failures_ = 0;
+        m_failures = 0;
     reschedule();
     if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> OfflineRetryLoop::burstForegroundReconnect() {
     for (int delay : {kBurstFirstDelayMs, kBurstSecondDelayMs}) {
-        auto waiting = sleepFor(clock_, delay);
+        auto waiting = sleepFor(m_clock, delay);
         co_await waiting;
         if (!shouldRun()) co_return;
         auto ticking = tick(true);
         co_await ticking;
-        if (in_.session->reconnectFlags().offline) continue;
-        if (in_.socketConnected()) co_return;
+        if (m_in.session->reconnectFlags().offline) continue;
+        if (m_in.socketConnected()) co_return;
     }
 }
 
@@ -120,7 +120,7 @@ void OfflineRetryLoop::onSessionChanged(const ReconnectSession::Flags& previous,
         return;
     }
     if (previous.offline && !next.offline) {
-        failures_ = 0;
+        m_failures = 0;
         stop();
     } else if (!previous.offline && next.offline) {
         sync(true);
@@ -129,7 +129,7 @@ void OfflineRetryLoop::onSessionChanged(const ReconnectSession::Flags& previous,
 
 void OfflineRetryLoop::onForegroundChanged(bool previous, bool next) {
     if (previous || !next) return;
-    in_.session->noteForegroundResumed();
+    m_in.session->noteForegroundResumed();
     sync(true);
     fireAndForget(burstForegroundReconnect(), QStringLiteral("offlineRetry.burst"));
 }

@@ -69,10 +69,10 @@ public:
 
     bool shouldRun() const;
     static int retryInterval(int failures);
-    int failures() const { return failures_; }
-    bool busy() const { return busy_; }
-    bool armed() const { return timer_ && timer_->isActive(); }
-    int armedInterval() const { return armed() ? timer_->interval() : 0; }
+    int failures() const { return m_failures; }
+    bool busy() const { return m_busy; }
+    bool armed() const { return m_timer && m_timer->isActive(); }
+    int armedInterval() const { return armed() ? m_timer->interval() : 0; }
 
     // Reactions to changes (never to initial values).
     void onSessionChanged(const ReconnectSession::Flags& previous,
@@ -92,12 +92,12 @@ private:
     bool clientOffline() const;
     QCoro::Task<void> burstForegroundReconnect();
 
-    Inputs in_;
-    Clock& clock_;
-    std::unique_ptr<AppTimer> timer_;
-    int failures_ = 0;
-    bool busy_ = false;
-    std::optional<qint64> lastAttemptStart_;
+    Inputs m_in;
+    Clock& m_clock;
+    std::unique_ptr<AppTimer> m_timer;
+    int m_failures = 0;
+    bool m_busy = false;
+    std::optional<qint64> m_lastAttemptStart;
 };
 
 // Reading it starts the reconnect loop for the container's lifetime.

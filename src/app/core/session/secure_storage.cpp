@@ -17,7 +17,7 @@ void log(const QString& line) {
 }  // namespace
 
 AppSecureStorage::AppSecureStorage(std::shared_ptr<CredentialStore> store)
-    : store_(std::move(store)) {}
+    : m_store(std::move(store)) {}
 
 bool AppSecureStorage::isCorruption(const QString& error) {
     const QString text = error.toLower();
@@ -28,7 +28,7 @@ bool AppSecureStorage::isCorruption(const QString& error) {
 
 void AppSecureStorage::recover() {
     try {
-        const QString path = store_->filePath();
+        const QString path = m_store->filePath();
         if (!path.isEmpty() && QFile::exists(path)) {
             QFile file(path);
             if (!file.remove()) throw CredentialStoreError(file.errorString());
@@ -39,7 +39,7 @@ void AppSecureStorage::recover() {
                 .arg(errorText(e)));
     }
     try {
-        store_->removeAll();
+        m_store->removeAll();
     } catch (const std::exception&) {
         // Nothing more to do: the next access reports whatever still fails.
     }
@@ -47,7 +47,7 @@ void AppSecureStorage::recover() {
 
 QCoro::Task<std::optional<QString>> AppSecureStorage::read(QString key) {
     try {
-        co_return store_->read(key);
+        co_return m_store->read(key);
     } catch (const std::exception& e) {
         const QString error = errorText(e);
         if (isCorruption(error)) {
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QString>> AppSecureStorage::read(QString key) {
 
 QCoro::Task<> AppSecureStorage::write(QString key, QString value) {
     try {
-        store_->write(key, value);
+        m_store->write(key, value);
         co_return;
     } catch (const std::exception& e) {
         const QString error = errorText(e);
@@ -74,7 +74,7 @@ QCoro::Task<> AppSecureStorage::write(QString key, QString value) {
     }
     recover();
     try {
-        store_->write(key, value);
+        m_store->write(key, value);
     } catch (const std::exception& e) {
         log(QStringLiteral("AppSecureStorage: write failed after recovery (%1): %2")
                 .arg(key, errorText(e)));
@@ -83,7 +83,7 @@ QCoro::Task<> AppSecureStorage::write(QString key, QString value) {
 
 QCoro::Task<> AppSecureStorage::remove(QString key) {
     try {
-        store_->remove(key);
+        m_store->remove(key);
     } catch (const std::exception& e) {
         if (isCorruption(errorText(e))) recover();
     }

@@ -43,14 +43,14 @@ public:
 
     // The store underneath, for the device keys and the journal, which use it
     // directly and see its errors.
-    std::shared_ptr<CredentialStore> store() const { return store_; }
+    std::shared_ptr<CredentialStore> store() const { return m_store; }
 
     static bool isCorruption(const QString& error);
 
 private:
     void recover();
 
-    std::shared_ptr<CredentialStore> store_;
+    std::shared_ptr<CredentialStore> m_store;
 };
 
 // The one store of the application, over the platform's store file. Tests

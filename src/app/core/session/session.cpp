@@ -68,11 +68,11 @@ QString accountScopedKey(const QString& userId, const QString& name) {
 }
 
 SessionNotifier::SessionNotifier(ProviderContainer& container, Clock& clock)
-    : container_(container)
-    , clock_(clock)
-    , initLatch_(new AsyncLatch(this))
-    , cleanupLatch_(new AsyncLatch(this)) {
-    cleanupLatch_->fire();
+    : m_container(container)
+    , m_clock(clock)
+    , m_initLatch(new AsyncLatch(this))
+    , m_cleanupLatch(new AsyncLatch(this)) {
+    m_cleanupLatch->fire();
     ApiClient& client = api();
     SocketService& sock = socket();
     sock.setServerUrl(QUrl(client.serverUrl()));
@@ -83,47 +83,47 @@ SessionNotifier::SessionNotifier(ProviderContainer& container, Clock& clock)
     connect(&sock, &SocketService::onConnectedChanged, this,
             &SessionNotifier::onSocketConnectedChanged);
     QTimer::singleShot(0, this, [this] {
-        if (initStarted_) return;
-        initStarted_ = true;
+        if (m_initStarted) return;
+        m_initStarted = true;
         fireAndForget(init(), QStringLiteral("Session init"));
     });
 }
 
 SessionNotifier::~SessionNotifier() {
-    *alive_ = false;
+    *m_alive = false;
     // The client may outlive us by a moment during teardown.
-    if (container_.exists(apiProvider)) {
+    if (m_container.exists(apiProvider)) {
         ApiClient& client = api();
         client.setIsNetworkPaused({});
         client.setOnTransientNetworkFailure({});
         client.setOnAuthInvalid({});
         client.setOnTokensRefreshed({});
     }
-    if (container_.exists(socketProvider)) socket().setOnConnectError({});
+    if (m_container.exists(socketProvider)) socket().setOnConnectError({});
 }
 
 ApiClient& SessionNotifier::api() const {
-    return container_.read(apiProvider);
+    return m_container.read(apiProvider);
 }
 SocketService& SessionNotifier::socket() const {
-    return container_.read(socketProvider);
+    return m_container.read(socketProvider);
 }
 AppSecureStorage& SessionNotifier::storage() const {
-    return container_.read(appSecureStorageProvider);
+    return m_container.read(appSecureStorageProvider);
 }
 LocalDb& SessionNotifier::db() const {
-    return container_.read(localDbProvider);
+    return m_container.read(localDbProvider);
 }
 
 // ---- start-up --------------------------------------------------------------
 
 QCoro::Task<void> SessionNotifier::init() {
-    auto alive = alive_;
+    auto alive = m_alive;
     std::exception_ptr failure;
     bool initFailed = false;
     try {
         auto limited =
-            awaitWithin(clock_, initSession(), kInitLimitMs, QStringLiteral("Session init"));
+            awaitWithin(m_clock, initSession(), kInitLimitMs, QStringLiteral("Session init"));
         const bool inTime = co_await limited;
         if (!inTime)
             qCInfo(lcSession) << "Session init timed out — showing login or cached profile";
@@ -140,16 +140,16 @@ QCoro::Task<void> SessionNotifier::init() {
     }
     if (*alive) {
         if (!state().initialized) setState(SessionState{true, std::nullopt, false, false});
-        initDone_ = true;
-        initLatch_->fire();
+        m_initDone = true;
+        m_initLatch->fire();
     }
     if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> SessionNotifier::initSession() {
-    auto alive = alive_;
+    auto alive = m_alive;
     auto dbLimited =
-        awaitWithin(clock_, initLocalDb(&db()), kDbInitLimitMs, QStringLiteral("LocalDb init"));
+        awaitWithin(m_clock, initLocalDb(&db()), kDbInitLimitMs, QStringLiteral("LocalDb init"));
     const bool dbInTime = co_await dbLimited;
     if (!dbInTime) qCWarning(lcSession) << "LocalDb init timed out";
     if (!*alive) co_return;
@@ -168,19 +168,19 @@ QCoro::Task<void> SessionNotifier::initSession() {
 }
 
 QCoro::Task<void> SessionNotifier::whenStarted() {
-    if (initDone_) co_return;
-    auto fired = qCoro(initLatch_, &AsyncLatch::fired);
+    if (m_initDone) co_return;
+    auto fired = qCoro(m_initLatch, &AsyncLatch::fired);
     co_await fired;
 }
 
 QCoro::Task<void> SessionNotifier::ensureDeviceInfo() {
-    if (!devicePayload_) {
+    if (!m_devicePayload) {
         auto detecting = DeviceInfo::detect();
         const DeviceInfo info = co_await detecting;
-        devicePayload_ = info.payload();
+        m_devicePayload = info.payload();
     }
     QMap<QString, QString> payload;
-    for (const auto& [key, value] : *devicePayload_) payload.insert(key, value);
+    for (const auto& [key, value] : *m_devicePayload) payload.insert(key, value);
     api().setDeviceInfo(payload);
 }
 
@@ -199,8 +199,8 @@ void SessionNotifier::configureApi(std::optional<QString> access, std::optional<
 
 QCoro::Task<void> SessionNotifier::onTokensRefreshed(QString access, std::optional<QString> refresh,
                                                      std::optional<QString> sessionId) {
-    auto alive = alive_;
-    container_.read(mediaAuthEpochProvider).bump();
+    auto alive = m_alive;
+    m_container.read(mediaAuthEpochProvider).bump();
     co_await writeSecret(SecureKeys::accessToken, access);
     if (refresh) co_await writeSecret(SecureKeys::refreshToken, *refresh);
     if (sessionId) co_await writeSecret(SecureKeys::sessionId, *sessionId);
@@ -210,8 +210,8 @@ QCoro::Task<void> SessionNotifier::onTokensRefreshed(QString access, std::option
         resetTransientNetworkHits();
     }
     socket().connect(access);
-    if (refresh && state().me && hooks_.watcherHandoffRefresh)
-        hooks_.watcherHandoffRefresh(*refresh, state().me->id);
+    if (refresh && state().me && m_hooks.watcherHandoffRefresh)
+        m_hooks.watcherHandoffRefresh(*refresh, state().me->id);
 }
 
 // ---- sign-in ---------------------------------------------------------------
@@ -237,16 +237,17 @@ QCoro::Task<void> SessionNotifier::registerFirstAdmin(QString email, QString pas
 QCoro::Task<void> SessionNotifier::authenticate(QString path, QJsonObject body, QString email,
                                                 QString password) {
     co_await ensureDeviceInfo();
-    for (const auto& [key, value] : *devicePayload_) body.insert(key, value);
+    for (const auto& [key, value] : *m_devicePayload) body.insert(key, value);
     auto posting = api().post(path, body);
     const ApiResponse response = co_await posting;
     auto authed = onAuthed(response.data.toObject());
     co_await authed;
-    if (hooks_.offerBiometricEnrollment) hooks_.offerBiometricEnrollment(email.trimmed(), password);
+    if (m_hooks.offerBiometricEnrollment)
+        m_hooks.offerBiometricEnrollment(email.trimmed(), password);
 }
 
 QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
-    auto alive = alive_;
+    auto alive = m_alive;
     // Everything is checked before anything is stored: a broken answer leaves
     // the previous state untouched.
     if (!answer.value("user").isObject())
@@ -263,7 +264,7 @@ QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
             ? std::optional<QString>(answer.value("sessionId").toString())
             : std::nullopt;
 
-    ++generation_;
+    ++m_generation;
     const QString meJson = compactJson(answer.value("user").toObject());
     co_await writeSecret(SecureKeys::accessToken, access);
     co_await writeSecret(SecureKeys::refreshToken, refresh);
@@ -273,7 +274,7 @@ QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
     configureApi(access, refresh);
     setState(state().copyWith(user, false));
     socket().connect(access);
-    if (hooks_.watcherHandoffRefresh) hooks_.watcherHandoffRefresh(refresh, user.id);
+    if (m_hooks.watcherHandoffRefresh) m_hooks.watcherHandoffRefresh(refresh, user.id);
     uploadE2eKeysInBackground();
     ApiClient* client = &api();
     QTimer::singleShot(0, this, [client] {
@@ -306,9 +307,9 @@ void SessionNotifier::updateMe(const AppUser& user) {
 }
 
 void SessionNotifier::uploadE2eKeysInBackground() {
-    if (!hooks_.uploadE2eKeys) return;
+    if (!m_hooks.uploadE2eKeys) return;
     QTimer::singleShot(0, this, [this] {
-        fireAndForget(hooks_.uploadE2eKeys(), QStringLiteral("E2E key upload"));
+        fireAndForget(m_hooks.uploadE2eKeys(), QStringLiteral("E2E key upload"));
     });
 }
 
@@ -317,31 +318,31 @@ void SessionNotifier::uploadE2eKeysInBackground() {
 QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) {
     socket().disconnect();
     setState(state().copyWith(std::nullopt, false, true));
-    const quint64 generation = ++generation_;
-    if (!cleanupLatch_->isFired()) cleanupLatch_->deleteLater();
-    cleanupLatch_ = new AsyncLatch(this);
+    const quint64 generation = ++m_generation;
+    if (!m_cleanupLatch->isFired()) m_cleanupLatch->deleteLater();
+    m_cleanupLatch = new AsyncLatch(this);
     fireAndForget(finishLogout(generation, localOnly, forgetBiometric),
                   QStringLiteral("Logout cleanup"));
     co_return;
 }
 
 QCoro::Task<void> SessionNotifier::whenLoggedOutCleanupDone() {
-    if (cleanupLatch_->isFired()) co_return;
-    auto fired = qCoro(cleanupLatch_, &AsyncLatch::fired);
+    if (m_cleanupLatch->isFired()) co_return;
+    auto fired = qCoro(m_cleanupLatch, &AsyncLatch::fired);
     co_await fired;
 }
 
 QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOnly,
                                                 bool forgetBiometric) {
-    auto alive = alive_;
-    AsyncLatch* latch = cleanupLatch_;
+    auto alive = m_alive;
+    AsyncLatch* latch = m_cleanupLatch;
     // A sign-in that completes while we run owns the tokens and the database
     // from then on: every step first checks that no newer sign-in happened.
-    auto current = [&] { return *alive && generation == generation_; };
+    auto current = [&] { return *alive && generation == m_generation; };
     if (!localOnly) {
         try {
-            if (hooks_.unregisterNotificationToken) {
-                auto unregistering = hooks_.unregisterNotificationToken();
+            if (m_hooks.unregisterNotificationToken) {
+                auto unregistering = m_hooks.unregisterNotificationToken();
                 co_await unregistering;
             }
             if (current()) {
@@ -353,8 +354,8 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
         }
     }
     try {
-        if (current() && hooks_.watcherHandoffClear) {
-            auto clearing = hooks_.watcherHandoffClear();
+        if (current() && m_hooks.watcherHandoffClear) {
+            auto clearing = m_hooks.watcherHandoffClear();
             co_await clearing;
         }
         for (const QString& key : {SecureKeys::accessToken, SecureKeys::refreshToken,
@@ -373,8 +374,8 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
             auto clearing = db().clearKelvixCache();
             co_await clearing;
         }
-        if (current() && forgetBiometric && hooks_.disableBiometric) {
-            auto disabling = hooks_.disableBiometric();
+        if (current() && forgetBiometric && m_hooks.disableBiometric) {
+            auto disabling = m_hooks.disableBiometric();
             co_await disabling;
         }
     } catch (const std::exception& e) {
@@ -384,7 +385,7 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
 }
 
 QCoro::Task<bool> SessionNotifier::restoreOfflineFromCache() {
-    auto alive = alive_;
+    auto alive = m_alive;
     auto reading = storage().read(SecureKeys::me);
     const std::optional<QString> raw = co_await reading;
     if (!raw) co_return false;

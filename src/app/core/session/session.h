@@ -69,7 +69,7 @@ public:
     SessionNotifier(ProviderContainer& container, Clock& clock);
     ~SessionNotifier() override;
 
-    SessionHooks& hooks() { return hooks_; }
+    SessionHooks& hooks() { return m_hooks; }
 
     // Sign-in and registration: errors reach the caller unchanged.
     QCoro::Task<void> login(QString email, QString password) override;
@@ -124,22 +124,22 @@ private:
     void onUserUpdated(const QJsonObject& payload);
     void goOnlineState();
 
-    ProviderContainer& container_;
-    Clock& clock_;
+    ProviderContainer& m_container;
+    Clock& m_clock;
     // Cleared on destruction; coroutines check it after every wait.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    SessionHooks hooks_;
-    std::optional<QList<std::pair<QString, QString>>> devicePayload_;
-    bool initStarted_ = false;
-    bool initDone_ = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    SessionHooks m_hooks;
+    std::optional<QList<std::pair<QString, QString>>> m_devicePayload;
+    bool m_initStarted = false;
+    bool m_initDone = false;
     // Bumped by every sign-in and sign-out: a clean-up that finds another
     // generation stops, so it never wipes what a newer sign-in stored.
-    quint64 generation_ = 0;
-    int transientCount_ = 0;
-    std::optional<qint64> firstTransientMs_;
-    std::optional<qint64> lastResumeMs_;
-    AsyncLatch* initLatch_ = nullptr;
-    AsyncLatch* cleanupLatch_ = nullptr;
+    quint64 m_generation = 0;
+    int m_transientCount = 0;
+    std::optional<qint64> m_firstTransientMs;
+    std::optional<qint64> m_lastResumeMs;
+    AsyncLatch* m_initLatch = nullptr;
+    AsyncLatch* m_cleanupLatch = nullptr;
 };
 
 extern const Provider<SessionNotifier> sessionProvider;

@@ -22,17 +22,17 @@ ReconnectSession::Flags SessionNotifier::reconnectFlags() const {
 }
 
 bool SessionNotifier::isNetworkPaused() const {
-    if (container_.read(airplaneModeProvider).state()) return true;
-    if (container_.read(networkLinkProvider).state().isKnownDown()) return true;
+    if (m_container.read(airplaneModeProvider).state()) return true;
+    if (m_container.read(networkLinkProvider).state().isKnownDown()) return true;
     return state().offline;
 }
 
 bool SessionNotifier::inResumeGrace() const {
-    return lastResumeMs_ && clock_.monotonicMs() - *lastResumeMs_ < kResumeGraceMs;
+    return m_lastResumeMs && m_clock.monotonicMs() - *m_lastResumeMs < kResumeGraceMs;
 }
 
 void SessionNotifier::noteForegroundResumed() {
-    lastResumeMs_ = clock_.monotonicMs();
+    m_lastResumeMs = m_clock.monotonicMs();
 }
 
 bool SessionNotifier::looksLikeAuthError(const QString& text) {
@@ -43,8 +43,8 @@ bool SessionNotifier::looksLikeAuthError(const QString& text) {
 }
 
 void SessionNotifier::resetTransientNetworkHits() {
-    transientCount_ = 0;
-    firstTransientMs_.reset();
+    m_transientCount = 0;
+    m_firstTransientMs.reset();
 }
 
 void SessionNotifier::goOnlineState() {
@@ -54,20 +54,20 @@ void SessionNotifier::goOnlineState() {
 
 void SessionNotifier::noteTransientNetworkFailure() {
     if (!state().me || state().offline || inResumeGrace()) return;
-    if (container_.read(airplaneModeProvider).state()) return;
-    if (container_.read(networkLinkProvider).state().isKnownDown()) {
+    if (m_container.read(airplaneModeProvider).state()) return;
+    if (m_container.read(networkLinkProvider).state().isKnownDown()) {
         markDegraded(QStringLiteral("no network link"));
         return;
     }
-    const qint64 now = clock_.monotonicMs();
-    if (!firstTransientMs_ || now - *firstTransientMs_ > kTransientWindowMs) {
-        firstTransientMs_ = now;
-        transientCount_ = 1;
+    const qint64 now = m_clock.monotonicMs();
+    if (!m_firstTransientMs || now - *m_firstTransientMs > kTransientWindowMs) {
+        m_firstTransientMs = now;
+        m_transientCount = 1;
         return;
     }
-    ++transientCount_;
-    if (transientCount_ > 1)
-        markDegraded(QStringLiteral("transient network x%1").arg(transientCount_));
+    ++m_transientCount;
+    if (m_transientCount > 1)
+        markDegraded(QStringLiteral("transient network x%1").arg(m_transientCount));
 }
 
 void SessionNotifier::markDegraded(const QString& reason) {
@@ -86,13 +86,14 @@ void SessionNotifier::scheduleOnlineWork() {
     uploadE2eKeysInBackground();
     ApiClient* client = &api();
     QTimer::singleShot(0, this, [this, client] {
-        if (hooks_.flushOutbox) fireAndForget(hooks_.flushOutbox(), QStringLiteral("Outbox flush"));
+        if (m_hooks.flushOutbox)
+            fireAndForget(m_hooks.flushOutbox(), QStringLiteral("Outbox flush"));
         fireAndForget(syncUserTimezone(client), QStringLiteral("syncUserTimezone"));
     });
 }
 
 QCoro::Task<bool> SessionNotifier::tryGoOnline() {
-    auto alive = alive_;
+    auto alive = m_alive;
     ApiClient& client = api();
     if (!client.hasAccessToken() && client.refreshToken()) {
         auto refreshing = client.tryRefresh();
@@ -140,12 +141,12 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
             co_return false;
         }
         if ((status == 502 || status == 503 || status == 504) && attempt < 3) {
-            auto waiting = sleepFor(clock_, 600 * (1 << attempt));
+            auto waiting = sleepFor(m_clock, 600 * (1 << attempt));
             co_await waiting;
             continue;
         }
         if (isTransientNetworkError(*failure) && attempt < 3) {
-            auto waiting = sleepFor(clock_, 450 * (1 << attempt));
+            auto waiting = sleepFor(m_clock, 450 * (1 << attempt));
             co_await waiting;
             continue;
         }
@@ -155,8 +156,8 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
 }
 
 QCoro::Task<void> SessionNotifier::reconnectIfNeeded() {
-    auto alive = alive_;
-    if (!state().me || container_.read(airplaneModeProvider).state()) co_return;
+    auto alive = m_alive;
+    if (!state().me || m_container.read(airplaneModeProvider).state()) co_return;
     if (!state().offline && state().me && api().hasAccessToken()) co_return;
     auto checking = tryGoOnline();
     const bool online = co_await checking;
@@ -172,8 +173,8 @@ QCoro::Task<void> SessionNotifier::reconnectIfNeeded() {
 }
 
 QCoro::Task<void> SessionNotifier::ensureRealtimeOnline() {
-    auto alive = alive_;
-    if (container_.read(airplaneModeProvider).state()) co_return;
+    auto alive = m_alive;
+    if (m_container.read(airplaneModeProvider).state()) co_return;
     ApiClient& client = api();
     if (!socket().isConnected() && client.accessToken()) socket().connect(*client.accessToken());
     auto reconnecting = reconnectIfNeeded();
@@ -211,7 +212,7 @@ void SessionNotifier::handleSocketConnectError(const SocketConnectError& error) 
 }
 
 QCoro::Task<void> SessionNotifier::refreshAfterSocketAuthError() {
-    auto alive = alive_;
+    auto alive = m_alive;
     ApiClient& client = api();
     auto refreshing = client.tryRefresh();
     const RefreshOutcome outcome = co_await refreshing;

@@ -20,42 +20,42 @@ QHash<QString, QUrl>& pageUrls() {
 }  // namespace
 
 void AppNavigationStackObserver::didPush(const QString& routeName) {
-    if (!routeName.isEmpty()) names_.append(routeName);
+    if (!routeName.isEmpty()) m_names.append(routeName);
 }
 
 void AppNavigationStackObserver::didPop(const QString& routeName) {
     if (routeName.isEmpty()) return;
-    if (!names_.isEmpty() && names_.last() == routeName) {
-        names_.removeLast();
+    if (!m_names.isEmpty() && m_names.last() == routeName) {
+        m_names.removeLast();
         return;
     }
-    names_.removeOne(routeName);
+    m_names.removeOne(routeName);
 }
 
 AppNavigator::AppNavigator(AppPage root, QString rootRouteName, Hooks hooks, QObject* parent)
-    : QObject(parent), hooks_(std::move(hooks)) {
-    AppRoute first{nextId_++, std::move(root), std::move(rootRouteName), hooks_.rootBackFallback,
+    : QObject(parent), m_hooks(std::move(hooks)) {
+    AppRoute first{m_nextId++, std::move(root), std::move(rootRouteName), m_hooks.rootBackFallback,
                    false};
-    routes_.append(first);
-    if (hooks_.stackObserver) hooks_.stackObserver->didPush(first.routeName);
+    m_routes.append(first);
+    if (m_hooks.stackObserver) m_hooks.stackObserver->didPush(first.routeName);
 }
 
 void AppNavigator::setLocale(const QString& locale) {
-    if (locale_ == locale) return;
-    locale_ = locale;
+    if (m_locale == locale) return;
+    m_locale = locale;
     emit localeChanged();
 }
 
 int AppNavigator::push(AppPage page, std::optional<AppPage> backFallback, bool fullscreenDialog) {
     if (!backFallback) backFallback = parentPageFor(page);
-    AppRoute route{nextId_++, page, routeNameFor(page).value_or(QString()), std::move(backFallback),
-                   fullscreenDialog};
-    const int covered = routes_.last().id;
-    routes_.append(route);
-    if (hooks_.stackObserver) hooks_.stackObserver->didPush(route.routeName);
-    if (hooks_.routeObserver) {
-        emit hooks_.routeObserver->didPushNext(covered);
-        emit hooks_.routeObserver->didPush(route.id);
+    AppRoute route{m_nextId++, page, routeNameFor(page).value_or(QString()),
+                   std::move(backFallback), fullscreenDialog};
+    const int covered = m_routes.last().id;
+    m_routes.append(route);
+    if (m_hooks.stackObserver) m_hooks.stackObserver->didPush(route.routeName);
+    if (m_hooks.routeObserver) {
+        emit m_hooks.routeObserver->didPushNext(covered);
+        emit m_hooks.routeObserver->didPush(route.id);
     }
     emit routePushed(describe(route));
     emit stackChanged();
@@ -70,7 +70,7 @@ QCoro::Task<QVariant> AppNavigator::pushAppPage(AppPage page, std::optional<AppP
 }
 
 bool AppNavigator::isOpen(int routeId) const {
-    for (const auto& r : routes_)
+    for (const auto& r : m_routes)
         if (r.id == routeId) return true;
     return false;
 }
@@ -82,9 +82,9 @@ struct RouteResultAwaiter {
     int routeId;
     bool await_ready() const { return !navigator->isOpen(routeId); }
     void await_suspend(std::coroutine_handle<> handle) {
-        navigator->waiters_[routeId].append(handle);
+        navigator->m_waiters[routeId].append(handle);
     }
-    QVariant await_resume() const { return navigator->results_.value(routeId); }
+    QVariant await_resume() const { return navigator->m_results.value(routeId); }
 };
 
 QCoro::Task<QVariant> AppNavigator::routeResult(int routeId) {
@@ -93,14 +93,14 @@ QCoro::Task<QVariant> AppNavigator::routeResult(int routeId) {
 }
 
 void AppNavigator::complete(int routeId, const QVariant& result) {
-    const QList<std::coroutine_handle<>> waiting = waiters_.take(routeId);
-    if (!waiting.isEmpty()) results_.insert(routeId, result);
+    const QList<std::coroutine_handle<>> waiting = m_waiters.take(routeId);
+    if (!waiting.isEmpty()) m_results.insert(routeId, result);
     for (const auto handle : waiting) {
         QMetaObject::invokeMethod(
             this,
             [this, handle, routeId, last = handle == waiting.last()] {
                 handle.resume();
-                if (last) results_.remove(routeId);
+                if (last) m_results.remove(routeId);
             },
             Qt::QueuedConnection);
     }
@@ -109,11 +109,11 @@ void AppNavigator::complete(int routeId, const QVariant& result) {
 
 bool AppNavigator::pop(const QVariant& result) {
     if (!canPop()) return false;
-    const AppRoute gone = routes_.takeLast();
-    if (hooks_.stackObserver) hooks_.stackObserver->didPop(gone.routeName);
-    if (hooks_.routeObserver) {
-        emit hooks_.routeObserver->didPop(gone.id);
-        emit hooks_.routeObserver->didPopNext(routes_.last().id);
+    const AppRoute gone = m_routes.takeLast();
+    if (m_hooks.stackObserver) m_hooks.stackObserver->didPop(gone.routeName);
+    if (m_hooks.routeObserver) {
+        emit m_hooks.routeObserver->didPop(gone.id);
+        emit m_hooks.routeObserver->didPopNext(m_routes.last().id);
     }
     emit routePopped(gone.id);
     emit stackChanged();
@@ -127,9 +127,9 @@ void AppNavigator::popToHome() {
 }
 
 void AppNavigator::replaceTop(AppPage page, std::optional<AppPage> backFallback) {
-    AppRoute replacement{nextId_++, page, routeNameFor(page).value_or(QString()),
+    AppRoute replacement{m_nextId++, page, routeNameFor(page).value_or(QString()),
                          std::move(backFallback), false};
-    const AppRoute gone = std::exchange(routes_.last(), replacement);
+    const AppRoute gone = std::exchange(m_routes.last(), replacement);
     emit topReplaced(describe(replacement));
     emit stackChanged();
     complete(gone.id, QVariant());
@@ -141,7 +141,7 @@ void AppNavigator::popAppRoute() {
     if (!fallback) {
         bool handled = false;
         try {
-            if (hooks_.homeBack) handled = hooks_.homeBack();
+            if (m_hooks.homeBack) handled = m_hooks.homeBack();
         } catch (const std::exception& e) {
             qCWarning(lcNavigation) << "home back handling failed:" << e.what();
         } catch (...) {
@@ -151,7 +151,8 @@ void AppNavigator::popAppRoute() {
         return;
     }
     const std::optional<QString> name = routeNameFor(*fallback);
-    const QStringList stack = hooks_.stackObserver ? hooks_.stackObserver->stack() : QStringList();
+    const QStringList stack =
+        m_hooks.stackObserver ? m_hooks.stackObserver->stack() : QStringList();
     const bool reopenParent = !name || !name->startsWith(QLatin1String("settings/")) ||
                               stack.contains(*name) || stack.contains(QLatin1String("settings"));
     if (reopenParent)
@@ -178,14 +179,14 @@ QVariantMap AppNavigator::describe(const AppRoute& route) const {
 }
 
 QVariantMap AppNavigator::routeAt(int index) const {
-    if (index < 0 || index >= routes_.size()) return {};
-    return describe(routes_.at(index));
+    if (index < 0 || index >= m_routes.size()) return {};
+    return describe(m_routes.at(index));
 }
 
 QString AppNavigator::pageTitle(const QString& kind, const QString& locale) const {
     const auto* e = routeEntryForKind(kind);
     if (!e) return kind;
-    return (locale.isEmpty() ? locale_ : locale) == QLatin1String("hu") ? e->titleHu : e->titleEn;
+    return (locale.isEmpty() ? m_locale : locale) == QLatin1String("hu") ? e->titleHu : e->titleEn;
 }
 
 QUrl AppNavigator::pageUrl(const QString& kind) const {

@@ -25,12 +25,12 @@
 // change it; replacements are not recorded.
 class AppNavigationStackObserver {
 public:
-    QStringList stack() const { return names_; }
+    QStringList stack() const { return m_names; }
     void didPush(const QString& routeName);
     void didPop(const QString& routeName);
 
 private:
-    QStringList names_;
+    QStringList m_names;
 };
 
 // For screens that react to being covered by a new page or uncovered again;
@@ -76,12 +76,12 @@ public:
     // The first route is `root` under `rootRouteName` ("/" for the app's navigator).
     AppNavigator(AppPage root, QString rootRouteName, Hooks hooks, QObject* parent = nullptr);
 
-    int depth() const { return static_cast<int>(routes_.size()); }
-    bool canPop() const { return routes_.size() > 1; }
-    const QList<AppRoute>& routes() const { return routes_; }
-    const AppRoute& top() const { return routes_.last(); }
+    int depth() const { return static_cast<int>(m_routes.size()); }
+    bool canPop() const { return m_routes.size() > 1; }
+    const QList<AppRoute>& routes() const { return m_routes; }
+    const AppRoute& top() const { return m_routes.last(); }
 
-    QString locale() const { return locale_; }
+    QString locale() const { return m_locale; }
     void setLocale(const QString& locale);
 
     // Pushes the page; its back fall-back is `backFallback`, else its parent page.
@@ -133,13 +133,13 @@ private:
     QVariantMap describe(const AppRoute& route) const;
     void replaceTop(AppPage page, std::optional<AppPage> backFallback);
 
-    QList<AppRoute> routes_;
-    Hooks hooks_;
-    QString locale_ = QStringLiteral("en");
-    int nextId_ = 1;
+    QList<AppRoute> m_routes;
+    Hooks m_hooks;
+    QString m_locale = QStringLiteral("en");
+    int m_nextId = 1;
     // Coroutines waiting for a route to close, and the results not yet taken.
-    QHash<int, QList<std::coroutine_handle<>>> waiters_;
-    QHash<int, QVariant> results_;
+    QHash<int, QList<std::coroutine_handle<>>> m_waiters;
+    QHash<int, QVariant> m_results;
 };
 
 // Reopens saved settings-area pages one after another, each after the

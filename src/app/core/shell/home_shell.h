@@ -9,14 +9,14 @@
 
 class HomeShellNotifier {
 public:
-    void setHandler(std::function<bool()> handler) { handler_ = std::move(handler); }
-    void clearHandler() { handler_ = {}; }
-    bool hasHandler() const { return static_cast<bool>(handler_); }
+    void setHandler(std::function<bool()> handler) { m_handler = std::move(handler); }
+    void clearHandler() { m_handler = {}; }
+    bool hasHandler() const { return static_cast<bool>(m_handler); }
     // True when the home screen consumed the back request.
-    bool handleBack() { return handler_ ? handler_() : false; }
+    bool handleBack() { return m_handler ? m_handler() : false; }
 
 private:
-    std::function<bool()> handler_;
+    std::function<bool()> m_handler;
 };
 
 inline const Provider<HomeShellNotifier> homeShellProvider{

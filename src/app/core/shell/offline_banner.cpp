@@ -9,32 +9,32 @@
 #include <QWindow>
 
 ShowOfflineBannerNotifier::ShowOfflineBannerNotifier(Clock& clock, OfflineBannerInputs initial)
-    : StateNotifier<bool>(false), clock_(clock), inputs_(initial) {
+    : StateNotifier<bool>(false), m_clock(clock), m_inputs(initial) {
     connect(this, &NotifierBase::changed, this, &ShowOfflineBannerNotifier::shownChanged);
     // The first look at the sources happens once construction is over.
     QTimer::singleShot(0, this, [this] { syncFromSources(); });
 }
 
 void ShowOfflineBannerNotifier::setInputs(const OfflineBannerInputs& inputs) {
-    if (inputs == inputs_) return;
-    inputs_ = inputs;
+    if (inputs == m_inputs) return;
+    m_inputs = inputs;
     syncFromSources();
 }
 
 void ShowOfflineBannerNotifier::setSocketConnected(std::optional<bool> connected) {
-    auto next = inputs_;
+    auto next = m_inputs;
     next.socketConnected = connected;
     setInputs(next);
 }
 
 void ShowOfflineBannerNotifier::setSessionOffline(bool offline) {
-    auto next = inputs_;
+    auto next = m_inputs;
     next.sessionOffline = offline;
     setInputs(next);
 }
 
 void ShowOfflineBannerNotifier::setAirplaneMode(bool on) {
-    auto next = inputs_;
+    auto next = m_inputs;
     next.airplaneMode = on;
     setInputs(next);
 }
@@ -52,46 +52,46 @@ void ShowOfflineBannerNotifier::turnOn() {
 }
 
 void ShowOfflineBannerNotifier::syncFromSources() {
-    if (inputs_.airplaneMode) {
-        if (showTimer_) showTimer_->stop();
+    if (m_inputs.airplaneMode) {
+        if (m_showTimer) m_showTimer->stop();
         turnOff();
         return;
     }
-    onConnectionChanged(inputs_.connected());
+    onConnectionChanged(m_inputs.connected());
 }
 
 void ShowOfflineBannerNotifier::onConnectionChanged(bool connected) {
-    if (showTimer_) showTimer_->stop();
+    if (m_showTimer) m_showTimer->stop();
     if (connected) {
-        inGrace_ = false;
-        if (graceTimer_) graceTimer_->stop();
+        m_inGrace = false;
+        if (m_graceTimer) m_graceTimer->stop();
         turnOff();
         return;
     }
-    if (inGrace_) return;  // the grace timer decides
-    if (!showTimer_) {
-        showTimer_ = clock_.createTimer(this);
-        showTimer_->setSingleShot(true);
-        connect(showTimer_.get(), &AppTimer::timeout, this, [this] {
-            if (!inGrace_ && !inputs_.connected() && !inputs_.airplaneMode) turnOn();
+    if (m_inGrace) return;  // the grace timer decides
+    if (!m_showTimer) {
+        m_showTimer = m_clock.createTimer(this);
+        m_showTimer->setSingleShot(true);
+        connect(m_showTimer.get(), &AppTimer::timeout, this, [this] {
+            if (!m_inGrace && !m_inputs.connected() && !m_inputs.airplaneMode) turnOn();
         });
     }
-    showTimer_->start(kShowDelayMs);
+    m_showTimer->start(kShowDelayMs);
 }
 
 void ShowOfflineBannerNotifier::beginResumeGrace() {
-    inGrace_ = true;
-    if (showTimer_) showTimer_->stop();
+    m_inGrace = true;
+    if (m_showTimer) m_showTimer->stop();
     turnOff();
-    if (!graceTimer_) {
-        graceTimer_ = clock_.createTimer(this);
-        graceTimer_->setSingleShot(true);
-        connect(graceTimer_.get(), &AppTimer::timeout, this, [this] {
-            inGrace_ = false;
-            if (!inputs_.connected() && !inputs_.airplaneMode) turnOn();
+    if (!m_graceTimer) {
+        m_graceTimer = m_clock.createTimer(this);
+        m_graceTimer->setSingleShot(true);
+        connect(m_graceTimer.get(), &AppTimer::timeout, this, [this] {
+            m_inGrace = false;
+            if (!m_inputs.connected() && !m_inputs.airplaneMode) turnOn();
         });
     }
-    graceTimer_->start(kResumeGraceMs);
+    m_graceTimer->start(kResumeGraceMs);
 }
 
 void WindowFocusNotifier::bindTo(QWindow* window) {

@@ -40,9 +40,9 @@ public:
     explicit ShowOfflineBannerNotifier(Clock& clock, OfflineBannerInputs initial = {});
 
     bool shown() const { return state(); }
-    bool inGrace() const { return inGrace_; }
-    bool pending() const { return showTimer_ && showTimer_->isActive(); }
-    const OfflineBannerInputs& inputs() const { return inputs_; }
+    bool inGrace() const { return m_inGrace; }
+    bool pending() const { return m_showTimer && m_showTimer->isActive(); }
+    const OfflineBannerInputs& inputs() const { return m_inputs; }
 
     // A source changed; equal inputs are not a change.
     void setInputs(const OfflineBannerInputs& inputs);
@@ -62,11 +62,11 @@ private:
     void turnOff();
     void turnOn();
 
-    Clock& clock_;
-    OfflineBannerInputs inputs_;
-    std::unique_ptr<AppTimer> showTimer_;
-    std::unique_ptr<AppTimer> graceTimer_;
-    bool inGrace_ = false;
+    Clock& m_clock;
+    OfflineBannerInputs m_inputs;
+    std::unique_ptr<AppTimer> m_showTimer;
+    std::unique_ptr<AppTimer> m_graceTimer;
+    bool m_inGrace = false;
 };
 
 // Whether the desktop window has the keyboard focus; true at start.

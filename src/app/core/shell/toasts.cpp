@@ -1,41 +1,41 @@
 #include "core/shell/toasts.h"
 
 AppToast::AppToast(QObject* parent) : QObject(parent) {
-    displayTimer_.setSingleShot(true);
-    displayTimer_.setInterval(kVisibleMs);
-    exitTimer_.setSingleShot(true);
-    exitTimer_.setInterval(kSlideMs);
-    connect(&displayTimer_, &QTimer::timeout, this, [this] {
+    m_displayTimer.setSingleShot(true);
+    m_displayTimer.setInterval(kVisibleMs);
+    m_exitTimer.setSingleShot(true);
+    m_exitTimer.setInterval(kSlideMs);
+    connect(&m_displayTimer, &QTimer::timeout, this, [this] {
         setLeaving(true);
-        exitTimer_.start();
+        m_exitTimer.start();
     });
-    connect(&exitTimer_, &QTimer::timeout, this, &AppToast::hide);
+    connect(&m_exitTimer, &QTimer::timeout, this, &AppToast::hide);
 }
 
 void AppToast::show(const QString& text, Kind kind, bool preferTop) {
-    displayTimer_.stop();
-    exitTimer_.stop();
+    m_displayTimer.stop();
+    m_exitTimer.stop();
     setLeaving(false);
-    text_ = text;
-    kind_ = kind;
-    preferTop_ = preferTop;
-    visible_ = true;
-    ++serial_;
-    displayTimer_.start();
+    m_text = text;
+    m_kind = kind;
+    m_preferTop = preferTop;
+    m_visible = true;
+    ++m_serial;
+    m_displayTimer.start();
     emit currentChanged();
 }
 
 void AppToast::hide() {
-    displayTimer_.stop();
-    exitTimer_.stop();
-    if (!visible_) return;
-    visible_ = false;
+    m_displayTimer.stop();
+    m_exitTimer.stop();
+    if (!m_visible) return;
+    m_visible = false;
     setLeaving(false);
     emit currentChanged();
 }
 
 void AppToast::setLeaving(bool leaving) {
-    if (leaving_ == leaving) return;
-    leaving_ = leaving;
+    if (m_leaving == leaving) return;
+    m_leaving = leaving;
     emit leavingChanged();
 }

@@ -37,17 +37,17 @@ public:
     // Closes the current toast at once, without the slide-out.
     Q_INVOKABLE void hide();
 
-    bool isVisible() const { return visible_; }
-    bool isLeaving() const { return leaving_; }
-    QString text() const { return text_; }
-    Kind kind() const { return kind_; }
-    bool preferTop() const { return preferTop_; }
+    bool isVisible() const { return m_visible; }
+    bool isLeaving() const { return m_leaving; }
+    QString text() const { return m_text; }
+    Kind kind() const { return m_kind; }
+    bool preferTop() const { return m_preferTop; }
     // Changes with every toast, so the view restarts its entrance.
-    int serial() const { return serial_; }
+    int serial() const { return m_serial; }
 
     // The display timer and the slide-out timer, exposed for tests.
-    QTimer& displayTimer() { return displayTimer_; }
-    QTimer& exitTimer() { return exitTimer_; }
+    QTimer& displayTimer() { return m_displayTimer; }
+    QTimer& exitTimer() { return m_exitTimer; }
 
 signals:
     void currentChanged();
@@ -56,12 +56,12 @@ signals:
 private:
     void setLeaving(bool leaving);
 
-    QTimer displayTimer_;
-    QTimer exitTimer_;
-    bool visible_ = false;
-    bool leaving_ = false;
-    QString text_;
-    Kind kind_ = Message;
-    bool preferTop_ = false;
-    int serial_ = 0;
+    QTimer m_displayTimer;
+    QTimer m_exitTimer;
+    bool m_visible = false;
+    bool m_leaving = false;
+    QString m_text;
+    Kind m_kind = Message;
+    bool m_preferTop = false;
+    int m_serial = 0;
 };

@@ -18,57 +18,57 @@ const JsonNode::Object& emptyObject() {
 
 JsonNode JsonNode::boolean(bool value) {
     JsonNode n;
-    n.kind_ = Kind::Bool;
-    n.bool_ = value;
+    n.m_kind = Kind::Bool;
+    n.m_bool = value;
     return n;
 }
 
 JsonNode JsonNode::integer(qint64 value) {
     JsonNode n;
-    n.kind_ = Kind::Integer;
-    n.integer_ = value;
+    n.m_kind = Kind::Integer;
+    n.m_integer = value;
     return n;
 }
 
 JsonNode JsonNode::fraction(double value) {
     JsonNode n;
-    n.kind_ = Kind::Fraction;
-    n.fraction_ = value;
+    n.m_kind = Kind::Fraction;
+    n.m_fraction = value;
     return n;
 }
 
 JsonNode JsonNode::string(QString value) {
     JsonNode n;
-    n.kind_ = Kind::String;
-    n.string_ = std::move(value);
+    n.m_kind = Kind::String;
+    n.m_string = std::move(value);
     return n;
 }
 
 JsonNode JsonNode::array(Array items) {
     JsonNode n;
-    n.kind_ = Kind::Array;
-    n.array_ = std::make_shared<const Array>(std::move(items));
+    n.m_kind = Kind::Array;
+    n.m_array = std::make_shared<const Array>(std::move(items));
     return n;
 }
 
 JsonNode JsonNode::object(Object members) {
     JsonNode n;
-    n.kind_ = Kind::Object;
-    n.object_ = std::make_shared<const Object>(std::move(members));
+    n.m_kind = Kind::Object;
+    n.m_object = std::make_shared<const Object>(std::move(members));
     return n;
 }
 
 const JsonNode::Array& JsonNode::items() const {
-    return array_ ? *array_ : emptyArray();
+    return m_array ? *m_array : emptyArray();
 }
 
 const JsonNode::Object& JsonNode::members() const {
-    return object_ ? *object_ : emptyObject();
+    return m_object ? *m_object : emptyObject();
 }
 
 const JsonNode* JsonNode::find(QStringView key) const {
-    if (!object_) return nullptr;
-    const Object& m = *object_;
+    if (!m_object) return nullptr;
+    const Object& m = *m_object;
     for (qsizetype i = m.size() - 1; i >= 0; --i) {
         if (m[i].first == key) return &m[i].second;
     }
@@ -76,7 +76,7 @@ const JsonNode* JsonNode::find(QStringView key) const {
 }
 
 QString JsonNode::kindName() const {
-    switch (kind_) {
+    switch (m_kind) {
         case Kind::Null:
             return QStringLiteral("null");
         case Kind::Bool:
@@ -133,17 +133,17 @@ JsonNode JsonNode::fromQJson(const QJsonObject& value) {
 }
 
 QJsonValue JsonNode::toQJson() const {
-    switch (kind_) {
+    switch (m_kind) {
         case Kind::Null:
             return QJsonValue(QJsonValue::Null);
         case Kind::Bool:
-            return QJsonValue(bool_);
+            return QJsonValue(m_bool);
         case Kind::Integer:
-            return QJsonValue(integer_);
+            return QJsonValue(m_integer);
         case Kind::Fraction:
-            return std::isfinite(fraction_) ? QJsonValue(fraction_) : QJsonValue();
+            return std::isfinite(m_fraction) ? QJsonValue(m_fraction) : QJsonValue();
         case Kind::String:
-            return QJsonValue(string_);
+            return QJsonValue(m_string);
         case Kind::Array: {
             QJsonArray a;
             for (const JsonNode& item : items()) a.append(item.toQJson());
@@ -162,18 +162,18 @@ QJsonObject JsonNode::toQJsonObject() const {
 }
 
 bool JsonNode::operator==(const JsonNode& other) const {
-    if (kind_ != other.kind_) return false;
-    switch (kind_) {
+    if (m_kind != other.m_kind) return false;
+    switch (m_kind) {
         case Kind::Null:
             return true;
         case Kind::Bool:
-            return bool_ == other.bool_;
+            return m_bool == other.m_bool;
         case Kind::Integer:
-            return integer_ == other.integer_;
+            return m_integer == other.m_integer;
         case Kind::Fraction:
-            return fraction_ == other.fraction_;
+            return m_fraction == other.m_fraction;
         case Kind::String:
-            return string_ == other.string_;
+            return m_string == other.m_string;
         case Kind::Array:
             return items() == other.items();
         case Kind::Object:

@@ -39,21 +39,21 @@ public:
     static JsonNode array(Array items);
     static JsonNode object(Object members);
 
-    Kind kind() const { return kind_; }
-    bool isNull() const { return kind_ == Kind::Null; }
-    bool isBool() const { return kind_ == Kind::Bool; }
-    bool isInteger() const { return kind_ == Kind::Integer; }
-    bool isFraction() const { return kind_ == Kind::Fraction; }
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::Null; }
+    bool isBool() const { return m_kind == Kind::Bool; }
+    bool isInteger() const { return m_kind == Kind::Integer; }
+    bool isFraction() const { return m_kind == Kind::Fraction; }
     bool isNumber() const { return isInteger() || isFraction(); }
-    bool isString() const { return kind_ == Kind::String; }
-    bool isArray() const { return kind_ == Kind::Array; }
-    bool isObject() const { return kind_ == Kind::Object; }
+    bool isString() const { return m_kind == Kind::String; }
+    bool isArray() const { return m_kind == Kind::Array; }
+    bool isObject() const { return m_kind == Kind::Object; }
 
-    bool toBool() const { return bool_; }
-    qint64 toInteger() const { return integer_; }
+    bool toBool() const { return m_bool; }
+    qint64 toInteger() const { return m_integer; }
     // Either kind of number as a double.
-    double toNumber() const { return isInteger() ? double(integer_) : fraction_; }
-    const QString& toString() const { return string_; }
+    double toNumber() const { return isInteger() ? double(m_integer) : m_fraction; }
+    const QString& toString() const { return m_string; }
     const Array& items() const;
     const Object& members() const;
 
@@ -74,13 +74,13 @@ public:
     bool operator==(const JsonNode& other) const;
 
 private:
-    Kind kind_ = Kind::Null;
-    bool bool_ = false;
-    qint64 integer_ = 0;
-    double fraction_ = 0;
-    QString string_;
-    std::shared_ptr<const Array> array_;
-    std::shared_ptr<const Object> object_;
+    Kind m_kind = Kind::Null;
+    bool m_bool = false;
+    qint64 m_integer = 0;
+    double m_fraction = 0;
+    QString m_string;
+    std::shared_ptr<const Array> m_array;
+    std::shared_ptr<const Object> m_object;
 };
 
 // The text form of a value where a record turns any JSON value into text

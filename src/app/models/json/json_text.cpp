@@ -9,40 +9,40 @@ namespace {
 class Reader {
 public:
     explicit Reader(QByteArrayView text)
-        : p_(text.data()), begin_(text.data()), end_(p_ + text.size()) {}
+        : m_p(text.data()), m_begin(text.data()), m_end(m_p + text.size()) {}
 
     JsonNode document() {
-        if (end_ - p_ >= 3 && uchar(p_[0]) == 0xEF && uchar(p_[1]) == 0xBB &&
-            uchar(p_[2]) == 0xBF) {
-            p_ += 3;
+        if (m_end - m_p >= 3 && uchar(m_p[0]) == 0xEF && uchar(m_p[1]) == 0xBB &&
+            uchar(m_p[2]) == 0xBF) {
+            m_p += 3;
         }
         skipSpace();
         JsonNode value = parseValue(0);
         skipSpace();
-        if (p_ != end_) fail("unexpected text after the value");
+        if (m_p != m_end) fail("unexpected text after the value");
         return value;
     }
 
 private:
     [[noreturn]] void fail(const char* what) const {
         throw JsonTextError(QStringLiteral("invalid JSON at byte %1: %2")
-                                .arg(p_ - begin_)
+                                .arg(m_p - m_begin)
                                 .arg(QString::fromLatin1(what)));
     }
 
     void skipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')) ++m_p;
     }
 
     bool consumeWord(const char* word, qsizetype length) {
-        if (end_ - p_ < length || std::memcmp(p_, word, length) != 0) return false;
-        p_ += length;
+        if (m_end - m_p < length || std::memcmp(m_p, word, length) != 0) return false;
+        m_p += length;
         return true;
     }
 
     JsonNode parseValue(int depth) {
-        if (p_ == end_) fail("unexpected end of text");
-        switch (*p_) {
+        if (m_p == m_end) fail("unexpected end of text");
+        switch (*m_p) {
             case '{':
                 return parseObject(depth + 1);
             case '[':
@@ -59,7 +59,7 @@ private:
                 if (consumeWord("null", 4)) return JsonNode::null();
                 break;
             default:
-                if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return parseNumber();
+                if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9')) return parseNumber();
                 break;
         }
         fail("unexpected character");
@@ -67,31 +67,31 @@ private:
 
     JsonNode parseObject(int depth) {
         if (depth > kJsonMaxDepth) fail("nested too deeply");
-        ++p_;  // '{'
+        ++m_p;  // '{'
         JsonNode::Object members;
         skipSpace();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
+        if (m_p != m_end && *m_p == '}') {
+            ++m_p;
             return JsonNode::object(std::move(members));
         }
         for (;;) {
             skipSpace();
-            if (p_ == end_ || *p_ != '"') fail("expected a key string");
+            if (m_p == m_end || *m_p != '"') fail("expected a key string");
             QString key = parseString();
             skipSpace();
-            if (p_ == end_ || *p_ != ':') fail("expected ':'");
-            ++p_;
+            if (m_p == m_end || *m_p != ':') fail("expected ':'");
+            ++m_p;
             skipSpace();
             JsonNode value = parseValue(depth);
             members.append({std::move(key), std::move(value)});
             skipSpace();
-            if (p_ == end_) fail("unexpected end of text in an object");
-            if (*p_ == ',') {
-                ++p_;
+            if (m_p == m_end) fail("unexpected end of text in an object");
+            if (*m_p == ',') {
+                ++m_p;
                 continue;
             }
-            if (*p_ == '}') {
-                ++p_;
+            if (*m_p == '}') {
+                ++m_p;
                 return JsonNode::object(std::move(members));
             }
             fail("expected ',' or '}'");
@@ -100,24 +100,24 @@ private:
 
     JsonNode parseArray(int depth) {
         if (depth > kJsonMaxDepth) fail("nested too deeply");
-        ++p_;  // '['
+        ++m_p;  // '['
         JsonNode::Array items;
         skipSpace();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
+        if (m_p != m_end && *m_p == ']') {
+            ++m_p;
             return JsonNode::array(std::move(items));
         }
         for (;;) {
             skipSpace();
             items.append(parseValue(depth));
             skipSpace();
-            if (p_ == end_) fail("unexpected end of text in an array");
-            if (*p_ == ',') {
-                ++p_;
+            if (m_p == m_end) fail("unexpected end of text in an array");
+            if (*m_p == ',') {
+                ++m_p;
                 continue;
             }
-            if (*p_ == ']') {
-                ++p_;
+            if (*m_p == ']') {
+                ++m_p;
                 return JsonNode::array(std::move(items));
             }
             fail("expected ',' or ']'");
@@ -133,14 +133,14 @@ private:
 
     // Reads the four hex digits after "\u".
     char32_t parseHex4() {
-        if (end_ - p_ < 4) fail("truncated \\u escape");
+        if (m_end - m_p < 4) fail("truncated \\u escape");
         char32_t code = 0;
         for (int i = 0; i < 4; ++i) {
-            const int d = hexDigit(p_[i]);
+            const int d = hexDigit(m_p[i]);
             if (d < 0) fail("bad \\u escape");
             code = (code << 4) | char32_t(d);
         }
-        p_ += 4;
+        m_p += 4;
         return code;
     }
 
@@ -163,34 +163,34 @@ private:
     }
 
     QString parseString() {
-        ++p_;  // opening quote
-        const char* start = p_;
+        ++m_p;  // opening quote
+        const char* start = m_p;
         // Fast path: no escapes.
-        while (p_ != end_ && *p_ != '"' && *p_ != '\\') {
-            if (uchar(*p_) < 0x20) fail("control character in a string");
-            ++p_;
+        while (m_p != m_end && *m_p != '"' && *m_p != '\\') {
+            if (uchar(*m_p) < 0x20) fail("control character in a string");
+            ++m_p;
         }
-        if (p_ == end_) fail("unterminated string");
-        if (*p_ == '"') {
-            ++p_;
-            return QString::fromUtf8(start, p_ - 1 - start);
+        if (m_p == m_end) fail("unterminated string");
+        if (*m_p == '"') {
+            ++m_p;
+            return QString::fromUtf8(start, m_p - 1 - start);
         }
-        QByteArray bytes(start, p_ - start);
-        while (p_ != end_) {
-            const char c = *p_;
+        QByteArray bytes(start, m_p - start);
+        while (m_p != m_end) {
+            const char c = *m_p;
             if (c == '"') {
-                ++p_;
+                ++m_p;
                 return QString::fromUtf8(bytes);
             }
             if (uchar(c) < 0x20) fail("control character in a string");
             if (c != '\\') {
                 bytes += c;
-                ++p_;
+                ++m_p;
                 continue;
             }
-            ++p_;
-            if (p_ == end_) break;
-            const char e = *p_++;
+            ++m_p;
+            if (m_p == m_end) break;
+            const char e = *m_p++;
             switch (e) {
                 case '"':
                     bytes += '"';
@@ -220,14 +220,14 @@ private:
                     char32_t code = parseHex4();
                     if (code >= 0xD800 && code <= 0xDBFF) {
                         // A high surrogate needs its low half; alone it is replaced.
-                        if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
-                            const char* save = p_;
-                            p_ += 2;
+                        if (m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+                            const char* save = m_p;
+                            m_p += 2;
                             const char32_t low = parseHex4();
                             if (low >= 0xDC00 && low <= 0xDFFF) {
                                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                             } else {
-                                p_ = save;
+                                m_p = save;
                                 code = 0xFFFD;
                             }
                         } else {
@@ -249,52 +249,52 @@ private:
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
     JsonNode parseNumber() {
-        const char* start = p_;
+        const char* start = m_p;
         bool integral = true;
-        if (*p_ == '-') ++p_;
-        if (p_ == end_ || !isDigit(*p_)) fail("bad number");
-        if (*p_ == '0') {
-            ++p_;
+        if (*m_p == '-') ++m_p;
+        if (m_p == m_end || !isDigit(*m_p)) fail("bad number");
+        if (*m_p == '0') {
+            ++m_p;
         } else {
-            while (p_ != end_ && isDigit(*p_)) ++p_;
+            while (m_p != m_end && isDigit(*m_p)) ++m_p;
         }
-        if (p_ != end_ && *p_ == '.') {
+        if (m_p != m_end && *m_p == '.') {
             integral = false;
-            ++p_;
-            if (p_ == end_ || !isDigit(*p_)) fail("bad number");
-            while (p_ != end_ && isDigit(*p_)) ++p_;
+            ++m_p;
+            if (m_p == m_end || !isDigit(*m_p)) fail("bad number");
+            while (m_p != m_end && isDigit(*m_p)) ++m_p;
         }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
             integral = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (p_ == end_ || !isDigit(*p_)) fail("bad number");
-            while (p_ != end_ && isDigit(*p_)) ++p_;
+            ++m_p;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-')) ++m_p;
+            if (m_p == m_end || !isDigit(*m_p)) fail("bad number");
+            while (m_p != m_end && isDigit(*m_p)) ++m_p;
         }
         if (integral) {
             qint64 value = 0;
-            const auto res = std::from_chars(start, p_, value);
-            if (res.ec == std::errc() && res.ptr == p_) return JsonNode::integer(value);
+            const auto res = std::from_chars(start, m_p, value);
+            if (res.ec == std::errc() && res.ptr == m_p) return JsonNode::integer(value);
             // Too large for 64 bits: still a number, but no longer exact.
         }
         double value = 0;
-        const auto res = std::from_chars(start, p_, value);
+        const auto res = std::from_chars(start, m_p, value);
         if (res.ec == std::errc::result_out_of_range) {
             // Underflow reads as zero; overflow cannot be represented.
-            if (!std::isfinite(std::strtod(QByteArray(start, p_ - start).constData(), nullptr))) {
+            if (!std::isfinite(std::strtod(QByteArray(start, m_p - start).constData(), nullptr))) {
                 fail("number out of range");
             }
             return JsonNode::fraction(0.0);
         }
-        if (res.ec != std::errc() || res.ptr != p_ || !std::isfinite(value)) {
+        if (res.ec != std::errc() || res.ptr != m_p || !std::isfinite(value)) {
             fail("number out of range");
         }
         return JsonNode::fraction(value);
     }
 
-    const char* p_;
-    const char* begin_;
-    const char* end_;
+    const char* m_p;
+    const char* m_begin;
+    const char* m_end;
 };
 
 void writeString(QByteArray& out, const QString& s) {

@@ -118,23 +118,23 @@ void writePrivateFile(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 EncryptedFileCredentialStore::EncryptedFileCredentialStore(QString filePath, KeyPlacement placement)
-    : filePath_(std::move(filePath)), placement_(placement) {
-    if (placement_ == KeyPlacement::Automatic) {
-        secretService_ = std::make_unique<SecretServiceClient>();
+    : m_filePath(std::move(filePath)), m_placement(placement) {
+    if (m_placement == KeyPlacement::Automatic) {
+        m_secretService = std::make_unique<SecretServiceClient>();
     }
 }
 
 EncryptedFileCredentialStore::~EncryptedFileCredentialStore() = default;
 
 QString EncryptedFileCredentialStore::keyFilePath() const {
-    QString path = filePath_;
+    QString path = m_filePath;
     if (path.endsWith(QLatin1String(".dat"))) path.chop(4);
     return path + QStringLiteral(".key");
 }
 
 QMap<QString, QString> EncryptedFileCredentialStore::secretAttributes() const {
     return {{QStringLiteral("application"), QStringLiteral("quillo")},
-            {QStringLiteral("store"), QFileInfo(filePath_).absoluteFilePath()}};
+            {QStringLiteral("store"), QFileInfo(m_filePath).absoluteFilePath()}};
 }
 
 QByteArray EncryptedFileCredentialStore::readKeyFile() {
@@ -165,12 +165,12 @@ QByteArray EncryptedFileCredentialStore::fetchKey(KeySource source) {
         }
         return key;
     }
-    if (!secretService_ || !secretService_->isAvailable()) {
+    if (!m_secretService || !m_secretService->isAvailable()) {
         // Not corruption: the key is most likely fine, only out of reach now.
         throw CredentialStoreError(
             QStringLiteral("the Secret Service holding the key is not running"));
     }
-    const std::optional<QByteArray> stored = secretService_->lookup(secretAttributes());
+    const std::optional<QByteArray> stored = m_secretService->lookup(secretAttributes());
     if (!stored) {
         throw CredentialStoreError(QStringLiteral(
             "failed to decrypt the secure store: its key is gone from the Secret Service"));
@@ -187,15 +187,15 @@ QByteArray EncryptedFileCredentialStore::fetchKey(KeySource source) {
 QByteArray EncryptedFileCredentialStore::keyForNewFile(KeySource& source) {
     // A key left behind without its file protects nothing yet; reusing it only
     // spares a new entry.
-    if (secretService_ && secretService_->canStoreSilently()) {
+    if (m_secretService && m_secretService->canStoreSilently()) {
         source = KeySource::SecretService;
-        const std::optional<QByteArray> stored = secretService_->lookup(secretAttributes());
+        const std::optional<QByteArray> stored = m_secretService->lookup(secretAttributes());
         if (stored && QByteArray::fromBase64(*stored).size() == kKeySize) {
             return QByteArray::fromBase64(*stored);
         }
         QByteArray key = randomBytes(kKeySize);
-        secretService_->store(secretAttributes(), QStringLiteral("Quillo secure storage key"),
-                              key.toBase64());
+        m_secretService->store(secretAttributes(), QStringLiteral("Quillo secure storage key"),
+                               key.toBase64());
         return key;
     }
     source = KeySource::KeyFile;
@@ -214,7 +214,7 @@ QByteArray EncryptedFileCredentialStore::keyForNewFile(KeySource& source) {
 
 EncryptedFileCredentialStore::Loaded EncryptedFileCredentialStore::load() {
     Loaded state;
-    QFile file(filePath_);
+    QFile file(m_filePath);
     if (!file.exists()) return state;
     if (!file.open(QIODevice::ReadOnly)) {
         throw CredentialStoreError(QStringLiteral("secure store: cannot read its file: ") +
@@ -260,7 +260,7 @@ void EncryptedFileCredentialStore::save(const Loaded& state) {
         throw;
     }
     credential_codec::wipe(plain);
-    writePrivateFile(filePath_, header + nonce + sealed);
+    writePrivateFile(m_filePath, header + nonce + sealed);
 }
 
 std::optional<QString> EncryptedFileCredentialStore::read(const QString& key) {
@@ -294,15 +294,15 @@ QStringList EncryptedFileCredentialStore::keys() {
 void EncryptedFileCredentialStore::removeAll() {
     // Works without reading the file: it is how a store that can no longer be
     // decrypted is reset. The key goes too, so the next file gets a fresh one.
-    for (const QString& path : {filePath_, keyFilePath()}) {
+    for (const QString& path : {m_filePath, keyFilePath()}) {
         QFile file(path);
         if (file.exists() && !file.remove()) {
             throw CredentialStoreError(QStringLiteral("secure store: cannot delete %1: %2")
                                            .arg(QFileInfo(path).fileName(), file.errorString()));
         }
     }
-    if (secretService_ && secretService_->isAvailable()) {
-        secretService_->remove(secretAttributes());
+    if (m_secretService && m_secretService->isAvailable()) {
+        m_secretService->remove(secretAttributes());
     }
 }
 

@@ -38,7 +38,7 @@ public:
     void remove(const QString& key) override;
     QStringList keys() override;
     void removeAll() override;
-    QString filePath() const override { return filePath_; }
+    QString filePath() const override { return m_filePath; }
 
     QString keyFilePath() const;
     // The attributes of this store's key in the Secret Service.
@@ -59,9 +59,9 @@ private:
     QByteArray readKeyFile();
     void writeKeyFile(const QByteArray& key);
 
-    QString filePath_;
-    KeyPlacement placement_;
-    std::unique_ptr<SecretServiceClient> secretService_;
+    QString m_filePath;
+    KeyPlacement m_placement;
+    std::unique_ptr<SecretServiceClient> m_secretService;
 };
 
 #endif

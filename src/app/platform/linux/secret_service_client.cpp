@@ -90,44 +90,44 @@ QList<QDBusObjectPath> pathList(const QVariant& v) {
 // session bus, which is what the Secret Service specification allows it for.
 class SecretServiceClient::Session {
 public:
-    Session(const QDBusConnection& bus, int timeoutMs) : bus_(bus), timeoutMs_(timeoutMs) {
+    Session(const QDBusConnection& bus, int timeoutMs) : m_bus(bus), m_timeoutMs(timeoutMs) {
         const QDBusMessage reply = callOrThrow(
-            bus_, timeoutMs_, kServicePath, kServiceIface, QStringLiteral("OpenSession"),
+            m_bus, m_timeoutMs, kServicePath, kServiceIface, QStringLiteral("OpenSession"),
             {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
         if (reply.arguments().size() < 2) fail(QStringLiteral("OpenSession"), reply);
-        path_ = reply.arguments().at(1).value<QDBusObjectPath>().path();
+        m_path = reply.arguments().at(1).value<QDBusObjectPath>().path();
     }
     ~Session() {
-        if (path_.isEmpty()) return;
-        QDBusMessage msg =
-            QDBusMessage::createMethodCall(kService, path_, kSessionIface, QStringLiteral("Close"));
-        bus_.call(msg, QDBus::Block, timeoutMs_);
+        if (m_path.isEmpty()) return;
+        QDBusMessage msg = QDBusMessage::createMethodCall(kService, m_path, kSessionIface,
+                                                          QStringLiteral("Close"));
+        m_bus.call(msg, QDBus::Block, m_timeoutMs);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    QString path() const { return path_; }
+    QString path() const { return m_path; }
 
 private:
-    QDBusConnection bus_;
-    int timeoutMs_;
-    QString path_;
+    QDBusConnection m_bus;
+    int m_timeoutMs;
+    QString m_path;
 };
 
 SecretServiceClient::SecretServiceClient(QDBusConnection bus, int timeoutMs)
-    : bus_(std::move(bus)), timeoutMs_(timeoutMs) {
+    : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {
     registerTypes();
 }
 
 bool SecretServiceClient::isAvailable() const {
-    if (!bus_.isConnected() || bus_.interface() == nullptr) return false;
-    if (bus_.interface()->isServiceRegistered(kService).value()) return true;
-    return bus_.interface()->activatableServiceNames().value().contains(kService);
+    if (!m_bus.isConnected() || m_bus.interface() == nullptr) return false;
+    if (m_bus.interface()->isServiceRegistered(kService).value()) return true;
+    return m_bus.interface()->activatableServiceNames().value().contains(kService);
 }
 
 QString SecretServiceClient::defaultCollection() const {
     const QDBusMessage reply =
-        callOrThrow(bus_, timeoutMs_, kServicePath, kServiceIface, QStringLiteral("ReadAlias"),
+        callOrThrow(m_bus, m_timeoutMs, kServicePath, kServiceIface, QStringLiteral("ReadAlias"),
                     {QStringLiteral("default")});
     const QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
     return path == kNoPrompt ? QString() : path;
@@ -135,7 +135,7 @@ QString SecretServiceClient::defaultCollection() const {
 
 bool SecretServiceClient::unlockSilently(const QString& objectPath) const {
     const QDBusMessage reply =
-        callOrThrow(bus_, timeoutMs_, kServicePath, kServiceIface, QStringLiteral("Unlock"),
+        callOrThrow(m_bus, m_timeoutMs, kServicePath, kServiceIface, QStringLiteral("Unlock"),
                     {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(objectPath)})});
     const QList<QDBusObjectPath> unlocked = pathList(reply.arguments().value(0));
     return unlocked.contains(QDBusObjectPath(objectPath));
@@ -153,7 +153,7 @@ bool SecretServiceClient::canStoreSilently() const {
 
 std::optional<QByteArray> SecretServiceClient::lookup(const Attributes& attributes) const {
     const QDBusMessage found =
-        callOrThrow(bus_, timeoutMs_, kServicePath, kServiceIface, QStringLiteral("SearchItems"),
+        callOrThrow(m_bus, m_timeoutMs, kServicePath, kServiceIface, QStringLiteral("SearchItems"),
                     {QVariant::fromValue(attributes)});
     QList<QDBusObjectPath> items = pathList(found.arguments().value(0));
     const QList<QDBusObjectPath> locked = pathList(found.arguments().value(1));
@@ -166,10 +166,10 @@ std::optional<QByteArray> SecretServiceClient::lookup(const Attributes& attribut
     }
     if (items.isEmpty()) return std::nullopt;
 
-    Session session(bus_, timeoutMs_);
-    const QDBusMessage reply =
-        callOrThrow(bus_, timeoutMs_, items.first().path(), kItemIface, QStringLiteral("GetSecret"),
-                    {QVariant::fromValue(QDBusObjectPath(session.path()))});
+    Session session(m_bus, m_timeoutMs);
+    const QDBusMessage reply = callOrThrow(m_bus, m_timeoutMs, items.first().path(), kItemIface,
+                                           QStringLiteral("GetSecret"),
+                                           {QVariant::fromValue(QDBusObjectPath(session.path()))});
     SecretStruct secret;
     const QVariant value = reply.arguments().value(0);
     if (!value.canConvert<QDBusArgument>()) fail(QStringLiteral("GetSecret"), reply);
@@ -187,7 +187,7 @@ void SecretServiceClient::store(const Attributes& attributes, const QString& lab
         throw CredentialStoreError(
             QStringLiteral("Secret Service keyring is locked and could not be unlocked"));
     }
-    Session session(bus_, timeoutMs_);
+    Session session(m_bus, m_timeoutMs);
     QVariantMap properties;
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), label);
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
@@ -195,7 +195,7 @@ void SecretServiceClient::store(const Attributes& attributes, const QString& lab
     const SecretStruct payload{
         QDBusObjectPath(session.path()), {}, secret, QStringLiteral("text/plain")};
     const QDBusMessage reply = callOrThrow(
-        bus_, timeoutMs_, collection, kCollectionIface, QStringLiteral("CreateItem"),
+        m_bus, m_timeoutMs, collection, kCollectionIface, QStringLiteral("CreateItem"),
         {QVariant::fromValue(properties), QVariant::fromValue(payload), QVariant(true)});
     const QString prompt = reply.arguments().value(1).value<QDBusObjectPath>().path();
     if (!prompt.isEmpty() && prompt != kNoPrompt) {
@@ -205,12 +205,12 @@ void SecretServiceClient::store(const Attributes& attributes, const QString& lab
 
 void SecretServiceClient::remove(const Attributes& attributes) const {
     const QDBusMessage found =
-        callOrThrow(bus_, timeoutMs_, kServicePath, kServiceIface, QStringLiteral("SearchItems"),
+        callOrThrow(m_bus, m_timeoutMs, kServicePath, kServiceIface, QStringLiteral("SearchItems"),
                     {QVariant::fromValue(attributes)});
     QList<QDBusObjectPath> items = pathList(found.arguments().value(0));
     items += pathList(found.arguments().value(1));
     for (const QDBusObjectPath& item : items) {
-        callOrThrow(bus_, timeoutMs_, item.path(), kItemIface, QStringLiteral("Delete"), {});
+        callOrThrow(m_bus, m_timeoutMs, item.path(), kItemIface, QStringLiteral("Delete"), {});
     }
 }
 

@@ -43,8 +43,8 @@ private:
     QString defaultCollection() const;
     bool unlockSilently(const QString& objectPath) const;
 
-    QDBusConnection bus_;
-    int timeoutMs_;
+    QDBusConnection m_bus;
+    int m_timeoutMs;
 };
 
 #endif

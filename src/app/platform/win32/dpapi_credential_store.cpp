@@ -8,32 +8,32 @@ namespace {
 // Carries the Qt-free store's errors over as the app's own error type.
 class DpapiCredentialStore : public CredentialStore {
 public:
-    explicit DpapiCredentialStore(const QString& path) : store_(path.toStdWString()) {}
+    explicit DpapiCredentialStore(const QString& path) : m_store(path.toStdWString()) {}
 
     std::optional<QString> read(const QString& key) override {
         return guarded([&]() -> std::optional<QString> {
-            const std::optional<std::string> value = store_.read(key.toStdString());
+            const std::optional<std::string> value = m_store.read(key.toStdString());
             if (!value) return std::nullopt;
             return QString::fromStdString(*value);
         });
     }
     void write(const QString& key, const QString& value) override {
-        guarded([&] { store_.write(key.toStdString(), value.toStdString()); });
+        guarded([&] { m_store.write(key.toStdString(), value.toStdString()); });
     }
     void remove(const QString& key) override {
-        guarded([&] { store_.remove(key.toStdString()); });
+        guarded([&] { m_store.remove(key.toStdString()); });
     }
     QStringList keys() override {
         return guarded([&] {
             QStringList out;
-            for (const std::string& key : store_.keys()) out << QString::fromStdString(key);
+            for (const std::string& key : m_store.keys()) out << QString::fromStdString(key);
             return out;
         });
     }
     void removeAll() override {
-        guarded([&] { store_.removeAll(); });
+        guarded([&] { m_store.removeAll(); });
     }
-    QString filePath() const override { return QString::fromStdWString(store_.filePath()); }
+    QString filePath() const override { return QString::fromStdWString(m_store.filePath()); }
 
 private:
     template <typename F>
@@ -45,7 +45,7 @@ private:
         }
     }
 
-    DpapiFileStore store_;
+    DpapiFileStore m_store;
 };
 
 }  // namespace

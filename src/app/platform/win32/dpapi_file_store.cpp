@@ -20,21 +20,21 @@ std::string errorText(const char* what, DWORD code) {
 
 class Handle {
 public:
-    explicit Handle(HANDLE h) : h_(h) {}
+    explicit Handle(HANDLE h) : m_h(h) {}
     ~Handle() {
-        if (valid()) CloseHandle(h_);
+        if (valid()) CloseHandle(m_h);
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
+    bool valid() const { return m_h != INVALID_HANDLE_VALUE && m_h != nullptr; }
+    HANDLE get() const { return m_h; }
     void close() {
-        if (valid()) CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
+        if (valid()) CloseHandle(m_h);
+        m_h = INVALID_HANDLE_VALUE;
     }
 
 private:
-    HANDLE h_;
+    HANDLE m_h;
 };
 
 // Frees (and first clears) a buffer the data protection API allocated.
@@ -77,10 +77,10 @@ std::wstring environment(const wchar_t* name) {
 
 }  // namespace
 
-DpapiFileStore::DpapiFileStore(std::wstring filePath) : filePath_(std::move(filePath)) {}
+DpapiFileStore::DpapiFileStore(std::wstring filePath) : m_filePath(std::move(filePath)) {}
 
 DpapiFileStore::Entries DpapiFileStore::load() const {
-    Handle file(CreateFileW(filePath_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    Handle file(CreateFileW(m_filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD code = GetLastError();
@@ -122,9 +122,9 @@ void DpapiFileStore::save(const Entries& entries) {
     credential_codec::wipe(plain);
     if (!sealed) throw DpapiStoreError(errorText("CryptProtectData", sealError));
 
-    makeFolders(folderOf(filePath_));
+    makeFolders(folderOf(m_filePath));
     // A crash mid-write leaves the old file whole: write beside it, then swap.
-    const std::wstring temp = filePath_ + L".tmp";
+    const std::wstring temp = m_filePath + L".tmp";
     Handle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw DpapiStoreError(errorText("secure store: CreateFile", GetLastError()));
@@ -137,7 +137,7 @@ void DpapiFileStore::save(const Entries& entries) {
         DeleteFileW(temp.c_str());
         throw DpapiStoreError(errorText("secure store: WriteFile", writeError));
     }
-    if (!MoveFileExW(temp.c_str(), filePath_.c_str(),
+    if (!MoveFileExW(temp.c_str(), m_filePath.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = GetLastError();
         DeleteFileW(temp.c_str());
@@ -170,7 +170,7 @@ std::vector<std::string> DpapiFileStore::keys() const {
 }
 
 void DpapiFileStore::removeAll() {
-    if (!DeleteFileW(filePath_.c_str())) {
+    if (!DeleteFileW(m_filePath.c_str())) {
         const DWORD code = GetLastError();
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
             throw DpapiStoreError(errorText("secure store: DeleteFile", code));

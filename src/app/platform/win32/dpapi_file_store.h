@@ -31,13 +31,13 @@ public:
     // Deletes the file without reading it, so a damaged store can be reset.
     void removeAll();
 
-    const std::wstring& filePath() const { return filePath_; }
+    const std::wstring& filePath() const { return m_filePath; }
 
 private:
     Entries load() const;
     void save(const Entries& entries);
 
-    std::wstring filePath_;
+    std::wstring m_filePath;
 };
 
 // %APPDATA%\brontel\quillo\<fileName>; the roaming application-data folder

@@ -52,51 +52,51 @@ QString pick(bool hungarian, const char* en, const char* hu) {
 
 SetupScreenModel::SetupScreenModel(Deps deps, QObject* parent)
     : QObject(parent)
-    , deps_(std::move(deps))
-    , clock_(deps_.clock ? *deps_.clock : Clock::system()) {}
+    , m_deps(std::move(deps))
+    , m_clock(m_deps.clock ? *m_deps.clock : Clock::system()) {}
 
 SetupScreenModel::~SetupScreenModel() = default;
 
 void SetupScreenModel::setEmail(const QString& v) {
-    if (email_ == v) return;
-    email_ = v;
+    if (m_email == v) return;
+    m_email = v;
     emit fieldsChanged();
 }
 
 void SetupScreenModel::setPassword(const QString& v) {
-    if (password_ == v) return;
-    password_ = v;
+    if (m_password == v) return;
+    m_password = v;
     emit fieldsChanged();
 }
 
 void SetupScreenModel::setDisplayName(const QString& v) {
-    if (displayName_ == v) return;
-    displayName_ = v;
+    if (m_displayName == v) return;
+    m_displayName = v;
     emit fieldsChanged();
 }
 
 void SetupScreenModel::setLocale(const QString& locale) {
-    if (locale_ == locale) return;
-    locale_ = locale;
+    if (m_locale == locale) return;
+    m_locale = locale;
     emit localeChanged();
 }
 
 void SetupScreenModel::setStage(Stage stage) {
-    if (stage_ == stage) return;
-    stage_ = stage;
+    if (m_stage == stage) return;
+    m_stage = stage;
     emit stageChanged();
     emit biometricChanged();
 }
 
 void SetupScreenModel::setBusy(bool busy) {
-    if (busy_ == busy) return;
-    busy_ = busy;
+    if (m_busy == busy) return;
+    m_busy = busy;
     emit busyChanged();
 }
 
 void SetupScreenModel::setErrorText(const QString& text) {
-    if (errorText_ == text) return;
-    errorText_ = text;
+    if (m_errorText == text) return;
+    m_errorText = text;
     emit errorTextChanged();
 }
 
@@ -108,25 +108,25 @@ void SetupScreenModel::start() {
 void SetupScreenModel::checkServer() {
     setStage(Checking);
     setErrorText({});
-    const int generation = ++checkGeneration_;
-    if (!statusTimer_) {
-        statusTimer_ = clock_.createTimer(this);
-        statusTimer_->setSingleShot(true);
-        connect(statusTimer_.get(), &AppTimer::timeout, this, [this] {
-            if (stage_ == Checking) setStage(Unreachable);
+    const int generation = ++m_checkGeneration;
+    if (!m_statusTimer) {
+        m_statusTimer = m_clock.createTimer(this);
+        m_statusTimer->setSingleShot(true);
+        connect(m_statusTimer.get(), &AppTimer::timeout, this, [this] {
+            if (m_stage == Checking) setStage(Unreachable);
         });
     }
-    statusTimer_->start(kStatusTimeoutMs);
-    if (!deps_.backend) {
-        statusTimer_->stop();
+    m_statusTimer->start(kStatusTimeoutMs);
+    if (!m_deps.backend) {
+        m_statusTimer->stop();
         setStage(Unreachable);
         return;
     }
     // A late answer of an earlier check, or one after the limit, is ignored.
-    QCoro::connect(captureOutcome(deps_.backend->checkNeedsSetup()), this,
+    QCoro::connect(captureOutcome(m_deps.backend->checkNeedsSetup()), this,
                    [this, generation](const TaskOutcome<bool>& outcome) {
-                       if (generation != checkGeneration_ || stage_ != Checking) return;
-                       statusTimer_->stop();
+                       if (generation != m_checkGeneration || m_stage != Checking) return;
+                       m_statusTimer->stop();
                        if (!outcome.ok()) {
                            qCInfo(lcSetup).noquote()
                                << "server check failed:" << errorTextOf(outcome.error);
@@ -138,11 +138,11 @@ void SetupScreenModel::checkServer() {
 }
 
 void SetupScreenModel::checkBiometrics() {
-    if (!deps_.biometric) return;
-    QCoro::connect(readBiometricAvailability(deps_.biometric, hungarian()), this,
+    if (!m_deps.biometric) return;
+    QCoro::connect(readBiometricAvailability(m_deps.biometric, hungarian()), this,
                    [this](const BiometricAvailability& a) {
-                       biometric_ = a.available;
-                       biometricLabel_ = a.available ? a.label : QString();
+                       m_biometric = a.available;
+                       m_biometricLabel = a.available ? a.label : QString();
                        emit biometricChanged();
                    });
 }
@@ -150,37 +150,37 @@ void SetupScreenModel::checkBiometrics() {
 void SetupScreenModel::runAction(const std::function<QCoro::Task<void>()>& action) {
     // A second request while one runs would only sign in twice (two device
     // sessions on the server), so it is dropped.
-    if (busy_) return;
+    if (m_busy) return;
     setBusy(true);
     setErrorText({});
     QCoro::connect(captureOutcome(action()), this, [this](const TaskOutcome<void>& outcome) {
         if (outcome.ok()) {
-            if (deps_.afterSignIn) deps_.afterSignIn();
+            if (m_deps.afterSignIn) m_deps.afterSignIn();
         } else {
-            setErrorText(errorTextOf(outcome.error, deps_.errorText));
+            setErrorText(errorTextOf(outcome.error, m_deps.errorText));
         }
         setBusy(false);
     });
 }
 
 void SetupScreenModel::submit() {
-    SignInBackend* backend = deps_.backend;
+    SignInBackend* backend = m_deps.backend;
     if (!backend) return;
-    const QString email = email_.trimmed();
-    const QString password = password_;
-    if (stage_ == Login) {
+    const QString email = m_email.trimmed();
+    const QString password = m_password;
+    if (m_stage == Login) {
         runAction([=] { return signIn(backend, email, password); });
-    } else if (stage_ == Register) {
-        const QString name = displayName_.trimmed();
+    } else if (m_stage == Register) {
+        const QString name = m_displayName.trimmed();
         runAction([=] { return createAdmin(backend, email, password, name); });
     }
 }
 
 void SetupScreenModel::signInWithBiometrics() {
-    if (!deps_.biometric || !deps_.backend || busy_) return;
+    if (!m_deps.biometric || !m_deps.backend || m_busy) return;
     setBusy(true);
     setErrorText({});
-    QCoro::connect(captureOutcome(biometricSignIn(deps_.biometric, deps_.backend, hungarian())),
+    QCoro::connect(captureOutcome(biometricSignIn(m_deps.biometric, m_deps.backend, hungarian())),
                    this,
                    [this](const TaskOutcome<int>& outcome) { onBiometricSignInDone(outcome); });
 }
@@ -188,29 +188,29 @@ void SetupScreenModel::signInWithBiometrics() {
 void SetupScreenModel::onBiometricSignInDone(const TaskOutcome<int>& outcome) {
     setBusy(false);
     if (!outcome.ok()) {
-        setErrorText(errorTextOf(outcome.error, deps_.errorText));
+        setErrorText(errorTextOf(outcome.error, m_deps.errorText));
         return;
     }
     switch (static_cast<BiometricUnlockOutcome>(*outcome.value)) {
         case BiometricUnlockOutcome::success:
-            if (deps_.afterSignIn) deps_.afterSignIn();
+            if (m_deps.afterSignIn) m_deps.afterSignIn();
             break;
         case BiometricUnlockOutcome::cancelled:
             break;
         case BiometricUnlockOutcome::notEnabled:
-            if (deps_.toast)
-                deps_.toast->info(pick(hungarian(),
-                                       "Biometric sign-in is not set up on this device",
-                                       "A biometrikus bejelentkezés nincs beállítva ezen az "
-                                       "eszközön"));
+            if (m_deps.toast)
+                m_deps.toast->info(pick(hungarian(),
+                                        "Biometric sign-in is not set up on this device",
+                                        "A biometrikus bejelentkezés nincs beállítva ezen az "
+                                        "eszközön"));
             break;
         case BiometricUnlockOutcome::missingVault:
-            if (deps_.toast)
-                deps_.toast->error(pick(hungarian(),
-                                        "Saved sign-in expired — enable biometrics again in "
-                                        "Settings",
-                                        "A mentett bejelentkezés lejárt — kapcsold be újra a "
-                                        "biometriát a Beállításokban"));
+            if (m_deps.toast)
+                m_deps.toast->error(pick(hungarian(),
+                                         "Saved sign-in expired — enable biometrics again in "
+                                         "Settings",
+                                         "A mentett bejelentkezés lejárt — kapcsold be újra a "
+                                         "biometriát a Beállításokban"));
             break;
     }
 }
@@ -255,5 +255,5 @@ QString SetupScreenModel::orUseEmailText() const {
     return pick(hungarian(), "or use email and password", "vagy e-mail és jelszó");
 }
 QString SetupScreenModel::footerText() const {
-    return QStringLiteral("Brontel ") + QString::number(clock_.now().date().year());
+    return QStringLiteral("Brontel ") + QString::number(m_clock.now().date().year());
 }

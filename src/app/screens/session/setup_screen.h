@@ -64,21 +64,21 @@ public:
     explicit SetupScreenModel(Deps deps, QObject* parent = nullptr);
     ~SetupScreenModel() override;
 
-    Stage stage() const { return stage_; }
-    QString email() const { return email_; }
-    QString password() const { return password_; }
-    QString displayName() const { return displayName_; }
+    Stage stage() const { return m_stage; }
+    QString email() const { return m_email; }
+    QString password() const { return m_password; }
+    QString displayName() const { return m_displayName; }
     void setEmail(const QString& v);
     void setPassword(const QString& v);
     void setDisplayName(const QString& v);
-    bool busy() const { return busy_; }
-    QString errorText() const { return errorText_; }
-    bool biometricAvailable() const { return biometric_; }
-    bool showBiometricButton() const { return biometric_ && stage_ == Login; }
-    QString biometricLabel() const { return biometricLabel_; }
-    QString locale() const { return locale_; }
+    bool busy() const { return m_busy; }
+    QString errorText() const { return m_errorText; }
+    bool biometricAvailable() const { return m_biometric; }
+    bool showBiometricButton() const { return m_biometric && m_stage == Login; }
+    QString biometricLabel() const { return m_biometricLabel; }
+    QString locale() const { return m_locale; }
     void setLocale(const QString& locale);
-    bool hungarian() const { return locale_ == QLatin1String("hu"); }
+    bool hungarian() const { return m_locale == QLatin1String("hu"); }
     // The screen's texts in the active language.
     QString productName() const;
     QString tagline() const;
@@ -119,17 +119,17 @@ private:
     // Runs one action with busy set and its failure turned into the error text.
     void runAction(const std::function<QCoro::Task<void>()>& action);
 
-    Deps deps_;
-    Clock& clock_;
-    Stage stage_ = Checking;
-    QString email_;
-    QString password_;
-    QString displayName_;
-    bool busy_ = false;
-    QString errorText_;
-    bool biometric_ = false;
-    QString biometricLabel_;
-    QString locale_ = QStringLiteral("en");
-    int checkGeneration_ = 0;
-    std::unique_ptr<AppTimer> statusTimer_;
+    Deps m_deps;
+    Clock& m_clock;
+    Stage m_stage = Checking;
+    QString m_email;
+    QString m_password;
+    QString m_displayName;
+    bool m_busy = false;
+    QString m_errorText;
+    bool m_biometric = false;
+    QString m_biometricLabel;
+    QString m_locale = QStringLiteral("en");
+    int m_checkGeneration = 0;
+    std::unique_ptr<AppTimer> m_statusTimer;
 };

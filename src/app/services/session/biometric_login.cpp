@@ -16,15 +16,15 @@ QString pick(bool hungarian, const char* en, const char* hu) {
 
 BiometricLoginService::BiometricLoginService(BiometricAuthenticator& platform,
                                              AppSecureStorage& storage)
-    : platform_(platform), storage_(storage) {}
+    : m_platform(platform), m_storage(storage) {}
 
 QCoro::Task<bool> BiometricLoginService::isDeviceSupported() {
     try {
-        const bool supported = co_await platform_.isDeviceSupported();
+        const bool supported = co_await m_platform.isDeviceSupported();
         if (!supported) co_return false;
-        const QList<BiometricKind> enrolled = co_await platform_.enrolledBiometrics();
+        const QList<BiometricKind> enrolled = co_await m_platform.enrolledBiometrics();
         if (!enrolled.isEmpty()) co_return true;
-        const bool canCheck = co_await platform_.canCheckBiometrics();
+        const bool canCheck = co_await m_platform.canCheckBiometrics();
         co_return canCheck;
     } catch (const std::exception& e) {
         qCDebug(lcBiometric).noquote() << "BiometricLoginService.isDeviceSupported:" << e.what();
@@ -35,7 +35,7 @@ QCoro::Task<bool> BiometricLoginService::isDeviceSupported() {
 QCoro::Task<QList<BiometricKind>> BiometricLoginService::availableTypes() {
     QList<BiometricKind> kinds;
     try {
-        kinds = co_await platform_.enrolledBiometrics();
+        kinds = co_await m_platform.enrolledBiometrics();
     } catch (const std::exception&) {
         kinds.clear();
     }
@@ -44,35 +44,35 @@ QCoro::Task<QList<BiometricKind>> BiometricLoginService::availableTypes() {
 
 QCoro::Task<bool> BiometricLoginService::isEnabled() {
     if (!Prefs::instance().boolean(kEnabledPref, false)) co_return false;
-    const std::optional<QString> email = co_await storage_.read(SecureKeys::biometricLoginEmail);
+    const std::optional<QString> email = co_await m_storage.read(SecureKeys::biometricLoginEmail);
     co_return email && !email->isEmpty();
 }
 
 QCoro::Task<void> BiometricLoginService::enable(QString email, QString password) {
     const QString storedEmail = email.trimmed().toLower();
-    co_await storage_.write(SecureKeys::biometricLoginEmail, storedEmail);
-    co_await storage_.write(SecureKeys::biometricLoginPassword, password);
+    co_await m_storage.write(SecureKeys::biometricLoginEmail, storedEmail);
+    co_await m_storage.write(SecureKeys::biometricLoginPassword, password);
     // The store reports nothing on a failed write, so the values are read
     // back: the switch must not go on over credentials that are not there.
     const std::optional<QString> emailBack =
-        co_await storage_.read(SecureKeys::biometricLoginEmail);
+        co_await m_storage.read(SecureKeys::biometricLoginEmail);
     const std::optional<QString> passwordBack =
-        co_await storage_.read(SecureKeys::biometricLoginPassword);
+        co_await m_storage.read(SecureKeys::biometricLoginPassword);
     if (emailBack != storedEmail || passwordBack != password)
         throw BiometricLoginError("The sign-in details could not be saved securely");
     Prefs::instance().setBool(kEnabledPref, true);
 }
 
 QCoro::Task<void> BiometricLoginService::disable() {
-    co_await storage_.remove(SecureKeys::biometricLoginEmail);
-    co_await storage_.remove(SecureKeys::biometricLoginPassword);
+    co_await m_storage.remove(SecureKeys::biometricLoginEmail);
+    co_await m_storage.remove(SecureKeys::biometricLoginPassword);
     Prefs::instance().setBool(kEnabledPref, false);
 }
 
 QCoro::Task<bool> BiometricLoginService::authenticate(bool hungarian, QString localizedReason) {
     const QString reason = localizedReason.isEmpty() ? defaultReason(hungarian) : localizedReason;
     try {
-        const bool ok = co_await platform_.authenticate(reason, BiometricPromptOptions{});
+        const bool ok = co_await m_platform.authenticate(reason, BiometricPromptOptions{});
         qCDebug(lcBiometric) << "BiometricLoginService.authenticate:" << ok;
         co_return ok;
     } catch (const std::exception& e) {
@@ -90,9 +90,9 @@ QCoro::Task<BiometricUnlockResult> BiometricLoginService::tryUnlock(bool hungari
     if (!passed)
         co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::cancelled,
                                         std::nullopt};
-    const std::optional<QString> email = co_await storage_.read(SecureKeys::biometricLoginEmail);
+    const std::optional<QString> email = co_await m_storage.read(SecureKeys::biometricLoginEmail);
     const std::optional<QString> password =
-        co_await storage_.read(SecureKeys::biometricLoginPassword);
+        co_await m_storage.read(SecureKeys::biometricLoginPassword);
     if (email && password && !password->isEmpty())
         co_return BiometricUnlockResult{email, BiometricUnlockOutcome::success, password};
     co_await disable();

@@ -56,8 +56,8 @@ public:
     static QString enableReason(bool hungarian);
 
 private:
-    BiometricAuthenticator& platform_;
-    AppSecureStorage& storage_;
+    BiometricAuthenticator& m_platform;
+    AppSecureStorage& m_storage;
 };
 
 struct BiometricEnrollmentOffer {

@@ -102,44 +102,44 @@ TintedIcon::TintedIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void TintedIcon::setSource(const QString& source) {
-    if (source_ == source) return;
-    source_ = source;
-    cache_ = {};
+    if (m_source == source) return;
+    m_source = source;
+    m_cache = {};
     emit sourceChanged();
     update();
 }
 
 void TintedIcon::setColor(const QColor& color) {
-    if (color_ == color) return;
-    color_ = color;
-    cache_ = {};
+    if (m_color == color) return;
+    m_color = color;
+    m_cache = {};
     emit colorChanged();
     update();
 }
 
 void TintedIcon::paint(QPainter* painter) {
     const QSize px = devicePixels(*this);
-    if (cache_.isNull() || cacheSize_ != px) {
-        cacheSize_ = px;
-        QImage image = loadIconImage(source_, px);
-        if (!image.isNull() && !source_.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+    if (m_cache.isNull() || m_cacheSize != px) {
+        m_cacheSize = px;
+        QImage image = loadIconImage(m_source, px);
+        if (!image.isNull() && !m_source.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
             // Raster art is fitted inside the square with smooth filtering.
             image = image.scaled(px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
-        if (!image.isNull() && color_.alpha() > 0) {
+        if (!image.isNull() && m_color.alpha() > 0) {
             QPainter tint(&image);
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(image.rect(), color_);
+            tint.fillRect(image.rect(), m_color);
         }
-        cache_ = image;
+        m_cache = image;
     }
-    if (cache_.isNull()) return;
+    if (m_cache.isNull()) return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF logical = QSizeF(cache_.size()) * (width() / std::max(1, px.width()));
+    const QSizeF logical = QSizeF(m_cache.size()) * (width() / std::max(1, px.width()));
     painter->drawImage(
         QRectF(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2),
                logical),
-        cache_);
+        m_cache);
 }
 
 RoundedImage::RoundedImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -147,32 +147,32 @@ RoundedImage::RoundedImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void RoundedImage::setSource(const QString& source) {
-    if (source_ == source) return;
-    source_ = source;
-    image_ = loadIconImage(source_, QSize(512, 512));
+    if (m_source == source) return;
+    m_source = source;
+    m_image = loadIconImage(m_source, QSize(512, 512));
     emit sourceChanged();
     update();
 }
 
 void RoundedImage::setRadius(qreal radius) {
-    if (qFuzzyCompare(radius_, radius)) return;
-    radius_ = radius;
+    if (qFuzzyCompare(m_radius, radius)) return;
+    m_radius = radius;
     emit radiusChanged();
     update();
 }
 
 void RoundedImage::paint(QPainter* painter) {
-    if (image_.isNull()) return;
+    if (m_image.isNull()) return;
     painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QRectF target(0, 0, width(), height());
-    painter->setClipPath(roundedSquare(target, radius_));
+    painter->setClipPath(roundedSquare(target, m_radius));
     // Cover: the image fills the square, cropped to it.
     const QSizeF covered =
-        QSizeF(image_.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+        QSizeF(m_image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
     painter->drawImage(
         QRectF(QPointF((width() - covered.width()) / 2, (height() - covered.height()) / 2),
                covered),
-        image_);
+        m_image);
 }
 
 BrandBubble::BrandBubble(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -180,19 +180,19 @@ BrandBubble::BrandBubble(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void BrandBubble::setIconSize(qreal size) {
-    if (qFuzzyCompare(iconSize_, size)) return;
-    iconSize_ = size;
-    cache_ = {};
+    if (qFuzzyCompare(m_iconSize, size)) return;
+    m_iconSize = size;
+    m_cache = {};
     emit iconSizeChanged();
     update();
 }
 
 void BrandBubble::paint(QPainter* painter) {
     const QSize px = devicePixels(*this);
-    if (cache_.isNull() || cacheSize_ != px) {
-        cacheSize_ = px;
+    if (m_cache.isNull() || m_cacheSize != px) {
+        m_cacheSize = px;
         const qreal scale = px.width() / std::max<qreal>(1.0, width());
-        const qreal s = iconSize_ * scale;
+        const qreal s = m_iconSize * scale;
         const QRectF square((px.width() - s) / 2, (px.height() - s) / 2, s, s);
         const qreal radius = 0.28 * s;
         QImage image(px, QImage::Format_ARGB32_Premultiplied);
@@ -236,7 +236,7 @@ void BrandBubble::paint(QPainter* painter) {
                         bubble);
         }
         p.end();
-        cache_ = image;
+        m_cache = image;
     }
-    painter->drawImage(QRectF(0, 0, width(), height()), cache_);
+    painter->drawImage(QRectF(0, 0, width(), height()), m_cache);
 }

@@ -26,9 +26,9 @@ class TintedIcon : public QQuickPaintedItem {
 
 public:
     explicit TintedIcon(QQuickItem* parent = nullptr);
-    QString source() const { return source_; }
+    QString source() const { return m_source; }
     void setSource(const QString& source);
-    QColor color() const { return color_; }
+    QColor color() const { return m_color; }
     void setColor(const QColor& color);
     void paint(QPainter* painter) override;
 
@@ -37,10 +37,10 @@ signals:
     void colorChanged();
 
 private:
-    QString source_;
-    QColor color_ = Qt::transparent;
-    QImage cache_;
-    QSize cacheSize_;
+    QString m_source;
+    QColor m_color = Qt::transparent;
+    QImage m_cache;
+    QSize m_cacheSize;
 };
 
 class RoundedImage : public QQuickPaintedItem {
@@ -51,9 +51,9 @@ class RoundedImage : public QQuickPaintedItem {
 
 public:
     explicit RoundedImage(QQuickItem* parent = nullptr);
-    QString source() const { return source_; }
+    QString source() const { return m_source; }
     void setSource(const QString& source);
-    qreal radius() const { return radius_; }
+    qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
     void paint(QPainter* painter) override;
 
@@ -62,9 +62,9 @@ signals:
     void radiusChanged();
 
 private:
-    QString source_;
-    qreal radius_ = 0;
-    QImage image_;
+    QString m_source;
+    qreal m_radius = 0;
+    QImage m_image;
 };
 
 // Paints the brand bubble of `iconSize` centred in the item; the item is
@@ -76,7 +76,7 @@ class BrandBubble : public QQuickPaintedItem {
 
 public:
     explicit BrandBubble(QQuickItem* parent = nullptr);
-    qreal iconSize() const { return iconSize_; }
+    qreal iconSize() const { return m_iconSize; }
     void setIconSize(qreal size);
     void paint(QPainter* painter) override;
 
@@ -84,7 +84,7 @@ signals:
     void iconSizeChanged();
 
 private:
-    qreal iconSize_ = 72;
-    QImage cache_;
-    QSize cacheSize_;
+    qreal m_iconSize = 72;
+    QImage m_cache;
+    QSize m_cacheSize;
 };

@@ -32,16 +32,16 @@ QCoro::Task<bool> confirmIdentity(BiometricLoginService* service, bool hungarian
 BiometricEnrollmentListenerModel::BiometricEnrollmentListenerModel(
     BiometricEnrollmentNotifier& offers, BiometricLoginService& service, AppToast* toast,
     QObject* parent)
-    : QObject(parent), offers_(offers), service_(service), toast_(toast) {
-    offers_.listen(this, [this](const auto&, const auto& next) {
+    : QObject(parent), m_offers(offers), m_service(service), m_toast(toast) {
+    m_offers.listen(this, [this](const auto&, const auto& next) {
         // Looked at once the current frame is done, if the listener still exists.
         if (next) QTimer::singleShot(0, this, &BiometricEnrollmentListenerModel::considerOffer);
     });
 }
 
 void BiometricEnrollmentListenerModel::setLocale(const QString& locale) {
-    if (locale_ == locale) return;
-    locale_ = locale;
+    if (m_locale == locale) return;
+    m_locale = locale;
     emit localeChanged();
 }
 
@@ -69,52 +69,52 @@ QString BiometricEnrollmentListenerModel::confirmText() const {
 }
 
 void BiometricEnrollmentListenerModel::setDialogOpen(bool open) {
-    if (dialogOpen_ == open) return;
-    dialogOpen_ = open;
+    if (m_dialogOpen == open) return;
+    m_dialogOpen = open;
     emit dialogOpenChanged();
 }
 
 void BiometricEnrollmentListenerModel::considerOffer() {
     // One dialog at a time; an offer that comes meanwhile is cleared with it.
-    if (dialogOpen_ || checking_ || !offers_.state()) return;
-    checking_ = true;
-    QCoro::connect(readReadiness(&service_), this, [this](Readiness r) {
-        checking_ = false;
-        if (!r.supported || r.enabled || !offers_.state()) {
-            offers_.clear();
+    if (m_dialogOpen || m_checking || !m_offers.state()) return;
+    m_checking = true;
+    QCoro::connect(readReadiness(&m_service), this, [this](Readiness r) {
+        m_checking = false;
+        if (!r.supported || r.enabled || !m_offers.state()) {
+            m_offers.clear();
             return;
         }
-        shown_ = offers_.state();
+        m_shown = m_offers.state();
         setDialogOpen(true);
     });
 }
 
 void BiometricEnrollmentListenerModel::answer(bool enable) {
-    if (!dialogOpen_) return;
-    const std::optional<BiometricEnrollmentOffer> offer = std::exchange(shown_, std::nullopt);
+    if (!m_dialogOpen) return;
+    const std::optional<BiometricEnrollmentOffer> offer = std::exchange(m_shown, std::nullopt);
     setDialogOpen(false);
-    offers_.clear();
+    m_offers.clear();
     if (!enable || !offer) return;
-    QCoro::connect(confirmIdentity(&service_, hungarian()), this, [this, offer](bool confirmed) {
+    QCoro::connect(confirmIdentity(&m_service, hungarian()), this, [this, offer](bool confirmed) {
         if (!confirmed) {
             emit enableFinished(false);
             return;
         }
         QCoro::connect(
-            captureOutcome(service_.enable(offer->email, offer->password)), this,
+            captureOutcome(m_service.enable(offer->email, offer->password)), this,
             [this](const TaskOutcome<void>& outcome) {
                 if (!outcome.ok()) {
                     const QString text = errorTextOf(outcome.error);
                     qCWarning(lcBiometric).noquote()
                         << "enabling biometric sign-in failed:" << text;
-                    if (toast_) toast_->error(text);
+                    if (m_toast) m_toast->error(text);
                     emit enableFinished(false);
                     return;
                 }
-                if (toast_)
-                    toast_->success(hungarian()
-                                        ? QStringLiteral("Biometrikus bejelentkezés bekapcsolva")
-                                        : QStringLiteral("Biometric sign-in enabled"));
+                if (m_toast)
+                    m_toast->success(hungarian()
+                                         ? QStringLiteral("Biometrikus bejelentkezés bekapcsolva")
+                                         : QStringLiteral("Biometric sign-in enabled"));
                 emit enableFinished(true);
             });
     });

@@ -28,10 +28,10 @@ public:
                                      BiometricLoginService& service, AppToast* toast,
                                      QObject* parent = nullptr);
 
-    bool dialogOpen() const { return dialogOpen_; }
-    QString locale() const { return locale_; }
+    bool dialogOpen() const { return m_dialogOpen; }
+    QString locale() const { return m_locale; }
     void setLocale(const QString& locale);
-    bool hungarian() const { return locale_ == QLatin1String("hu"); }
+    bool hungarian() const { return m_locale == QLatin1String("hu"); }
     QString title() const;
     QString body() const;
     QString dismissText() const;
@@ -50,11 +50,11 @@ private:
     void considerOffer();
     void setDialogOpen(bool open);
 
-    BiometricEnrollmentNotifier& offers_;
-    BiometricLoginService& service_;
-    AppToast* toast_;
-    QString locale_ = QStringLiteral("en");
-    bool dialogOpen_ = false;
-    bool checking_ = false;
-    std::optional<BiometricEnrollmentOffer> shown_;
+    BiometricEnrollmentNotifier& m_offers;
+    BiometricLoginService& m_service;
+    AppToast* m_toast;
+    QString m_locale = QStringLiteral("en");
+    bool m_dialogOpen = false;
+    bool m_checking = false;
+    std::optional<BiometricEnrollmentOffer> m_shown;
 };
