@@ -169,7 +169,7 @@ TEST_F(RootViewTest, LanguageSwitchTurnsTheShellHungarianAndBack) {
     const QString englishSignIn = setupModel()->signInText();
     root->setLanguage(QStringLiteral("hu"));
     settle(300);
-    EXPECT_TRUE(root->hungarian());
+    EXPECT_EQ(root->locale(), "hu");
     EXPECT_NE(setupModel()->signInText(), englishSignIn);
     grab(QStringLiteral("/tmp/quillo_signin_hu.png"));
 
@@ -183,7 +183,7 @@ TEST_F(RootViewTest, LanguageSwitchTurnsTheShellHungarianAndBack) {
 
     click(QStringLiteral("switchLanguage"));
     settle(300);
-    EXPECT_FALSE(root->hungarian());
+    EXPECT_EQ(root->locale(), "en");
     EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QStringLiteral("Welcome, Anna"));
     EXPECT_EQ(item(QStringLiteral("openSettings"))->property("text").toString(), "Settings");
 }
@@ -200,6 +200,13 @@ TEST_F(RootViewTest, SignOutReturnsToTheSignInForm) {
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     EXPECT_FALSE(root->loggedIn());
     EXPECT_EQ(root->navigator()->depth(), 1);
+
+    // The home page went with the closed page stack; the next sign-in gets a
+    // home with a model of its own.
+    settle(300);
+    signIn(QString::fromLatin1(demo::kBenceEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QStringLiteral("Welcome, Bence"));
 }
 
 TEST_F(RootViewTest, OfflineBannerShowsTwoSecondsAfterADropAndGoesWhenBack) {

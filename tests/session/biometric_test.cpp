@@ -1,5 +1,6 @@
 #include "core/base/prefs.h"
 #include "core/base/task_outcome.h"
+#include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
 #include "services/session/biometric_login.h"
 #include "sign_in_fixture.h"
@@ -19,6 +20,8 @@ struct BiometricFixture : ::testing::Test {
     std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
     AppSecureStorage storage{store};
     BiometricLoginService service{platform, storage};
+    const LocalizationsPtr english = lookupAppLocalizations(QStringLiteral("en"));
+    const LocalizationsPtr hungarian = lookupAppLocalizations(QStringLiteral("hu"));
 
     void SetUp() override { Prefs::overridePath(dir.filePath("prefs.ini")); }
     void TearDown() override { Prefs::overridePath({}); }
@@ -76,7 +79,7 @@ TEST_F(BiometricFixture, EnableFailsWhenTheStoreDidNotKeepTheCredentials) {
 TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
     Prefs::instance().setBool(BiometricLoginService::kEnabledPref, true);
     EXPECT_FALSE(QCoro::waitFor(service.isEnabled()));
-    const auto result = QCoro::waitFor(service.tryUnlock(false));
+    const auto result = QCoro::waitFor(service.tryUnlock(english));
     EXPECT_EQ(result.outcome, BiometricUnlockOutcome::notEnabled);
     EXPECT_EQ(platform.prompts, 0);
 }
@@ -84,13 +87,13 @@ TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
 TEST_F(BiometricFixture, UnlockOutcomes) {
     enableWith("a@b.c", "secret");
     platform.passes = false;
-    auto r = QCoro::waitFor(service.tryUnlock(false));
+    auto r = QCoro::waitFor(service.tryUnlock(english));
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::cancelled);
     EXPECT_FALSE(r.email);
     EXPECT_EQ(platform.lastReason, "Unlock Quillo to sign in");
 
     platform.passes = true;
-    r = QCoro::waitFor(service.tryUnlock(true));
+    r = QCoro::waitFor(service.tryUnlock(hungarian));
     EXPECT_EQ(platform.lastReason, "Oldd fel a Quillo-t a bejelentkezéshez");
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::success);
     EXPECT_EQ(r.email, "a@b.c");
@@ -98,13 +101,14 @@ TEST_F(BiometricFixture, UnlockOutcomes) {
 
     // A platform error counts as a cancelled prompt.
     platform.throwOnPrompt = true;
-    EXPECT_EQ(QCoro::waitFor(service.tryUnlock(false)).outcome, BiometricUnlockOutcome::cancelled);
+    EXPECT_EQ(QCoro::waitFor(service.tryUnlock(english)).outcome,
+              BiometricUnlockOutcome::cancelled);
     platform.throwOnPrompt = false;
 
     // The password gone: prompt, then switched off with both keys deleted.
     store->values.remove("biometric_login_password");
     const int prompts = platform.prompts;
-    r = QCoro::waitFor(service.tryUnlock(false));
+    r = QCoro::waitFor(service.tryUnlock(english));
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::missingVault);
     EXPECT_EQ(platform.prompts, prompts + 1);
     EXPECT_FALSE(enabledPref());
@@ -114,7 +118,7 @@ TEST_F(BiometricFixture, UnlockOutcomes) {
 TEST_F(BiometricFixture, EmptyStoredPasswordIsMissing) {
     enableWith("a@b.c", "x");
     store->values.insert("biometric_login_password", "");
-    EXPECT_EQ(QCoro::waitFor(service.tryUnlock(false)).outcome,
+    EXPECT_EQ(QCoro::waitFor(service.tryUnlock(english)).outcome,
               BiometricUnlockOutcome::missingVault);
 }
 
@@ -131,8 +135,10 @@ TEST(BiometricLabelTest, FaceThenFingerprintThenGeneric) {
         {{}, "Sign in with biometrics", "Bejelentkezés biometriával"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BiometricLoginService::signInLabel(false, c.kinds), QString::fromUtf8(c.en));
-        EXPECT_EQ(BiometricLoginService::signInLabel(true, c.kinds), QString::fromUtf8(c.hu));
+        EXPECT_EQ(BiometricLoginService::signInLabel(*lookupAppLocalizations("en"), c.kinds),
+                  QString::fromUtf8(c.en));
+        EXPECT_EQ(BiometricLoginService::signInLabel(*lookupAppLocalizations("hu"), c.kinds),
+                  QString::fromUtf8(c.hu));
     }
 }
 
@@ -148,9 +154,10 @@ TEST(PlatformBiometricTest, LinuxReportsNoSupport) {
 // The enrolment listener's decisions, without the dialog's pixels.
 struct ListenerFixture : BiometricFixture {
     BiometricEnrollmentNotifier offers;
+    LocalizationsNotifier l10n{QStringLiteral("en")};
     AppToast toast;
     std::unique_ptr<BiometricEnrollmentListenerModel> listener =
-        std::make_unique<BiometricEnrollmentListenerModel>(offers, service, &toast);
+        std::make_unique<BiometricEnrollmentListenerModel>(offers, service, l10n, &toast);
 
     void offerAndSettle(const QString& email = "New@X.org", const QString& password = "pw") {
         offers.offer(email, password);
@@ -191,7 +198,7 @@ TEST_F(ListenerFixture, EnableConfirmsIdentityThenStoresAndToasts) {
 
 TEST_F(ListenerFixture, NotNowAndFailedCheckLeaveItOff) {
     offerAndSettle();
-    listener->setLocale("hu");
+    l10n.setLocale("hu");
     EXPECT_EQ(listener->dismissText(), "Most nem");
     listener->answer(false);
     EXPECT_FALSE(offers.state());

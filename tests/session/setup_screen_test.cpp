@@ -1,5 +1,6 @@
 #include "screens/session/setup_screen.h"
 #include "core/base/prefs.h"
+#include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
 #include "fake_clock.h"
 #include "services/session/biometric_login.h"
@@ -23,6 +24,7 @@ struct SetupFixture : ::testing::Test {
     BiometricLoginService biometric{platform, storage};
     AppToast toast;
     int signIns = 0;
+    LocalizationsNotifier l10n{QStringLiteral("en")};
     std::unique_ptr<SetupScreenModel> model;
 
     void SetUp() override { Prefs::overridePath(dir.filePath("prefs.ini")); }
@@ -34,6 +36,7 @@ struct SetupFixture : ::testing::Test {
     void open() {
         SetupScreenModel::Deps deps;
         deps.backend = &backend;
+        deps.l10n = &l10n;
         deps.biometric = &biometric;
         deps.toast = &toast;
         deps.clock = &clock;
@@ -202,7 +205,7 @@ TEST_F(SetupFixture, BiometricOutcomes) {
 
     // The stored password gone: an error toast, switched off.
     store->values.remove("biometric_login_password");
-    model->setLocale("hu");
+    l10n.setLocale("hu");
     model->signInWithBiometrics();
     FakeClock::settle();
     EXPECT_EQ(toast.kind(), AppToast::Error);
@@ -211,7 +214,7 @@ TEST_F(SetupFixture, BiometricOutcomes) {
               "Beállításokban");
 
     // Not enabled any more: an information toast.
-    model->setLocale("en");
+    l10n.setLocale("en");
     model->signInWithBiometrics();
     FakeClock::settle();
     EXPECT_EQ(toast.kind(), AppToast::Info);
@@ -232,8 +235,8 @@ TEST_F(SetupFixture, TextsInBothLanguages) {
     EXPECT_EQ(model->tagline(), "Messaging reimagined..");
     EXPECT_EQ(model->connectingText(), "Connecting to the server...");
     EXPECT_EQ(model->footerText(), "Brontel 2031");
-    QSignalSpy spy(model.get(), &SetupScreenModel::localeChanged);
-    model->setLocale("hu");
+    QSignalSpy spy(model.get(), &SetupScreenModel::textsChanged);
+    l10n.setLocale("hu");
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(model->connectingText(), "Kapcsolódás a szerverhez…");
     EXPECT_EQ(model->signInText(), "Bejelentkezés");

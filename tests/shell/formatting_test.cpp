@@ -103,9 +103,9 @@ TEST(FormatMessageMenuTimestamp, UsesLocalePreferredClock) {
 TEST(AppLocalizations, LookupAndSupport) {
     EXPECT_EQ(lookupAppLocalizations("en_US")->localeName(), "en");
     auto hu = lookupAppLocalizations("hu-HU");
-    EXPECT_TRUE(hu->isHungarian());
+    EXPECT_EQ(hu->localeName(), "hu");
     EXPECT_EQ(hu->journalUntitled(), QString::fromUtf8("Névtelen"));
-    EXPECT_EQ(hu->pick("Today", "Ma"), "Ma");
+    EXPECT_EQ(hu->todayLabel(), "Ma");
     EXPECT_EQ(lookupAppLocalizations("en")->journalTicketReminderBody("Train", "Travel", "in 2 h",
                                                                       "Dec 7"),
               QString::fromUtf8("Train (Travel) — in 2 h · Dec 7"));

@@ -1,5 +1,6 @@
 #include "core/shell/app_navigator.h"
 #include "core/shell/home_shell.h"
+#include "core/shell/localizations.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -50,8 +51,9 @@ TEST(RouteTableTest, TwentySixNamedPagesWithTheirParents) {
     for (const auto& e : table) {
         names.insert(e.name);
         kinds.insert(e.pageKind);
-        EXPECT_FALSE(e.titleEn.isEmpty());
-        EXPECT_FALSE(e.titleHu.isEmpty());
+        ASSERT_NE(e.title, nullptr) << e.name.toStdString();
+        EXPECT_FALSE(e.title->en().isEmpty());
+        EXPECT_FALSE(e.title->hu().isEmpty());
         if (e.name == "settings") {
             EXPECT_TRUE(e.parentKind.isEmpty());
             continue;
@@ -247,12 +249,16 @@ TEST_F(NavFixture, ViewDescriptionAndTitles) {
     const QVariantMap top = nav->routeAt(nav->routeCount() - 1);
     EXPECT_EQ(top.value("kind"), "LanguageSettingsScreen");
     EXPECT_EQ(top.value("routeName"), "settings/language");
-    EXPECT_EQ(top.value("url").toUrl(), AppNavigator::placeholderPageUrl());
+    EXPECT_EQ(top.value("url").toUrl(),
+              QUrl("qrc:/qt/qml/Quillo/screens/shell/PlaceholderPage.qml"));
+    // Without texts the titles are English; with them, the active language's.
     EXPECT_EQ(nav->pageTitle("LanguageSettingsScreen"), "Language");
-    nav->setLocale("hu");
-    EXPECT_EQ(nav->pageTitle("LanguageSettingsScreen"), "Nyelv");
-    AppNavigator::registerPageUrl("ChatScreenForTest", QUrl("qrc:/x/Chat.qml"));
-    EXPECT_EQ(nav->pageUrl("ChatScreenForTest"), QUrl("qrc:/x/Chat.qml"));
+    LocalizationsNotifier l10n(QStringLiteral("hu"));
+    AppNavigator::Hooks hooks;
+    hooks.l10n = &l10n;
+    AppNavigator hungarian(AppPage{"HomeScreen", {}}, "/", hooks);
+    EXPECT_EQ(hungarian.pageTitle("LanguageSettingsScreen"), "Nyelv");
+    EXPECT_EQ(hungarian.pageTitle("ChatScreenForTest"), "ChatScreenForTest");
 }
 
 TEST(AppNavigatorProviderTest, WiresTheStackObserverAndTheHomeShell) {

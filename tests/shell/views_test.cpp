@@ -1,5 +1,7 @@
 #include "core/base/prefs.h"
 #include "core/shell/app_navigator.h"
+#include "core/shell/localizations.h"
+#include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
 #include "fake_clock.h"
 #include "screens/session/setup_screen.h"
@@ -9,6 +11,7 @@
 #include "widgets/session/biometric_enrollment_listener.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -27,6 +30,7 @@ struct SetupViewTest : ViewTest {
     AppSecureStorage storage{store};
     BiometricLoginService biometric{platform, storage};
     AppToast toast;
+    LocalizationsNotifier l10n{QStringLiteral("en")};
     std::unique_ptr<SetupScreenModel> model;
 
     void SetUp() override {
@@ -34,6 +38,7 @@ struct SetupViewTest : ViewTest {
         Prefs::overridePath(dir.filePath("prefs.ini"));
         SetupScreenModel::Deps deps;
         deps.backend = &backend;
+        deps.l10n = &l10n;
         deps.biometric = &biometric;
         deps.toast = &toast;
         deps.clock = &clock;
@@ -45,7 +50,7 @@ struct SetupViewTest : ViewTest {
         Prefs::overridePath({});
     }
     void openScreen(const QString& locale = "en") {
-        model->setLocale(locale);
+        l10n.setLocale(locale);
         show("screens/session/SetupScreen.qml", {{"model", qobj(model.get())}});
     }
     void answer() {
@@ -176,8 +181,15 @@ Item {
 }
 
 TEST_F(ViewTest, PageStackFollowsTheNavigator) {
+    ProviderContainer c;
     AppNavigationStackObserver stack;
-    AppNavigator nav(AppPage{"HomeScreen", {}}, "/", {&stack, nullptr, {}, {}});
+    AppNavigator::Hooks hooks{&stack, nullptr, {}, {}};
+    hooks.l10n = &c.read(appLocalizationsProvider);
+    hooks.createModel = [&c](const AppPage& page, QObject* parent) {
+        return PageRegistry::createModel(c, page, parent);
+    };
+    // A root nobody registered: the placeholder page, which needs no session.
+    AppNavigator nav(AppPage{"TestRootScreen", {}}, "/", hooks);
     showText(R"(
 import QtQuick
 import Quillo
@@ -191,7 +203,7 @@ Item {
     ASSERT_NE(stackView, nullptr);
     EXPECT_EQ(stackView->property("depth").toInt(), 1);
     nav.pushRoute("settings/privacy");
-    nav.setLocale("hu");
+    c.read(appLocalizationsProvider).setLocale("hu");
     settle(400);
     EXPECT_EQ(stackView->property("depth").toInt(), 2);
     auto* top = stackView->property("currentItem").value<QQuickItem*>();
@@ -201,12 +213,19 @@ Item {
     EXPECT_EQ(top->findChild<QQuickItem*>("placeholderText")->property("text").toString(),
               "Ez a képernyő hamarosan elkészül.");
     grab("/tmp/quillo_placeholder_hu.png");
-    // The page's own back button goes back.
+    // The page item holds its model; back pops it, the model lasts through the
+    // transition (no binding loses it) and goes with the item.
+    QPointer<QObject> model = nav.modelFor(nav.top().id);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->parent(), top);
     root = top;
     click("placeholderBack");
+    settle(100);
+    EXPECT_TRUE(model);
     settle(400);
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_EQ(stackView->property("depth").toInt(), 1);
+    EXPECT_FALSE(model);
     closeView();
 }
 
@@ -224,7 +243,7 @@ Rectangle {
     AppLoader { x: 620; y: 40; size: 20 }
     AppLoader { x: 660; y: 40; size: 36; progress: 0.4 }
     MobileGlassFab { x: 720; y: 40; iconName: "home"; stroked: true; borderWidth: 1.5; borderColor: "#DDD" }
-    OfflineBanner { y: 200; width: parent.width; shown: true }
+    OfflineBanner { y: 200; width: parent.width; shown: true; text: "You're offline" }
 })");
     settle(300);
     const QImage image = grab("/tmp/quillo_brand_icons.png");
@@ -253,7 +272,8 @@ TEST_F(ViewTest, BiometricOfferDialog) {
     AppSecureStorage storage{std::make_shared<MemoryCredentialStore>()};
     BiometricLoginService service{platform, storage};
     BiometricEnrollmentNotifier offers;
-    BiometricEnrollmentListenerModel model(offers, service, nullptr);
+    LocalizationsNotifier l10n(QStringLiteral("en"));
+    BiometricEnrollmentListenerModel model(offers, service, l10n, nullptr);
     showText(R"(
 import QtQuick
 import Quillo

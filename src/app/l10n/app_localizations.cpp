@@ -2,72 +2,62 @@
 
 #include <QHash>
 
+namespace {
+const TextPair kTodayLabel{"Today", "Ma"};
+const TextPair kYesterdayLabel{"Yesterday", "Tegnap"};
+const TextPair kAppUpdatesAvailableTitle{"Update available", "Frissítés elérhető"};
+const TextPair kAppUpdatesDownload{"Download", "Letöltés"};
+const TextPair kAppUpdatesCancelDownload{"Cancel", "Mégse"};
+const TextPair kAppUpdatesInstallNow{"Install now", "Telepítés most"};
+const TextPair kAppUpdatesRestartNow{"Restart to update", "Újraindítás a frissítéshez"};
+const TextPair kAppUpdatesOpenDownloads{"Open downloads page", "Letöltések oldal megnyitása"};
+const TextPair kAppUpdatesRollbackTitle{"Previous version", "Előző verzió"};
+const TextPair kAppUpdatesAndroidRollbackOpenApk{"Open downloaded APK", "Letöltött APK megnyitása"};
+const TextPair kJournalTicketReminderTitle{"Upcoming ticket", "Közelgő jegy"};
+const TextPair kJournalUntitled{"Untitled", "Névtelen"};
+}  // namespace
+
+QString AppLocalizations::todayLabel() const {
+    return text(kTodayLabel);
+}
+QString AppLocalizations::yesterdayLabel() const {
+    return text(kYesterdayLabel);
+}
+QString AppLocalizations::appUpdatesAvailableTitle() const {
+    return text(kAppUpdatesAvailableTitle);
+}
+QString AppLocalizations::appUpdatesDownload() const {
+    return text(kAppUpdatesDownload);
+}
+QString AppLocalizations::appUpdatesCancelDownload() const {
+    return text(kAppUpdatesCancelDownload);
+}
+QString AppLocalizations::appUpdatesInstallNow() const {
+    return text(kAppUpdatesInstallNow);
+}
+QString AppLocalizations::appUpdatesRestartNow() const {
+    return text(kAppUpdatesRestartNow);
+}
+QString AppLocalizations::appUpdatesOpenDownloads() const {
+    return text(kAppUpdatesOpenDownloads);
+}
+QString AppLocalizations::appUpdatesRollbackTitle() const {
+    return text(kAppUpdatesRollbackTitle);
+}
+QString AppLocalizations::appUpdatesAndroidRollbackOpenApk() const {
+    return text(kAppUpdatesAndroidRollbackOpenApk);
+}
+QString AppLocalizations::journalTicketReminderTitle() const {
+    return text(kJournalTicketReminderTitle);
+}
+QString AppLocalizations::journalUntitled() const {
+    return text(kJournalUntitled);
+}
+
 QString AppLocalizations::journalTicketReminderBody(const QString& title, const QString& category,
                                                     const QString& when,
                                                     const QString& date) const {
     return QStringLiteral("%1 (%2) — %3 · %4").arg(title, category, when, date);
-}
-
-QString AppLocalizationsEn::appUpdatesAvailableTitle() const {
-    return QStringLiteral("Update available");
-}
-QString AppLocalizationsEn::appUpdatesDownload() const {
-    return QStringLiteral("Download");
-}
-QString AppLocalizationsEn::appUpdatesCancelDownload() const {
-    return QStringLiteral("Cancel");
-}
-QString AppLocalizationsEn::appUpdatesInstallNow() const {
-    return QStringLiteral("Install now");
-}
-QString AppLocalizationsEn::appUpdatesRestartNow() const {
-    return QStringLiteral("Restart to update");
-}
-QString AppLocalizationsEn::appUpdatesOpenDownloads() const {
-    return QStringLiteral("Open downloads page");
-}
-QString AppLocalizationsEn::appUpdatesRollbackTitle() const {
-    return QStringLiteral("Previous version");
-}
-QString AppLocalizationsEn::appUpdatesAndroidRollbackOpenApk() const {
-    return QStringLiteral("Open downloaded APK");
-}
-QString AppLocalizationsEn::journalTicketReminderTitle() const {
-    return QStringLiteral("Upcoming ticket");
-}
-QString AppLocalizationsEn::journalUntitled() const {
-    return QStringLiteral("Untitled");
-}
-
-QString AppLocalizationsHu::appUpdatesAvailableTitle() const {
-    return QStringLiteral("Frissítés elérhető");
-}
-QString AppLocalizationsHu::appUpdatesDownload() const {
-    return QStringLiteral("Letöltés");
-}
-QString AppLocalizationsHu::appUpdatesCancelDownload() const {
-    return QStringLiteral("Mégse");
-}
-QString AppLocalizationsHu::appUpdatesInstallNow() const {
-    return QStringLiteral("Telepítés most");
-}
-QString AppLocalizationsHu::appUpdatesRestartNow() const {
-    return QStringLiteral("Újraindítás a frissítéshez");
-}
-QString AppLocalizationsHu::appUpdatesOpenDownloads() const {
-    return QStringLiteral("Letöltések oldal megnyitása");
-}
-QString AppLocalizationsHu::appUpdatesRollbackTitle() const {
-    return QStringLiteral("Előző verzió");
-}
-QString AppLocalizationsHu::appUpdatesAndroidRollbackOpenApk() const {
-    return QStringLiteral("Letöltött APK megnyitása");
-}
-QString AppLocalizationsHu::journalTicketReminderTitle() const {
-    return QStringLiteral("Közelgő jegy");
-}
-QString AppLocalizationsHu::journalUntitled() const {
-    return QStringLiteral("Névtelen");
 }
 
 QString canonicalLanguageCode(const QString& locale) {

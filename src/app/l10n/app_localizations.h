@@ -1,7 +1,10 @@
 #pragma once
-// The client's texts in English and Hungarian. A few texts are members here;
-// most screens choose between an English and a Hungarian literal at the place
-// of use, asking `isHungarian()`.
+// The client's texts in English and Hungarian. Texts are TextPairs declared
+// beside the code that shows them; `text()` is the one accessor that picks the
+// active language's side. A few texts used outside any screen (notifications,
+// reminders) are named members here.
+
+#include "l10n/text_pair.h"
 
 #include <QString>
 
@@ -13,28 +16,24 @@ public:
     explicit AppLocalizations(QString localeName) : m_localeName(std::move(localeName)) {}
     virtual ~AppLocalizations() = default;
 
+    // The locale's name for date patterns and plural rules: "en" or "hu".
     const QString& localeName() const { return m_localeName; }
-    bool isHungarian() const { return m_localeName == QLatin1String("hu"); }
 
-    // The literal pair chosen at its place of use.
-    QString pick(const QString& english, const QString& hungarian) const {
-        return isHungarian() ? hungarian : english;
-    }
-    QString todayLabel() const { return pick(QStringLiteral("Today"), QStringLiteral("Ma")); }
-    QString yesterdayLabel() const {
-        return pick(QStringLiteral("Yesterday"), QStringLiteral("Tegnap"));
-    }
+    // The text in this localisation's language.
+    virtual QString text(const TextPair& pair) const = 0;
 
-    virtual QString appUpdatesAvailableTitle() const = 0;
-    virtual QString appUpdatesDownload() const = 0;
-    virtual QString appUpdatesCancelDownload() const = 0;
-    virtual QString appUpdatesInstallNow() const = 0;
-    virtual QString appUpdatesRestartNow() const = 0;
-    virtual QString appUpdatesOpenDownloads() const = 0;
-    virtual QString appUpdatesRollbackTitle() const = 0;
-    virtual QString appUpdatesAndroidRollbackOpenApk() const = 0;
-    virtual QString journalTicketReminderTitle() const = 0;
-    virtual QString journalUntitled() const = 0;
+    QString todayLabel() const;
+    QString yesterdayLabel() const;
+    QString appUpdatesAvailableTitle() const;
+    QString appUpdatesDownload() const;
+    QString appUpdatesCancelDownload() const;
+    QString appUpdatesInstallNow() const;
+    QString appUpdatesRestartNow() const;
+    QString appUpdatesOpenDownloads() const;
+    QString appUpdatesRollbackTitle() const;
+    QString appUpdatesAndroidRollbackOpenApk() const;
+    QString journalTicketReminderTitle() const;
+    QString journalUntitled() const;
     QString journalTicketReminderBody(const QString& title, const QString& category,
                                       const QString& when, const QString& date) const;
 
@@ -45,32 +44,16 @@ private:
 class AppLocalizationsEn final : public AppLocalizations {
 public:
     AppLocalizationsEn() : AppLocalizations(QStringLiteral("en")) {}
-    QString appUpdatesAvailableTitle() const override;
-    QString appUpdatesDownload() const override;
-    QString appUpdatesCancelDownload() const override;
-    QString appUpdatesInstallNow() const override;
-    QString appUpdatesRestartNow() const override;
-    QString appUpdatesOpenDownloads() const override;
-    QString appUpdatesRollbackTitle() const override;
-    QString appUpdatesAndroidRollbackOpenApk() const override;
-    QString journalTicketReminderTitle() const override;
-    QString journalUntitled() const override;
+    QString text(const TextPair& pair) const override { return pair.en(); }
 };
 
 class AppLocalizationsHu final : public AppLocalizations {
 public:
     AppLocalizationsHu() : AppLocalizations(QStringLiteral("hu")) {}
-    QString appUpdatesAvailableTitle() const override;
-    QString appUpdatesDownload() const override;
-    QString appUpdatesCancelDownload() const override;
-    QString appUpdatesInstallNow() const override;
-    QString appUpdatesRestartNow() const override;
-    QString appUpdatesOpenDownloads() const override;
-    QString appUpdatesRollbackTitle() const override;
-    QString appUpdatesAndroidRollbackOpenApk() const override;
-    QString journalTicketReminderTitle() const override;
-    QString journalUntitled() const override;
+    QString text(const TextPair& pair) const override { return pair.hu(); }
 };
+
+using LocalizationsPtr = std::shared_ptr<const AppLocalizations>;
 
 class UnsupportedLocaleError : public std::runtime_error {
 public:

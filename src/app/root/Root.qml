@@ -34,7 +34,7 @@ Item {
         id: signInPage
         Item {
             id: page
-            readonly property SetupScreenModel setupModel: App.createSetupModel(page)
+            readonly property SetupScreenModel setupModel: App.createPageModel("SetupScreen", page) as SetupScreenModel
             SetupScreen {
                 anchors.fill: parent
                 model: page.setupModel
@@ -46,9 +46,6 @@ Item {
         id: signedInPages
         AppPageStack {
             navigator: App.navigator
-            rootPage: Component {
-                HomeScreen {}
-            }
         }
     }
 

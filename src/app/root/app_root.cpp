@@ -10,12 +10,14 @@
 #include "core/shell/app_identity.h"
 #include "core/shell/app_language.h"
 #include "core/shell/app_navigator.h"
+#include "core/shell/localizations.h"
 #include "core/shell/offline_banner.h"
+#include "core/shell/page_registry.h"
 #include "core/shell/session_position.h"
+#include "core/shell/shell_texts.h"
 #include "core/shell/toasts.h"
 #include "platform/window_manager.h"
 #include "root/startup_preload.h"
-#include "screens/session/setup_screen.h"
 #include "services/diagnostics/device_issue_log.h"
 #include "services/session/biometric_login.h"
 #include "widgets/session/biometric_enrollment_listener.h"
@@ -79,7 +81,7 @@ AppLifecycle lifecycleFor(Qt::ApplicationState state, bool windowMinimized) {
 }
 
 AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(container), m_toast(new AppToast(this)) {
+    : QObject(parent), m_container(container) {
     m_container.read(apiProvider).setFailureSink(&DeviceIssueLog::recordApiError);
     // Identity and language are read before the first frame: the window title
     // and every text are right from the start, without a flash of defaults.
@@ -128,7 +130,8 @@ void AppRoot::startServices() {
                       QStringLiteral("biometric offer"));
     };
     session.hooks().disableBiometric = [&biometric]() { return biometric.disable(); };
-    m_enrollment = new BiometricEnrollmentListenerModel(offers, biometric, m_toast, this);
+    m_enrollment = new BiometricEnrollmentListenerModel(
+        offers, biometric, m_container.read(appLocalizationsProvider), toast(), this);
 
     // The offline banner follows the socket and the session.
     auto& banner = m_container.read(showOfflineBannerProvider);
@@ -143,8 +146,6 @@ void AppRoot::startServices() {
         if (prev.isLoggedIn && !next.isLoggedIn) m_container.read(appNavigatorProvider).goHome();
         emit sessionChanged();
     });
-    m_container.read(appNavigatorProvider).setLocale(m_locale);
-    m_enrollment->setLocale(m_locale);
     emit sessionChanged();
 }
 
@@ -156,17 +157,16 @@ ShowOfflineBannerNotifier* AppRoot::offlineBanner() const {
     return &m_container.read(showOfflineBannerProvider);
 }
 
-SetupScreenModel* AppRoot::createSetupModel(QObject* owner) {
-    SetupScreenModel::Deps deps;
-    deps.backend = &m_container.read(sessionProvider);
-    deps.biometric = &m_container.read(biometricLoginServiceProvider);
-    deps.toast = m_toast;
-    deps.clock = &m_container.read(clockProvider).clock();
-    deps.errorText = [](const std::exception& e) { return apiErrorMessage(e); };
-    auto* model = new SetupScreenModel(std::move(deps), owner);
-    model->setLocale(m_locale);
-    connect(this, &AppRoot::localeChanged, model, [this, model] { model->setLocale(m_locale); });
-    return model;
+QObject* AppRoot::createPageModel(const QString& kind, QObject* owner) {
+    return PageRegistry::createModel(m_container, AppPage{kind, {}}, owner);
+}
+
+AppToast* AppRoot::toast() const {
+    return &m_container.read(appToastProvider);
+}
+
+ShellTexts* AppRoot::texts() const {
+    return &m_container.read(shellTextsProvider);
 }
 
 bool AppRoot::initialized() const {
@@ -190,9 +190,6 @@ void AppRoot::refreshLocale() {
     const QString next = m_container.read(appLanguageProvider).effectiveLocale();
     if (next == m_locale) return;
     m_locale = next;
-    if (m_container.exists(appNavigatorProvider))
-        m_container.read(appNavigatorProvider).setLocale(m_locale);
-    if (m_enrollment) m_enrollment->setLocale(m_locale);
     emit localeChanged();
 }
 

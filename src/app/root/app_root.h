@@ -17,7 +17,7 @@
 #include "core/shell/toasts.h"
 class AppNavigator;
 class BiometricEnrollmentListenerModel;
-class SetupScreenModel;
+class ShellTexts;
 class ShowOfflineBannerNotifier;
 class QQmlEngine;
 class QJSEngine;
@@ -36,7 +36,7 @@ class AppRoot : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("core/shell/app_navigator.h")
     Q_MOC_INCLUDE("core/shell/offline_banner.h")
-    Q_MOC_INCLUDE("screens/session/setup_screen.h")
+    Q_MOC_INCLUDE("core/shell/shell_texts.h")
     Q_MOC_INCLUDE("widgets/session/biometric_enrollment_listener.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
@@ -45,7 +45,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(bool offline READ offline NOTIFY sessionChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY sessionChanged)
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
-    Q_PROPERTY(bool hungarian READ hungarian NOTIFY localeChanged)
+    Q_PROPERTY(ShellTexts* texts READ texts CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(AppToast* toast READ toast CONSTANT)
     Q_PROPERTY(AppNavigator* navigator READ navigator CONSTANT)
@@ -69,15 +69,16 @@ public:
     bool offline() const;
     QString userName() const;
     QString locale() const { return m_locale; }
-    bool hungarian() const { return m_locale == QLatin1String("hu"); }
     QString title() const { return m_title; }
-    AppToast* toast() const { return m_toast; }
+    AppToast* toast() const;
+    ShellTexts* texts() const;
     AppNavigator* navigator() const;
     ShowOfflineBannerNotifier* offlineBanner() const;
     BiometricEnrollmentListenerModel* enrollment() const { return m_enrollment; }
 
-    // A sign-in screen model owned by `owner` (the page that shows it).
-    Q_INVOKABLE SetupScreenModel* createSetupModel(QObject* owner);
+    // A new model for a registered page (see PageRegistry), owned by `owner`
+    // (the item that shows it); null for pages without one.
+    Q_INVOKABLE QObject* createPageModel(const QString& kind, QObject* owner);
 
     // Starts the long-lived services (session, reconnect loop, link watcher).
     void startServices();
@@ -109,7 +110,6 @@ private:
     QCoro::Task<void> bootstrap(QPointer<QWindow> window);
 
     ProviderContainer& m_container;
-    AppToast* m_toast;
     QString m_locale = QStringLiteral("en");
     QString m_title;
     QPointer<QWindow> m_window;

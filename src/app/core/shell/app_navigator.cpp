@@ -1,6 +1,8 @@
 #include "core/shell/app_navigator.h"
 
 #include "core/shell/home_shell.h"
+#include "core/shell/localizations.h"
+#include "core/shell/page_registry.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -9,15 +11,6 @@
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcNavigation, "quillo.navigation")
-
-namespace {
-
-QHash<QString, QUrl>& pageUrls() {
-    static QHash<QString, QUrl> urls;
-    return urls;
-}
-
-}  // namespace
 
 void AppNavigationStackObserver::didPush(const QString& routeName) {
     if (!routeName.isEmpty()) m_names.append(routeName);
@@ -34,22 +27,49 @@ void AppNavigationStackObserver::didPop(const QString& routeName) {
 
 AppNavigator::AppNavigator(AppPage root, QString rootRouteName, Hooks hooks, QObject* parent)
     : QObject(parent), m_hooks(std::move(hooks)) {
-    AppRoute first{m_nextId++, std::move(root), std::move(rootRouteName), m_hooks.rootBackFallback,
-                   false};
+    AppRoute first = makeRoute(std::move(root), m_hooks.rootBackFallback, false);
+    first.routeName = std::move(rootRouteName);
     m_routes.append(first);
     if (m_hooks.stackObserver) m_hooks.stackObserver->didPush(first.routeName);
 }
 
-void AppNavigator::setLocale(const QString& locale) {
-    if (m_locale == locale) return;
-    m_locale = locale;
-    emit localeChanged();
+AppRoute AppNavigator::makeRoute(AppPage page, std::optional<AppPage> backFallback,
+                                 bool fullscreenDialog) {
+    AppRoute route{m_nextId++, page, routeNameFor(page).value_or(QString()),
+                   std::move(backFallback), fullscreenDialog};
+    ensureModel(route);
+    return route;
+}
+
+QObject* AppNavigator::ensureModel(const AppRoute& route) {
+    if (QObject* model = m_models.value(route.id)) return model;
+    if (!m_hooks.createModel) return nullptr;
+    QObject* model = m_hooks.createModel(route.page, this);
+    if (model) m_models.insert(route.id, model);
+    return model;
+}
+
+void AppNavigator::releaseModel(int routeId) {
+    const QPointer<QObject> model = m_models.take(routeId);
+    // A model adopted by its page item goes with the item, after the view's
+    // pop transition; one nobody adopted goes now.
+    if (model && model->parent() == this) model->deleteLater();
+}
+
+QObject* AppNavigator::modelFor(int routeId) {
+    for (const auto& route : m_routes)
+        if (route.id == routeId) return ensureModel(route);
+    return nullptr;
+}
+
+void AppNavigator::adoptModel(int routeId, QObject* pageItem) {
+    QObject* model = m_models.value(routeId);
+    if (model && pageItem && model->parent() == this) model->setParent(pageItem);
 }
 
 int AppNavigator::push(AppPage page, std::optional<AppPage> backFallback, bool fullscreenDialog) {
     if (!backFallback) backFallback = parentPageFor(page);
-    AppRoute route{m_nextId++, page, routeNameFor(page).value_or(QString()),
-                   std::move(backFallback), fullscreenDialog};
+    AppRoute route = makeRoute(std::move(page), std::move(backFallback), fullscreenDialog);
     const int covered = m_routes.last().id;
     m_routes.append(route);
     if (m_hooks.stackObserver) m_hooks.stackObserver->didPush(route.routeName);
@@ -117,6 +137,7 @@ bool AppNavigator::pop(const QVariant& result) {
     }
     emit routePopped(gone.id);
     emit stackChanged();
+    releaseModel(gone.id);
     complete(gone.id, result);
     return true;
 }
@@ -127,11 +148,11 @@ void AppNavigator::popToHome() {
 }
 
 void AppNavigator::replaceTop(AppPage page, std::optional<AppPage> backFallback) {
-    AppRoute replacement{m_nextId++, page, routeNameFor(page).value_or(QString()),
-                         std::move(backFallback), false};
+    AppRoute replacement = makeRoute(std::move(page), std::move(backFallback), false);
     const AppRoute gone = std::exchange(m_routes.last(), replacement);
     emit topReplaced(describe(replacement));
     emit stackChanged();
+    releaseModel(gone.id);
     complete(gone.id, QVariant());
 }
 
@@ -169,36 +190,30 @@ void AppNavigator::pushRoute(const QString& routeName) {
     if (auto page = pageForRouteName(routeName)) push(*page);
 }
 
-QVariantMap AppNavigator::describe(const AppRoute& route) const {
+QVariantMap AppNavigator::describe(const AppRoute& route) {
     return {{QStringLiteral("routeId"), route.id},
             {QStringLiteral("kind"), route.page.kind},
             {QStringLiteral("routeName"), route.routeName},
             {QStringLiteral("args"), route.page.args},
             {QStringLiteral("url"), pageUrl(route.page.kind)},
-            {QStringLiteral("fullscreenDialog"), route.fullscreenDialog}};
+            {QStringLiteral("fullscreenDialog"), route.fullscreenDialog},
+            {QStringLiteral("model"), QVariant::fromValue(ensureModel(route))}};
 }
 
-QVariantMap AppNavigator::routeAt(int index) const {
+QVariantMap AppNavigator::routeAt(int index) {
     if (index < 0 || index >= m_routes.size()) return {};
     return describe(m_routes.at(index));
 }
 
-QString AppNavigator::pageTitle(const QString& kind, const QString& locale) const {
+QString AppNavigator::pageTitle(const QString& kind) const {
     const auto* e = routeEntryForKind(kind);
-    if (!e) return kind;
-    return (locale.isEmpty() ? m_locale : locale) == QLatin1String("hu") ? e->titleHu : e->titleEn;
+    if (!e || !e->title) return kind;
+    return m_hooks.l10n ? m_hooks.l10n->text(*e->title) : e->title->en();
 }
 
 QUrl AppNavigator::pageUrl(const QString& kind) const {
-    return pageUrls().value(kind, placeholderPageUrl());
-}
-
-void AppNavigator::registerPageUrl(const QString& kind, const QUrl& url) {
-    pageUrls().insert(kind, url);
-}
-
-QUrl AppNavigator::placeholderPageUrl() {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/shell/PlaceholderPage.qml"));
+    const PageSpec* spec = PageRegistry::find(kind);
+    return spec ? spec->url : QUrl();
 }
 
 QCoro::Task<void> restoreSavedRoutes(AppNavigator* navigator, QStringList names) {
@@ -223,6 +238,10 @@ const Provider<AppNavigator> appNavigatorProvider{[](ProviderContainer& c) {
     hooks.routeObserver = &c.read(appRouteObserverProvider);
     HomeShellNotifier* home = &c.read(homeShellProvider);
     hooks.homeBack = [home] { return home->handleBack(); };
+    hooks.l10n = &c.read(appLocalizationsProvider);
+    hooks.createModel = [&c](const AppPage& page, QObject* parent) {
+        return PageRegistry::createModel(c, page, parent);
+    };
     return std::make_unique<AppNavigator>(AppPage{QStringLiteral("HomeScreen"), {}},
                                           QStringLiteral("/"), std::move(hooks));
 }};

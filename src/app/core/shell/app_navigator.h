@@ -2,13 +2,19 @@
 // The navigator every screen opens pages through. It keeps the stack of open
 // routes (the first one is the home root "/"), gives each pushed page its back
 // fall-back, records the names of the open settings-area pages and tells the
-// page stack view (AppPageStack) what to show.
+// page stack view (AppPageStack) what to show. Each pushed page gets its model
+// from the page registry; the model lives as long as the page: the view
+// adopts it for the page item (so it outlasts the pop transition), otherwise
+// the navigator deletes it when the route closes.
 //
 //   QVariant result = co_await navigator.pushAppPage({"SettingsPrivacyScreen"});
 //   navigator.popAppRoute();   // back: pop, or fall back to the parent page
 
 #include "core/base/providers.h"
 #include "core/shell/app_routes.h"
+
+#include <QHash>
+#include <QPointer>
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -20,6 +26,8 @@
 #include <coroutine>
 #include <functional>
 #include <optional>
+
+class LocalizationsNotifier;
 
 // The names of the open named routes, oldest first. Only pushes and pops
 // change it; replacements are not recorded.
@@ -60,7 +68,6 @@ class AppNavigator : public QObject {
     QML_UNCREATABLE("Created by the app")
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
     Q_PROPERTY(bool canPop READ canPop NOTIFY stackChanged)
-    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
 
 public:
     struct Hooks {
@@ -71,6 +78,10 @@ public:
         // Where "back" leads from the first route (a nested navigator whose
         // first page is a settings page); none for the app's home root.
         std::optional<AppPage> rootBackFallback;
+        // The model of a pushed page (the page registry's), owned by `parent`.
+        std::function<QObject*(const AppPage& page, QObject* parent)> createModel;
+        // The texts of page titles; none: English.
+        const LocalizationsNotifier* l10n = nullptr;
     };
 
     // The first route is `root` under `rootRouteName` ("/" for the app's navigator).
@@ -80,9 +91,6 @@ public:
     bool canPop() const { return m_routes.size() > 1; }
     const QList<AppRoute>& routes() const { return m_routes; }
     const AppRoute& top() const { return m_routes.last(); }
-
-    QString locale() const { return m_locale; }
-    void setLocale(const QString& locale);
 
     // Pushes the page; its back fall-back is `backFallback`, else its parent page.
     int push(AppPage page, std::optional<AppPage> backFallback = std::nullopt,
@@ -109,18 +117,23 @@ public:
 
     // For the page stack view.
     Q_INVOKABLE int routeCount() const { return depth(); }
-    Q_INVOKABLE QVariantMap routeAt(int index) const;
-    // In `locale`, or the navigator's own when empty.
-    Q_INVOKABLE QString pageTitle(const QString& kind, const QString& locale = {}) const;
+    Q_INVOKABLE QVariantMap routeAt(int index);
+    // The title of a settings-area page in the active language; the kind itself
+    // for pages outside the table.
+    Q_INVOKABLE QString pageTitle(const QString& kind) const;
+    // The registry's QML file for the kind (the fallback page for kinds nobody
+    // registered).
     Q_INVOKABLE QUrl pageUrl(const QString& kind) const;
-
-    // The QML file of a screen; every kind without one shows the placeholder page.
-    static void registerPageUrl(const QString& kind, const QUrl& url);
-    static QUrl placeholderPageUrl();
+    // The model of an open route, if its page has one. A model whose page
+    // item went (the home page when a sign-out closed the page stack) is made
+    // anew for the next view.
+    QObject* modelFor(int routeId);
+    // The view hands the route's model to the page item showing it, which then
+    // deletes it when the item goes.
+    Q_INVOKABLE void adoptModel(int routeId, QObject* pageItem);
 
 signals:
     void stackChanged();
-    void localeChanged();
     // For the view: what changed on top of the stack.
     void routePushed(const QVariantMap& route);
     void routePopped(int routeId);
@@ -130,12 +143,15 @@ signals:
 private:
     friend struct RouteResultAwaiter;
     void complete(int routeId, const QVariant& result);
-    QVariantMap describe(const AppRoute& route) const;
+    QVariantMap describe(const AppRoute& route);
     void replaceTop(AppPage page, std::optional<AppPage> backFallback);
+    AppRoute makeRoute(AppPage page, std::optional<AppPage> backFallback, bool fullscreenDialog);
+    QObject* ensureModel(const AppRoute& route);
+    void releaseModel(int routeId);
 
     QList<AppRoute> m_routes;
     Hooks m_hooks;
-    QString m_locale = QStringLiteral("en");
+    QHash<int, QPointer<QObject>> m_models;
     int m_nextId = 1;
     // Coroutines waiting for a route to close, and the results not yet taken.
     QHash<int, QList<std::coroutine_handle<>>> m_waiters;

@@ -2,59 +2,85 @@
 
 namespace {
 
-AppRouteEntry entry(const char* name, const char* kind, const char* parent, const char* en,
-                    const char* hu) {
-    return {QString::fromUtf8(name), QString::fromUtf8(kind), QString::fromUtf8(parent),
-            QString::fromUtf8(en), QString::fromUtf8(hu)};
+const TextPair kSettingsScreenTitle{"Settings", "Beállítások"};
+const TextPair kSettingsProfileScreenTitle{"Profile", "Profil"};
+const TextPair kSettingsAppStyleScreenTitle{"Look and behaviour", "Megjelenés és működés"};
+const TextPair kLanguageSettingsScreenTitle{"Language", "Nyelv"};
+const TextPair kSettingsKittenScreenTitle{"Cat tracking and health", "Cicakövetés és egészség"};
+const TextPair kSettingsJournalScreenTitle{"Journal", "Napló"};
+const TextPair kSettingsPrivacyScreenTitle{"Privacy and account", "Adatvédelem és fiók"};
+const TextPair kSettingsStorageScreenTitle{"Storage", "Tárhely"};
+const TextPair kSettingsAdminScreenTitle{"Administration", "Adminisztráció"};
+const TextPair kSettingsFunFactsScreenTitle{"Fun facts", "Érdekességek"};
+const TextPair kDebugScreenTitle{"Diagnostics", "Diagnosztika"};
+const TextPair kSessionsScreenTitle{"Sessions", "Munkamenetek"};
+const TextPair kE2eLinkDeviceScreenTitle{"Link a device", "Eszköz összekapcsolása"};
+const TextPair kNivoraLocationPeeksScreenTitle{"Nivora location peeks", "Nivora helylekérései"};
+const TextPair kKittenHealthListScreenTitle{"Health records", "Egészségügyi adatok"};
+const TextPair kKittenTrackingScreenTitle{"Live tracking", "Élő követés"};
+const TextPair kKittenLabelZonesScreenTitle{"Yard zones", "Udvari zónák"};
+const TextPair kKittenHouseGeofenceScreenTitle{"House zone", "Házzóna"};
+const TextPair kKittenViewersScreenTitle{"Who can see the cats", "Ki láthatja a cicákat"};
+const TextPair kAdminScreenTitle{"Admin panel", "Admin felület"};
+const TextPair kStickerLabelsScreenTitle{"Sticker labels", "Matrica címkék"};
+const TextPair kNivoraDebugScreenTitle{"Nivora debug log", "Nivora hibakeresési napló"};
+const TextPair kPeopleScreenTitle{"People", "Emberek"};
+const TextPair kNewGroupScreenTitle{"New group", "Új csoport"};
+const TextPair kStatsScreenTitle{"Statistics", "Statisztika"};
+const TextPair kAppUpdateScreenTitle{"App updates", "Alkalmazásfrissítések"};
+
+AppRouteEntry entry(const char* name, const char* kind, const char* parent, const TextPair& title) {
+    return {QString::fromUtf8(name), QString::fromUtf8(kind), QString::fromUtf8(parent), &title};
 }
 
 }  // namespace
 
 const QList<AppRouteEntry>& appRouteTable() {
     static const QList<AppRouteEntry> table = {
-        entry("settings", "SettingsScreen", "", "Settings", "Beállítások"),
-        entry("settings/profile", "SettingsProfileScreen", "SettingsScreen", "Profile", "Profil"),
+        entry("settings", "SettingsScreen", "", kSettingsScreenTitle),
+        entry("settings/profile", "SettingsProfileScreen", "SettingsScreen",
+              kSettingsProfileScreenTitle),
         entry("settings/app-style", "SettingsAppStyleScreen", "SettingsScreen",
-              "Look and behaviour", "Megjelenés és működés"),
-        entry("settings/language", "LanguageSettingsScreen", "SettingsScreen", "Language", "Nyelv"),
+              kSettingsAppStyleScreenTitle),
+        entry("settings/language", "LanguageSettingsScreen", "SettingsScreen",
+              kLanguageSettingsScreenTitle),
         entry("settings/kitten", "SettingsKittenScreen", "SettingsScreen",
-              "Cat tracking and health", "Cicakövetés és egészség"),
-        entry("settings/journal", "SettingsJournalScreen", "SettingsScreen", "Journal", "Napló"),
-        entry("settings/privacy", "SettingsPrivacyScreen", "SettingsScreen", "Privacy and account",
-              "Adatvédelem és fiók"),
-        entry("settings/storage", "SettingsStorageScreen", "SettingsScreen", "Storage", "Tárhely"),
-        entry("settings/admin", "SettingsAdminScreen", "SettingsScreen", "Administration",
-              "Adminisztráció"),
-        entry("settings/fun-facts", "SettingsFunFactsScreen", "SettingsScreen", "Fun facts",
-              "Érdekességek"),
-        entry("settings/debug", "DebugScreen", "SettingsScreen", "Diagnostics", "Diagnosztika"),
-        entry("settings/privacy/sessions", "SessionsScreen", "SettingsPrivacyScreen", "Sessions",
-              "Munkamenetek"),
+              kSettingsKittenScreenTitle),
+        entry("settings/journal", "SettingsJournalScreen", "SettingsScreen",
+              kSettingsJournalScreenTitle),
+        entry("settings/privacy", "SettingsPrivacyScreen", "SettingsScreen",
+              kSettingsPrivacyScreenTitle),
+        entry("settings/storage", "SettingsStorageScreen", "SettingsScreen",
+              kSettingsStorageScreenTitle),
+        entry("settings/admin", "SettingsAdminScreen", "SettingsScreen", kSettingsAdminScreenTitle),
+        entry("settings/fun-facts", "SettingsFunFactsScreen", "SettingsScreen",
+              kSettingsFunFactsScreenTitle),
+        entry("settings/debug", "DebugScreen", "SettingsScreen", kDebugScreenTitle),
+        entry("settings/privacy/sessions", "SessionsScreen", "SettingsPrivacyScreen",
+              kSessionsScreenTitle),
         entry("settings/privacy/link-device", "E2eLinkDeviceScreen", "SettingsPrivacyScreen",
-              "Link a device", "Eszköz összekapcsolása"),
+              kE2eLinkDeviceScreenTitle),
         entry("settings/privacy/nivora-peeks", "NivoraLocationPeeksScreen", "SettingsPrivacyScreen",
-              "Nivora location peeks", "Nivora helylekérései"),
+              kNivoraLocationPeeksScreenTitle),
         entry("settings/kitten/health-list", "KittenHealthListScreen", "SettingsKittenScreen",
-              "Health records", "Egészségügyi adatok"),
+              kKittenHealthListScreenTitle),
         entry("settings/kitten/tracking", "KittenTrackingScreen", "SettingsKittenScreen",
-              "Live tracking", "Élő követés"),
+              kKittenTrackingScreenTitle),
         entry("settings/kitten/label-zones", "KittenLabelZonesScreen", "SettingsKittenScreen",
-              "Yard zones", "Udvari zónák"),
+              kKittenLabelZonesScreenTitle),
         entry("settings/kitten/house-geofence", "KittenHouseGeofenceScreen", "SettingsKittenScreen",
-              "House zone", "Házzóna"),
+              kKittenHouseGeofenceScreenTitle),
         entry("settings/kitten/viewers", "KittenViewersScreen", "SettingsKittenScreen",
-              "Who can see the cats", "Ki láthatja a cicákat"),
-        entry("settings/admin/hub", "AdminScreen", "SettingsAdminScreen", "Admin panel",
-              "Admin felület"),
+              kKittenViewersScreenTitle),
+        entry("settings/admin/hub", "AdminScreen", "SettingsAdminScreen", kAdminScreenTitle),
         entry("settings/admin/sticker-labels", "StickerLabelsScreen", "SettingsAdminScreen",
-              "Sticker labels", "Matrica címkék"),
+              kStickerLabelsScreenTitle),
         entry("settings/admin/nivora-debug", "NivoraDebugScreen", "SettingsAdminScreen",
-              "Nivora debug log", "Nivora hibakeresési napló"),
-        entry("settings/people", "PeopleScreen", "SettingsScreen", "People", "Emberek"),
-        entry("settings/new-group", "NewGroupScreen", "SettingsScreen", "New group", "Új csoport"),
-        entry("settings/stats", "StatsScreen", "SettingsScreen", "Statistics", "Statisztika"),
-        entry("settings/app-update", "AppUpdateScreen", "SettingsScreen", "App updates",
-              "Alkalmazásfrissítések"),
+              kNivoraDebugScreenTitle),
+        entry("settings/people", "PeopleScreen", "SettingsScreen", kPeopleScreenTitle),
+        entry("settings/new-group", "NewGroupScreen", "SettingsScreen", kNewGroupScreenTitle),
+        entry("settings/stats", "StatsScreen", "SettingsScreen", kStatsScreenTitle),
+        entry("settings/app-update", "AppUpdateScreen", "SettingsScreen", kAppUpdateScreenTitle),
     };
     return table;
 }

@@ -4,6 +4,8 @@
 // kind (the screen's type name), so a page of another kind is never matched
 // by a similar name.
 
+#include "l10n/text_pair.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -20,8 +22,7 @@ struct AppRouteEntry {
     QString name;        // "settings/privacy"
     QString pageKind;    // "SettingsPrivacyScreen"
     QString parentKind;  // empty only for the root settings page
-    QString titleEn;
-    QString titleHu;
+    const TextPair* title = nullptr;
 };
 
 // The 26 named pages, in table order.

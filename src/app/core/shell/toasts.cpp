@@ -39,3 +39,6 @@ void AppToast::setLeaving(bool leaving) {
     m_leaving = leaving;
     emit leavingChanged();
 }
+
+const Provider<AppToast> appToastProvider{
+    [](ProviderContainer&) { return std::make_unique<AppToast>(); }};

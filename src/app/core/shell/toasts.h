@@ -2,6 +2,8 @@
 // One short toast at a time. The controller owns the timeline; the QML host
 // (AppToastHost) only draws the current toast and its slide animation.
 
+#include "core/base/providers.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -65,3 +67,6 @@ private:
     bool m_preferTop = false;
     int m_serial = 0;
 };
+
+// The app's one toast controller.
+extern const Provider<AppToast> appToastProvider;

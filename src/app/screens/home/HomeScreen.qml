@@ -6,6 +6,9 @@ import Quillo
 // people, module cards): a rail to the settings pages and a welcome panel.
 Rectangle {
     id: home
+    required property HomeScreenModel model
+    property AppNavigator navigator: App.navigator
+
     objectName: "homeScreen"
     color: Theme.pageBackground
 
@@ -26,21 +29,21 @@ Rectangle {
                     objectName: "railChats"
                     width: 48; height: 48
                     iconName: "chat"; iconColor: Theme.primary
-                    tooltip: (App.hungarian ? "Csevegések" : "Chats")
+                    tooltip: App.texts.chats
                 }
                 AppIconButton {
                     objectName: "railPeople"
                     width: 48; height: 48
                     iconName: "people"
-                    tooltip: (App.hungarian ? "Emberek" : "People")
-                    onClicked: App.navigator.pushRoute("settings/people")
+                    tooltip: App.texts.people
+                    onClicked: home.navigator.pushRoute("settings/people")
                 }
                 AppIconButton {
                     objectName: "railSettings"
                     width: 48; height: 48
                     iconName: "settings"
-                    tooltip: (App.hungarian ? "Beállítások" : "Settings")
-                    onClicked: App.navigator.pushRoute("settings")
+                    tooltip: App.texts.settings
+                    onClicked: home.navigator.pushRoute("settings")
                 }
             }
             AppIconButton {
@@ -48,7 +51,7 @@ Rectangle {
                 anchors { bottom: parent.bottom; bottomMargin: 16; horizontalCenter: parent.horizontalCenter }
                 width: 48; height: 48
                 iconName: "logout"
-                tooltip: (App.hungarian ? "Kijelentkezés" : "Sign out")
+                tooltip: App.texts.signOut
                 onClicked: App.signOut()
             }
         }
@@ -61,7 +64,7 @@ Rectangle {
             OfflineBanner {
                 Layout.fillWidth: true
                 shown: App.offlineBanner.shown
-                hungarian: App.hungarian
+                text: App.texts.offline
             }
 
             Item {
@@ -81,7 +84,7 @@ Rectangle {
                         objectName: "welcomeTitle"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: (App.hungarian ? "Üdv, %1" : "Welcome, %1").arg(App.userName)
+                        text: home.model.welcomeTitle
                         color: Theme.appBarForeground
                         font.family: Theme.fontFamily
                         font.pixelSize: 28
@@ -92,7 +95,7 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: (App.hungarian ? "Itt jelennek meg a beszélgetéseid és a háztartás kártyái." : "Your conversations and household cards will show here.")
+                        text: home.model.welcomeBody
                         color: Theme.onSurfaceVariant
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodySize
@@ -102,14 +105,14 @@ Rectangle {
                         spacing: 12
                         AppButton {
                             objectName: "openSettings"
-                            text: (App.hungarian ? "Beállítások" : "Settings")
-                            onClicked: App.navigator.pushRoute("settings")
+                            text: home.model.settingsText
+                            onClicked: home.navigator.pushRoute("settings")
                         }
                         AppButton {
                             objectName: "switchLanguage"
                             kind: "tonal"
-                            text: App.hungarian ? "English" : "Magyar"
-                            onClicked: App.setLanguage(App.hungarian ? "en" : "hu")
+                            text: home.model.otherLanguageText
+                            onClicked: home.model.switchLanguage()
                         }
                     }
                 }

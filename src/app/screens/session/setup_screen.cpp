@@ -1,6 +1,12 @@
 #include "screens/session/setup_screen.h"
 
+#include "core/base/clock.h"
+#include "core/net/api_errors.h"
+#include "core/session/session.h"
+#include "core/shell/localizations.h"
+#include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
+#include "screens/session/setup_texts.h"
 #include "services/session/biometric_login.h"
 
 #include <QLoggingCategory>
@@ -21,8 +27,8 @@ QCoro::Task<void> createAdmin(SignInBackend* backend, QString email, QString pas
 
 // The unlock outcome; a successful unlock signs in before it is reported.
 QCoro::Task<int> biometricSignIn(BiometricLoginService* service, SignInBackend* backend,
-                                 bool hungarian) {
-    const BiometricUnlockResult unlocked = co_await service->tryUnlock(hungarian);
+                                 LocalizationsPtr l10n) {
+    const BiometricUnlockResult unlocked = co_await service->tryUnlock(l10n);
     if (unlocked.outcome == BiometricUnlockOutcome::success)
         co_await backend->login(unlocked.email.value_or(QString()),
                                 unlocked.password.value_or(QString()));
@@ -31,21 +37,16 @@ QCoro::Task<int> biometricSignIn(BiometricLoginService* service, SignInBackend* 
 
 struct BiometricAvailability {
     bool available = false;
-    QString label;
+    QList<BiometricKind> kinds;
 };
 
-QCoro::Task<BiometricAvailability> readBiometricAvailability(BiometricLoginService* service,
-                                                             bool hungarian) {
+QCoro::Task<BiometricAvailability> readBiometricAvailability(BiometricLoginService* service) {
     const bool supported = co_await service->isDeviceSupported();
     if (!supported) co_return BiometricAvailability{};
     const bool enabled = co_await service->isEnabled();
     if (!enabled) co_return BiometricAvailability{};
     const QList<BiometricKind> kinds = co_await service->availableTypes();
-    co_return BiometricAvailability{true, BiometricLoginService::signInLabel(hungarian, kinds)};
-}
-
-QString pick(bool hungarian, const char* en, const char* hu) {
-    return QString::fromUtf8(hungarian ? hu : en);
+    co_return BiometricAvailability{true, kinds};
 }
 
 }  // namespace
@@ -53,7 +54,14 @@ QString pick(bool hungarian, const char* en, const char* hu) {
 SetupScreenModel::SetupScreenModel(Deps deps, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_clock(m_deps.clock ? *m_deps.clock : Clock::system()) {}
+    , m_clock(m_deps.clock ? *m_deps.clock : Clock::system()) {
+    Q_ASSERT(m_deps.l10n);
+    m_deps.l10n->listen(this, [this](const LocalizationsPtr&, const LocalizationsPtr&) {
+        emit textsChanged();
+        // The biometric button's label is a text too.
+        if (m_biometric) emit biometricChanged();
+    });
+}
 
 SetupScreenModel::~SetupScreenModel() = default;
 
@@ -75,10 +83,13 @@ void SetupScreenModel::setDisplayName(const QString& v) {
     emit fieldsChanged();
 }
 
-void SetupScreenModel::setLocale(const QString& locale) {
-    if (m_locale == locale) return;
-    m_locale = locale;
-    emit localeChanged();
+QString SetupScreenModel::biometricLabel() const {
+    if (!m_biometric) return {};
+    return BiometricLoginService::signInLabel(m_deps.l10n->texts(), m_biometricKinds);
+}
+
+QString SetupScreenModel::text(const TextPair& pair) const {
+    return m_deps.l10n->text(pair);
 }
 
 void SetupScreenModel::setStage(Stage stage) {
@@ -139,10 +150,10 @@ void SetupScreenModel::checkServer() {
 
 void SetupScreenModel::checkBiometrics() {
     if (!m_deps.biometric) return;
-    QCoro::connect(readBiometricAvailability(m_deps.biometric, hungarian()), this,
+    QCoro::connect(readBiometricAvailability(m_deps.biometric), this,
                    [this](const BiometricAvailability& a) {
                        m_biometric = a.available;
-                       m_biometricLabel = a.available ? a.label : QString();
+                       m_biometricKinds = a.kinds;
                        emit biometricChanged();
                    });
 }
@@ -180,9 +191,9 @@ void SetupScreenModel::signInWithBiometrics() {
     if (!m_deps.biometric || !m_deps.backend || m_busy) return;
     setBusy(true);
     setErrorText({});
-    QCoro::connect(captureOutcome(biometricSignIn(m_deps.biometric, m_deps.backend, hungarian())),
-                   this,
-                   [this](const TaskOutcome<int>& outcome) { onBiometricSignInDone(outcome); });
+    QCoro::connect(
+        captureOutcome(biometricSignIn(m_deps.biometric, m_deps.backend, m_deps.l10n->state())),
+        this, [this](const TaskOutcome<int>& outcome) { onBiometricSignInDone(outcome); });
 }
 
 void SetupScreenModel::onBiometricSignInDone(const TaskOutcome<int>& outcome) {
@@ -198,19 +209,10 @@ void SetupScreenModel::onBiometricSignInDone(const TaskOutcome<int>& outcome) {
         case BiometricUnlockOutcome::cancelled:
             break;
         case BiometricUnlockOutcome::notEnabled:
-            if (m_deps.toast)
-                m_deps.toast->info(pick(hungarian(),
-                                        "Biometric sign-in is not set up on this device",
-                                        "A biometrikus bejelentkezés nincs beállítva ezen az "
-                                        "eszközön"));
+            if (m_deps.toast) m_deps.toast->info(text(SetupTexts::biometricNotSetUp));
             break;
         case BiometricUnlockOutcome::missingVault:
-            if (m_deps.toast)
-                m_deps.toast->error(pick(hungarian(),
-                                         "Saved sign-in expired — enable biometrics again in "
-                                         "Settings",
-                                         "A mentett bejelentkezés lejárt — kapcsold be újra a "
-                                         "biometriát a Beállításokban"));
+            if (m_deps.toast) m_deps.toast->error(text(SetupTexts::biometricVaultExpired));
             break;
     }
 }
@@ -219,41 +221,54 @@ QString SetupScreenModel::productName() const {
     return QStringLiteral("Quillo");
 }
 QString SetupScreenModel::tagline() const {
-    return pick(hungarian(), "Messaging reimagined..", "Az üzenetküldés újragondolva..");
+    return text(SetupTexts::tagline);
 }
 QString SetupScreenModel::connectingText() const {
-    return pick(hungarian(), "Connecting to the server...", "Kapcsolódás a szerverhez…");
+    return text(SetupTexts::connecting);
 }
 QString SetupScreenModel::unreachableText() const {
-    return pick(hungarian(), "Can't reach the server", "Nem érhető el a szerver");
+    return text(SetupTexts::unreachable);
 }
 QString SetupScreenModel::retryText() const {
-    return pick(hungarian(), "Retry", "Újra");
+    return text(SetupTexts::retry);
 }
 QString SetupScreenModel::welcomeText() const {
-    // English in both languages.
-    return QStringLiteral(
-        "Welcome! You are the first user on this server. This account will become the "
-        "administrator.");
+    return text(SetupTexts::welcome);
 }
 QString SetupScreenModel::displayNameLabel() const {
-    return pick(hungarian(), "Display name", "Megjelenített név");
+    return text(SetupTexts::displayName);
 }
 QString SetupScreenModel::emailLabel() const {
-    return pick(hungarian(), "Email", "E-mail");
+    return text(SetupTexts::email);
 }
 QString SetupScreenModel::passwordLabel() const {
-    return pick(hungarian(), "Password", "Jelszó");
+    return text(SetupTexts::password);
 }
 QString SetupScreenModel::signInText() const {
-    return pick(hungarian(), "Sign in", "Bejelentkezés");
+    return text(SetupTexts::signIn);
 }
 QString SetupScreenModel::createAdminText() const {
-    return pick(hungarian(), "Create admin account", "Admin fiók létrehozása");
+    return text(SetupTexts::createAdmin);
 }
 QString SetupScreenModel::orUseEmailText() const {
-    return pick(hungarian(), "or use email and password", "vagy e-mail és jelszó");
+    return text(SetupTexts::orUseEmail);
 }
 QString SetupScreenModel::footerText() const {
     return QStringLiteral("Brontel ") + QString::number(m_clock.now().date().year());
 }
+
+namespace {
+const PageRegistration setupPage{
+    {QStringLiteral("SetupScreen"),
+     QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/session/SetupScreen.qml")),
+     [](ProviderContainer& c, const AppPage&) -> QObject* {
+         SetupScreenModel::Deps deps;
+         deps.backend = &c.read(sessionProvider);
+         deps.l10n = &c.read(appLocalizationsProvider);
+         deps.biometric = &c.read(biometricLoginServiceProvider);
+         deps.toast = &c.read(appToastProvider);
+         deps.clock = &c.read(clockProvider).clock();
+         deps.errorText = [](const std::exception& e) { return apiErrorMessage(e); };
+         return new SetupScreenModel(std::move(deps));
+     }}};
+}  // namespace

@@ -8,15 +8,19 @@
 #include "core/base/clock.h"
 #include "core/base/task_outcome.h"
 #include "core/session/sign_in_backend.h"
+#include "l10n/text_pair.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
+enum class BiometricKind;
 class AppToast;
 class BiometricLoginService;
+class LocalizationsNotifier;
 
 class SetupScreenModel : public QObject {
     Q_OBJECT
@@ -30,20 +34,19 @@ class SetupScreenModel : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool showBiometricButton READ showBiometricButton NOTIFY biometricChanged)
     Q_PROPERTY(QString biometricLabel READ biometricLabel NOTIFY biometricChanged)
-    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
-    Q_PROPERTY(QString productName READ productName NOTIFY localeChanged)
-    Q_PROPERTY(QString tagline READ tagline NOTIFY localeChanged)
-    Q_PROPERTY(QString connectingText READ connectingText NOTIFY localeChanged)
-    Q_PROPERTY(QString unreachableText READ unreachableText NOTIFY localeChanged)
-    Q_PROPERTY(QString retryText READ retryText NOTIFY localeChanged)
-    Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY localeChanged)
-    Q_PROPERTY(QString displayNameLabel READ displayNameLabel NOTIFY localeChanged)
-    Q_PROPERTY(QString emailLabel READ emailLabel NOTIFY localeChanged)
-    Q_PROPERTY(QString passwordLabel READ passwordLabel NOTIFY localeChanged)
-    Q_PROPERTY(QString signInText READ signInText NOTIFY localeChanged)
-    Q_PROPERTY(QString createAdminText READ createAdminText NOTIFY localeChanged)
-    Q_PROPERTY(QString orUseEmailText READ orUseEmailText NOTIFY localeChanged)
-    Q_PROPERTY(QString footerText READ footerText NOTIFY localeChanged)
+    Q_PROPERTY(QString productName READ productName NOTIFY textsChanged)
+    Q_PROPERTY(QString tagline READ tagline NOTIFY textsChanged)
+    Q_PROPERTY(QString connectingText READ connectingText NOTIFY textsChanged)
+    Q_PROPERTY(QString unreachableText READ unreachableText NOTIFY textsChanged)
+    Q_PROPERTY(QString retryText READ retryText NOTIFY textsChanged)
+    Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY textsChanged)
+    Q_PROPERTY(QString displayNameLabel READ displayNameLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString emailLabel READ emailLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString passwordLabel READ passwordLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString signInText READ signInText NOTIFY textsChanged)
+    Q_PROPERTY(QString createAdminText READ createAdminText NOTIFY textsChanged)
+    Q_PROPERTY(QString orUseEmailText READ orUseEmailText NOTIFY textsChanged)
+    Q_PROPERTY(QString footerText READ footerText NOTIFY textsChanged)
 
 public:
     enum Stage { Checking, Unreachable, Register, Login };
@@ -53,6 +56,7 @@ public:
 
     struct Deps {
         SignInBackend* backend = nullptr;
+        LocalizationsNotifier* l10n = nullptr;       // the active texts; required
         BiometricLoginService* biometric = nullptr;  // none: no biometric button
         AppToast* toast = nullptr;
         Clock* clock = nullptr;  // none: the system clock
@@ -75,10 +79,7 @@ public:
     QString errorText() const { return m_errorText; }
     bool biometricAvailable() const { return m_biometric; }
     bool showBiometricButton() const { return m_biometric && m_stage == Login; }
-    QString biometricLabel() const { return m_biometricLabel; }
-    QString locale() const { return m_locale; }
-    void setLocale(const QString& locale);
-    bool hungarian() const { return m_locale == QLatin1String("hu"); }
+    QString biometricLabel() const;
     // The screen's texts in the active language.
     QString productName() const;
     QString tagline() const;
@@ -107,11 +108,12 @@ signals:
     void busyChanged();
     void errorTextChanged();
     void biometricChanged();
-    void localeChanged();
+    void textsChanged();
 
 private:
     void checkServer();
     void checkBiometrics();
+    QString text(const TextPair& pair) const;
     void setStage(Stage stage);
     void setBusy(bool busy);
     void setErrorText(const QString& text);
@@ -128,8 +130,7 @@ private:
     bool m_busy = false;
     QString m_errorText;
     bool m_biometric = false;
-    QString m_biometricLabel;
-    QString m_locale = QStringLiteral("en");
+    QList<BiometricKind> m_biometricKinds;
     int m_checkGeneration = 0;
     std::unique_ptr<AppTimer> m_statusTimer;
 };

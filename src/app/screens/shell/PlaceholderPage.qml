@@ -4,14 +4,9 @@ import Quillo
 // Stands in for a screen that is not built yet, so navigation to it works.
 Rectangle {
     id: root
+    required property PlaceholderPageModel model
     property AppNavigator navigator
-    property string pageKind
-    property string routeName
-    property int routeId
-    property var pageArgs: ({})
-
-    readonly property bool hungarian: navigator !== null && navigator.locale === "hu"
-    readonly property string title: navigator ? navigator.pageTitle(pageKind, navigator.locale) : pageKind
+    readonly property string title: model.title
 
     objectName: "placeholderPage"
     color: Theme.pageBackground
@@ -28,6 +23,7 @@ Rectangle {
             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
             iconName: "arrow_back"
             iconSize: 20
+            tooltip: root.model.backText
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
@@ -66,7 +62,7 @@ Rectangle {
             objectName: "placeholderText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.hungarian ? "Ez a képernyő hamarosan elkészül." : "This screen is coming soon."
+            text: root.model.comingSoonText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
             color: Theme.muted

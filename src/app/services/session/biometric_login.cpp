@@ -9,9 +9,14 @@
 Q_LOGGING_CATEGORY(lcBiometric, "quillo.biometric")
 
 namespace {
-QString pick(bool hungarian, const char* en, const char* hu) {
-    return QString::fromUtf8(hungarian ? hu : en);
-}
+const TextPair kSignInWithFace{"Sign in with Face ID", "Bejelentkezés Face ID-val"};
+const TextPair kSignInWithFingerprint{"Sign in with fingerprint", "Bejelentkezés ujjlenyomattal"};
+const TextPair kSignInWithBiometrics{"Sign in with biometrics", "Bejelentkezés biometriával"};
+const TextPair kUnlockToSignIn{"Unlock Quillo to sign in",
+                               "Oldd fel a Quillo-t a bejelentkezéshez"};
+const TextPair kConfirmToEnable{
+    "Confirm your identity to enable biometric sign-in",
+    "Erősítsd meg a személyazonosságod a biometrikus bejelentkezés bekapcsolásához"};
 }  // namespace
 
 BiometricLoginService::BiometricLoginService(BiometricAuthenticator& platform,
@@ -69,8 +74,9 @@ QCoro::Task<void> BiometricLoginService::disable() {
     Prefs::instance().setBool(kEnabledPref, false);
 }
 
-QCoro::Task<bool> BiometricLoginService::authenticate(bool hungarian, QString localizedReason) {
-    const QString reason = localizedReason.isEmpty() ? defaultReason(hungarian) : localizedReason;
+QCoro::Task<bool> BiometricLoginService::authenticate(LocalizationsPtr l10n,
+                                                      QString localizedReason) {
+    const QString reason = localizedReason.isEmpty() ? defaultReason(*l10n) : localizedReason;
     try {
         const bool ok = co_await m_platform.authenticate(reason, BiometricPromptOptions{});
         qCDebug(lcBiometric) << "BiometricLoginService.authenticate:" << ok;
@@ -81,12 +87,12 @@ QCoro::Task<bool> BiometricLoginService::authenticate(bool hungarian, QString lo
     co_return false;
 }
 
-QCoro::Task<BiometricUnlockResult> BiometricLoginService::tryUnlock(bool hungarian) {
+QCoro::Task<BiometricUnlockResult> BiometricLoginService::tryUnlock(LocalizationsPtr l10n) {
     const bool enabled = co_await isEnabled();
     if (!enabled)
         co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::notEnabled,
                                         std::nullopt};
-    const bool passed = co_await authenticate(hungarian);
+    const bool passed = co_await authenticate(l10n);
     if (!passed)
         co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::cancelled,
                                         std::nullopt};
@@ -100,21 +106,19 @@ QCoro::Task<BiometricUnlockResult> BiometricLoginService::tryUnlock(bool hungari
                                     std::nullopt};
 }
 
-QString BiometricLoginService::signInLabel(bool hungarian, const QList<BiometricKind>& kinds) {
-    if (kinds.contains(BiometricKind::face))
-        return pick(hungarian, "Sign in with Face ID", "Bejelentkezés Face ID-val");
-    if (kinds.contains(BiometricKind::fingerprint))
-        return pick(hungarian, "Sign in with fingerprint", "Bejelentkezés ujjlenyomattal");
-    return pick(hungarian, "Sign in with biometrics", "Bejelentkezés biometriával");
+QString BiometricLoginService::signInLabel(const AppLocalizations& l10n,
+                                           const QList<BiometricKind>& kinds) {
+    if (kinds.contains(BiometricKind::face)) return l10n.text(kSignInWithFace);
+    if (kinds.contains(BiometricKind::fingerprint)) return l10n.text(kSignInWithFingerprint);
+    return l10n.text(kSignInWithBiometrics);
 }
 
-QString BiometricLoginService::defaultReason(bool hungarian) {
-    return pick(hungarian, "Unlock Quillo to sign in", "Oldd fel a Quillo-t a bejelentkezéshez");
+QString BiometricLoginService::defaultReason(const AppLocalizations& l10n) {
+    return l10n.text(kUnlockToSignIn);
 }
 
-QString BiometricLoginService::enableReason(bool hungarian) {
-    return pick(hungarian, "Confirm your identity to enable biometric sign-in",
-                "Erősítsd meg a személyazonosságod a biometrikus bejelentkezés bekapcsolásához");
+QString BiometricLoginService::enableReason(const AppLocalizations& l10n) {
+    return l10n.text(kConfirmToEnable);
 }
 
 const Provider<BiometricAuthenticator> biometricAuthenticatorProvider{

@@ -16,7 +16,7 @@
 
 #include <optional>
 
-class AppLocalizations;
+#include "l10n/app_localizations.h"
 
 enum class BiometricUnlockOutcome { success, cancelled, notEnabled, missingVault };
 
@@ -48,12 +48,12 @@ public:
     QCoro::Task<void> enable(QString email, QString password);
     QCoro::Task<void> disable();
     // The biometric prompt; an empty reason uses the sign-in reason.
-    QCoro::Task<bool> authenticate(bool hungarian, QString localizedReason = {});
-    QCoro::Task<BiometricUnlockResult> tryUnlock(bool hungarian);
+    QCoro::Task<bool> authenticate(LocalizationsPtr l10n, QString localizedReason = {});
+    QCoro::Task<BiometricUnlockResult> tryUnlock(LocalizationsPtr l10n);
 
-    static QString signInLabel(bool hungarian, const QList<BiometricKind>& kinds);
-    static QString defaultReason(bool hungarian);
-    static QString enableReason(bool hungarian);
+    static QString signInLabel(const AppLocalizations& l10n, const QList<BiometricKind>& kinds);
+    static QString defaultReason(const AppLocalizations& l10n);
+    static QString enableReason(const AppLocalizations& l10n);
 
 private:
     BiometricAuthenticator& m_platform;

@@ -1,6 +1,7 @@
 #include "widgets/session/biometric_enrollment_listener.h"
 
 #include "core/base/task_outcome.h"
+#include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
 
 #include <QLoggingCategory>
@@ -9,6 +10,16 @@
 Q_DECLARE_LOGGING_CATEGORY(lcBiometric)
 
 namespace {
+const TextPair kTitle{"Use biometric sign-in?", "Biometrikus bejelentkezés?"};
+const TextPair kBody{
+    "Sign back in with Face ID or fingerprint after you sign out on this device. Your password "
+    "is stored securely on this phone.",
+    "Jelentkezz be arcazonosítóval vagy ujjlenyomattal, miután kijelentkeztél ezen az eszközön. "
+    "A jelszavad biztonságosan tárolódik a telefonon."};
+const TextPair kNotNow{"Not now", "Most nem"};
+const TextPair kEnable{"Enable", "Bekapcsolás"};
+const TextPair kEnabled{"Biometric sign-in enabled", "Biometrikus bejelentkezés bekapcsolva"};
+
 struct Readiness {
     bool supported = false;
     bool enabled = false;
@@ -22,50 +33,40 @@ QCoro::Task<Readiness> readReadiness(BiometricLoginService* service) {
     co_return r;
 }
 
-QCoro::Task<bool> confirmIdentity(BiometricLoginService* service, bool hungarian) {
-    const bool ok =
-        co_await service->authenticate(hungarian, BiometricLoginService::enableReason(hungarian));
+QCoro::Task<bool> confirmIdentity(BiometricLoginService* service, LocalizationsPtr l10n) {
+    const QString reason = BiometricLoginService::enableReason(*l10n);
+    auto authenticating = service->authenticate(l10n, reason);
+    const bool ok = co_await std::move(authenticating);
     co_return ok;
 }
 }  // namespace
 
 BiometricEnrollmentListenerModel::BiometricEnrollmentListenerModel(
-    BiometricEnrollmentNotifier& offers, BiometricLoginService& service, AppToast* toast,
-    QObject* parent)
-    : QObject(parent), m_offers(offers), m_service(service), m_toast(toast) {
+    BiometricEnrollmentNotifier& offers, BiometricLoginService& service,
+    LocalizationsNotifier& l10n, AppToast* toast, QObject* parent)
+    : QObject(parent), m_offers(offers), m_service(service), m_l10n(l10n), m_toast(toast) {
+    m_l10n.listen(
+        this, [this](const LocalizationsPtr&, const LocalizationsPtr&) { emit textsChanged(); });
     m_offers.listen(this, [this](const auto&, const auto& next) {
         // Looked at once the current frame is done, if the listener still exists.
         if (next) QTimer::singleShot(0, this, &BiometricEnrollmentListenerModel::considerOffer);
     });
 }
 
-void BiometricEnrollmentListenerModel::setLocale(const QString& locale) {
-    if (m_locale == locale) return;
-    m_locale = locale;
-    emit localeChanged();
-}
-
 QString BiometricEnrollmentListenerModel::title() const {
-    return hungarian() ? QStringLiteral("Biometrikus bejelentkezés?")
-                       : QStringLiteral("Use biometric sign-in?");
+    return m_l10n.text(kTitle);
 }
 
 QString BiometricEnrollmentListenerModel::body() const {
-    return hungarian() ? QStringLiteral(
-                             "Jelentkezz be arcazonosítóval vagy ujjlenyomattal, miután "
-                             "kijelentkeztél ezen az eszközön. A jelszavad biztonságosan "
-                             "tárolódik a telefonon.")
-                       : QStringLiteral(
-                             "Sign back in with Face ID or fingerprint after you sign out on "
-                             "this device. Your password is stored securely on this phone.");
+    return m_l10n.text(kBody);
 }
 
 QString BiometricEnrollmentListenerModel::dismissText() const {
-    return hungarian() ? QStringLiteral("Most nem") : QStringLiteral("Not now");
+    return m_l10n.text(kNotNow);
 }
 
 QString BiometricEnrollmentListenerModel::confirmText() const {
-    return hungarian() ? QStringLiteral("Bekapcsolás") : QStringLiteral("Enable");
+    return m_l10n.text(kEnable);
 }
 
 void BiometricEnrollmentListenerModel::setDialogOpen(bool open) {
@@ -95,27 +96,24 @@ void BiometricEnrollmentListenerModel::answer(bool enable) {
     setDialogOpen(false);
     m_offers.clear();
     if (!enable || !offer) return;
-    QCoro::connect(confirmIdentity(&m_service, hungarian()), this, [this, offer](bool confirmed) {
-        if (!confirmed) {
-            emit enableFinished(false);
-            return;
-        }
-        QCoro::connect(
-            captureOutcome(m_service.enable(offer->email, offer->password)), this,
-            [this](const TaskOutcome<void>& outcome) {
-                if (!outcome.ok()) {
-                    const QString text = errorTextOf(outcome.error);
-                    qCWarning(lcBiometric).noquote()
-                        << "enabling biometric sign-in failed:" << text;
-                    if (m_toast) m_toast->error(text);
-                    emit enableFinished(false);
-                    return;
-                }
-                if (m_toast)
-                    m_toast->success(hungarian()
-                                         ? QStringLiteral("Biometrikus bejelentkezés bekapcsolva")
-                                         : QStringLiteral("Biometric sign-in enabled"));
-                emit enableFinished(true);
-            });
-    });
+    QCoro::connect(
+        confirmIdentity(&m_service, m_l10n.state()), this, [this, offer](bool confirmed) {
+            if (!confirmed) {
+                emit enableFinished(false);
+                return;
+            }
+            QCoro::connect(captureOutcome(m_service.enable(offer->email, offer->password)), this,
+                           [this](const TaskOutcome<void>& outcome) {
+                               if (!outcome.ok()) {
+                                   const QString text = errorTextOf(outcome.error);
+                                   qCWarning(lcBiometric).noquote()
+                                       << "enabling biometric sign-in failed:" << text;
+                                   if (m_toast) m_toast->error(text);
+                                   emit enableFinished(false);
+                                   return;
+                               }
+                               if (m_toast) m_toast->success(m_l10n.text(kEnabled));
+                               emit enableFinished(true);
+                           });
+        });
 }

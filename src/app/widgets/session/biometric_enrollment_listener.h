@@ -11,27 +11,24 @@
 #include <optional>
 
 class AppToast;
+class LocalizationsNotifier;
 
 class BiometricEnrollmentListenerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the app")
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
-    Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
-    Q_PROPERTY(QString title READ title NOTIFY localeChanged)
-    Q_PROPERTY(QString body READ body NOTIFY localeChanged)
-    Q_PROPERTY(QString dismissText READ dismissText NOTIFY localeChanged)
-    Q_PROPERTY(QString confirmText READ confirmText NOTIFY localeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString body READ body NOTIFY textsChanged)
+    Q_PROPERTY(QString dismissText READ dismissText NOTIFY textsChanged)
+    Q_PROPERTY(QString confirmText READ confirmText NOTIFY textsChanged)
 
 public:
     BiometricEnrollmentListenerModel(BiometricEnrollmentNotifier& offers,
-                                     BiometricLoginService& service, AppToast* toast,
-                                     QObject* parent = nullptr);
+                                     BiometricLoginService& service, LocalizationsNotifier& l10n,
+                                     AppToast* toast, QObject* parent = nullptr);
 
     bool dialogOpen() const { return m_dialogOpen; }
-    QString locale() const { return m_locale; }
-    void setLocale(const QString& locale);
-    bool hungarian() const { return m_locale == QLatin1String("hu"); }
     QString title() const;
     QString body() const;
     QString dismissText() const;
@@ -42,7 +39,7 @@ public:
 
 signals:
     void dialogOpenChanged();
-    void localeChanged();
+    void textsChanged();
     // The outcome of an accepted offer, for tests and the log.
     void enableFinished(bool enabled);
 
@@ -52,8 +49,8 @@ private:
 
     BiometricEnrollmentNotifier& m_offers;
     BiometricLoginService& m_service;
+    LocalizationsNotifier& m_l10n;
     AppToast* m_toast;
-    QString m_locale = QStringLiteral("en");
     bool m_dialogOpen = false;
     bool m_checking = false;
     std::optional<BiometricEnrollmentOffer> m_shown;

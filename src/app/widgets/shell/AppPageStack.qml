@@ -2,27 +2,26 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Quillo
 
-// Shows the navigator's routes as a page stack. Each page gets the properties
-// navigator, pageKind, routeName, routeId and pageArgs; the first route shows
-// `rootPage` when one is given.
+// Shows the navigator's routes as a page stack. Each page gets its model (from
+// the page registry) as `model`, and `navigator`; the page item then owns the
+// model, so it lives through the pop transition and goes with the page.
 StackView {
     id: stack
     required property AppNavigator navigator
-    property Component rootPage: null
 
     function pageProperties(route) {
-        return {
-            navigator: stack.navigator,
-            pageKind: route.kind,
-            routeName: route.routeName,
-            routeId: route.routeId,
-            pageArgs: route.args
-        };
+        let properties = { navigator: stack.navigator };
+        if (route.model)
+            properties.model = route.model;
+        return properties;
+    }
+    function adopt(route, item) {
+        if (item && route.model)
+            stack.navigator.adoptModel(route.routeId, item);
+        return item;
     }
     function open(route, operation) {
-        if (route.routeName === "/" && stack.rootPage !== null)
-            return stack.push(stack.rootPage, {}, operation);
-        return stack.push(route.url, stack.pageProperties(route), operation);
+        return stack.adopt(route, stack.push(route.url, stack.pageProperties(route), operation));
     }
 
     objectName: "appPageStack"
@@ -38,8 +37,8 @@ StackView {
         function onRoutePushed(route) { stack.open(route, StackView.PushTransition); }
         function onRoutePopped(routeId) { stack.pop(); }
         function onTopReplaced(route) {
-            stack.replace(stack.currentItem, route.url, stack.pageProperties(route),
-                          StackView.ReplaceTransition);
+            stack.adopt(route, stack.replace(stack.currentItem, route.url, stack.pageProperties(route),
+                                             StackView.ReplaceTransition));
         }
     }
 

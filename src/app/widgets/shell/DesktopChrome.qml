@@ -51,19 +51,19 @@ Rectangle {
             AppIconButton {
                 width: 34; height: 30
                 iconName: "window_minimize"; iconSize: 16
-                tooltip: (App.hungarian ? "Kis méret" : "Minimise")
+                tooltip: App.texts.minimise
                 onClicked: App.minimizeWindow()
             }
             AppIconButton {
                 width: 34; height: 30
                 iconName: "window_maximize"; iconSize: 14
-                tooltip: (App.hungarian ? "Teljes méret" : "Maximise")
+                tooltip: App.texts.maximise
                 onClicked: App.toggleMaximized()
             }
             AppIconButton {
                 width: 34; height: 30
                 iconName: "window_close"; iconSize: 16
-                tooltip: (App.hungarian ? "Bezárás" : "Close")
+                tooltip: App.texts.close
                 onClicked: App.closeWindow()
             }
         }

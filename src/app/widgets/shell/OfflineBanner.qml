@@ -2,11 +2,11 @@ import QtQuick
 import Quillo
 
 // The "offline" strip the home screens show while `shown` is set; it slides
-// open and closed.
+// open and closed. The screen hands it its text (App.texts.offline).
 Item {
     id: root
     property bool shown: false
-    property bool hungarian: false
+    property string text
 
     objectName: "offlineBanner"
     clip: true
@@ -32,8 +32,7 @@ Item {
             Text {
                 objectName: "offlineBannerText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.hungarian ? "Nincs kapcsolat — az üzenetek később mennek el"
-                                     : "You're offline — messages will send when you're back"
+                text: root.text
                 color: "white"
                 font.family: Theme.fontFamily
                 font.pixelSize: 13

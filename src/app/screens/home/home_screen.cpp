@@ -1,0 +1,59 @@
+#include "screens/home/home_screen.h"
+
+#include "core/session/session.h"
+#include "core/shell/app_language.h"
+#include "core/shell/localizations.h"
+#include "core/shell/page_registry.h"
+
+namespace {
+const TextPair kWelcome{"Welcome, %1", "Üdv, %1"};
+const TextPair kWelcomeBody{"Your conversations and household cards will show here.",
+                            "Itt jelennek meg a beszélgetéseid és a háztartás kártyái."};
+const TextPair kSettings{"Settings", "Beállítások"};
+}  // namespace
+
+HomeScreenModel::HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
+                                 LocalizationsNotifier& l10n, QObject* parent)
+    : QObject(parent), m_session(session), m_language(language), m_l10n(l10n) {
+    m_l10n.listen(
+        this, [this](const LocalizationsPtr&, const LocalizationsPtr&) { emit textsChanged(); });
+    m_session.listen(this, [this](const SessionState& prev, const SessionState& next) {
+        if (prev.me != next.me) emit textsChanged();
+    });
+}
+
+QString HomeScreenModel::welcomeTitle() const {
+    const auto& me = m_session.state().me;
+    return m_l10n.text(kWelcome).arg(me ? me->displayName : QString());
+}
+
+QString HomeScreenModel::welcomeBody() const {
+    return m_l10n.text(kWelcomeBody);
+}
+
+QString HomeScreenModel::settingsText() const {
+    return m_l10n.text(kSettings);
+}
+
+bool HomeScreenModel::hungarianActive() const {
+    return m_l10n.texts().localeName() == QLatin1String("hu");
+}
+
+QString HomeScreenModel::otherLanguageText() const {
+    // Each language is named in itself, so it is found whatever is shown.
+    return hungarianActive() ? QStringLiteral("English") : QStringLiteral("Magyar");
+}
+
+void HomeScreenModel::switchLanguage() {
+    m_language.setLanguage(hungarianActive() ? AppLanguage::en : AppLanguage::hu);
+}
+
+namespace {
+const PageRegistration homePage{
+    {QStringLiteral("HomeScreen"),
+     QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/home/HomeScreen.qml")),
+     [](ProviderContainer& c, const AppPage&) -> QObject* {
+         return new HomeScreenModel(c.read(sessionProvider), c.read(appLanguageProvider),
+                                    c.read(appLocalizationsProvider));
+     }}};
+}  // namespace
