@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "core/base/prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/toasts.h"
@@ -131,7 +132,7 @@ TEST_F(SetupViewTest, UnreachableAndRetryInHungarian) {
 }
 
 TEST_F(SetupViewTest, HungarianSignInWithBiometricButton) {
-    QCoro::waitFor(biometric.enable("a@b.c", "pw"));
+    awaitTask(biometric.enable("a@b.c", "pw"));
     platform.enrolled = {BiometricKind::face};
     openScreen("hu");
     answer();
