@@ -74,7 +74,7 @@ TEST_F(SetupViewTest, CheckingThenSignInForm) {
     EXPECT_FALSE(shown("welcomeCard"));
     EXPECT_FALSE(shown("biometricButton"));
     EXPECT_EQ(item("submitButton")->property("text").toString(), "Sign in");
-    grab("/tmp/quillo_setup_login_en.png");
+    grab("quillo_setup_login_en.png");
 }
 
 TEST_F(SetupViewTest, EnterInThePasswordSignsInOnce) {
@@ -114,7 +114,7 @@ TEST_F(SetupViewTest, FirstAdministratorForm) {
     click("submitButton");
     ASSERT_EQ(backend.count("register"), 1);
     EXPECT_EQ(backend.calls.last().displayName, "Mum");
-    grab("/tmp/quillo_setup_register_en.png");
+    grab("quillo_setup_register_en.png");
 }
 
 TEST_F(SetupViewTest, UnreachableAndRetryInHungarian) {
@@ -125,7 +125,7 @@ TEST_F(SetupViewTest, UnreachableAndRetryInHungarian) {
     EXPECT_TRUE(shown("unreachableIcon"));
     EXPECT_TRUE(shown("retryButton"));
     EXPECT_EQ(textOf("statusText"), "Nem érhető el a szerver");
-    grab("/tmp/quillo_setup_unreachable_hu.png");
+    grab("quillo_setup_unreachable_hu.png");
     click("retryButton");
     EXPECT_EQ(backend.count("check"), 2);
     EXPECT_TRUE(shown("checkingLoader"));
@@ -140,7 +140,7 @@ TEST_F(SetupViewTest, HungarianSignInWithBiometricButton) {
     EXPECT_EQ(item("biometricButton")->property("text").toString(), "Bejelentkezés Face ID-val");
     EXPECT_EQ(textOf("orUseEmail"), "vagy e-mail és jelszó");
     EXPECT_EQ(item("submitButton")->property("text").toString(), "Bejelentkezés");
-    grab("/tmp/quillo_setup_login_hu.png");
+    grab("quillo_setup_login_hu.png");
     click("biometricButton");
     EXPECT_EQ(backend.count("login"), 1);
 }
@@ -164,7 +164,7 @@ Item {
     EXPECT_TRUE(shown("toastIcon"));
     QQuickItem* card = item("toastCard");
     EXPECT_NEAR(card->y(), 30, 0.5);  // at the top, 30 from the edge
-    grab("/tmp/quillo_toast_top.png");
+    grab("quillo_toast_top.png");
 
     toast.show("Saved");
     settle(600);
@@ -201,7 +201,7 @@ Item {
               "Adatvédelem és fiók");
     EXPECT_EQ(top->findChild<QQuickItem*>("placeholderText")->property("text").toString(),
               "Ez a képernyő hamarosan elkészül.");
-    grab("/tmp/quillo_placeholder_hu.png");
+    grab("quillo_placeholder_hu.png");
     // The page's own back button goes back.
     root = top;
     click("placeholderBack");
@@ -228,7 +228,7 @@ Rectangle {
     OfflineBanner { y: 200; width: parent.width; shown: true }
 })");
     settle(300);
-    const QImage image = grab("/tmp/quillo_brand_icons.png");
+    const QImage image = grab("quillo_brand_icons.png");
     const qreal dpr = view->devicePixelRatio();
     auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };
     // The gradient square's corner is cut round; its left edge is blue.
@@ -269,7 +269,7 @@ BiometricEnrollmentListener {
     settle();
     ASSERT_TRUE(shown("biometricOfferDialog"));
     EXPECT_EQ(textOf("biometricOfferTitle"), "Use biometric sign-in?");
-    grab("/tmp/quillo_biometric_offer.png");
+    grab("quillo_biometric_offer.png");
     click("biometricOfferDismiss");
     EXPECT_FALSE(shown("biometricOfferDialog"));
     EXPECT_FALSE(offers.state());
