@@ -1,4 +1,5 @@
 #include "core/base/device_info.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QWindow>
@@ -119,9 +120,9 @@ TEST(DeviceInfo, PayloadCarriesTheThreeValuesInOrder) {
 
 TEST(DeviceInfo, DetectUsesTheComputerNameOrElseTheHostName) {
     qputenv("COMPUTERNAME", "DESK-7");
-    EXPECT_EQ(QCoro::waitFor(DeviceInfo::detect()).deviceLabel, QStringLiteral("DESK-7 (Windows)"));
+    EXPECT_EQ(awaitTask(DeviceInfo::detect()).deviceLabel, QStringLiteral("DESK-7 (Windows)"));
     qunsetenv("COMPUTERNAME");
-    const DeviceInfo info = QCoro::waitFor(DeviceInfo::detect());
+    const DeviceInfo info = awaitTask(DeviceInfo::detect());
     EXPECT_EQ(info.platform, QStringLiteral("windows"));
     EXPECT_TRUE(info.deviceLabel.endsWith(QStringLiteral(" (Windows)")));
     EXPECT_FALSE(info.deviceLabel.contains(QStringLiteral(".local")));

@@ -1,6 +1,7 @@
 // A database that cannot be opened, is damaged or is locked never throws:
 // every operation gives its empty result, with a log line where it reports.
 
+#include "await_task.h"
 #include "local_db_fixture.h"
 
 #include <QDir>
@@ -16,8 +17,8 @@ struct Operation {
 };
 
 template <typename T>
-T run(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+T run(QCoro::Task<T>&& task, std::source_location where = std::source_location::current()) {
+    return awaitTask(std::move(task), where);
 }
 
 QJsonObject message(const QString& id) {
@@ -237,8 +238,8 @@ TEST_F(LocalDbTest, DestroyingTheDatabaseFinishesWhatWasAskedFirst) {
     auto write = db->upsertMessages(list);
     auto read = db->loadMessages(kConv, 50);
     db.reset();
-    EXPECT_TRUE(QCoro::waitFor(write));
-    EXPECT_EQ(QCoro::waitFor(read).size(), 50);
+    EXPECT_TRUE(awaitTask(std::move(write)));
+    EXPECT_EQ(awaitTask(std::move(read)).size(), 50);
     RawDb raw(dbPath());
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM messages")).toInt(), 500);
 }

@@ -3,6 +3,7 @@
 // fake clock, a second raw connection to the same file, and a capture of the
 // log lines.
 
+#include "await_task.h"
 #include "core/db/local_db.h"
 #include "fake_clock.h"
 
@@ -130,13 +131,14 @@ protected:
     // A database already opened.
     std::unique_ptr<LocalDb> openDb() {
         auto db = makeDb();
-        EXPECT_TRUE(QCoro::waitFor(db->init()));
+        EXPECT_TRUE(awaitTask(db->init()));
         return db;
     }
 
     template <typename T>
-    static T wait(QCoro::Task<T>&& task) {
-        return QCoro::waitFor(std::move(task));
+    static T wait(QCoro::Task<T>&& task,
+                  std::source_location where = std::source_location::current()) {
+        return awaitTask(std::move(task), where);
     }
 
     qint64 nowMs() const { return m_clock.now().toMSecsSinceEpoch(); }

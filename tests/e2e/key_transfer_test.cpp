@@ -1,4 +1,5 @@
 #include "e2e/key_transfer.h"
+#include "await_task.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -15,27 +16,10 @@ QByteArray seedOf(char fill) {
     return seed;
 }
 
-// QCoro 0.8's waitFor never returns when the awaited task throws, so the
-// coroutine hands a failure back as a value and the caller rethrows it.
-struct Outcome {
-    QByteArray value;
-    std::optional<KeyTransferError> error;
-};
-
-QCoro::Task<Outcome> awaitOutcome(QFuture<QByteArray> future) {
-    Outcome outcome;
-    try {
-        outcome.value = co_await future;
-    } catch (const KeyTransferError& e) {
-        outcome.error = e;
-    }
-    co_return outcome;
-}
-
-QByteArray awaitResult(QFuture<QByteArray> future) {
-    Outcome outcome = QCoro::waitFor(awaitOutcome(std::move(future)));
-    if (outcome.error) outcome.error->raise();
-    return outcome.value;
+// The future's result as a task, for awaitTask and awaitFailure.
+QCoro::Task<QByteArray> resultOf(QFuture<QByteArray> future) {
+    const QByteArray result = co_await future;
+    co_return result;
 }
 
 template <typename F>
@@ -79,13 +63,13 @@ TEST(KeyTransfer, KnownAnswer) {
 
 TEST(KeyTransfer, OpenThroughFutureGivesSeedBack) {
     const QByteArray seed = seedOf(42);
-    const QByteArray code = awaitResult(KeyTransfer::seal(seed, "904417"));
-    EXPECT_EQ(awaitResult(KeyTransfer::open(code, "904417")), seed);
+    const QByteArray code = awaitTask(resultOf(KeyTransfer::seal(seed, "904417")));
+    EXPECT_EQ(awaitTask(resultOf(KeyTransfer::open(code, "904417"))), seed);
 }
 
 TEST(KeyTransfer, WrongPinFailsAuthenticationThroughFuture) {
     const QByteArray code = KeyTransfer::sealBlocking(seedOf(3), "123456");
-    const auto e = expectFailure([&] { awaitResult(KeyTransfer::open(code, "123457")); });
+    const auto e = awaitFailure<KeyTransferError>(resultOf(KeyTransfer::open(code, "123457")));
     EXPECT_EQ(e.kind(), KeyTransferError::Kind::Authentication);
 }
 
@@ -134,7 +118,8 @@ TEST(KeyTransfer, SeedMustBe32Bytes) {
         EXPECT_EQ(e.kind(), KeyTransferError::Kind::Argument);
         EXPECT_EQ(e.message(), "Identity seed must be 32 bytes");
     }
-    const auto e = expectFailure([&] { awaitResult(KeyTransfer::seal(QByteArray(31, 'a'), "1")); });
+    const auto e =
+        awaitFailure<KeyTransferError>(resultOf(KeyTransfer::seal(QByteArray(31, 'a'), "1")));
     EXPECT_EQ(e.message(), "Identity seed must be 32 bytes");
 }
 

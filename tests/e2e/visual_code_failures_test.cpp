@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "code_pictures.h"
 #include "e2e/key_transfer.h"
 #include "e2e/visual_code/png_writer.h"
@@ -153,7 +154,7 @@ TEST(VisualCodeRoundTrip, SealDrawDecodeOpen) {
     raster.waitForFinished();
     // As the other device gets it: a JPEG screenshot of the shown code.
     const QByteArray screenshot = encode(QImage::fromData(raster.result()), "JPG", 75);
-    const auto decoded = QCoro::waitFor(awaitDecode(screenshot));
+    const auto decoded = awaitTask(awaitDecode(screenshot));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(KeyTransfer::openBlocking(*decoded, pin), seed);
 

@@ -1,11 +1,11 @@
 // The HTTP client against the dev server: bearer, refresh and replay, pause,
 // error texts, limits, outside origins, signed URLs and translate/transcribe.
+#include "await_task.h"
 #include "core/net/api_client.h"
 #include "dev_server.h"
 #include "fake_clock.h"
 #include "qt_printers.h"
 #include "services/diagnostics/device_issue_log.h"
-#include "task_outcome.h"
 
 #include <QTimer>
 
@@ -68,10 +68,9 @@ QCoro::Task<int> twoRequestsAtOnce(ApiClient* client) {
 
 TEST_F(ApiClientServerTest, SendsTheBearerAndDecodesJson) {
     const Tokens tokens = signInAndConfigure();
-    const auto outcome = runTask(client->get("/api/auth/me"));
-    ASSERT_TRUE(outcome.value);
-    EXPECT_EQ(outcome.value->statusCode, 200);
-    EXPECT_EQ(outcome.value->data.toObject().value("user").toObject().value("id").toString(),
+    const ApiResponse response = awaitTask(client->get("/api/auth/me"));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.data.toObject().value("user").toObject().value("id").toString(),
               demo::kAdminId);
     const auto log = requestsTo("/api/auth/me");
     ASSERT_EQ(log.size(), 1);
@@ -95,9 +94,7 @@ TEST_F(ApiClientServerTest, ConcurrentUnauthorizedRequestsShareOneRefreshAndRepl
     server().control("delay-next", {{"path", "/api/auth/refresh"}, {"ms", 400}});
     server().control("clear-requests");
 
-    const auto outcome = runTask(twoRequestsAtOnce(client.get()));
-    ASSERT_TRUE(outcome.value) << (outcome.error ? "failed" : "");
-    EXPECT_EQ(*outcome.value, 400);
+    EXPECT_EQ(awaitTask(twoRequestsAtOnce(client.get())), 400);
 
     const auto refreshes = requestsTo("/api/auth/refresh");
     ASSERT_EQ(refreshes.size(), 1);
@@ -132,8 +129,7 @@ TEST_F(ApiClientServerTest, RefreshAnswerWithoutNewRefreshTokenKeepsTheOldOne) {
         server().control("fail-next",
                          {{"path", "/api/auth/refresh"}, {"status", 200}, {"body", answer}});
 
-        const auto outcome = runTask(client->get("/api/users"));
-        ASSERT_TRUE(outcome.value);
+        awaitTask(client->get("/api/users"));
         EXPECT_EQ(*client->accessToken(), fresh);
         EXPECT_EQ(*client->refreshToken(), old.refresh);
         const auto log = requestsTo("/api/users");
@@ -164,11 +160,10 @@ TEST_F(ApiClientServerTest, FailedRefreshPassesTheFirst401On) {
         if (!c.body.isUndefined()) rule.insert("body", c.body);
         server().control("fail-next", rule);
 
-        const auto outcome = runTask(client->get("/api/users"));
-        const auto error = outcome.errorAs<ApiError>();
-        ASSERT_TRUE(error) << c.status;
-        EXPECT_EQ(error->statusCode.value_or(0), 401);
-        EXPECT_EQ(apiErrorMessage(*error), "Token expired");
+        SCOPED_TRACE(c.status);
+        const ApiError error = awaitFailure<ApiError>(client->get("/api/users"));
+        EXPECT_EQ(error.statusCode.value_or(0), 401);
+        EXPECT_EQ(apiErrorMessage(error), "Token expired");
         EXPECT_EQ(authInvalid, c.outcome == RefreshOutcome::Invalid ? 1 : 0) << c.status;
         EXPECT_EQ(transientFailures, c.outcome == RefreshOutcome::Transient ? 1 : 0) << c.status;
         EXPECT_EQ(*client->accessToken(), old.access);  // tokens stay
@@ -189,9 +184,8 @@ TEST_F(ApiClientServerTest, SigningOutDuringARefreshKeepsTheTokensGone) {
     QTimer::singleShot(100, client.get(),
                        [this] { client->configure(std::nullopt, std::nullopt); });
 
-    const auto error = runTask(client->get("/api/users")).errorAs<ApiError>();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->statusCode.value_or(0), 401);
+    const ApiError error = awaitFailure<ApiError>(client->get("/api/users"));
+    EXPECT_EQ(error.statusCode.value_or(0), 401);
     EXPECT_FALSE(client->accessToken());
     EXPECT_FALSE(client->refreshToken());
     EXPECT_EQ(refreshedCalls, 0);
@@ -201,7 +195,7 @@ TEST_F(ApiClientServerTest, SigningOutDuringARefreshKeepsTheTokensGone) {
 TEST_F(ApiClientServerTest, TryRefreshWithoutRefreshTokenIsInvalidWithoutARequest) {
     client->configure(QStringLiteral("a"), std::nullopt);
     server().control("clear-requests");
-    EXPECT_EQ(runTask(client->tryRefresh()).value, RefreshOutcome::Invalid);
+    EXPECT_EQ(awaitTask(client->tryRefresh()), RefreshOutcome::Invalid);
     EXPECT_TRUE(server().requests().isEmpty());
 }
 
@@ -209,9 +203,8 @@ TEST_F(ApiClientServerTest, AuthPathsAreNeverRefreshed) {
     signInAndConfigure();
     server().control("expire-tokens");
     for (const QString path : {"/api/auth/me", "/api/auth/sessions"}) {
-        const auto error = runTask(client->get(path)).errorAs<ApiError>();
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->statusCode.value_or(0), 401);
+        const ApiError error = awaitFailure<ApiError>(client->get(path));
+        EXPECT_EQ(error.statusCode.value_or(0), 401);
     }
     EXPECT_TRUE(requestsTo("/api/auth/refresh").isEmpty());
     EXPECT_EQ(transientFailures, 0);
@@ -222,16 +215,14 @@ TEST_F(ApiClientServerTest, PausedNetworkRefusesLocally) {
     client->setIsNetworkPaused([] { return true; });
     server().control("clear-requests");
 
-    const auto error =
-        runTask(client->post("/api/conversations/c-family/messages", QJsonObject{{"text", "hi"}}))
-            .errorAs<ApiError>();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ApiErrorKind::ConnectionError);
-    EXPECT_EQ(error->innerError, "Network paused");
-    EXPECT_TRUE(error->extraIsTrue("pausedReject"));
-    EXPECT_EQ(apiErrorMessage(*error),
+    const ApiError error = awaitFailure<ApiError>(
+        client->post("/api/conversations/c-family/messages", QJsonObject{{"text", "hi"}}));
+    EXPECT_EQ(error.kind, ApiErrorKind::ConnectionError);
+    EXPECT_EQ(error.innerError, "Network paused");
+    EXPECT_TRUE(error.extraIsTrue("pausedReject"));
+    EXPECT_EQ(apiErrorMessage(error),
               "Can't reach the server. Check your connection or try again in a moment.");
-    EXPECT_EQ(sendErrorMessage(*error), "You're offline — message not sent.");
+    EXPECT_EQ(sendErrorMessage(error), "You're offline — message not sent.");
     EXPECT_TRUE(server().requests().isEmpty());
     EXPECT_TRUE(DeviceIssueLog::pendingRecords().isEmpty());
     EXPECT_EQ(transientFailures, 0);  // the hook does not run for a local refusal
@@ -261,19 +252,17 @@ TEST_F(ApiClientServerTest, ServerAnswersGiveTheirTexts) {
         QJsonObject rule = c.rule;
         rule.insert("path", "/api/users");
         server().control("fail-next", rule);
-        const auto error = runTask(client->get("/api/users")).errorAs<ApiError>();
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind, ApiErrorKind::BadResponse);
-        EXPECT_EQ(apiErrorMessage(*error), c.text);
+        SCOPED_TRACE(c.text.toStdString());
+        const ApiError error = awaitFailure<ApiError>(client->get("/api/users"));
+        EXPECT_EQ(error.kind, ApiErrorKind::BadResponse);
+        EXPECT_EQ(apiErrorMessage(error), c.text);
         EXPECT_EQ(DeviceIssueLog::pendingRecords().size(), c.recorded ? 1 : 0)
             << c.text.toStdString();
     }
     // A wrong password on sign-in: the server's own reason, and no refresh.
-    const auto login = runTask(client->post(
+    const ApiError loginError = awaitFailure<ApiError>(client->post(
         "/api/auth/login", QJsonObject{{"email", demo::kAdminEmail}, {"password", "nope"}}));
-    const auto loginError = login.errorAs<ApiError>();
-    ASSERT_TRUE(loginError);
-    EXPECT_EQ(apiErrorMessage(*loginError), "Invalid email or password");
+    EXPECT_EQ(apiErrorMessage(loginError), "Invalid email or password");
     EXPECT_TRUE(requestsTo("/api/auth/refresh").isEmpty());
 }
 
@@ -282,10 +271,9 @@ TEST_F(ApiClientServerTest, SlowAnswerRunsOutTheReceiveLimit) {
     server().control("delay-next", {{"path", "/api/users"}, {"ms", 3000}});
     ApiRequest request = ApiRequest::make("GET", "/api/users");
     request.receiveTimeout = std::chrono::milliseconds(300);
-    const auto error = runTask(client->send(request)).errorAs<ApiError>();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ApiErrorKind::ReceiveTimeout);
-    EXPECT_EQ(apiErrorMessage(*error), "That took too long — please try again.");
+    const ApiError error = awaitFailure<ApiError>(client->send(request));
+    EXPECT_EQ(error.kind, ApiErrorKind::ReceiveTimeout);
+    EXPECT_EQ(apiErrorMessage(error), "That took too long — please try again.");
     EXPECT_EQ(transientFailures, 1);
 }
 
@@ -295,9 +283,8 @@ TEST_F(ApiClientServerTest, CancellingAnInFlightRequest) {
     ApiRequest request = ApiRequest::make("GET", "/api/users");
     request.cancelToken = std::make_shared<ApiCancelToken>();
     QTimer::singleShot(100, request.cancelToken.get(), &ApiCancelToken::cancel);
-    const auto error = runTask(client->send(request)).errorAs<ApiError>();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ApiErrorKind::Cancel);
+    const ApiError error = awaitFailure<ApiError>(client->send(request));
+    EXPECT_EQ(error.kind, ApiErrorKind::Cancel);
     EXPECT_EQ(transientFailures, 0);
 }
 
@@ -309,10 +296,9 @@ TEST_F(ApiClientServerTest, AnotherOriginNeverGetsTheToken) {
     EXPECT_EQ(tokenUrl, tile);
     ApiRequest request = ApiRequest::make("GET", tokenUrl);
     request.responseType = ApiResponseType::Bytes;
-    const auto outcome = runTask(client->send(request));
-    ASSERT_TRUE(outcome.value);
-    EXPECT_EQ(outcome.value->statusCode, 200);
-    EXPECT_TRUE(outcome.value->bytes.startsWith("\x89PNG"));
+    const ApiResponse response = awaitTask(client->send(request));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_TRUE(response.bytes.startsWith("\x89PNG"));
     EXPECT_TRUE(client->authHeadersFor(QUrl(tile)).isEmpty());
 
     const auto seen = server().origin2Requests();
@@ -327,17 +313,16 @@ TEST_F(ApiClientServerTest, SignedMediaUrlsAreCachedUntilShortlyBeforeExpiry) {
     client->setClock(&clock);
     const QString path = "/api/media/files/photo.jpg";
 
-    const auto first = runTask(client->signedMediaUrl(path));
-    ASSERT_TRUE(first.value);
-    EXPECT_TRUE(first.value->startsWith(server().baseUrl().toString() + path + "?exp="));
-    EXPECT_TRUE(first.value->contains("&sig="));
-    EXPECT_EQ(runTask(client->signedMediaUrl(path + "?w=64")).value, first.value);  // same key
+    const QString first = awaitTask(client->signedMediaUrl(path));
+    EXPECT_TRUE(first.startsWith(server().baseUrl().toString() + path + "?exp="));
+    EXPECT_TRUE(first.contains("&sig="));
+    EXPECT_EQ(awaitTask(client->signedMediaUrl(path + "?w=64")), first);  // same key
     EXPECT_EQ(requestsTo("/api/media/sign").size(), 1);
 
     clock.advance(269 * 1000);  // the server signs for 300 s; 30 s margin
-    EXPECT_EQ(runTask(client->signedMediaUrl(path)).value, first.value);
+    EXPECT_EQ(awaitTask(client->signedMediaUrl(path)), first);
     clock.advance(2 * 1000);
-    runTask(client->signedMediaUrl(path));
+    awaitTask(client->signedMediaUrl(path));
     EXPECT_EQ(requestsTo("/api/media/sign").size(), 2);
 }
 
@@ -353,32 +338,31 @@ TEST_F(ApiClientServerTest, SignedMediaUrlEdgeCases) {
                       {"status", 200},
                       {"body", QJsonObject{{"url", QString("/api/media/a?exp=%1").arg(soon)}}},
                       {"count", 2}});
-    EXPECT_EQ(runTask(client->signedMediaUrl("/api/media/a")).value,
+    EXPECT_EQ(awaitTask(client->signedMediaUrl("/api/media/a")),
               server().baseUrl().toString() + QString("/api/media/a?exp=%1").arg(soon));
-    runTask(client->signedMediaUrl("/api/media/a"));
+    awaitTask(client->signedMediaUrl("/api/media/a"));
     EXPECT_EQ(requestsTo("/api/media/sign").size(), 2);
 
     // Without "exp": kept for 240 s.
     server().control("fail-next", {{"path", "/api/media/sign"},
                                    {"status", 200},
                                    {"body", QJsonObject{{"url", "https://cdn.example/b"}}}});
-    EXPECT_EQ(runTask(client->signedMediaUrl("/api/media/b")).value, "https://cdn.example/b");
+    EXPECT_EQ(awaitTask(client->signedMediaUrl("/api/media/b")), "https://cdn.example/b");
     clock.advance(239 * 1000);
-    EXPECT_EQ(runTask(client->signedMediaUrl("/api/media/b")).value, "https://cdn.example/b");
+    EXPECT_EQ(awaitTask(client->signedMediaUrl("/api/media/b")), "https://cdn.example/b");
     EXPECT_EQ(requestsTo("/api/media/sign").size(), 3);
 
     // A failed signing falls back to the token URL, uncached.
     server().control("fail-next", {{"path", "/api/media/sign"}, {"status", 500}});
-    EXPECT_EQ(runTask(client->signedMediaUrl("/api/media/c")).value,
+    EXPECT_EQ(awaitTask(client->signedMediaUrl("/api/media/c")),
               server().baseUrl().toString() + "/api/media/c?token=" + tokens.access);
 }
 
 TEST_F(ApiClientServerTest, TranslateAndTranscribe) {
     signInAndConfigure();
-    const auto history = runTask(
+    const ApiResponse history = awaitTask(
         client->get(QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId)));
-    ASSERT_TRUE(history.value);
-    const QJsonArray messages = history.value->data.toObject().value("messages").toArray();
+    const QJsonArray messages = history.data.toObject().value("messages").toArray();
     QString textId;
     for (const auto& m : messages) {
         if (!m.toObject().value("text").toString().isEmpty())
@@ -386,25 +370,21 @@ TEST_F(ApiClientServerTest, TranslateAndTranscribe) {
     }
     ASSERT_FALSE(textId.isEmpty());
 
-    const auto translated =
-        runTask(client->translateMessage(demo::kDirectConversationId, textId, "hu"));
-    ASSERT_TRUE(translated.value);
-    EXPECT_TRUE(translated.value->startsWith("[hu] "));
+    const QString translated =
+        awaitTask(client->translateMessage(demo::kDirectConversationId, textId, "hu"));
+    EXPECT_TRUE(translated.startsWith("[hu] "));
 
     // Not a voice message: the server's reason reaches the caller.
-    const auto transcribed =
-        runTask(client->transcribeMessage(demo::kDirectConversationId, textId));
-    const auto error = transcribed.errorAs<ApiError>();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(apiErrorMessage(*error), "Only voice messages can be transcribed")
-        << error->toString().toStdString();
+    const ApiError error =
+        awaitFailure<ApiError>(client->transcribeMessage(demo::kDirectConversationId, textId));
+    EXPECT_EQ(apiErrorMessage(error), "Only voice messages can be transcribed")
+        << error.toString().toStdString();
 
     // An id cannot leave its path segment.
-    const auto escaped = runTask(
+    awaitFailure<ApiError>(
         client->translateMessage(demo::kDirectConversationId, "../../../auth/logout", "hu"));
-    EXPECT_TRUE(escaped.errorAs<ApiError>());
     EXPECT_TRUE(requestsTo("/api/auth/logout").isEmpty());
-    EXPECT_TRUE(runTask(client->get("/api/auth/me")).value);  // still signed in
+    awaitTask(client->get("/api/auth/me"));  // still signed in
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Uploads and redirects through the HTTP client against the dev server's
 // test-mode probes.
+#include "await_task.h"
 #include "core/net/api_client.h"
 #include "dev_server.h"
 #include "qt_printers.h"
 #include "services/diagnostics/device_issue_log.h"
-#include "task_outcome.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,9 +59,7 @@ TEST_F(ApiClientUploadTest, StreamsTheFileAndReportsProgress) {
         total = std::max(total, of);
         reachedTotal = reachedTotal || (of > 0 && sent == of);
     };
-    const auto outcome = runTask(client->send(request));
-    ASSERT_TRUE(outcome.value);
-    const QJsonObject answer = outcome.value->data.toObject();
+    const QJsonObject answer = awaitTask(client->send(request)).data.toObject();
     EXPECT_EQ(answer.value("fileName").toString(), "photo.jpg");
     EXPECT_EQ(answer.value("fileContentType").toString(), "image/jpeg");
     EXPECT_EQ(answer.value("fileBytes").toInt(), 100000);
@@ -71,10 +69,9 @@ TEST_F(ApiClientUploadTest, StreamsTheFileAndReportsProgress) {
 
 TEST_F(ApiClientUploadTest, AReplayedUploadIsBuiltAgainFromItsExtras) {
     server().control("expire-tokens");
-    const auto outcome = runTask(client->send(
+    const ApiResponse response = awaitTask(client->send(
         upload({{"uploadFilePath", photoPath}, {"uploadFileName", " Holiday \"2026\".jpg "}})));
-    ASSERT_TRUE(outcome.value);
-    const QJsonObject answer = outcome.value->data.toObject();
+    const QJsonObject answer = response.data.toObject();
     EXPECT_EQ(answer.value("fileName").toString(), "Holiday %222026%22.jpg");
     EXPECT_EQ(answer.value("fileContentType").toString(), "image/jpeg");
     EXPECT_EQ(answer.value("fileBytes").toInt(), 100000);
@@ -85,9 +82,8 @@ TEST_F(ApiClientUploadTest, AReplayedUploadIsBuiltAgainFromItsExtras) {
 
 TEST_F(ApiClientUploadTest, AnUploadThatCannotBeBuiltAgainEndsTheSession) {
     server().control("expire-tokens");
-    const auto expired = runTask(client->send(upload({}))).errorAs<ApiError>();
-    ASSERT_TRUE(expired);
-    EXPECT_EQ(expired->statusCode.value_or(0), 401);
+    const ApiError expired = awaitFailure<ApiError>(client->send(upload({})));
+    EXPECT_EQ(expired.statusCode.value_or(0), 401);
     EXPECT_EQ(authInvalid, 1);
     EXPECT_EQ(countRequests("/api/test-probes/upload"), 1);  // never replayed
     EXPECT_EQ(countRequests("/api/auth/refresh"), 1);
@@ -99,22 +95,20 @@ TEST_F(ApiClientUploadTest, RedirectsCarryTheTokenOnlyWithinTheServersOrigin) {
     const QString outside = server().origin2Url().toString() + "/preview.json";
     const QString redirect = "/api/test-probes/redirect?to=";
 
-    const auto refused = runTask(client->get(redirect + QUrl::toPercentEncoding(outside)));
-    const auto error = refused.errorAs<ApiError>();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ApiErrorKind::BadResponse);
-    EXPECT_EQ(error->statusCode.value_or(0), 302);
+    const ApiError error =
+        awaitFailure<ApiError>(client->get(redirect + QUrl::toPercentEncoding(outside)));
+    EXPECT_EQ(error.kind, ApiErrorKind::BadResponse);
+    EXPECT_EQ(error.statusCode.value_or(0), 302);
     EXPECT_TRUE(server().origin2Requests().isEmpty());
 
-    const auto inside = runTask(client->get(redirect + "%2Fapi%2Fauth%2Fme"));
-    ASSERT_TRUE(inside.value);
-    EXPECT_EQ(inside.value->data.toObject().value("user").toObject().value("id").toString(),
+    const ApiResponse inside = awaitTask(client->get(redirect + "%2Fapi%2Fauth%2Fme"));
+    EXPECT_EQ(inside.data.toObject().value("user").toObject().value("id").toString(),
               demo::kAdminId);
 
     client->configure(std::nullopt, std::nullopt);  // nothing to leak: followed
-    const auto followed = runTask(client->get(redirect + QUrl::toPercentEncoding(outside)));
-    ASSERT_TRUE(followed.value);
-    EXPECT_EQ(followed.value->statusCode, 200);
+    const ApiResponse followed =
+        awaitTask(client->get(redirect + QUrl::toPercentEncoding(outside)));
+    EXPECT_EQ(followed.statusCode, 200);
     ASSERT_EQ(server().origin2Requests().size(), 1);
     EXPECT_TRUE(server().origin2Requests()[0].toObject().value("authorization").isNull());
 }

@@ -1,4 +1,5 @@
 #include "core/net/network_link.h"
+#include "await_task.h"
 #include "core/base/device_battery.h"
 
 #include <QCoro/QCoroTask>
@@ -74,7 +75,7 @@ TEST(NetworkLink, FailingServiceLeavesTheLinkUnknown) {
 
 TEST(DeviceBattery, NoReadingOnThisPlatform) {
     DeviceBatteryService s;
-    EXPECT_FALSE(QCoro::waitFor(s.readForPing()).has_value());
+    EXPECT_FALSE(awaitTask(s.readForPing()).has_value());
     EXPECT_EQ(DeviceBatterySnapshot({42, true, false}).toPingPayload(),
               (QJsonObject{{"level", 42}, {"charging", true}, {"mobile", false}}));
 }

@@ -1,4 +1,5 @@
 #include "core/session/offline_retry.h"
+#include "await_task.h"
 #include "fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +165,7 @@ TEST_F(OfflineRetryTest, CooldownHoldsBackTimerButNotForcedAttempts) {
     clock.advance(0);
     EXPECT_EQ(session.starts.size(), 2u);
     // A timer tick within 3 s of the last start only re-arms.
-    QCoro::waitFor(loop->tick(false));
+    awaitTask(loop->tick(false));
     EXPECT_EQ(session.starts.size(), 2u);
     EXPECT_TRUE(loop->armed());
 }

@@ -1,9 +1,11 @@
 #include "core/net/socket_service.h"
 
+#include "await_task.h"
 #include "dev_server.h"
 
 #include <QCoro/QCoroTask>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -27,47 +29,19 @@ std::optional<bool> nextConnectedState(QSignalSpy& spy, int timeoutMs = kWaitMs)
     return spy.takeFirst().at(0).toBool();
 }
 
-// What an emitWithAck ended with. QCoro::waitFor never returns when the task
-// throws, so the task is awaited here and its error caught.
-struct AckOutcome {
-    enum class Kind { Value, NotConnected, Timeout, Refused, Other };
-    Kind kind = Kind::Other;
-    QJsonObject value;
-    QString error;
-};
-
-QCoro::Task<AckOutcome> settle(QCoro::Task<QJsonObject> task) {
-    AckOutcome outcome;
-    try {
-        outcome.value = co_await std::move(task);
-        outcome.kind = AckOutcome::Kind::Value;
-    } catch (const SocketNotConnectedError& error) {
-        outcome = {AckOutcome::Kind::NotConnected, {}, error.message()};
-    } catch (const SocketAckTimeoutError& error) {
-        outcome = {AckOutcome::Kind::Timeout, {}, error.message()};
-    } catch (const SocketAckRefusedError& error) {
-        outcome = {AckOutcome::Kind::Refused, {}, error.message()};
-    } catch (const std::exception& error) {
-        outcome = {AckOutcome::Kind::Other, {}, QString::fromUtf8(error.what())};
-    }
-    co_return outcome;
+// The acknowledgement of one emit; its failure fails the test.
+QJsonObject emitAndWait(SocketService& socket, const QString& event,
+                        const QJsonObject& payload = QJsonObject(),
+                        std::source_location where = std::source_location::current()) {
+    return awaitTask(socket.emitWithAck(event, payload), where);
 }
 
-AckOutcome emitAndWait(SocketService& socket, const QString& event,
-                       const QJsonObject& payload = QJsonObject()) {
-    return QCoro::waitFor(settle(socket.emitWithAck(event, payload)));
-}
-
-// The error text of a failed emitWithAck of the given kind, or "<kind N>".
-QString ackFailure(AckOutcome::Kind kind, SocketService& socket, const QString& event,
-                   const QJsonObject& payload = QJsonObject()) {
-    const AckOutcome outcome = emitAndWait(socket, event, payload);
-    if (outcome.kind != kind) {
-        return QStringLiteral("<kind %1: %2>")
-            .arg(static_cast<int>(outcome.kind))
-            .arg(outcome.error);
-    }
-    return outcome.error;
+// The text of an emit that failed with E; any other end fails the test.
+template <class E>
+QString ackFailure(SocketService& socket, const QString& event,
+                   const QJsonObject& payload = QJsonObject(),
+                   std::source_location where = std::source_location::current()) {
+    return awaitFailure<E>(socket.emitWithAck(event, payload), where).message();
 }
 
 class SocketServiceTest : public DevServerTest {
@@ -171,7 +145,7 @@ TEST_P(SocketRefusalTest, RefusedHandshakeLeavesItDisconnectedWithTheServersErro
     EXPECT_FALSE(socket.isConnected());
     EXPECT_EQ(connectErrors, QStringList{c.expectedError});
     EXPECT_EQ(debugLines, QStringList{"socket error: " + c.expectedError});
-    EXPECT_EQ(ackFailure(AckOutcome::Kind::NotConnected, socket, "message:send"), "Not connected");
+    EXPECT_EQ(ackFailure<SocketNotConnectedError>(socket, "message:send"), "Not connected");
     EXPECT_FALSE(states.wait(300));  // no retry of its own
 }
 
@@ -236,9 +210,9 @@ TEST_P(SocketAckTest, AcknowledgementDecidesTheResult) {
     body["event"] = "message:send";
     server().control("ack-next", body);
     if (c.result) {
-        EXPECT_EQ(emitAndWait(socket, "message:send", {{"text", "hi"}}).value, *c.result);
+        EXPECT_EQ(emitAndWait(socket, "message:send", {{"text", "hi"}}), *c.result);
     } else {
-        EXPECT_EQ(ackFailure(AckOutcome::Kind::Refused, socket, "message:send", {{"text", "hi"}}),
+        EXPECT_EQ(ackFailure<SocketAckRefusedError>(socket, "message:send", {{"text", "hi"}}),
                   c.error);
     }
     const QJsonArray sent = eventsNamed("message:send");
@@ -276,28 +250,27 @@ TEST_F(SocketServiceTest, WithheldAckFailsWithTimeoutAfterTheLimit) {
     socket.setLimits({20s, 300ms});
     connectNow();
     server().control("withhold-ack", {{"event", "message:react"}});
-    EXPECT_EQ(ackFailure(AckOutcome::Kind::Timeout, socket, "message:react"),
+    EXPECT_EQ(ackFailure<SocketAckTimeoutError>(socket, "message:react"),
               "No acknowledgement of message:react within 300 ms");
     // The connection is still usable afterwards.
     server().control("ack-next", {{"event", "message:react"}, {"ack", QJsonObject{{"ok", true}}}});
-    EXPECT_TRUE(emitAndWait(socket, "message:react").value["ok"].toBool());
+    EXPECT_TRUE(emitAndWait(socket, "message:react")["ok"].toBool());
 }
 
 TEST_F(SocketServiceTest, PendingAckFailsAtOnceWhenTheConnectionDrops) {
     connectNow();  // default 30 s limit: the test would hang if it were awaited
     server().control("withhold-ack", {{"event", "message:send"}});
-    auto task = settle(socket.emitWithAck("message:send", {}));
+    auto task = socket.emitWithAck("message:send", {});
     ASSERT_TRUE(eventually([&] { return !eventsNamed("message:send").isEmpty(); }));
     server().control("drop-sockets");
-    const AckOutcome outcome = QCoro::waitFor(std::move(task));
-    EXPECT_EQ(outcome.kind, AckOutcome::Kind::Timeout);
-    EXPECT_EQ(outcome.error, "Connection closed before the acknowledgement of message:send");
+    EXPECT_EQ(awaitFailure<SocketAckTimeoutError>(std::move(task)).message(),
+              "Connection closed before the acknowledgement of message:send");
 }
 
 TEST_F(SocketServiceTest, DuringTheHandshakeAckedEmitsFailButPlainEmitsWait) {
     QSignalSpy states(&socket, &SocketService::onConnectedChanged);
     socket.connect(accessToken(server()));
-    EXPECT_EQ(ackFailure(AckOutcome::Kind::NotConnected, socket, "message:send"), "Not connected");
+    EXPECT_EQ(ackFailure<SocketNotConnectedError>(socket, "message:send"), "Not connected");
     socket.emitTyping("c-family", true);
     ASSERT_EQ(nextConnectedState(states), true);
 
@@ -360,7 +333,7 @@ TEST_F(SocketServiceTest, ServerDropGivesDisconnected) {
     EXPECT_FALSE(socket.isConnected());
     EXPECT_EQ(debugLines.last(), "socket disconnected");
     EXPECT_TRUE(connectErrors.isEmpty());
-    EXPECT_EQ(ackFailure(AckOutcome::Kind::NotConnected, socket, "message:send"), "Not connected");
+    EXPECT_EQ(ackFailure<SocketNotConnectedError>(socket, "message:send"), "Not connected");
     EXPECT_FALSE(states.wait(300));  // stays closed
 }
 
@@ -410,21 +383,29 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
 
 TEST_F(SocketServiceTest, TheTokenNeverReachesTheLog) {
     QStringList lines;
-    g_logLines = &lines;
-    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
-    QLoggingCategory::setFilterRules(QStringLiteral("quillo.socket.debug=true"));
-    const QString token = accessToken(server());
-    server().control("ack-next", {{"event", "message:send"}, {"ack", QJsonObject{{"error", "x"}}}});
-    QSignalSpy states(&socket, &SocketService::onConnectedChanged);
-    socket.connect(token);
-    const bool connected = nextConnectedState(states).value_or(false);
-    emitAndWait(socket, "message:send", {{"text", "hi"}});
-    socket.disconnect();
-    socket.connect(QStringLiteral("bad-") + token);
-    nextConnectedState(states);
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
-    g_logLines = nullptr;
+    QString token;
+    bool connected = false;
+    {
+        g_logLines = &lines;
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        QLoggingCategory::setFilterRules(QStringLiteral("quillo.socket.debug=true"));
+        // Also when a failed wait below leaves the test early.
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+            g_logLines = nullptr;
+        });
+        token = accessToken(server());
+        server().control("ack-next",
+                         {{"event", "message:send"}, {"ack", QJsonObject{{"error", "x"}}}});
+        QSignalSpy states(&socket, &SocketService::onConnectedChanged);
+        socket.connect(token);
+        connected = nextConnectedState(states).value_or(false);
+        awaitFailure<SocketError>(socket.emitWithAck("message:send", {{"text", "hi"}}));
+        socket.disconnect();
+        socket.connect(QStringLiteral("bad-") + token);
+        nextConnectedState(states);
+    }
 
     ASSERT_TRUE(connected);
     EXPECT_TRUE(lines.contains("socket connected")) << lines.join('\n').toStdString();
@@ -473,7 +454,7 @@ TEST_F(SocketServiceTest, AnsweredPingsKeepTheLinkAlive) {
     EXPECT_FALSE(states.wait(1500));
     EXPECT_TRUE(socket.isConnected());
     server().control("ack-next", {{"event", "receipt:read"}, {"ack", QJsonObject{{"ok", true}}}});
-    EXPECT_TRUE(emitAndWait(socket, "receipt:read").value["ok"].toBool());
+    EXPECT_TRUE(emitAndWait(socket, "receipt:read")["ok"].toBool());
 }
 
 TEST_F(SocketServiceTest, MissingPingsCountAsADrop) {

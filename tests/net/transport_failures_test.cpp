@@ -1,9 +1,9 @@
 // Failures that need no server of ours: a closed port, an untrusted
 // certificate and a listener that never answers.
+#include "await_task.h"
 #include "core/net/api_client.h"
 #include "local_tls_server.h"
 #include "qt_printers.h"
-#include "task_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -13,11 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs a request to completion and returns its failure (or nullopt on success).
-std::optional<ApiError> failureOf(ApiClient& client, ApiRequest request) {
-    return runTask(client.send(std::move(request))).errorAs<ApiError>();
-}
 
 int closedLoopbackPort() {
     QTcpServer probe;
@@ -33,14 +28,14 @@ TEST(TransportFailures, RefusedConnectionReadsAsUnreachable) {
     int transient = 0;
     client.setOnTransientNetworkFailure([&transient] { ++transient; });
 
-    const auto error = failureOf(client, ApiRequest::make("GET", "/api/health"));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ApiErrorKind::ConnectionError);
-    EXPECT_FALSE(error->hasResponse());
-    EXPECT_EQ(error->innerError, "ConnectionRefusedError");
-    EXPECT_EQ(apiErrorMessage(*error),
+    const ApiError error =
+        awaitFailure<ApiError>(client.send(ApiRequest::make("GET", "/api/health")));
+    EXPECT_EQ(error.kind, ApiErrorKind::ConnectionError);
+    EXPECT_FALSE(error.hasResponse());
+    EXPECT_EQ(error.innerError, "ConnectionRefusedError");
+    EXPECT_EQ(apiErrorMessage(error),
               "Can't reach the server. Check your connection or try again in a moment.");
-    EXPECT_EQ(sendErrorMessage(*error), "You're offline — message not sent.");
+    EXPECT_EQ(sendErrorMessage(error), "You're offline — message not sent.");
     EXPECT_EQ(transient, 1);
 }
 
@@ -51,11 +46,11 @@ TEST(TransportFailures, UntrustedCertificateReadsAsMaybeOffline) {
     ApiClient client(server.url());
     client.configure(QStringLiteral("token"), std::nullopt);
 
-    const auto error = failureOf(client, ApiRequest::make("GET", "/api/health"));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ApiErrorKind::ConnectionError);
-    EXPECT_EQ(error->innerError, "SslHandshakeFailedError");
-    EXPECT_EQ(apiErrorMessage(*error),
+    const ApiError error =
+        awaitFailure<ApiError>(client.send(ApiRequest::make("GET", "/api/health")));
+    EXPECT_EQ(error.kind, ApiErrorKind::ConnectionError);
+    EXPECT_EQ(error.innerError, "SslHandshakeFailedError");
+    EXPECT_EQ(apiErrorMessage(error),
               "Can't reach the server right now. You might be offline — your saved messages "
               "are still here.");
     EXPECT_GE(server.acceptedConnections(), 1);
@@ -71,11 +66,10 @@ TEST(TransportFailures, SilentListenerRunsOutTheConnectLimit) {
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const auto error = failureOf(client, request);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ApiErrorKind::ConnectionTimeout);
+    const ApiError error = awaitFailure<ApiError>(client.send(request));
+    EXPECT_EQ(error.kind, ApiErrorKind::ConnectionTimeout);
     EXPECT_LT(elapsed.elapsed(), 5000);
-    EXPECT_EQ(apiErrorMessage(*error),
+    EXPECT_EQ(apiErrorMessage(error),
               "Can't reach the server. Check your connection or try again in a moment.");
 }
 
@@ -88,11 +82,10 @@ TEST(TransportFailures, CancelledTokenStopsBeforeSending) {
     request.cancelToken = std::make_shared<ApiCancelToken>();
     request.cancelToken->cancel();
 
-    const auto error = failureOf(client, request);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, ApiErrorKind::Cancel);
-    EXPECT_EQ(apiErrorMessage(*error), "Something went wrong. Please try again.");
-    EXPECT_FALSE(isTransientUploadError(*error));
+    const ApiError error = awaitFailure<ApiError>(client.send(request));
+    EXPECT_EQ(error.kind, ApiErrorKind::Cancel);
+    EXPECT_EQ(apiErrorMessage(error), "Something went wrong. Please try again.");
+    EXPECT_FALSE(isTransientUploadError(error));
     EXPECT_FALSE(server.hasPendingConnections());
 }
 

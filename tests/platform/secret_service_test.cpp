@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "store_fixture.h"
 
 #include "core/session/secure_storage.h"
@@ -63,12 +64,12 @@ TEST_F(SecretService, KeyGoneFromTheKeyringIsRecoveredByTheWrapper) {
     ASSERT_TRUE(secretToolLookup().isEmpty());
 
     AppSecureStorage storage(openAutomatic());
-    EXPECT_EQ(QCoro::waitFor(storage.read(SecureKeys::accessToken)), std::nullopt);
+    EXPECT_EQ(awaitTask(storage.read(SecureKeys::accessToken)), std::nullopt);
     EXPECT_FALSE(QFile::exists(storePath()));
 
-    QCoro::waitFor(storage.write(SecureKeys::accessToken, QStringLiteral("b")));
+    awaitTask(storage.write(SecureKeys::accessToken, QStringLiteral("b")));
     EXPECT_EQ(secretToolLookup().size(), 44);
-    EXPECT_EQ(QCoro::waitFor(storage.read(SecureKeys::accessToken)), QStringLiteral("b"));
+    EXPECT_EQ(awaitTask(storage.read(SecureKeys::accessToken)), QStringLiteral("b"));
 }
 
 TEST_F(SecretService, RemoveAllDeletesTheKeyringItem) {

@@ -131,7 +131,7 @@ TEST_F(RootViewTest, WrongPasswordShowsTheServersErrorThenSignInReachesHome) {
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
     settle(300);
-    grab(QStringLiteral("/tmp/quillo_home_en.png"));
+    grab(QStringLiteral("quillo_home_en.png"));
 }
 
 TEST_F(RootViewTest, SilentServerIsReportedUnreachableAfterEightSeconds) {
@@ -165,13 +165,13 @@ TEST_F(RootViewTest, LanguageSwitchTurnsTheShellHungarianAndBack) {
     startApp();
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     settle(300);
-    grab(QStringLiteral("/tmp/quillo_signin_en.png"));
+    grab(QStringLiteral("quillo_signin_en.png"));
     const QString englishSignIn = setupModel()->signInText();
     root->setLanguage(QStringLiteral("hu"));
     settle(300);
     EXPECT_EQ(root->locale(), "hu");
     EXPECT_NE(setupModel()->signInText(), englishSignIn);
-    grab(QStringLiteral("/tmp/quillo_signin_hu.png"));
+    grab(QStringLiteral("quillo_signin_hu.png"));
 
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
@@ -179,7 +179,7 @@ TEST_F(RootViewTest, LanguageSwitchTurnsTheShellHungarianAndBack) {
     EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QString::fromUtf8("Üdv, Anna"));
     EXPECT_EQ(item(QStringLiteral("openSettings"))->property("text").toString(),
               QString::fromUtf8("Beállítások"));
-    grab(QStringLiteral("/tmp/quillo_home_hu.png"));
+    grab(QStringLiteral("quillo_home_hu.png"));
 
     click(QStringLiteral("switchLanguage"));
     settle(300);

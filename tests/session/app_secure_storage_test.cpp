@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "store_fixture.h"
 
 #include "core/session/secure_storage.h"
@@ -68,7 +69,7 @@ public:
 };
 
 std::optional<QString> readNow(AppSecureStorage& s, const QString& key) {
-    return QCoro::waitFor(s.read(key));
+    return awaitTask(s.read(key));
 }
 
 TEST(SecureStorageCorruption, RecognisesTheThreePlatformWordings) {
@@ -115,7 +116,7 @@ TEST(SecureStorage, CorruptWriteIsRetriedExactlyOnceAfterRecovery) {
     auto store = std::make_shared<ScriptedStore>();
     store->writeErrors = {QStringLiteral("CryptUnprotectData failed (error 13)")};
     AppSecureStorage storage(store);
-    QCoro::waitFor(storage.write(SecureKeys::refreshToken, QStringLiteral("r")));
+    awaitTask(storage.write(SecureKeys::refreshToken, QStringLiteral("r")));
     EXPECT_EQ(store->writes, 2);
     EXPECT_EQ(store->removeAlls, 1);
     EXPECT_EQ(store->data.value(SecureKeys::refreshToken), QStringLiteral("r"));
@@ -129,7 +130,7 @@ TEST(SecureStorage, SecondFailedWriteIsLoggedAndNotRetriedAgain) {
     auto store = std::make_shared<ScriptedStore>();
     store->writeErrors = {QStringLiteral("store is corrupt"), QStringLiteral("store is corrupt")};
     AppSecureStorage storage(store);
-    QCoro::waitFor(storage.write(SecureKeys::accessToken, QStringLiteral("a")));
+    awaitTask(storage.write(SecureKeys::accessToken, QStringLiteral("a")));
     EXPECT_EQ(store->writes, 2);
     EXPECT_EQ(LogCapture::lines().last(),
               QStringLiteral(
@@ -141,7 +142,7 @@ TEST(SecureStorage, PassingWriteErrorIsLoggedOnceWithoutRecovery) {
     auto store = std::make_shared<ScriptedStore>();
     store->writeErrors = {QStringLiteral("disk full")};
     AppSecureStorage storage(store);
-    QCoro::waitFor(storage.write(SecureKeys::sessionId, QStringLiteral("s")));
+    awaitTask(storage.write(SecureKeys::sessionId, QStringLiteral("s")));
     EXPECT_EQ(store->writes, 1);
     EXPECT_EQ(store->removeAlls, 0);
     EXPECT_EQ(LogCapture::lines(),
@@ -153,10 +154,10 @@ TEST(SecureStorage, RemoveRecoversSilentlyFromCorruptionAndIgnoresOtherErrors) {
     auto store = std::make_shared<ScriptedStore>();
     store->removeError = QStringLiteral("boom");
     AppSecureStorage storage(store);
-    QCoro::waitFor(storage.remove(SecureKeys::me));
+    awaitTask(storage.remove(SecureKeys::me));
     EXPECT_EQ(store->removeAlls, 0);
     store->removeError = QStringLiteral("failed to decrypt");
-    QCoro::waitFor(storage.remove(SecureKeys::me));
+    awaitTask(storage.remove(SecureKeys::me));
     EXPECT_EQ(store->removeAlls, 1);
     EXPECT_TRUE(LogCapture::lines().isEmpty());
 }
@@ -182,8 +183,8 @@ class SecureStorageOnDamagedFile : public StoreFolder,
 TEST_P(SecureStorageOnDamagedFile, ReadWipesEverythingAndTheNextWriteSucceeds) {
     {
         AppSecureStorage storage(openStore());
-        QCoro::waitFor(storage.write(SecureKeys::accessToken, QStringLiteral("a")));
-        QCoro::waitFor(storage.write(SecureKeys::refreshToken, QStringLiteral("r")));
+        awaitTask(storage.write(SecureKeys::accessToken, QStringLiteral("a")));
+        awaitTask(storage.write(SecureKeys::refreshToken, QStringLiteral("r")));
         auto direct = storage.store();
         direct->write(QStringLiteral("e2e_identity_private"), QStringLiteral("priv"));
         direct->write(QStringLiteral("e2e_session_c9"), QStringLiteral("sess"));
@@ -202,7 +203,7 @@ TEST_P(SecureStorageOnDamagedFile, ReadWipesEverythingAndTheNextWriteSucceeds) {
     EXPECT_FALSE(QFile::exists(keyPath()));
 
     LogCapture::lines().clear();
-    QCoro::waitFor(storage.write(SecureKeys::accessToken, QStringLiteral("fresh")));
+    awaitTask(storage.write(SecureKeys::accessToken, QStringLiteral("fresh")));
     EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join('\n').toStdString();
     AppSecureStorage restarted(openStore());
     EXPECT_EQ(readNow(restarted, SecureKeys::accessToken), QStringLiteral("fresh"));
@@ -212,11 +213,11 @@ TEST_P(SecureStorageOnDamagedFile, ReadWipesEverythingAndTheNextWriteSucceeds) {
 
 TEST_P(SecureStorageOnDamagedFile, WriteRecoversAndKeepsTheNewValue) {
     AppSecureStorage storage(openStore());
-    QCoro::waitFor(storage.write(SecureKeys::me, QStringLiteral("{\"id\":\"u1\"}")));
+    awaitTask(storage.write(SecureKeys::me, QStringLiteral("{\"id\":\"u1\"}")));
     damage(GetParam(), storePath(), keyPath());
 
     LogCapture log;
-    QCoro::waitFor(storage.write(SecureKeys::me, QStringLiteral("{\"id\":\"u2\"}")));
+    awaitTask(storage.write(SecureKeys::me, QStringLiteral("{\"id\":\"u2\"}")));
     EXPECT_EQ(LogCapture::lines().first(),
               QStringLiteral("AppSecureStorage: write corruption, recovering (me)"));
     EXPECT_EQ(readNow(storage, SecureKeys::me), QStringLiteral("{\"id\":\"u2\"}"));
@@ -231,10 +232,9 @@ TEST_F(StoreFolder, WrapperRoundTripsEveryKeyItKeeps) {
                             SecureKeys::biometricLoginEmail, SecureKeys::biometricLoginPassword};
     {
         AppSecureStorage storage(openStore());
-        for (const QString& key : keys)
-            QCoro::waitFor(storage.write(key, key + QStringLiteral("-v")));
-        QCoro::waitFor(storage.remove(SecureKeys::sessionId));
-        QCoro::waitFor(storage.remove(QStringLiteral("never-written")));
+        for (const QString& key : keys) awaitTask(storage.write(key, key + QStringLiteral("-v")));
+        awaitTask(storage.remove(SecureKeys::sessionId));
+        awaitTask(storage.remove(QStringLiteral("never-written")));
     }
     AppSecureStorage storage(openStore());
     for (const QString& key : keys) {
@@ -253,7 +253,7 @@ TEST_F(StoreFolder, ProviderCanBeOverriddenWithAStoreOfItsOwn) {
     container.overrideWith(appSecureStorageProvider,
                            std::make_unique<AppSecureStorage>(openStore()));
     AppSecureStorage& storage = container.read(appSecureStorageProvider);
-    QCoro::waitFor(storage.write(SecureKeys::accessToken, QStringLiteral("t")));
+    awaitTask(storage.write(SecureKeys::accessToken, QStringLiteral("t")));
     EXPECT_EQ(openStore()->read(SecureKeys::accessToken), QStringLiteral("t"));
     EXPECT_EQ(storage.store()->filePath(), storePath());
 }

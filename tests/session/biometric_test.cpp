@@ -1,5 +1,5 @@
+#include "await_task.h"
 #include "core/base/prefs.h"
-#include "core/base/task_outcome.h"
 #include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
 #include "services/session/biometric_login.h"
@@ -30,7 +30,7 @@ struct BiometricFixture : ::testing::Test {
         return Prefs::instance().boolean(BiometricLoginService::kEnabledPref, false);
     }
     void enableWith(const QString& email, const QString& password) {
-        QCoro::waitFor(service.enable(email, password));
+        awaitTask(service.enable(email, password));
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(BiometricFixture, DeviceSupportNeedsEnrolmentOrTheAbilityToCheck) {
         platform.supported = c.supported;
         platform.canCheck = c.canCheck;
         platform.enrolled = c.enrolled;
-        EXPECT_EQ(QCoro::waitFor(service.isDeviceSupported()), c.expected);
+        EXPECT_EQ(awaitTask(service.isDeviceSupported()), c.expected);
     }
 }
 
@@ -60,26 +60,23 @@ TEST_F(BiometricFixture, EnableStoresTrimmedLowerCaseEmailAndPasswordAsTyped) {
     EXPECT_EQ(store->values.value("biometric_login_email"), "anna@example.com");
     EXPECT_EQ(store->values.value("biometric_login_password"), " Pa ss ");
     EXPECT_TRUE(enabledPref());
-    EXPECT_TRUE(QCoro::waitFor(service.isEnabled()));
-    QCoro::waitFor(service.disable());
+    EXPECT_TRUE(awaitTask(service.isEnabled()));
+    awaitTask(service.disable());
     EXPECT_TRUE(store->values.isEmpty());
     EXPECT_FALSE(enabledPref());
-    EXPECT_FALSE(QCoro::waitFor(service.isEnabled()));
+    EXPECT_FALSE(awaitTask(service.isEnabled()));
 }
 
 TEST_F(BiometricFixture, EnableFailsWhenTheStoreDidNotKeepTheCredentials) {
     store->failingWrites = {"biometric_login_password"};
-    // (waitFor cannot carry an exception out of a task: capture it.)
-    const auto outcome = QCoro::waitFor(captureOutcome(service.enable("a@b.c", "pw")));
-    ASSERT_FALSE(outcome.ok());
-    EXPECT_THROW(std::rethrow_exception(outcome.error), BiometricLoginError);
+    awaitFailure<BiometricLoginError>(service.enable("a@b.c", "pw"));
     EXPECT_FALSE(enabledPref());
 }
 
 TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
     Prefs::instance().setBool(BiometricLoginService::kEnabledPref, true);
-    EXPECT_FALSE(QCoro::waitFor(service.isEnabled()));
-    const auto result = QCoro::waitFor(service.tryUnlock(english));
+    EXPECT_FALSE(awaitTask(service.isEnabled()));
+    const auto result = awaitTask(service.tryUnlock(english));
     EXPECT_EQ(result.outcome, BiometricUnlockOutcome::notEnabled);
     EXPECT_EQ(platform.prompts, 0);
 }
@@ -87,13 +84,13 @@ TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
 TEST_F(BiometricFixture, UnlockOutcomes) {
     enableWith("a@b.c", "secret");
     platform.passes = false;
-    auto r = QCoro::waitFor(service.tryUnlock(english));
+    auto r = awaitTask(service.tryUnlock(english));
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::cancelled);
     EXPECT_FALSE(r.email);
     EXPECT_EQ(platform.lastReason, "Unlock Quillo to sign in");
 
     platform.passes = true;
-    r = QCoro::waitFor(service.tryUnlock(hungarian));
+    r = awaitTask(service.tryUnlock(hungarian));
     EXPECT_EQ(platform.lastReason, "Oldd fel a Quillo-t a bejelentkezéshez");
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::success);
     EXPECT_EQ(r.email, "a@b.c");
@@ -101,14 +98,13 @@ TEST_F(BiometricFixture, UnlockOutcomes) {
 
     // A platform error counts as a cancelled prompt.
     platform.throwOnPrompt = true;
-    EXPECT_EQ(QCoro::waitFor(service.tryUnlock(english)).outcome,
-              BiometricUnlockOutcome::cancelled);
+    EXPECT_EQ(awaitTask(service.tryUnlock(english)).outcome, BiometricUnlockOutcome::cancelled);
     platform.throwOnPrompt = false;
 
     // The password gone: prompt, then switched off with both keys deleted.
     store->values.remove("biometric_login_password");
     const int prompts = platform.prompts;
-    r = QCoro::waitFor(service.tryUnlock(english));
+    r = awaitTask(service.tryUnlock(english));
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::missingVault);
     EXPECT_EQ(platform.prompts, prompts + 1);
     EXPECT_FALSE(enabledPref());
@@ -118,8 +114,7 @@ TEST_F(BiometricFixture, UnlockOutcomes) {
 TEST_F(BiometricFixture, EmptyStoredPasswordIsMissing) {
     enableWith("a@b.c", "x");
     store->values.insert("biometric_login_password", "");
-    EXPECT_EQ(QCoro::waitFor(service.tryUnlock(english)).outcome,
-              BiometricUnlockOutcome::missingVault);
+    EXPECT_EQ(awaitTask(service.tryUnlock(english)).outcome, BiometricUnlockOutcome::missingVault);
 }
 
 TEST(BiometricLabelTest, FaceThenFingerprintThenGeneric) {
@@ -144,11 +139,9 @@ TEST(BiometricLabelTest, FaceThenFingerprintThenGeneric) {
 
 TEST(PlatformBiometricTest, LinuxReportsNoSupport) {
     auto platform = createPlatformBiometricAuthenticator();
-    EXPECT_FALSE(QCoro::waitFor(platform->isDeviceSupported()));
-    EXPECT_TRUE(QCoro::waitFor(platform->enrolledBiometrics()).isEmpty());
-    const auto prompt = QCoro::waitFor(captureOutcome(platform->authenticate("x", {})));
-    ASSERT_FALSE(prompt.ok());
-    EXPECT_THROW(std::rethrow_exception(prompt.error), BiometricAuthError);
+    EXPECT_FALSE(awaitTask(platform->isDeviceSupported()));
+    EXPECT_TRUE(awaitTask(platform->enrolledBiometrics()).isEmpty());
+    awaitFailure<BiometricAuthError>(platform->authenticate("x", {}));
 }
 
 // The enrolment listener's decisions, without the dialog's pixels.

@@ -116,7 +116,7 @@ TEST_F(SessionTest, SignInStoresTokensConnectsAndPostsTimeZone) {
 TEST_F(SessionTest, WrongPasswordChangesNothing) {
     Installation app(dir.path(), server().baseUrl());
     app.start();
-    EXPECT_THROW(awaitTask(app.session().login(demo::kAdminEmail, "wrong")), ApiError);
+    awaitFailure<ApiError>(app.session().login(demo::kAdminEmail, "wrong"));
     EXPECT_FALSE(app.session().state().isLoggedIn);
     EXPECT_FALSE(app.secret(SecureKeys::accessToken));
 }
@@ -218,12 +218,7 @@ TEST_F(SessionTest, DegradedSessionRefusesRestLocally) {
     ASSERT_TRUE(app.session().state().offline);
     ASSERT_TRUE(app.session().isNetworkPaused());
     server().control("clear-requests");
-    try {
-        awaitTask(app.api().get("/api/users"));
-        FAIL() << "expected a local refusal";
-    } catch (const ApiError& e) {
-        EXPECT_EQ(e.innerError, "Network paused");
-    }
+    EXPECT_EQ(awaitFailure<ApiError>(app.api().get("/api/users")).innerError, "Network paused");
     EXPECT_EQ(countRequests(server(), "GET", "/api/users"), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "screens/session/setup_screen.h"
+#include "await_task.h"
 #include "core/base/prefs.h"
 #include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
@@ -157,7 +158,7 @@ TEST_F(SetupFixture, FailureShowsTheErrorAndANewAttemptClearsIt) {
 }
 
 TEST_F(SetupFixture, BiometricButtonOnlyInLoginWhenSwitchedOn) {
-    QCoro::waitFor(biometric.enable("a@b.c", "pw"));
+    awaitTask(biometric.enable("a@b.c", "pw"));
     platform.enrolled = {BiometricKind::face};
     openAt(SetupScreenModel::Register);
     EXPECT_TRUE(model->biometricAvailable());
@@ -172,14 +173,14 @@ TEST_F(SetupFixture, BiometricButtonOnlyInLoginWhenSwitchedOn) {
 TEST_F(SetupFixture, NoBiometricButtonWhenSwitchedOffOrUnsupported) {
     openAt(SetupScreenModel::Login);
     EXPECT_FALSE(model->showBiometricButton());
-    QCoro::waitFor(biometric.enable("a@b.c", "pw"));
+    awaitTask(biometric.enable("a@b.c", "pw"));
     platform.supported = false;
     openAt(SetupScreenModel::Login);
     EXPECT_FALSE(model->showBiometricButton());
 }
 
 TEST_F(SetupFixture, BiometricOutcomes) {
-    QCoro::waitFor(biometric.enable("Anna@B.c", "pw"));
+    awaitTask(biometric.enable("Anna@B.c", "pw"));
     openAt(SetupScreenModel::Login);
 
     // Cancelled: nothing at all.
@@ -200,7 +201,7 @@ TEST_F(SetupFixture, BiometricOutcomes) {
     backend.failWith = "Password changed";
     answer();
     EXPECT_EQ(model->errorText(), "API: Password changed");  // the feature stays on
-    EXPECT_TRUE(QCoro::waitFor(biometric.isEnabled()));
+    EXPECT_TRUE(awaitTask(biometric.isEnabled()));
     backend.failWith.clear();
 
     // The stored password gone: an error toast, switched off.

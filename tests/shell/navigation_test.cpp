@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/home_shell.h"
 #include "core/shell/localizations.h"
@@ -117,7 +118,7 @@ TEST_F(NavFixture, PushRecordsNamesAndResultCompletesOnPop) {
     nav->pop();
     EXPECT_FALSE(settings.isReady());
     nav->pop(QStringLiteral("done"));
-    EXPECT_EQ(QCoro::waitFor(settings), QVariant(QStringLiteral("done")));
+    EXPECT_EQ(awaitTask(std::move(settings)), QVariant(QStringLiteral("done")));
     EXPECT_EQ(stack.stack(), QStringList({"/"}));
     EXPECT_FALSE(nav->pop());  // the home root stays
 }

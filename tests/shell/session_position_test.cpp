@@ -1,4 +1,5 @@
 #include "core/shell/session_position.h"
+#include "await_task.h"
 #include "core/base/prefs.h"
 #include "core/shell/layout_insets.h"
 
@@ -127,7 +128,7 @@ TEST(LayoutInsetsTest, LaunchUrlTriesBothModesAndNeverThrows) {
         if (mode == UrlLaunchMode::externalApplication) throw std::runtime_error("no browser");
         return false;
     });
-    EXPECT_FALSE(QCoro::waitFor(launchExternalUrl(QUrl("https://example.org"))));
+    EXPECT_FALSE(awaitTask(launchExternalUrl(QUrl("https://example.org"))));
     EXPECT_EQ(tried, (QList<UrlLaunchMode>{UrlLaunchMode::externalApplication,
                                            UrlLaunchMode::platformDefault}));
     tried.clear();
@@ -135,7 +136,7 @@ TEST(LayoutInsetsTest, LaunchUrlTriesBothModesAndNeverThrows) {
         tried << mode;
         return true;
     });
-    EXPECT_TRUE(QCoro::waitFor(launchExternalUrl(QUrl("https://example.org"))));
+    EXPECT_TRUE(awaitTask(launchExternalUrl(QUrl("https://example.org"))));
     EXPECT_EQ(tried.size(), 1);
     setUrlLauncher({});
 }

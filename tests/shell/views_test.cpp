@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "core/base/prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
@@ -78,7 +79,7 @@ TEST_F(SetupViewTest, CheckingThenSignInForm) {
     EXPECT_FALSE(shown("welcomeCard"));
     EXPECT_FALSE(shown("biometricButton"));
     EXPECT_EQ(item("submitButton")->property("text").toString(), "Sign in");
-    grab("/tmp/quillo_setup_login_en.png");
+    grab("quillo_setup_login_en.png");
 }
 
 TEST_F(SetupViewTest, EnterInThePasswordSignsInOnce) {
@@ -118,7 +119,7 @@ TEST_F(SetupViewTest, FirstAdministratorForm) {
     click("submitButton");
     ASSERT_EQ(backend.count("register"), 1);
     EXPECT_EQ(backend.calls.last().displayName, "Mum");
-    grab("/tmp/quillo_setup_register_en.png");
+    grab("quillo_setup_register_en.png");
 }
 
 TEST_F(SetupViewTest, UnreachableAndRetryInHungarian) {
@@ -129,14 +130,14 @@ TEST_F(SetupViewTest, UnreachableAndRetryInHungarian) {
     EXPECT_TRUE(shown("unreachableIcon"));
     EXPECT_TRUE(shown("retryButton"));
     EXPECT_EQ(textOf("statusText"), "Nem érhető el a szerver");
-    grab("/tmp/quillo_setup_unreachable_hu.png");
+    grab("quillo_setup_unreachable_hu.png");
     click("retryButton");
     EXPECT_EQ(backend.count("check"), 2);
     EXPECT_TRUE(shown("checkingLoader"));
 }
 
 TEST_F(SetupViewTest, HungarianSignInWithBiometricButton) {
-    QCoro::waitFor(biometric.enable("a@b.c", "pw"));
+    awaitTask(biometric.enable("a@b.c", "pw"));
     platform.enrolled = {BiometricKind::face};
     openScreen("hu");
     answer();
@@ -144,7 +145,7 @@ TEST_F(SetupViewTest, HungarianSignInWithBiometricButton) {
     EXPECT_EQ(item("biometricButton")->property("text").toString(), "Bejelentkezés Face ID-val");
     EXPECT_EQ(textOf("orUseEmail"), "vagy e-mail és jelszó");
     EXPECT_EQ(item("submitButton")->property("text").toString(), "Bejelentkezés");
-    grab("/tmp/quillo_setup_login_hu.png");
+    grab("quillo_setup_login_hu.png");
     click("biometricButton");
     EXPECT_EQ(backend.count("login"), 1);
 }
@@ -168,7 +169,7 @@ Item {
     EXPECT_TRUE(shown("toastIcon"));
     QQuickItem* card = item("toastCard");
     EXPECT_NEAR(card->y(), 30, 0.5);  // at the top, 30 from the edge
-    grab("/tmp/quillo_toast_top.png");
+    grab("quillo_toast_top.png");
 
     toast.show("Saved");
     settle(600);
@@ -212,7 +213,7 @@ Item {
               "Adatvédelem és fiók");
     EXPECT_EQ(top->findChild<QQuickItem*>("placeholderText")->property("text").toString(),
               "Ez a képernyő hamarosan elkészül.");
-    grab("/tmp/quillo_placeholder_hu.png");
+    grab("quillo_placeholder_hu.png");
     // The page item holds its model; back pops it, the model lasts through the
     // transition (no binding loses it) and goes with the item.
     QPointer<QObject> model = nav.modelFor(nav.top().id);
@@ -246,7 +247,7 @@ Rectangle {
     OfflineBanner { y: 200; width: parent.width; shown: true; text: "You're offline" }
 })");
     settle(300);
-    const QImage image = grab("/tmp/quillo_brand_icons.png");
+    const QImage image = grab("quillo_brand_icons.png");
     const qreal dpr = view->devicePixelRatio();
     auto at = [&](int x, int y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };
     // The gradient square's corner is cut round; its left edge is blue.
@@ -288,7 +289,7 @@ BiometricEnrollmentListener {
     settle();
     ASSERT_TRUE(shown("biometricOfferDialog"));
     EXPECT_EQ(textOf("biometricOfferTitle"), "Use biometric sign-in?");
-    grab("/tmp/quillo_biometric_offer.png");
+    grab("quillo_biometric_offer.png");
     click("biometricOfferDismiss");
     EXPECT_FALSE(shown("biometricOfferDialog"));
     EXPECT_FALSE(offers.state());

@@ -1,5 +1,6 @@
 #include "view_fixture.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
 
@@ -117,10 +118,16 @@ void ViewTest::click(const QString& objectName) {
     settle();
 }
 
-QImage ViewTest::grab(const QString& savePath) {
+QImage ViewTest::grab(const QString& name) {
     settle(50);
     QImage image = view->grabWindow();
-    if (!savePath.isEmpty()) image.save(savePath);
+    // Files only for a person who asked for them: a plain run leaves nothing behind.
+    const QString folder = qEnvironmentVariable("QUILLO_SCREENSHOT_DIR");
+    if (!name.isEmpty() && !folder.isEmpty()) {
+        const QString path = QDir(folder).filePath(name);
+        if (!QDir().mkpath(folder) || !image.save(path))
+            ADD_FAILURE() << "could not write the screenshot " << path.toStdString();
+    }
     return image;
 }
 

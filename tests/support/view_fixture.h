@@ -38,7 +38,8 @@ protected:
     void settle(int ms = 0);
     // Clicks the middle of the item.
     void click(const QString& objectName);
-    QImage grab(const QString& savePath = {});
+    // The window as shown. QUILLO_SCREENSHOT_DIR=<folder> also writes it there as `name`.
+    QImage grab(const QString& name = {});
     // Before objects the view shows go away.
     void closeView();
 

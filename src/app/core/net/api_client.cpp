@@ -143,7 +143,8 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     const bool authPath = first.path.contains(kAuthPaths);
 
     if (first.statusCode == 401 && !first.extraIsTrue(kRetried) && !authPath && m_refreshToken) {
-        const RefreshOutcome outcome = co_await tryRefresh();
+        QCoro::Task<RefreshOutcome> refreshing = tryRefresh();
+        const RefreshOutcome outcome = co_await refreshing;
         if (outcome == RefreshOutcome::Success) {
             ApiRequest replay = request;
             replay.extras.insert(kRetried, true);
@@ -207,12 +208,14 @@ QCoro::Task<RefreshOutcome> ApiClient::tryRefresh() {
     if (!m_refreshToken) co_return RefreshOutcome::Invalid;
     if (m_refreshFlight) {
         const std::shared_ptr<RefreshFlight> flight = m_refreshFlight;
-        const RefreshOutcome shared = co_await qCoro(flight.get(), &RefreshFlight::finished);
+        auto finished = qCoro(flight.get(), &RefreshFlight::finished);
+        const RefreshOutcome shared = co_await finished;
         co_return shared;
     }
     const auto flight = std::make_shared<RefreshFlight>();
     m_refreshFlight = flight;
-    const RefreshOutcome outcome = co_await refreshAttempt();
+    QCoro::Task<RefreshOutcome> attempting = refreshAttempt();
+    const RefreshOutcome outcome = co_await attempting;
     if (m_refreshFlight == flight) m_refreshFlight.reset();
     emit flight->finished(outcome);
     co_return outcome;

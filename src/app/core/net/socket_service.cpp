@@ -153,7 +153,8 @@ QCoro::Task<QJsonObject> SocketService::emitWithAck(QString event, QJsonObject p
             target->settle(AckWaiter::Outcome::ConnectionLost, {});
         }
     });
-    co_await qCoro(waiter.get(), &AckWaiter::settled);
+    auto settled = qCoro(waiter.get(), &AckWaiter::settled);
+    co_await settled;
 
     switch (waiter->outcome()) {
         case AckWaiter::Outcome::TimedOut:

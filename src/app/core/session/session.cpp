@@ -22,7 +22,8 @@ Q_LOGGING_CATEGORY(lcSession, "quillo.session")
 namespace {
 
 QCoro::Task<void> initLocalDb(LocalDb* db) {
-    co_await db->init();
+    auto initialising = db->init();
+    co_await initialising;
 }
 
 QString compactJson(const QJsonObject& object) {
@@ -133,7 +134,8 @@ QCoro::Task<void> SessionNotifier::init() {
     }
     if (initFailed && *alive) {
         try {
-            co_await restoreOfflineFromCache();
+            auto restoring = restoreOfflineFromCache();
+            co_await restoring;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -153,7 +155,8 @@ QCoro::Task<void> SessionNotifier::initSession() {
     const bool dbInTime = co_await dbLimited;
     if (!dbInTime) qCWarning(lcSession) << "LocalDb init timed out";
     if (!*alive) co_return;
-    co_await ensureDeviceInfo();
+    auto describing = ensureDeviceInfo();
+    co_await describing;
     if (!*alive) co_return;
     auto readAccess = storage().read(SecureKeys::accessToken);
     const std::optional<QString> access = co_await readAccess;
@@ -162,9 +165,13 @@ QCoro::Task<void> SessionNotifier::initSession() {
     if (!*alive) co_return;
     configureApi(access, refresh);
     if (!access && !refresh) co_return;
-    const bool online = co_await tryGoOnline();
+    auto goingOnline = tryGoOnline();
+    const bool online = co_await goingOnline;
     if (!*alive) co_return;
-    if (!online) co_await restoreOfflineFromCache();
+    if (!online) {
+        auto restoring = restoreOfflineFromCache();
+        co_await restoring;
+    }
 }
 
 QCoro::Task<void> SessionNotifier::whenStarted() {
@@ -201,9 +208,16 @@ QCoro::Task<void> SessionNotifier::onTokensRefreshed(QString access, std::option
                                                      std::optional<QString> sessionId) {
     auto alive = m_alive;
     m_container.read(mediaAuthEpochProvider).bump();
-    co_await writeSecret(SecureKeys::accessToken, access);
-    if (refresh) co_await writeSecret(SecureKeys::refreshToken, *refresh);
-    if (sessionId) co_await writeSecret(SecureKeys::sessionId, *sessionId);
+    auto writingAccess = writeSecret(SecureKeys::accessToken, access);
+    co_await writingAccess;
+    if (refresh) {
+        auto writingRefresh = writeSecret(SecureKeys::refreshToken, *refresh);
+        co_await writingRefresh;
+    }
+    if (sessionId) {
+        auto writingSessionId = writeSecret(SecureKeys::sessionId, *sessionId);
+        co_await writingSessionId;
+    }
     if (!*alive) co_return;
     if (state().offline) {
         setState(state().copyWith(std::nullopt, false));
@@ -236,7 +250,8 @@ QCoro::Task<void> SessionNotifier::registerFirstAdmin(QString email, QString pas
 
 QCoro::Task<void> SessionNotifier::authenticate(QString path, QJsonObject body, QString email,
                                                 QString password) {
-    co_await ensureDeviceInfo();
+    auto describing = ensureDeviceInfo();
+    co_await describing;
     for (const auto& [key, value] : *m_devicePayload) body.insert(key, value);
     auto posting = api().post(path, body);
     const ApiResponse response = co_await posting;
@@ -266,10 +281,16 @@ QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
 
     ++m_generation;
     const QString meJson = compactJson(answer.value("user").toObject());
-    co_await writeSecret(SecureKeys::accessToken, access);
-    co_await writeSecret(SecureKeys::refreshToken, refresh);
-    if (sessionId) co_await writeSecret(SecureKeys::sessionId, *sessionId);
-    co_await writeSecret(SecureKeys::me, meJson);
+    auto writingAccess = writeSecret(SecureKeys::accessToken, access);
+    co_await writingAccess;
+    auto writingRefresh = writeSecret(SecureKeys::refreshToken, refresh);
+    co_await writingRefresh;
+    if (sessionId) {
+        auto writingSessionId = writeSecret(SecureKeys::sessionId, *sessionId);
+        co_await writingSessionId;
+    }
+    auto writingMe = writeSecret(SecureKeys::me, meJson);
+    co_await writingMe;
     if (!*alive) co_return;
     configureApi(access, refresh);
     setState(state().copyWith(user, false));

@@ -114,7 +114,8 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
             const AppUser user = AppUser::fromJson(userJson.toObject());
             const QString meJson = QString::fromUtf8(
                 QJsonDocument(userJson.toObject()).toJson(QJsonDocument::Compact));
-            co_await writeSecret(SecureKeys::me, meJson);
+            auto writingMe = writeSecret(SecureKeys::me, meJson);
+            co_await writingMe;
             if (!*alive) co_return true;
             setState(SessionState{true, user, true, false});
             if (const auto access = client.accessToken()) socket().connect(*access);
