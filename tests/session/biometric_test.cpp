@@ -7,27 +7,17 @@
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct BiometricFixture : ::testing::Test {
-    QTemporaryDir dir;
-    FakeBiometricAuthenticator platform;
-    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
-    AppSecureStorage storage{store};
-    BiometricLoginService service{platform, storage};
-
-    void SetUp() override { Prefs::overridePath(dir.filePath("prefs.ini")); }
-    void TearDown() override { Prefs::overridePath({}); }
-
+struct BiometricFixture : ::testing::Test, BiometricFakes {
     bool enabledPref() const {
         return Prefs::instance().boolean(BiometricLoginService::kEnabledPref, false);
     }
     void enableWith(const QString& email, const QString& password) {
-        awaitTask(service.enable(email, password));
+        awaitTask(biometric.enable(email, password));
     }
 };
 
@@ -48,7 +38,7 @@ TEST_F(BiometricFixture, DeviceSupportNeedsEnrolmentOrTheAbilityToCheck) {
         platform.supported = c.supported;
         platform.canCheck = c.canCheck;
         platform.enrolled = c.enrolled;
-        EXPECT_EQ(awaitTask(service.isDeviceSupported()), c.expected);
+        EXPECT_EQ(awaitTask(biometric.isDeviceSupported()), c.expected);
     }
 }
 
@@ -57,23 +47,23 @@ TEST_F(BiometricFixture, EnableStoresTrimmedLowerCaseEmailAndPasswordAsTyped) {
     EXPECT_EQ(store->values.value("biometric_login_email"), "anna@example.com");
     EXPECT_EQ(store->values.value("biometric_login_password"), " Pa ss ");
     EXPECT_TRUE(enabledPref());
-    EXPECT_TRUE(awaitTask(service.isEnabled()));
-    awaitTask(service.disable());
+    EXPECT_TRUE(awaitTask(biometric.isEnabled()));
+    awaitTask(biometric.disable());
     EXPECT_TRUE(store->values.isEmpty());
     EXPECT_FALSE(enabledPref());
-    EXPECT_FALSE(awaitTask(service.isEnabled()));
+    EXPECT_FALSE(awaitTask(biometric.isEnabled()));
 }
 
 TEST_F(BiometricFixture, EnableFailsWhenTheStoreDidNotKeepTheCredentials) {
     store->failingWrites = {"biometric_login_password"};
-    awaitFailure<BiometricLoginError>(service.enable("a@b.c", "pw"));
+    awaitFailure<BiometricLoginError>(biometric.enable("a@b.c", "pw"));
     EXPECT_FALSE(enabledPref());
 }
 
 TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
     Prefs::instance().setBool(BiometricLoginService::kEnabledPref, true);
-    EXPECT_FALSE(awaitTask(service.isEnabled()));
-    const auto result = awaitTask(service.tryUnlock(false));
+    EXPECT_FALSE(awaitTask(biometric.isEnabled()));
+    const auto result = awaitTask(biometric.tryUnlock(false));
     EXPECT_EQ(result.outcome, BiometricUnlockOutcome::notEnabled);
     EXPECT_EQ(platform.prompts, 0);
 }
@@ -81,13 +71,13 @@ TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
 TEST_F(BiometricFixture, UnlockOutcomes) {
     enableWith("a@b.c", "secret");
     platform.passes = false;
-    auto r = awaitTask(service.tryUnlock(false));
+    auto r = awaitTask(biometric.tryUnlock(false));
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::cancelled);
     EXPECT_FALSE(r.email);
     EXPECT_EQ(platform.lastReason, "Unlock Quillo to sign in");
 
     platform.passes = true;
-    r = awaitTask(service.tryUnlock(true));
+    r = awaitTask(biometric.tryUnlock(true));
     EXPECT_EQ(platform.lastReason, "Oldd fel a Quillo-t a bejelentkezéshez");
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::success);
     EXPECT_EQ(r.email, "a@b.c");
@@ -95,13 +85,13 @@ TEST_F(BiometricFixture, UnlockOutcomes) {
 
     // A platform error counts as a cancelled prompt.
     platform.throwOnPrompt = true;
-    EXPECT_EQ(awaitTask(service.tryUnlock(false)).outcome, BiometricUnlockOutcome::cancelled);
+    EXPECT_EQ(awaitTask(biometric.tryUnlock(false)).outcome, BiometricUnlockOutcome::cancelled);
     platform.throwOnPrompt = false;
 
     // The password gone: prompt, then switched off with both keys deleted.
     store->values.remove("biometric_login_password");
     const int prompts = platform.prompts;
-    r = awaitTask(service.tryUnlock(false));
+    r = awaitTask(biometric.tryUnlock(false));
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::missingVault);
     EXPECT_EQ(platform.prompts, prompts + 1);
     EXPECT_FALSE(enabledPref());
@@ -111,7 +101,7 @@ TEST_F(BiometricFixture, UnlockOutcomes) {
 TEST_F(BiometricFixture, EmptyStoredPasswordIsMissing) {
     enableWith("a@b.c", "x");
     store->values.insert("biometric_login_password", "");
-    EXPECT_EQ(awaitTask(service.tryUnlock(false)).outcome, BiometricUnlockOutcome::missingVault);
+    EXPECT_EQ(awaitTask(biometric.tryUnlock(false)).outcome, BiometricUnlockOutcome::missingVault);
 }
 
 TEST(BiometricLabelTest, FaceThenFingerprintThenGeneric) {
@@ -144,7 +134,7 @@ struct ListenerFixture : BiometricFixture {
     BiometricEnrollmentNotifier offers;
     AppToast toast;
     std::unique_ptr<BiometricEnrollmentListenerModel> listener =
-        std::make_unique<BiometricEnrollmentListenerModel>(offers, service, &toast);
+        std::make_unique<BiometricEnrollmentListenerModel>(offers, biometric, &toast);
 
     void offerAndSettle(const QString& email = "New@X.org", const QString& password = "pw") {
         offers.offer(email, password);

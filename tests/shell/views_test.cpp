@@ -1,5 +1,4 @@
 #include "await_task.h"
-#include "core/base/prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/toasts.h"
 #include "fake_clock.h"
@@ -10,7 +9,6 @@
 #include "widgets/session/biometric_enrollment_listener.h"
 
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -19,39 +17,16 @@ QVariant qobj(QObject* o) {
 }
 
 // The sign-in screen over a fake session and an unsupported-by-default device.
-struct SetupViewTest : ViewTest {
-    QTemporaryDir dir;
-    FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)};
-    FakeSignInBackend backend;
-    FakeBiometricAuthenticator platform;
-    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
-    AppSecureStorage storage{store};
-    BiometricLoginService biometric{platform, storage};
-    AppToast toast;
-    std::unique_ptr<SetupScreenModel> model;
+struct SetupViewTest : ViewTest, SignInScreenFakes {
+    SetupViewTest() : SignInScreenFakes(QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)) {}
 
     void SetUp() override {
         ViewTest::SetUp();
-        Prefs::overridePath(dir.filePath("prefs.ini"));
-        SetupScreenModel::Deps deps;
-        deps.backend = &backend;
-        deps.biometric = &biometric;
-        deps.toast = &toast;
-        deps.clock = &clock;
-        model = std::make_unique<SetupScreenModel>(deps);
-    }
-    void TearDown() override {
-        ViewTest::TearDown();
-        model.reset();
-        Prefs::overridePath({});
+        makeModel();
     }
     void openScreen(const QString& locale = "en") {
         model->setLocale(locale);
         show("screens/session/SetupScreen.qml", {{"model", qobj(model.get())}});
-    }
-    void answer() {
-        emit backend.release();
-        settle();
     }
 };
 
@@ -80,8 +55,7 @@ TEST_F(SetupViewTest, CheckingThenSignInForm) {
 TEST_F(SetupViewTest, EnterInThePasswordSignsInOnce) {
     openScreen();
     answer();
-    item("emailFieldInput")->setProperty("text", "  anna@example.com ");
-    item("passwordFieldInput")->setProperty("text", " pw ");
+    typeSignInFields(root, "  anna@example.com ", " pw ");
     item("emailFieldInput")->forceActiveFocus();
     QTest::keyClick(view.get(), Qt::Key_Return);  // moves on to the password
     settle();
@@ -109,8 +83,7 @@ TEST_F(SetupViewTest, FirstAdministratorForm) {
     EXPECT_TRUE(shown("displayNameField"));
     EXPECT_EQ(item("submitButton")->property("text").toString(), "Create admin account");
     item("displayNameFieldInput")->setProperty("text", " Mum ");
-    item("emailFieldInput")->setProperty("text", "mum@home.lan");
-    item("passwordFieldInput")->setProperty("text", "pw");
+    typeSignInFields(root, "mum@home.lan", "pw");
     click("submitButton");
     ASSERT_EQ(backend.count("register"), 1);
     EXPECT_EQ(backend.calls.last().displayName, "Mum");
@@ -248,13 +221,9 @@ Rectangle {
 }
 
 TEST_F(ViewTest, BiometricOfferDialog) {
-    QTemporaryDir dir;
-    Prefs::overridePath(dir.filePath("prefs.ini"));
-    FakeBiometricAuthenticator platform;
-    AppSecureStorage storage{std::make_shared<MemoryCredentialStore>()};
-    BiometricLoginService service{platform, storage};
+    BiometricFakes fakes;
     BiometricEnrollmentNotifier offers;
-    BiometricEnrollmentListenerModel model(offers, service, nullptr);
+    BiometricEnrollmentListenerModel model(offers, fakes.biometric, nullptr);
     showText(R"(
 import QtQuick
 import Quillo
@@ -274,5 +243,4 @@ BiometricEnrollmentListener {
     EXPECT_FALSE(shown("biometricOfferDialog"));
     EXPECT_FALSE(offers.state());
     closeView();
-    Prefs::overridePath({});
 }
