@@ -15,6 +15,7 @@
 #include "platform/credential_store.h"
 #include "root/app_root.h"
 #include "screens/session/setup_screen.h"
+#include "sign_in_fixture.h"
 #include "view_fixture.h"
 
 #include <QQuickItem>
@@ -68,10 +69,8 @@ protected:
         view->resize(1120, 780);
     }
 
-    SetupScreenModel* setupModel() {
-        QQuickItem* screen = item(QStringLiteral("setupScreen"));
-        return screen ? screen->property("model").value<SetupScreenModel*>() : nullptr;
-    }
+    // `root` is the app here; the QML is searched from ViewTest::root.
+    SetupScreenModel* setupModel() { return shownSignInModel(ViewTest::root); }
 
     bool waitForStage(SetupScreenModel::Stage stage) {
         return QTest::qWaitFor([&] { return setupModel() && setupModel()->stage() == stage; },
@@ -81,9 +80,7 @@ protected:
     void signIn(const QString& email, const QString& password) {
         auto* model = setupModel();
         ASSERT_NE(model, nullptr);
-        model->setEmail(email);
-        model->setPassword(password);
-        model->submit();
+        submitSignIn(*model, email, password);
     }
 
     static DevServer* server;

@@ -8,29 +8,20 @@
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct BiometricFixture : ::testing::Test {
-    QTemporaryDir dir;
-    FakeBiometricAuthenticator platform;
-    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
-    AppSecureStorage storage{store};
-    BiometricLoginService service{platform, storage};
+struct BiometricFixture : ::testing::Test, BiometricFakes {
     const LocalizationsPtr english = lookupAppLocalizations(QStringLiteral("en"));
     const LocalizationsPtr hungarian = lookupAppLocalizations(QStringLiteral("hu"));
-
-    void SetUp() override { Prefs::overridePath(dir.filePath("prefs.ini")); }
-    void TearDown() override { Prefs::overridePath({}); }
 
     bool enabledPref() const {
         return Prefs::instance().boolean(BiometricLoginService::kEnabledPref, false);
     }
     void enableWith(const QString& email, const QString& password) {
-        awaitTask(service.enable(email, password));
+        awaitTask(biometric.enable(email, password));
     }
 };
 
@@ -51,7 +42,7 @@ TEST_F(BiometricFixture, DeviceSupportNeedsEnrolmentOrTheAbilityToCheck) {
         platform.supported = c.supported;
         platform.canCheck = c.canCheck;
         platform.enrolled = c.enrolled;
-        EXPECT_EQ(awaitTask(service.isDeviceSupported()), c.expected);
+        EXPECT_EQ(awaitTask(biometric.isDeviceSupported()), c.expected);
     }
 }
 
@@ -60,23 +51,23 @@ TEST_F(BiometricFixture, EnableStoresTrimmedLowerCaseEmailAndPasswordAsTyped) {
     EXPECT_EQ(store->values.value("biometric_login_email"), "anna@example.com");
     EXPECT_EQ(store->values.value("biometric_login_password"), " Pa ss ");
     EXPECT_TRUE(enabledPref());
-    EXPECT_TRUE(awaitTask(service.isEnabled()));
-    awaitTask(service.disable());
+    EXPECT_TRUE(awaitTask(biometric.isEnabled()));
+    awaitTask(biometric.disable());
     EXPECT_TRUE(store->values.isEmpty());
     EXPECT_FALSE(enabledPref());
-    EXPECT_FALSE(awaitTask(service.isEnabled()));
+    EXPECT_FALSE(awaitTask(biometric.isEnabled()));
 }
 
 TEST_F(BiometricFixture, EnableFailsWhenTheStoreDidNotKeepTheCredentials) {
     store->failingWrites = {"biometric_login_password"};
-    awaitFailure<BiometricLoginError>(service.enable("a@b.c", "pw"));
+    awaitFailure<BiometricLoginError>(biometric.enable("a@b.c", "pw"));
     EXPECT_FALSE(enabledPref());
 }
 
 TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
     Prefs::instance().setBool(BiometricLoginService::kEnabledPref, true);
-    EXPECT_FALSE(awaitTask(service.isEnabled()));
-    const auto result = awaitTask(service.tryUnlock(english));
+    EXPECT_FALSE(awaitTask(biometric.isEnabled()));
+    const auto result = awaitTask(biometric.tryUnlock(english));
     EXPECT_EQ(result.outcome, BiometricUnlockOutcome::notEnabled);
     EXPECT_EQ(platform.prompts, 0);
 }
@@ -84,13 +75,13 @@ TEST_F(BiometricFixture, PreferenceWithoutEmailIsNotEnabled) {
 TEST_F(BiometricFixture, UnlockOutcomes) {
     enableWith("a@b.c", "secret");
     platform.passes = false;
-    auto r = awaitTask(service.tryUnlock(english));
+    auto r = awaitTask(biometric.tryUnlock(english));
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::cancelled);
     EXPECT_FALSE(r.email);
     EXPECT_EQ(platform.lastReason, "Unlock Quillo to sign in");
 
     platform.passes = true;
-    r = awaitTask(service.tryUnlock(hungarian));
+    r = awaitTask(biometric.tryUnlock(hungarian));
     EXPECT_EQ(platform.lastReason, "Oldd fel a Quillo-t a bejelentkezéshez");
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::success);
     EXPECT_EQ(r.email, "a@b.c");
@@ -98,13 +89,13 @@ TEST_F(BiometricFixture, UnlockOutcomes) {
 
     // A platform error counts as a cancelled prompt.
     platform.throwOnPrompt = true;
-    EXPECT_EQ(awaitTask(service.tryUnlock(english)).outcome, BiometricUnlockOutcome::cancelled);
+    EXPECT_EQ(awaitTask(biometric.tryUnlock(english)).outcome, BiometricUnlockOutcome::cancelled);
     platform.throwOnPrompt = false;
 
     // The password gone: prompt, then switched off with both keys deleted.
     store->values.remove("biometric_login_password");
     const int prompts = platform.prompts;
-    r = awaitTask(service.tryUnlock(english));
+    r = awaitTask(biometric.tryUnlock(english));
     EXPECT_EQ(r.outcome, BiometricUnlockOutcome::missingVault);
     EXPECT_EQ(platform.prompts, prompts + 1);
     EXPECT_FALSE(enabledPref());
@@ -114,7 +105,8 @@ TEST_F(BiometricFixture, UnlockOutcomes) {
 TEST_F(BiometricFixture, EmptyStoredPasswordIsMissing) {
     enableWith("a@b.c", "x");
     store->values.insert("biometric_login_password", "");
-    EXPECT_EQ(awaitTask(service.tryUnlock(english)).outcome, BiometricUnlockOutcome::missingVault);
+    EXPECT_EQ(awaitTask(biometric.tryUnlock(english)).outcome,
+              BiometricUnlockOutcome::missingVault);
 }
 
 TEST(BiometricLabelTest, FaceThenFingerprintThenGeneric) {
@@ -150,7 +142,7 @@ struct ListenerFixture : BiometricFixture {
     LocalizationsNotifier l10n{QStringLiteral("en")};
     AppToast toast;
     std::unique_ptr<BiometricEnrollmentListenerModel> listener =
-        std::make_unique<BiometricEnrollmentListenerModel>(offers, service, l10n, &toast);
+        std::make_unique<BiometricEnrollmentListenerModel>(offers, biometric, l10n, &toast);
 
     void offerAndSettle(const QString& email = "New@X.org", const QString& password = "pw") {
         offers.offer(email, password);

@@ -1,6 +1,5 @@
 #include "screens/session/setup_screen.h"
 #include "await_task.h"
-#include "core/base/prefs.h"
 #include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
 #include "fake_clock.h"
@@ -9,48 +8,24 @@
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct SetupFixture : ::testing::Test {
-    QTemporaryDir dir;
-    FakeClock clock{QDateTime(QDate(2031, 5, 2), QTime(9, 0), Qt::UTC)};
-    FakeSignInBackend backend;
-    FakeBiometricAuthenticator platform;
-    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
-    AppSecureStorage storage{store};
-    BiometricLoginService biometric{platform, storage};
-    AppToast toast;
-    int signIns = 0;
-    LocalizationsNotifier l10n{QStringLiteral("en")};
-    std::unique_ptr<SetupScreenModel> model;
+struct SetupFixture : ::testing::Test, SignInScreenFakes {
+    SetupFixture() : SignInScreenFakes(QDateTime(QDate(2031, 5, 2), QTime(9, 0), Qt::UTC)) {}
 
-    void SetUp() override { Prefs::overridePath(dir.filePath("prefs.ini")); }
-    void TearDown() override {
-        model.reset();
-        Prefs::overridePath({});
-    }
+    int signIns = 0;
 
     void open() {
-        SetupScreenModel::Deps deps;
-        deps.backend = &backend;
-        deps.l10n = &l10n;
-        deps.biometric = &biometric;
-        deps.toast = &toast;
-        deps.clock = &clock;
-        deps.errorText = [](const std::exception& e) {
-            return QStringLiteral("API: ") + QString::fromUtf8(e.what());
-        };
-        deps.afterSignIn = [this] { ++signIns; };
-        model = std::make_unique<SetupScreenModel>(deps);
+        makeModel([this](SetupScreenModel::Deps& deps) {
+            deps.errorText = [](const std::exception& e) {
+                return QStringLiteral("API: ") + QString::fromUtf8(e.what());
+            };
+            deps.afterSignIn = [this] { ++signIns; };
+        });
         model->start();
-        FakeClock::settle();
-    }
-    void answer() {
-        emit backend.release();
         FakeClock::settle();
     }
     void openAt(SetupScreenModel::Stage stage) {
@@ -109,9 +84,7 @@ TEST_F(SetupFixture, SlowServerIsUnreachableAfterEightSecondsAndRetryAsksAgain) 
 
 TEST_F(SetupFixture, SignInTrimsTheEmailButNotThePassword) {
     openAt(SetupScreenModel::Login);
-    model->setEmail("  anna@example.com \t");
-    model->setPassword("  pass word ");
-    model->submit();
+    submitSignIn(*model, "  anna@example.com \t", "  pass word ");
     EXPECT_TRUE(model->busy());
     // A second Enter while the first request runs sends nothing more.
     model->submit();
@@ -126,10 +99,8 @@ TEST_F(SetupFixture, SignInTrimsTheEmailButNotThePassword) {
 
 TEST_F(SetupFixture, RegisterSendsTrimmedNameAndEmail) {
     openAt(SetupScreenModel::Register);
-    model->setEmail(" admin@home.lan ");
-    model->setPassword(" pw ");
     model->setDisplayName("  Mum  ");
-    model->submit();
+    submitSignIn(*model, " admin@home.lan ", " pw ");
     ASSERT_EQ(backend.count("register"), 1);
     const auto call = backend.calls.last();
     EXPECT_EQ(call.email, "admin@home.lan");
@@ -141,10 +112,8 @@ TEST_F(SetupFixture, RegisterSendsTrimmedNameAndEmail) {
 
 TEST_F(SetupFixture, FailureShowsTheErrorAndANewAttemptClearsIt) {
     openAt(SetupScreenModel::Login);
-    model->setEmail("a@b.c");
-    model->setPassword("wrong");
     backend.failWith = "Invalid credentials";
-    model->submit();
+    submitSignIn(*model, "a@b.c", "wrong");
     answer();
     EXPECT_EQ(model->errorText(), "API: Invalid credentials");
     EXPECT_FALSE(model->busy());
@@ -224,8 +193,7 @@ TEST_F(SetupFixture, BiometricOutcomes) {
 
 TEST_F(SetupFixture, ClosedScreenIgnoresLateAnswers) {
     openAt(SetupScreenModel::Login);
-    model->setEmail("a@b.c");
-    model->submit();
+    submitSignIn(*model, "a@b.c", "");
     model.reset();
     EXPECT_NO_FATAL_FAILURE(answer());
     EXPECT_EQ(signIns, 0);

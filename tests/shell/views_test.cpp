@@ -1,5 +1,4 @@
 #include "await_task.h"
-#include "core/base/prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
@@ -22,41 +21,16 @@ QVariant qobj(QObject* o) {
 }
 
 // The sign-in screen over a fake session and an unsupported-by-default device.
-struct SetupViewTest : ViewTest {
-    QTemporaryDir dir;
-    FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)};
-    FakeSignInBackend backend;
-    FakeBiometricAuthenticator platform;
-    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
-    AppSecureStorage storage{store};
-    BiometricLoginService biometric{platform, storage};
-    AppToast toast;
-    LocalizationsNotifier l10n{QStringLiteral("en")};
-    std::unique_ptr<SetupScreenModel> model;
+struct SetupViewTest : ViewTest, SignInScreenFakes {
+    SetupViewTest() : SignInScreenFakes(QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)) {}
 
     void SetUp() override {
         ViewTest::SetUp();
-        Prefs::overridePath(dir.filePath("prefs.ini"));
-        SetupScreenModel::Deps deps;
-        deps.backend = &backend;
-        deps.l10n = &l10n;
-        deps.biometric = &biometric;
-        deps.toast = &toast;
-        deps.clock = &clock;
-        model = std::make_unique<SetupScreenModel>(deps);
-    }
-    void TearDown() override {
-        ViewTest::TearDown();
-        model.reset();
-        Prefs::overridePath({});
+        makeModel();
     }
     void openScreen(const QString& locale = "en") {
         l10n.setLocale(locale);
         show("screens/session/SetupScreen.qml", {{"model", qobj(model.get())}});
-    }
-    void answer() {
-        emit backend.release();
-        settle();
     }
 };
 
@@ -85,8 +59,7 @@ TEST_F(SetupViewTest, CheckingThenSignInForm) {
 TEST_F(SetupViewTest, EnterInThePasswordSignsInOnce) {
     openScreen();
     answer();
-    item("emailFieldInput")->setProperty("text", "  anna@example.com ");
-    item("passwordFieldInput")->setProperty("text", " pw ");
+    typeSignInFields(root, "  anna@example.com ", " pw ");
     item("emailFieldInput")->forceActiveFocus();
     QTest::keyClick(view.get(), Qt::Key_Return);  // moves on to the password
     settle();
@@ -114,8 +87,7 @@ TEST_F(SetupViewTest, FirstAdministratorForm) {
     EXPECT_TRUE(shown("displayNameField"));
     EXPECT_EQ(item("submitButton")->property("text").toString(), "Create admin account");
     item("displayNameFieldInput")->setProperty("text", " Mum ");
-    item("emailFieldInput")->setProperty("text", "mum@home.lan");
-    item("passwordFieldInput")->setProperty("text", "pw");
+    typeSignInFields(root, "mum@home.lan", "pw");
     click("submitButton");
     ASSERT_EQ(backend.count("register"), 1);
     EXPECT_EQ(backend.calls.last().displayName, "Mum");
@@ -267,14 +239,10 @@ Rectangle {
 }
 
 TEST_F(ViewTest, BiometricOfferDialog) {
-    QTemporaryDir dir;
-    Prefs::overridePath(dir.filePath("prefs.ini"));
-    FakeBiometricAuthenticator platform;
-    AppSecureStorage storage{std::make_shared<MemoryCredentialStore>()};
-    BiometricLoginService service{platform, storage};
+    BiometricFakes fakes;
     BiometricEnrollmentNotifier offers;
     LocalizationsNotifier l10n(QStringLiteral("en"));
-    BiometricEnrollmentListenerModel model(offers, service, l10n, nullptr);
+    BiometricEnrollmentListenerModel model(offers, fakes.biometric, l10n, nullptr);
     showText(R"(
 import QtQuick
 import Quillo
@@ -294,5 +262,4 @@ BiometricEnrollmentListener {
     EXPECT_FALSE(shown("biometricOfferDialog"));
     EXPECT_FALSE(offers.state());
     closeView();
-    Prefs::overridePath({});
 }

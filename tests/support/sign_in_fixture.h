@@ -1,15 +1,25 @@
 #pragma once
-// Scripted stand-ins for the platform and the session used by the shell tests.
+// The sign-in screen in tests: scripted stand-ins for the platform and the
+// session, and the screen's model built over them in one place.
 
 #include "core/base/clock.h"
+#include "core/session/secure_storage.h"
 #include "core/session/sign_in_backend.h"
+#include "core/shell/localizations.h"
+#include "core/shell/toasts.h"
+#include "fake_clock.h"
 #include "platform/biometric_auth.h"
 #include "platform/credential_store.h"
+#include "screens/session/setup_screen.h"
+#include "services/session/biometric_login.h"
 
 #include <QCoroSignal>
 #include <QMap>
 #include <QObject>
+#include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 // A biometric platform answering as scripted; counts its prompts.
@@ -102,3 +112,55 @@ signals:
     // Finishes every request waiting now.
     void release();
 };
+
+// Preferences in a folder of their own while it lives.
+class TemporaryPrefs {
+public:
+    TemporaryPrefs();
+    ~TemporaryPrefs();
+    TemporaryPrefs(const TemporaryPrefs&) = delete;
+    TemporaryPrefs& operator=(const TemporaryPrefs&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Biometric sign-in over a scripted device and a store in memory.
+struct BiometricFakes {
+    TemporaryPrefs prefs;
+    FakeBiometricAuthenticator platform;
+    std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
+    AppSecureStorage storage{store};
+    BiometricLoginService biometric{platform, storage};
+};
+
+// The sign-in screen's model over the fakes, for a fixture to inherit
+// alongside its test base. The screen's clock starts at `now` if given.
+struct SignInScreenFakes : BiometricFakes {
+    SignInScreenFakes() = default;
+    explicit SignInScreenFakes(QDateTime now) : clock(std::move(now)) {}
+
+    // A new model in `model`, replacing any earlier one; `adjust` changes the
+    // dependencies first. Every test builds the screen's model here.
+    SetupScreenModel& makeModel(const std::function<void(SetupScreenModel::Deps&)>& adjust = {});
+    // Lets every request the backend holds finish.
+    void answer();
+
+    FakeClock clock;
+    FakeSignInBackend backend;
+    AppToast toast;
+    // The screen's texts; `l10n.setLocale("hu")` switches them.
+    LocalizationsNotifier l10n{QStringLiteral("en")};
+    std::unique_ptr<SetupScreenModel> model;
+};
+
+// Fills in the e-mail and the password and presses sign in (or create the
+// administrator, on a new server).
+void submitSignIn(SetupScreenModel& model, const QString& email, const QString& password);
+
+// Types into the e-mail and password fields of the sign-in screen shown
+// under `root`, as a person would before pressing anything.
+void typeSignInFields(QObject* root, const QString& email, const QString& password);
+
+// The model of the sign-in screen shown under `root`, or null when none is.
+SetupScreenModel* shownSignInModel(QObject* root);
