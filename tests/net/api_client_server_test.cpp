@@ -145,11 +145,11 @@ TEST_F(ApiClientServerTest, FailedRefreshPassesTheFirst401On) {
         RefreshOutcome outcome;
     };
     const Case cases[] = {
-        {200, QJsonObject{{"refreshToken", "r"}}, RefreshOutcome::Transient},
-        {200, QJsonObject{{"accessToken", 5}}, RefreshOutcome::Transient},
-        {401, QJsonObject{{"error", "Invalid refresh token"}}, RefreshOutcome::Invalid},
-        {403, QJsonObject{{"error", "Account is deactivated"}}, RefreshOutcome::Invalid},
-        {503, QJsonValue(QJsonValue::Undefined), RefreshOutcome::Transient},
+        {200, QJsonObject{{"refreshToken", "r"}}, RefreshOutcome::transient},
+        {200, QJsonObject{{"accessToken", 5}}, RefreshOutcome::transient},
+        {401, QJsonObject{{"error", "Invalid refresh token"}}, RefreshOutcome::invalid},
+        {403, QJsonObject{{"error", "Account is deactivated"}}, RefreshOutcome::invalid},
+        {503, QJsonValue(QJsonValue::Undefined), RefreshOutcome::transient},
     };
     for (const auto& c : cases) {
         server().control("reset");
@@ -164,8 +164,8 @@ TEST_F(ApiClientServerTest, FailedRefreshPassesTheFirst401On) {
         const ApiError error = awaitFailure<ApiError>(client->get("/api/users"));
         EXPECT_EQ(error.statusCode.value_or(0), 401);
         EXPECT_EQ(apiErrorMessage(error), "Token expired");
-        EXPECT_EQ(authInvalid, c.outcome == RefreshOutcome::Invalid ? 1 : 0) << c.status;
-        EXPECT_EQ(transientFailures, c.outcome == RefreshOutcome::Transient ? 1 : 0) << c.status;
+        EXPECT_EQ(authInvalid, c.outcome == RefreshOutcome::invalid ? 1 : 0) << c.status;
+        EXPECT_EQ(transientFailures, c.outcome == RefreshOutcome::transient ? 1 : 0) << c.status;
         EXPECT_EQ(*client->accessToken(), old.access);  // tokens stay
         EXPECT_EQ(*client->refreshToken(), old.refresh);
         EXPECT_EQ(requestsTo("/api/users").size(), 1);  // no replay
@@ -195,7 +195,7 @@ TEST_F(ApiClientServerTest, SigningOutDuringARefreshKeepsTheTokensGone) {
 TEST_F(ApiClientServerTest, TryRefreshWithoutRefreshTokenIsInvalidWithoutARequest) {
     client->configure(QStringLiteral("a"), std::nullopt);
     server().control("clear-requests");
-    EXPECT_EQ(awaitTask(client->tryRefresh()), RefreshOutcome::Invalid);
+    EXPECT_EQ(awaitTask(client->tryRefresh()), RefreshOutcome::invalid);
     EXPECT_TRUE(server().requests().isEmpty());
 }
 
@@ -217,7 +217,7 @@ TEST_F(ApiClientServerTest, PausedNetworkRefusesLocally) {
 
     const ApiError error = awaitFailure<ApiError>(
         client->post("/api/conversations/c-family/messages", QJsonObject{{"text", "hi"}}));
-    EXPECT_EQ(error.kind, ApiErrorKind::ConnectionError);
+    EXPECT_EQ(error.kind, ApiErrorKind::connectionError);
     EXPECT_EQ(error.innerError, "Network paused");
     EXPECT_TRUE(error.extraIsTrue("pausedReject"));
     EXPECT_EQ(apiErrorMessage(error),
@@ -254,7 +254,7 @@ TEST_F(ApiClientServerTest, ServerAnswersGiveTheirTexts) {
         server().control("fail-next", rule);
         SCOPED_TRACE(c.text.toStdString());
         const ApiError error = awaitFailure<ApiError>(client->get("/api/users"));
-        EXPECT_EQ(error.kind, ApiErrorKind::BadResponse);
+        EXPECT_EQ(error.kind, ApiErrorKind::badResponse);
         EXPECT_EQ(apiErrorMessage(error), c.text);
         EXPECT_EQ(DeviceIssueLog::pendingRecords().size(), c.recorded ? 1 : 0)
             << c.text.toStdString();
@@ -272,7 +272,7 @@ TEST_F(ApiClientServerTest, SlowAnswerRunsOutTheReceiveLimit) {
     ApiRequest request = ApiRequest::make("GET", "/api/users");
     request.receiveTimeout = std::chrono::milliseconds(300);
     const ApiError error = awaitFailure<ApiError>(client->send(request));
-    EXPECT_EQ(error.kind, ApiErrorKind::ReceiveTimeout);
+    EXPECT_EQ(error.kind, ApiErrorKind::receiveTimeout);
     EXPECT_EQ(apiErrorMessage(error), "That took too long — please try again.");
     EXPECT_EQ(transientFailures, 1);
 }
@@ -284,7 +284,7 @@ TEST_F(ApiClientServerTest, CancellingAnInFlightRequest) {
     request.cancelToken = std::make_shared<ApiCancelToken>();
     QTimer::singleShot(100, request.cancelToken.get(), &ApiCancelToken::cancel);
     const ApiError error = awaitFailure<ApiError>(client->send(request));
-    EXPECT_EQ(error.kind, ApiErrorKind::Cancel);
+    EXPECT_EQ(error.kind, ApiErrorKind::cancel);
     EXPECT_EQ(transientFailures, 0);
 }
 

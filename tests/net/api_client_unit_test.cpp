@@ -172,30 +172,30 @@ TEST(DeviceIssueLogApiErrors, RecordsOnlyServerFailures) {
         ApiError error;
         bool recorded;
     };
-    ApiError paused = apiFailure("/api/things", K::BadResponse, 500);
+    ApiError paused = apiFailure("/api/things", K::badResponse, 500);
     paused.extras.insert("pausedReject", true);
     const Case cases[] = {
-        {apiFailure("/api/things", K::BadResponse, 500), true},
-        {apiFailure("/api/things", K::BadResponse, 0), true},
-        {apiFailure("/api/things", K::BadResponse, 404), false},
-        {apiFailure("/api/things", K::BadResponse, 401), false},
-        {apiFailure("/api/things", K::ConnectionError, std::nullopt), false},
-        {apiFailure("/api/things", K::Cancel, std::nullopt), false},
+        {apiFailure("/api/things", K::badResponse, 500), true},
+        {apiFailure("/api/things", K::badResponse, 0), true},
+        {apiFailure("/api/things", K::badResponse, 404), false},
+        {apiFailure("/api/things", K::badResponse, 401), false},
+        {apiFailure("/api/things", K::connectionError, std::nullopt), false},
+        {apiFailure("/api/things", K::cancel, std::nullopt), false},
         {paused, false},
-        {apiFailure("/api/crash-reports", K::BadResponse, 500), false},
-        {apiFailure("/api/tractive/watch", K::BadResponse, 500), false},
-        {apiFailure("/api/auth/refresh", K::BadResponse, 503), false},
-        {apiFailure("/api/auth/refresh", K::BadResponse, 500), true},
-        {apiFailure("/api/media/upload", K::BadResponse, 502), false},
-        {apiFailure("/api/media/upload", K::BadResponse, 0), true},
+        {apiFailure("/api/crash-reports", K::badResponse, 500), false},
+        {apiFailure("/api/tractive/watch", K::badResponse, 500), false},
+        {apiFailure("/api/auth/refresh", K::badResponse, 503), false},
+        {apiFailure("/api/auth/refresh", K::badResponse, 500), true},
+        {apiFailure("/api/media/upload", K::badResponse, 502), false},
+        {apiFailure("/api/media/upload", K::badResponse, 0), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DeviceIssueLog::shouldRecordApiError(c.error), c.recorded)
             << c.error.path.toStdString() << " " << c.error.statusCode.value_or(-1);
     }
     DeviceIssueLog::clearPending();
-    DeviceIssueLog::recordApiError(apiFailure("/api/things", K::BadResponse, 500));
-    DeviceIssueLog::recordApiError(apiFailure("/api/things", K::BadResponse, 404));
+    DeviceIssueLog::recordApiError(apiFailure("/api/things", K::badResponse, 500));
+    DeviceIssueLog::recordApiError(apiFailure("/api/things", K::badResponse, 404));
     const auto records = DeviceIssueLog::pendingRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].source, "api_error");

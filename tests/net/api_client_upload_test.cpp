@@ -97,7 +97,7 @@ TEST_F(ApiClientUploadTest, RedirectsCarryTheTokenOnlyWithinTheServersOrigin) {
 
     const ApiError error =
         awaitFailure<ApiError>(client->get(redirect + QUrl::toPercentEncoding(outside)));
-    EXPECT_EQ(error.kind, ApiErrorKind::BadResponse);
+    EXPECT_EQ(error.kind, ApiErrorKind::badResponse);
     EXPECT_EQ(error.statusCode.value_or(0), 302);
     EXPECT_TRUE(server().origin2Requests().isEmpty());
 

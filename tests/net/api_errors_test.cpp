@@ -53,48 +53,48 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, ErrorTexts,
     ::testing::Values(
         TextCase{"serverErrorText",
-                 makeError(ApiErrorKind::BadResponse, 403,
+                 makeError(ApiErrorKind::badResponse, 403,
                            QJsonObject{{"error", "Only admins can do that"}}),
                  "Only admins can do that", "Only admins can do that"},
         TextCase{"emptyServerErrorText",
-                 makeError(ApiErrorKind::BadResponse, 400, QJsonObject{{"error", ""}}), "", ""},
+                 makeError(ApiErrorKind::badResponse, 400, QJsonObject{{"error", ""}}), "", ""},
         TextCase{"nonStringErrorMember",
-                 makeError(ApiErrorKind::BadResponse, 400, QJsonObject{{"error", 42}}),
+                 makeError(ApiErrorKind::badResponse, 400, QJsonObject{{"error", 42}}),
                  kCouldNotComplete, kCouldNotComplete},
-        TextCase{"notFoundWithoutError", makeError(ApiErrorKind::BadResponse, 404),
+        TextCase{"notFoundWithoutError", makeError(ApiErrorKind::badResponse, 404),
                  kCouldNotComplete, kCouldNotComplete},
         TextCase{"textBody",
-                 makeError(ApiErrorKind::BadResponse, 500, QJsonValue(QStringLiteral("oops"))),
+                 makeError(ApiErrorKind::badResponse, 500, QJsonValue(QStringLiteral("oops"))),
                  kCouldNotComplete, kCouldNotComplete},
-        TextCase{"receiveTimeout", makeError(ApiErrorKind::ReceiveTimeout), kTooLong, kTooLong},
-        TextCase{"sendTimeout", makeError(ApiErrorKind::SendTimeout), kTooLong, kTooLong},
+        TextCase{"receiveTimeout", makeError(ApiErrorKind::receiveTimeout), kTooLong, kTooLong},
+        TextCase{"sendTimeout", makeError(ApiErrorKind::sendTimeout), kTooLong, kTooLong},
         TextCase{"connectionRefused",
-                 makeError(ApiErrorKind::ConnectionError, {}, {}, "Connection refused"),
+                 makeError(ApiErrorKind::connectionError, {}, {}, "Connection refused"),
                  kUnreachable, kOfflineSend},
-        TextCase{"connectionTimeout", makeError(ApiErrorKind::ConnectionTimeout), kUnreachable,
+        TextCase{"connectionTimeout", makeError(ApiErrorKind::connectionTimeout), kUnreachable,
                  kOfflineSend},
-        TextCase{"unknownWithoutMessage", makeError(ApiErrorKind::Unknown), kUnreachable,
+        TextCase{"unknownWithoutMessage", makeError(ApiErrorKind::unknown), kUnreachable,
                  kOfflineSend},
         TextCase{
             "tlsHandshake",
-            makeError(ApiErrorKind::ConnectionError, {}, {}, "SSL Handshake failed: bad record"),
+            makeError(ApiErrorKind::connectionError, {}, {}, "SSL Handshake failed: bad record"),
             kOfflineTls, kOfflineSend},
-        TextCase{"tlsWord", makeError(ApiErrorKind::Unknown, {}, {}, "TLS alert"), kOfflineTls,
+        TextCase{"tlsWord", makeError(ApiErrorKind::unknown, {}, {}, "TLS alert"), kOfflineTls,
                  kOfflineSend},
         TextCase{"certificate",
-                 makeError(ApiErrorKind::ConnectionTimeout, {}, {}, "bad CERTIFICATE"), kOfflineTls,
+                 makeError(ApiErrorKind::connectionTimeout, {}, {}, "bad CERTIFICATE"), kOfflineTls,
                  kOfflineSend},
-        TextCase{"cancelWithoutResponse", makeError(ApiErrorKind::Cancel), kSomethingWrong,
+        TextCase{"cancelWithoutResponse", makeError(ApiErrorKind::cancel), kSomethingWrong,
                  kSomethingWrong},
-        TextCase{"badResponseWithoutStatus", makeError(ApiErrorKind::BadResponse), kSomethingWrong,
+        TextCase{"badResponseWithoutStatus", makeError(ApiErrorKind::badResponse), kSomethingWrong,
                  kSomethingWrong},
         TextCase{"serverTextComesBeforeKind",
-                 makeError(ApiErrorKind::ReceiveTimeout, 504, QJsonObject{{"error", "Gateway"}}),
+                 makeError(ApiErrorKind::receiveTimeout, 504, QJsonObject{{"error", "Gateway"}}),
                  "Gateway", "Gateway"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ErrorTexts, PausedNetworkReadsAsUnreachable) {
-    ApiError paused(ApiErrorKind::ConnectionError, "GET", "/api/x", {{"pausedReject", true}});
+    ApiError paused(ApiErrorKind::connectionError, "GET", "/api/x", {{"pausedReject", true}});
     paused.innerError = QStringLiteral("Network paused");
     EXPECT_EQ(apiErrorMessage(paused), kUnreachable);
     EXPECT_EQ(sendErrorMessage(paused), kOfflineSend);
@@ -115,17 +115,17 @@ TEST(TransientNetworkError, ClassifiesEveryKind) {
         ApiError error;
         bool transient;
     };
-    ApiError paused = makeError(ApiErrorKind::BadResponse, 503);
+    ApiError paused = makeError(ApiErrorKind::badResponse, 503);
     paused.extras.insert("pausedReject", true);
     const Case cases[] = {
-        {makeError(ApiErrorKind::ConnectionError), true},
-        {makeError(ApiErrorKind::ConnectionTimeout), true},
-        {makeError(ApiErrorKind::ReceiveTimeout), true},
-        {makeError(ApiErrorKind::SendTimeout), true},
-        {makeError(ApiErrorKind::Unknown), true},
-        {makeError(ApiErrorKind::Unknown, 200), false},
-        {makeError(ApiErrorKind::BadResponse, 503), false},
-        {makeError(ApiErrorKind::Cancel), false},
+        {makeError(ApiErrorKind::connectionError), true},
+        {makeError(ApiErrorKind::connectionTimeout), true},
+        {makeError(ApiErrorKind::receiveTimeout), true},
+        {makeError(ApiErrorKind::sendTimeout), true},
+        {makeError(ApiErrorKind::unknown), true},
+        {makeError(ApiErrorKind::unknown, 200), false},
+        {makeError(ApiErrorKind::badResponse, 503), false},
+        {makeError(ApiErrorKind::cancel), false},
         {paused, true},
     };
     for (const auto& c : cases) {
@@ -150,13 +150,13 @@ TEST(TransientNetworkFailureMessage, MatchesTheEightPhrasesCaseSensitively) {
 
 TEST(TransientUploadError, RetriesOnlyWhatMaySucceedLater) {
     EXPECT_TRUE(isTransientUploadError(TimeLimitError()));
-    EXPECT_FALSE(isTransientUploadError(makeError(ApiErrorKind::Cancel)));
-    EXPECT_TRUE(isTransientUploadError(makeError(ApiErrorKind::ConnectionError)));
+    EXPECT_FALSE(isTransientUploadError(makeError(ApiErrorKind::cancel)));
+    EXPECT_TRUE(isTransientUploadError(makeError(ApiErrorKind::connectionError)));
     for (int status : {408, 409, 429, 500, 503}) {
-        EXPECT_TRUE(isTransientUploadError(makeError(ApiErrorKind::BadResponse, status))) << status;
+        EXPECT_TRUE(isTransientUploadError(makeError(ApiErrorKind::badResponse, status))) << status;
     }
     for (int status : {400, 401, 403, 404, 413}) {
-        EXPECT_FALSE(isTransientUploadError(makeError(ApiErrorKind::BadResponse, status)))
+        EXPECT_FALSE(isTransientUploadError(makeError(ApiErrorKind::badResponse, status)))
             << status;
     }
     EXPECT_TRUE(isTransientUploadError(OsSocketError("whatever")));
@@ -166,13 +166,13 @@ TEST(TransientUploadError, RetriesOnlyWhatMaySucceedLater) {
 }
 
 TEST(RefreshOutcomeText, NamesTheValue) {
-    EXPECT_EQ(refreshOutcomeText(RefreshOutcome::Success), "RefreshOutcome.success");
-    EXPECT_EQ(refreshOutcomeText(RefreshOutcome::Invalid), "RefreshOutcome.invalid");
-    EXPECT_EQ(refreshOutcomeText(RefreshOutcome::Transient), "RefreshOutcome.transient");
+    EXPECT_EQ(refreshOutcomeText(RefreshOutcome::success), "RefreshOutcome.success");
+    EXPECT_EQ(refreshOutcomeText(RefreshOutcome::invalid), "RefreshOutcome.invalid");
+    EXPECT_EQ(refreshOutcomeText(RefreshOutcome::transient), "RefreshOutcome.transient");
 }
 
 TEST(ApiErrorText, NamesKindAndInnerErrorButNoHeaders) {
-    ApiError error = makeError(ApiErrorKind::ConnectionError, {}, {}, "Connection refused");
+    ApiError error = makeError(ApiErrorKind::connectionError, {}, {}, "Connection refused");
     error.innerError = QStringLiteral("ConnectionRefusedError");
     EXPECT_EQ(error.toString(),
               "ApiError [connectionError]: Connection refused\nError: ConnectionRefusedError");

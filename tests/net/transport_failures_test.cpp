@@ -30,7 +30,7 @@ TEST(TransportFailures, RefusedConnectionReadsAsUnreachable) {
 
     const ApiError error =
         awaitFailure<ApiError>(client.send(ApiRequest::make("GET", "/api/health")));
-    EXPECT_EQ(error.kind, ApiErrorKind::ConnectionError);
+    EXPECT_EQ(error.kind, ApiErrorKind::connectionError);
     EXPECT_FALSE(error.hasResponse());
     EXPECT_EQ(error.innerError, "ConnectionRefusedError");
     EXPECT_EQ(apiErrorMessage(error),
@@ -48,7 +48,7 @@ TEST(TransportFailures, UntrustedCertificateReadsAsMaybeOffline) {
 
     const ApiError error =
         awaitFailure<ApiError>(client.send(ApiRequest::make("GET", "/api/health")));
-    EXPECT_EQ(error.kind, ApiErrorKind::ConnectionError);
+    EXPECT_EQ(error.kind, ApiErrorKind::connectionError);
     EXPECT_EQ(error.innerError, "SslHandshakeFailedError");
     EXPECT_EQ(apiErrorMessage(error),
               "Can't reach the server right now. You might be offline — your saved messages "
@@ -67,7 +67,7 @@ TEST(TransportFailures, SilentListenerRunsOutTheConnectLimit) {
     QElapsedTimer elapsed;
     elapsed.start();
     const ApiError error = awaitFailure<ApiError>(client.send(request));
-    EXPECT_EQ(error.kind, ApiErrorKind::ConnectionTimeout);
+    EXPECT_EQ(error.kind, ApiErrorKind::connectionTimeout);
     EXPECT_LT(elapsed.elapsed(), 5000);
     EXPECT_EQ(apiErrorMessage(error),
               "Can't reach the server. Check your connection or try again in a moment.");
@@ -83,7 +83,7 @@ TEST(TransportFailures, CancelledTokenStopsBeforeSending) {
     request.cancelToken->cancel();
 
     const ApiError error = awaitFailure<ApiError>(client.send(request));
-    EXPECT_EQ(error.kind, ApiErrorKind::Cancel);
+    EXPECT_EQ(error.kind, ApiErrorKind::cancel);
     EXPECT_EQ(apiErrorMessage(error), "Something went wrong. Please try again.");
     EXPECT_FALSE(isTransientUploadError(error));
     EXPECT_FALSE(server.hasPendingConnections());

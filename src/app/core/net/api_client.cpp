@@ -120,7 +120,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     // A paused network refuses locally: nothing is sent and nothing is recorded.
     if (m_isNetworkPaused && m_isNetworkPaused()) {
         request.extras.insert(kPausedReject, true);
-        ApiError error(ApiErrorKind::ConnectionError, request.method,
+        ApiError error(ApiErrorKind::connectionError, request.method,
                        request.path.section(QLatin1Char('?'), 0, 0), request.extras);
         error.innerError = QStringLiteral("Network paused");
         throw error;
@@ -145,7 +145,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     if (first.statusCode == 401 && !first.extraIsTrue(kRetried) && !authPath && m_refreshToken) {
         QCoro::Task<RefreshOutcome> refreshing = tryRefresh();
         const RefreshOutcome outcome = co_await refreshing;
-        if (outcome == RefreshOutcome::Success) {
+        if (outcome == RefreshOutcome::success) {
             ApiRequest replay = request;
             replay.extras.insert(kRetried, true);
             if (replay.multipart) {
@@ -164,7 +164,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
                 // The caller hears of the first failure; the replay's own is dropped.
             }
             if (replayed) co_return *replayed;
-        } else if (outcome == RefreshOutcome::Invalid) {
+        } else if (outcome == RefreshOutcome::invalid) {
             notifyAuthInvalid();
         } else {
             notifyTransient();
@@ -205,7 +205,7 @@ QCoro::Task<ApiResponse> ApiClient::del(QString path, QJsonValue body) {
 }
 
 QCoro::Task<RefreshOutcome> ApiClient::tryRefresh() {
-    if (!m_refreshToken) co_return RefreshOutcome::Invalid;
+    if (!m_refreshToken) co_return RefreshOutcome::invalid;
     if (m_refreshFlight) {
         const std::shared_ptr<RefreshFlight> flight = m_refreshFlight;
         auto finished = qCoro(flight.get(), &RefreshFlight::finished);
@@ -222,7 +222,7 @@ QCoro::Task<RefreshOutcome> ApiClient::tryRefresh() {
 }
 
 QCoro::Task<RefreshOutcome> ApiClient::refreshAttempt() {
-    if (!m_refreshToken) co_return RefreshOutcome::Invalid;
+    if (!m_refreshToken) co_return RefreshOutcome::invalid;
     QJsonObject body{{QStringLiteral("refreshToken"), *m_refreshToken}};
     for (auto it = m_devicePayload.cbegin(); it != m_devicePayload.cend(); ++it)
         body.insert(it.key(), it.value());
@@ -240,11 +240,11 @@ QCoro::Task<RefreshOutcome> ApiClient::refreshAttempt() {
             // Signed out or in again meanwhile: this answer belongs to tokens
             // that are gone and must not bring them back.
             qCInfo(lcApi) << "token refresh answer dropped: the client was configured meanwhile";
-            co_return RefreshOutcome::Transient;
+            co_return RefreshOutcome::transient;
         }
         if (!access.isString()) {
             qCWarning(lcApi) << "refresh answer without an access token";
-            co_return RefreshOutcome::Transient;
+            co_return RefreshOutcome::transient;
         }
         const QJsonValue refresh = answer.value(QStringLiteral("refreshToken"));
         const QJsonValue sessionId = answer.value(QStringLiteral("sessionId"));
@@ -258,15 +258,15 @@ QCoro::Task<RefreshOutcome> ApiClient::refreshAttempt() {
                 m_onTokensRefreshed(*m_accessToken, m_refreshToken, session);
             co_await callback;
         }
-        co_return RefreshOutcome::Success;
+        co_return RefreshOutcome::success;
     } catch (const ApiError& error) {
         const int status = error.statusCode.value_or(0);
         qCInfo(lcApi) << "token refresh failed:" << apiErrorKindName(error.kind) << status;
-        co_return (status == 401 || status == 403) ? RefreshOutcome::Invalid
-                                                   : RefreshOutcome::Transient;
+        co_return (status == 401 || status == 403) ? RefreshOutcome::invalid
+                                                   : RefreshOutcome::transient;
     } catch (const std::exception& error) {
         qCWarning(lcApi) << "token refresh failed:" << error.what();
-        co_return RefreshOutcome::Transient;
+        co_return RefreshOutcome::transient;
     }
 }
 

@@ -20,27 +20,27 @@ auto withException(const std::exception_ptr& error, Fn fn, decltype(fn(std::exce
 }
 
 bool isConnectionKind(ApiErrorKind kind) {
-    return kind == ApiErrorKind::ConnectionTimeout || kind == ApiErrorKind::ConnectionError ||
-           kind == ApiErrorKind::Unknown;
+    return kind == ApiErrorKind::connectionTimeout || kind == ApiErrorKind::connectionError ||
+           kind == ApiErrorKind::unknown;
 }
 
 }  // namespace
 
 QString apiErrorKindName(ApiErrorKind kind) {
     switch (kind) {
-        case ApiErrorKind::ConnectionTimeout:
+        case ApiErrorKind::connectionTimeout:
             return QStringLiteral("connectionTimeout");
-        case ApiErrorKind::SendTimeout:
+        case ApiErrorKind::sendTimeout:
             return QStringLiteral("sendTimeout");
-        case ApiErrorKind::ReceiveTimeout:
+        case ApiErrorKind::receiveTimeout:
             return QStringLiteral("receiveTimeout");
-        case ApiErrorKind::BadResponse:
+        case ApiErrorKind::badResponse:
             return QStringLiteral("badResponse");
-        case ApiErrorKind::Cancel:
+        case ApiErrorKind::cancel:
             return QStringLiteral("cancel");
-        case ApiErrorKind::ConnectionError:
+        case ApiErrorKind::connectionError:
             return QStringLiteral("connectionError");
-        case ApiErrorKind::Unknown:
+        case ApiErrorKind::unknown:
             break;
     }
     return QStringLiteral("unknown");
@@ -74,11 +74,11 @@ const char* ApiError::what() const noexcept {
 
 QString refreshOutcomeText(RefreshOutcome outcome) {
     switch (outcome) {
-        case RefreshOutcome::Success:
+        case RefreshOutcome::success:
             return QStringLiteral("RefreshOutcome.success");
-        case RefreshOutcome::Invalid:
+        case RefreshOutcome::invalid:
             return QStringLiteral("RefreshOutcome.invalid");
-        case RefreshOutcome::Transient:
+        case RefreshOutcome::transient:
             break;
     }
     return QStringLiteral("RefreshOutcome.transient");
@@ -89,12 +89,12 @@ QString apiErrorMessage(const std::exception& error) {
     if (!api) return kSomethingWentWrong;
     if (const auto serverText = api->serverErrorText()) return *serverText;
     switch (api->kind) {
-        case ApiErrorKind::ReceiveTimeout:
-        case ApiErrorKind::SendTimeout:
+        case ApiErrorKind::receiveTimeout:
+        case ApiErrorKind::sendTimeout:
             return QStringLiteral("That took too long — please try again.");
-        case ApiErrorKind::ConnectionTimeout:
-        case ApiErrorKind::ConnectionError:
-        case ApiErrorKind::Unknown: {
+        case ApiErrorKind::connectionTimeout:
+        case ApiErrorKind::connectionError:
+        case ApiErrorKind::unknown: {
             const QString text = api->message.toLower();
             if (text.contains(QLatin1String("handshake")) || text.contains(QLatin1String("tls")) ||
                 text.contains(QLatin1String("certificate"))) {
@@ -105,8 +105,8 @@ QString apiErrorMessage(const std::exception& error) {
             return QStringLiteral(
                 "Can't reach the server. Check your connection or try again in a moment.");
         }
-        case ApiErrorKind::BadResponse:
-        case ApiErrorKind::Cancel:
+        case ApiErrorKind::badResponse:
+        case ApiErrorKind::cancel:
             break;
     }
     if (api->hasResponse()) return QStringLiteral("Couldn't complete that — please try again.");
@@ -134,15 +134,15 @@ QString sendErrorMessage(const std::exception_ptr& error) {
 bool isTransientNetworkError(const ApiError& error) {
     if (error.extraIsTrue(QStringLiteral("pausedReject"))) return true;
     switch (error.kind) {
-        case ApiErrorKind::ConnectionError:
-        case ApiErrorKind::ConnectionTimeout:
-        case ApiErrorKind::ReceiveTimeout:
-        case ApiErrorKind::SendTimeout:
+        case ApiErrorKind::connectionError:
+        case ApiErrorKind::connectionTimeout:
+        case ApiErrorKind::receiveTimeout:
+        case ApiErrorKind::sendTimeout:
             return true;
-        case ApiErrorKind::Unknown:
+        case ApiErrorKind::unknown:
             return !error.hasResponse();
-        case ApiErrorKind::BadResponse:
-        case ApiErrorKind::Cancel:
+        case ApiErrorKind::badResponse:
+        case ApiErrorKind::cancel:
             break;
     }
     return false;
@@ -168,7 +168,7 @@ bool isTransientNetworkFailureMessage(const QString& text) {
 bool isTransientUploadError(const std::exception& error) {
     if (dynamic_cast<const TimeLimitError*>(&error)) return true;
     if (const auto* api = dynamic_cast<const ApiError*>(&error)) {
-        if (api->kind == ApiErrorKind::Cancel) return false;
+        if (api->kind == ApiErrorKind::cancel) return false;
         if (isTransientNetworkError(*api)) return true;
         const int status = api->statusCode.value_or(0);
         return status == 408 || status == 409 || status == 429 || status >= 500;

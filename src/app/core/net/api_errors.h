@@ -14,13 +14,13 @@
 // How a request through the HTTP client failed. The names (apiErrorKindName)
 // appear in log lines and in the device issue log.
 enum class ApiErrorKind {
-    ConnectionTimeout,
-    SendTimeout,
-    ReceiveTimeout,
-    BadResponse,
-    Cancel,
-    ConnectionError,
-    Unknown,
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badResponse,
+    cancel,
+    connectionError,
+    unknown,
 };
 
 QString apiErrorKindName(ApiErrorKind kind);
@@ -32,7 +32,7 @@ public:
     ApiError() = default;
     ApiError(ApiErrorKind kind, QByteArray method, QString path, QVariantMap extras);
 
-    ApiErrorKind kind = ApiErrorKind::Unknown;
+    ApiErrorKind kind = ApiErrorKind::unknown;
     QByteArray method;
     QString path;                   // the path the caller asked for, without its query
     QVariantMap extras;             // "pausedReject", "retried", "uploadFilePath", ...
@@ -67,7 +67,7 @@ public:
 };
 
 // Outcome of a token refresh.
-enum class RefreshOutcome { Success, Invalid, Transient };
+enum class RefreshOutcome { success, invalid, transient };
 
 // "RefreshOutcome.success", "RefreshOutcome.invalid", "RefreshOutcome.transient".
 QString refreshOutcomeText(RefreshOutcome outcome);

@@ -151,9 +151,9 @@ bool isHttpAnswer(QNetworkReply::NetworkError error) {
 }
 
 ApiErrorKind transportKind(QNetworkReply::NetworkError error) {
-    if (error == QNetworkReply::TimeoutError) return ApiErrorKind::ReceiveTimeout;
-    if (int(error) >= 301) return ApiErrorKind::Unknown;
-    return ApiErrorKind::ConnectionError;
+    if (error == QNetworkReply::TimeoutError) return ApiErrorKind::receiveTimeout;
+    if (int(error) >= 301) return ApiErrorKind::unknown;
+    return ApiErrorKind::connectionError;
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
         return error;
     };
     if (request.cancelToken && request.cancelToken->isCancelled())
-        throw fail(ApiErrorKind::Cancel, QStringLiteral("The request was cancelled"), {});
+        throw fail(ApiErrorKind::cancel, QStringLiteral("The request was cancelled"), {});
 
     QNetworkRequest netRequest(url);
     // HTTP/1.1 only: the phase signals the guard reads are those of its handler.
@@ -233,7 +233,7 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
     if (request.multipart) {
         QHttpMultiPart* multipart = buildMultipart(*request.multipart);
         if (!multipart) {
-            throw fail(ApiErrorKind::Unknown, QStringLiteral("The upload file cannot be read"),
+            throw fail(ApiErrorKind::unknown, QStringLiteral("The upload file cannot be read"),
                        QStringLiteral("File not readable"));
         }
         rawReply = nam->sendCustomRequest(netRequest, request.method, multipart);
@@ -256,23 +256,23 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
     const QNetworkReply::NetworkError netError = rawReply->error();
     switch (guard.reason()) {
         case Abort::Cancel:
-            throw fail(ApiErrorKind::Cancel, QStringLiteral("The request was cancelled"), {});
+            throw fail(ApiErrorKind::cancel, QStringLiteral("The request was cancelled"), {});
         case Abort::ConnectTimeout:
             throw fail(
-                ApiErrorKind::ConnectionTimeout,
+                ApiErrorKind::connectionTimeout,
                 QStringLiteral("The connection took longer than %1 ms").arg(limits.connect.count()),
                 QStringLiteral("Connection timed out"));
         case Abort::SendTimeout:
-            throw fail(ApiErrorKind::SendTimeout,
+            throw fail(ApiErrorKind::sendTimeout,
                        QStringLiteral("Sending took longer than %1 ms")
                            .arg(limits.send.value_or(std::chrono::milliseconds{0}).count()),
                        {});
         case Abort::ReceiveTimeout:
             throw fail(
-                ApiErrorKind::ReceiveTimeout,
+                ApiErrorKind::receiveTimeout,
                 QStringLiteral("Receiving took longer than %1 ms").arg(limits.receive.count()), {});
         case Abort::ForeignRedirect: {
-            ApiError error = fail(ApiErrorKind::BadResponse,
+            ApiError error = fail(ApiErrorKind::badResponse,
                                   QStringLiteral("Refused a redirect to another origin"), {});
             error.statusCode = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
             throw error;
@@ -291,7 +291,7 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
             response.data = decodeResponseBody(response.bytes);
         if (response.statusCode >= 200 && response.statusCode < 300) co_return response;
         ApiError error =
-            fail(ApiErrorKind::BadResponse,
+            fail(ApiErrorKind::badResponse,
                  QStringLiteral("The server answered with status %1").arg(response.statusCode), {});
         error.statusCode = response.statusCode;
         error.responseData = decodeResponseBody(response.bytes);

@@ -98,7 +98,7 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
     if (!client.hasAccessToken() && client.refreshToken()) {
         auto refreshing = client.tryRefresh();
         const RefreshOutcome outcome = co_await refreshing;
-        if (outcome != RefreshOutcome::Success) {
+        if (outcome != RefreshOutcome::success) {
             logSessionConnectivity(QStringLiteral("tryGoOnline: refresh %1 (no access token)")
                                        .arg(refreshOutcomeText(outcome)));
             co_return false;
@@ -136,7 +136,7 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
         if (status == 401 && client.refreshToken()) {
             auto refreshing = client.tryRefresh();
             const RefreshOutcome outcome = co_await refreshing;
-            if (outcome == RefreshOutcome::Success) continue;
+            if (outcome == RefreshOutcome::success) continue;
             logSessionConnectivity(QStringLiteral("tryGoOnline: refresh after 401 → %1")
                                        .arg(refreshOutcomeText(outcome)));
             co_return false;
@@ -191,7 +191,7 @@ QCoro::Task<void> SessionNotifier::ensureRealtimeOnline() {
                 auto refreshing = client.tryRefresh();
                 const RefreshOutcome outcome = co_await refreshing;
                 if (!*alive) co_return;
-                if (outcome == RefreshOutcome::Success && client.accessToken()) {
+                if (outcome == RefreshOutcome::success && client.accessToken()) {
                     goOnlineState();
                     socket().connect(*client.accessToken());
                     logSessionConnectivity(
@@ -218,12 +218,12 @@ QCoro::Task<void> SessionNotifier::refreshAfterSocketAuthError() {
     auto refreshing = client.tryRefresh();
     const RefreshOutcome outcome = co_await refreshing;
     if (!*alive) co_return;
-    if (outcome == RefreshOutcome::Success && client.accessToken()) {
+    if (outcome == RefreshOutcome::success && client.accessToken()) {
         if (state().offline) goOnlineState();
         socket().connect(*client.accessToken());
-    } else if (outcome == RefreshOutcome::Invalid && !state().offline) {
+    } else if (outcome == RefreshOutcome::invalid && !state().offline) {
         markDegraded(QStringLiteral("socket auth refresh invalid"));
-    } else if (outcome == RefreshOutcome::Transient) {
+    } else if (outcome == RefreshOutcome::transient) {
         noteTransientNetworkFailure();
     }
 }

@@ -85,7 +85,8 @@ int AppNavigator::push(AppPage page, std::optional<AppPage> backFallback, bool f
 QCoro::Task<QVariant> AppNavigator::pushAppPage(AppPage page, std::optional<AppPage> backFallback,
                                                 bool fullscreenDialog) {
     const int id = push(std::move(page), std::move(backFallback), fullscreenDialog);
-    QVariant result = co_await routeResult(id);
+    auto routeResultTask = routeResult(id);
+    QVariant result = co_await std::move(routeResultTask);
     co_return result;
 }
 
@@ -108,7 +109,8 @@ struct RouteResultAwaiter {
 };
 
 QCoro::Task<QVariant> AppNavigator::routeResult(int routeId) {
-    QVariant result = co_await RouteResultAwaiter{this, routeId};
+    RouteResultAwaiter awaiter{this, routeId};
+    QVariant result = co_await awaiter;
     co_return result;
 }
 
@@ -222,7 +224,8 @@ QCoro::Task<void> restoreSavedRoutes(AppNavigator* navigator, QStringList names)
         const std::optional<AppPage> page = pageForRouteName(name);
         if (!page) continue;
         if (!nav) co_return;
-        co_await nav->pushAppPage(*page);
+        auto pushAppPageTask = nav->pushAppPage(*page);
+        co_await std::move(pushAppPageTask);
     }
 }
 

@@ -7,7 +7,8 @@
 // adopts it for the page item (so it outlasts the pop transition), otherwise
 // the navigator deletes it when the route closes.
 //
-//   QVariant result = co_await navigator.pushAppPage({"SettingsPrivacyScreen"});
+//   auto opening = navigator.pushAppPage({"SettingsPrivacyScreen"});
+//   QVariant result = co_await std::move(opening);
 //   navigator.popAppRoute();   // back: pop, or fall back to the parent page
 
 #include "core/base/providers.h"

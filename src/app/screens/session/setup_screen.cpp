@@ -17,21 +17,26 @@ Q_LOGGING_CATEGORY(lcSetup, "quillo.setup")
 namespace {
 
 QCoro::Task<void> signIn(SignInBackend* backend, QString email, QString password) {
-    co_await backend->login(email, password);
+    auto loginTask = backend->login(email, password);
+    co_await std::move(loginTask);
 }
 
 QCoro::Task<void> createAdmin(SignInBackend* backend, QString email, QString password,
                               QString displayName) {
-    co_await backend->registerFirstAdmin(email, password, displayName);
+    auto registerFirstAdminTask = backend->registerFirstAdmin(email, password, displayName);
+    co_await std::move(registerFirstAdminTask);
 }
 
 // The unlock outcome; a successful unlock signs in before it is reported.
 QCoro::Task<int> biometricSignIn(BiometricLoginService* service, SignInBackend* backend,
                                  LocalizationsPtr l10n) {
-    const BiometricUnlockResult unlocked = co_await service->tryUnlock(l10n);
-    if (unlocked.outcome == BiometricUnlockOutcome::success)
-        co_await backend->login(unlocked.email.value_or(QString()),
-                                unlocked.password.value_or(QString()));
+    auto tryUnlockTask = service->tryUnlock(l10n);
+    const BiometricUnlockResult unlocked = co_await std::move(tryUnlockTask);
+    if (unlocked.outcome == BiometricUnlockOutcome::success) {
+        auto loginTask = backend->login(unlocked.email.value_or(QString()),
+                                        unlocked.password.value_or(QString()));
+        co_await std::move(loginTask);
+    }
     co_return static_cast<int>(unlocked.outcome);
 }
 
@@ -41,11 +46,14 @@ struct BiometricAvailability {
 };
 
 QCoro::Task<BiometricAvailability> readBiometricAvailability(BiometricLoginService* service) {
-    const bool supported = co_await service->isDeviceSupported();
+    auto isDeviceSupportedTask = service->isDeviceSupported();
+    const bool supported = co_await std::move(isDeviceSupportedTask);
     if (!supported) co_return BiometricAvailability{};
-    const bool enabled = co_await service->isEnabled();
+    auto isEnabledTask = service->isEnabled();
+    const bool enabled = co_await std::move(isEnabledTask);
     if (!enabled) co_return BiometricAvailability{};
-    const QList<BiometricKind> kinds = co_await service->availableTypes();
+    auto availableTypesTask = service->availableTypes();
+    const QList<BiometricKind> kinds = co_await std::move(availableTypesTask);
     co_return BiometricAvailability{true, kinds};
 }
 

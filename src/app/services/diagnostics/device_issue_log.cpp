@@ -14,13 +14,13 @@ QList<DeviceIssueRecord>& pending() {
 }
 
 bool isTimeout(ApiErrorKind kind) {
-    return kind == ApiErrorKind::ReceiveTimeout || kind == ApiErrorKind::ConnectionTimeout ||
-           kind == ApiErrorKind::SendTimeout;
+    return kind == ApiErrorKind::receiveTimeout || kind == ApiErrorKind::connectionTimeout ||
+           kind == ApiErrorKind::sendTimeout;
 }
 
 bool isConnectionFailure(ApiErrorKind kind) {
-    return isTimeout(kind) || kind == ApiErrorKind::ConnectionError ||
-           kind == ApiErrorKind::Unknown;
+    return isTimeout(kind) || kind == ApiErrorKind::connectionError ||
+           kind == ApiErrorKind::unknown;
 }
 
 bool isSilentSessionProbe(const ApiError& e) {
@@ -35,9 +35,9 @@ bool isSilentUploadError(const ApiError& e) {
     if (!e.path.startsWith(QLatin1String("/api/media-bank")) &&
         !e.path.startsWith(QLatin1String("/api/media/upload")))
         return false;
-    if (e.kind == ApiErrorKind::Cancel) return false;
-    if (e.kind == ApiErrorKind::ConnectionTimeout || e.kind == ApiErrorKind::SendTimeout ||
-        e.kind == ApiErrorKind::ConnectionError || e.kind == ApiErrorKind::Unknown)
+    if (e.kind == ApiErrorKind::cancel) return false;
+    if (e.kind == ApiErrorKind::connectionTimeout || e.kind == ApiErrorKind::sendTimeout ||
+        e.kind == ApiErrorKind::connectionError || e.kind == ApiErrorKind::unknown)
         return true;
     const int status = e.statusCode.value_or(0);
     return status == 408 || status == 409 || status == 429 || status >= 500;

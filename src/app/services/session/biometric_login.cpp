@@ -25,11 +25,14 @@ BiometricLoginService::BiometricLoginService(BiometricAuthenticator& platform,
 
 QCoro::Task<bool> BiometricLoginService::isDeviceSupported() {
     try {
-        const bool supported = co_await m_platform.isDeviceSupported();
+        auto isDeviceSupportedTask = m_platform.isDeviceSupported();
+        const bool supported = co_await std::move(isDeviceSupportedTask);
         if (!supported) co_return false;
-        const QList<BiometricKind> enrolled = co_await m_platform.enrolledBiometrics();
+        auto enrolledBiometricsTask = m_platform.enrolledBiometrics();
+        const QList<BiometricKind> enrolled = co_await std::move(enrolledBiometricsTask);
         if (!enrolled.isEmpty()) co_return true;
-        const bool canCheck = co_await m_platform.canCheckBiometrics();
+        auto canCheckBiometricsTask = m_platform.canCheckBiometrics();
+        const bool canCheck = co_await std::move(canCheckBiometricsTask);
         co_return canCheck;
     } catch (const std::exception& e) {
         qCDebug(lcBiometric).noquote() << "BiometricLoginService.isDeviceSupported:" << e.what();
@@ -40,7 +43,8 @@ QCoro::Task<bool> BiometricLoginService::isDeviceSupported() {
 QCoro::Task<QList<BiometricKind>> BiometricLoginService::availableTypes() {
     QList<BiometricKind> kinds;
     try {
-        kinds = co_await m_platform.enrolledBiometrics();
+        auto enrolledBiometricsTask = m_platform.enrolledBiometrics();
+        kinds = co_await std::move(enrolledBiometricsTask);
     } catch (const std::exception&) {
         kinds.clear();
     }
@@ -49,28 +53,33 @@ QCoro::Task<QList<BiometricKind>> BiometricLoginService::availableTypes() {
 
 QCoro::Task<bool> BiometricLoginService::isEnabled() {
     if (!Prefs::instance().boolean(kEnabledPref, false)) co_return false;
-    const std::optional<QString> email = co_await m_storage.read(SecureKeys::biometricLoginEmail);
+    auto readTask = m_storage.read(SecureKeys::biometricLoginEmail);
+    const std::optional<QString> email = co_await std::move(readTask);
     co_return email && !email->isEmpty();
 }
 
 QCoro::Task<void> BiometricLoginService::enable(QString email, QString password) {
     const QString storedEmail = email.trimmed().toLower();
-    co_await m_storage.write(SecureKeys::biometricLoginEmail, storedEmail);
-    co_await m_storage.write(SecureKeys::biometricLoginPassword, password);
+    auto writeTask = m_storage.write(SecureKeys::biometricLoginEmail, storedEmail);
+    co_await std::move(writeTask);
+    auto writeTask2 = m_storage.write(SecureKeys::biometricLoginPassword, password);
+    co_await std::move(writeTask2);
     // The store reports nothing on a failed write, so the values are read
     // back: the switch must not go on over credentials that are not there.
-    const std::optional<QString> emailBack =
-        co_await m_storage.read(SecureKeys::biometricLoginEmail);
-    const std::optional<QString> passwordBack =
-        co_await m_storage.read(SecureKeys::biometricLoginPassword);
+    auto readTask = m_storage.read(SecureKeys::biometricLoginEmail);
+    const std::optional<QString> emailBack = co_await std::move(readTask);
+    auto readTask2 = m_storage.read(SecureKeys::biometricLoginPassword);
+    const std::optional<QString> passwordBack = co_await std::move(readTask2);
     if (emailBack != storedEmail || passwordBack != password)
         throw BiometricLoginError("The sign-in details could not be saved securely");
     Prefs::instance().setBool(kEnabledPref, true);
 }
 
 QCoro::Task<void> BiometricLoginService::disable() {
-    co_await m_storage.remove(SecureKeys::biometricLoginEmail);
-    co_await m_storage.remove(SecureKeys::biometricLoginPassword);
+    auto removeTask = m_storage.remove(SecureKeys::biometricLoginEmail);
+    co_await std::move(removeTask);
+    auto removeTask2 = m_storage.remove(SecureKeys::biometricLoginPassword);
+    co_await std::move(removeTask2);
     Prefs::instance().setBool(kEnabledPref, false);
 }
 
@@ -78,7 +87,8 @@ QCoro::Task<bool> BiometricLoginService::authenticate(LocalizationsPtr l10n,
                                                       QString localizedReason) {
     const QString reason = localizedReason.isEmpty() ? defaultReason(*l10n) : localizedReason;
     try {
-        const bool ok = co_await m_platform.authenticate(reason, BiometricPromptOptions{});
+        auto authenticateTask = m_platform.authenticate(reason, BiometricPromptOptions{});
+        const bool ok = co_await std::move(authenticateTask);
         qCDebug(lcBiometric) << "BiometricLoginService.authenticate:" << ok;
         co_return ok;
     } catch (const std::exception& e) {
@@ -88,20 +98,24 @@ QCoro::Task<bool> BiometricLoginService::authenticate(LocalizationsPtr l10n,
 }
 
 QCoro::Task<BiometricUnlockResult> BiometricLoginService::tryUnlock(LocalizationsPtr l10n) {
-    const bool enabled = co_await isEnabled();
+    auto isEnabledTask = isEnabled();
+    const bool enabled = co_await std::move(isEnabledTask);
     if (!enabled)
         co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::notEnabled,
                                         std::nullopt};
-    const bool passed = co_await authenticate(l10n);
+    auto authenticateTask = authenticate(l10n);
+    const bool passed = co_await std::move(authenticateTask);
     if (!passed)
         co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::cancelled,
                                         std::nullopt};
-    const std::optional<QString> email = co_await m_storage.read(SecureKeys::biometricLoginEmail);
-    const std::optional<QString> password =
-        co_await m_storage.read(SecureKeys::biometricLoginPassword);
+    auto readTask = m_storage.read(SecureKeys::biometricLoginEmail);
+    const std::optional<QString> email = co_await std::move(readTask);
+    auto readTask2 = m_storage.read(SecureKeys::biometricLoginPassword);
+    const std::optional<QString> password = co_await std::move(readTask2);
     if (email && password && !password->isEmpty())
         co_return BiometricUnlockResult{email, BiometricUnlockOutcome::success, password};
-    co_await disable();
+    auto disableTask = disable();
+    co_await std::move(disableTask);
     co_return BiometricUnlockResult{std::nullopt, BiometricUnlockOutcome::missingVault,
                                     std::nullopt};
 }

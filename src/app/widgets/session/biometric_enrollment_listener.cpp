@@ -27,9 +27,11 @@ struct Readiness {
 
 QCoro::Task<Readiness> readReadiness(BiometricLoginService* service) {
     Readiness r;
-    r.supported = co_await service->isDeviceSupported();
+    auto isDeviceSupportedTask = service->isDeviceSupported();
+    r.supported = co_await std::move(isDeviceSupportedTask);
     if (!r.supported) co_return r;
-    r.enabled = co_await service->isEnabled();
+    auto isEnabledTask = service->isEnabled();
+    r.enabled = co_await std::move(isEnabledTask);
     co_return r;
 }
 
