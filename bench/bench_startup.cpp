@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "build_paths.h"
+
 namespace {
 
 struct Marks {

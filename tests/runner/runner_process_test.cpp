@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "engine/client_entry.h"
+#include "runner_paths.h"
 
 namespace {
 

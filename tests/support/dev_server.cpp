@@ -1,5 +1,7 @@
 #include "dev_server.h"
 
+#include "build_paths.h"
+
 #include <QFile>
 
 #include <QCoreApplication>

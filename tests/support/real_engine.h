@@ -3,6 +3,7 @@
 // once per test program. Only for test programs that link the Linux host
 // (runner_linux), which provides EngineLibrary.
 
+#include "build_paths.h"
 #include "engine_library.h"
 
 #include <gtest/gtest.h>
