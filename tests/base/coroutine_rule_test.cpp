@@ -29,12 +29,12 @@ Ledger ledger;
 
 // Its destructor reads none of its own memory, only its address, so a second
 // destruction is counted instead of doing harm.
-class Tracked {
+class LifeTracked {
 public:
-    Tracked() { born(); }
-    Tracked(const Tracked&) { born(); }
-    Tracked(Tracked&&) noexcept { born(); }
-    ~Tracked() {
+    LifeTracked() { born(); }
+    LifeTracked(const LifeTracked&) { born(); }
+    LifeTracked(LifeTracked&&) noexcept { born(); }
+    ~LifeTracked() {
         if (ledger.live.erase(this) == 0) ++ledger.stray;
     }
 
@@ -47,7 +47,7 @@ private:
 
 // An options struct as the app passes them: an aggregate.
 struct Options {
-    Tracked tracked;
+    LifeTracked tracked;
     int id = 0;
 };
 
