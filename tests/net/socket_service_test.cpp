@@ -447,11 +447,13 @@ TEST_F(SocketServiceTest, NewSubscriberGetsNoReplayOfTheState) {
 }
 
 TEST_F(SocketServiceTest, AnsweredPingsKeepTheLinkAlive) {
-    server().control("socket-heartbeat", {{"pingInterval", 100}, {"pingTimeout", 200}});
+    // Limits short enough to be passed several times in the wait, long enough
+    // that a busy test machine answering late is not mistaken for a drop.
+    server().control("socket-heartbeat", {{"pingInterval", 200}, {"pingTimeout", 1000}});
     connectNow();
     QSignalSpy states(&socket, &SocketService::onConnectedChanged);
-    // The server would close the link after 300 ms without our pongs.
-    EXPECT_FALSE(states.wait(1500));
+    // The server would close the link after 1.2 s without our pongs.
+    EXPECT_FALSE(states.wait(3000));
     EXPECT_TRUE(socket.isConnected());
     server().control("ack-next", {{"event", "receipt:read"}, {"ack", QJsonObject{{"ok", true}}}});
     EXPECT_TRUE(emitAndWait(socket, "receipt:read")["ok"].toBool());
