@@ -137,6 +137,12 @@ TEST_F(SetupFixture, BiometricButtonOnlyInLoginWhenSwitchedOn) {
     backend.needsSetup = false;
     answer();
     EXPECT_TRUE(model->showBiometricButton());
+
+    // The button's label is a text: it follows a language switch.
+    QSignalSpy labels(model.get(), &SetupScreenModel::biometricChanged);
+    l10n.setLocale("hu");
+    EXPECT_EQ(labels.count(), 1);
+    EXPECT_EQ(model->biometricLabel(), QString::fromUtf8("Bejelentkezés Face ID-val"));
 }
 
 TEST_F(SetupFixture, NoBiometricButtonWhenSwitchedOffOrUnsupported) {
