@@ -87,12 +87,10 @@ AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     // and every text are right from the start, without a flash of defaults.
     preloadAppIdentityIndex(loadSavedIdentityIndex());
     setPreloadedAppLanguage(loadSavedAppLanguage());
-    auto& language = m_container.read(appLanguageProvider);
-    language.listen(this, [this](AppLanguage, AppLanguage) { refreshLocale(); });
+    m_container.read(appLocalizationsProvider).onSwitch(this, [this] { emit localeChanged(); });
     auto& identity = m_container.read(appIdentityProvider);
     identity.listen(this,
                     [this](const AppIdentityOption&, const AppIdentityOption&) { refreshTitle(); });
-    refreshLocale();
     refreshTitle();
 }
 
@@ -186,11 +184,8 @@ QString AppRoot::userName() const {
     return me ? me->displayName : QString();
 }
 
-void AppRoot::refreshLocale() {
-    const QString next = m_container.read(appLanguageProvider).effectiveLocale();
-    if (next == m_locale) return;
-    m_locale = next;
-    emit localeChanged();
+QString AppRoot::locale() const {
+    return m_container.read(appLocalizationsProvider).texts().localeName();
 }
 
 void AppRoot::refreshTitle() {

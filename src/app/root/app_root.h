@@ -68,7 +68,7 @@ public:
     bool loggedIn() const;
     bool offline() const;
     QString userName() const;
-    QString locale() const { return m_locale; }
+    QString locale() const;
     QString title() const { return m_title; }
     AppToast* toast() const;
     ShellTexts* texts() const;
@@ -104,13 +104,11 @@ signals:
     void titleChanged();
 
 private:
-    void refreshLocale();
     void refreshTitle();
     void setupWindow(QWindow* window);
     QCoro::Task<void> bootstrap(QPointer<QWindow> window);
 
     ProviderContainer& m_container;
-    QString m_locale = QStringLiteral("en");
     QString m_title;
     QPointer<QWindow> m_window;
     BiometricEnrollmentListenerModel* m_enrollment = nullptr;

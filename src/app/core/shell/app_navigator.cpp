@@ -208,9 +208,7 @@ QVariantMap AppNavigator::routeAt(int index) {
 }
 
 QString AppNavigator::pageTitle(const QString& kind) const {
-    const auto* e = routeEntryForKind(kind);
-    if (!e || !e->title) return kind;
-    return m_hooks.l10n ? m_hooks.l10n->text(*e->title) : e->title->en();
+    return routeTitleFor(kind, m_hooks.l10n ? &m_hooks.l10n->texts() : nullptr);
 }
 
 QUrl AppNavigator::pageUrl(const QString& kind) const {

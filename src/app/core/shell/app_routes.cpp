@@ -1,5 +1,7 @@
 #include "core/shell/app_routes.h"
 
+#include "l10n/app_localizations.h"
+
 namespace {
 
 const TextPair kSettingsScreenTitle{"Settings", "Beállítások"};
@@ -95,6 +97,12 @@ const AppRouteEntry* routeEntryForName(const QString& name) {
     for (const auto& e : appRouteTable())
         if (e.name == name) return &e;
     return nullptr;
+}
+
+QString routeTitleFor(const QString& kind, const AppLocalizations* l10n) {
+    const AppRouteEntry* e = routeEntryForKind(kind);
+    if (!e || !e->title) return kind;
+    return l10n ? l10n->text(*e->title) : e->title->en();
 }
 
 std::optional<QString> routeNameFor(const AppPage& page) {

@@ -30,6 +30,11 @@ const QList<AppRouteEntry>& appRouteTable();
 const AppRouteEntry* routeEntryForKind(const QString& kind);
 const AppRouteEntry* routeEntryForName(const QString& name);
 
+class AppLocalizations;
+// The title of a settings-area page in the given texts (English without any);
+// the kind itself for pages outside the table.
+QString routeTitleFor(const QString& kind, const AppLocalizations* l10n);
+
 // The route name of the page's exact kind, or none for pages outside the table.
 std::optional<QString> routeNameFor(const AppPage& page);
 // A new instance of the page's parent page, or none ("settings", pages outside the table).

@@ -5,7 +5,7 @@
 //
 //   auto& l10n = container.read(appLocalizationsProvider);
 //   label = l10n.texts().text(SetupTexts::signIn);
-//   l10n.listen(this, [this](const auto&, const auto&) { emit textsChanged(); });
+//   l10n.onSwitch(this, [this] { emit textsChanged(); });
 
 #include "core/base/providers.h"
 #include "l10n/app_localizations.h"
@@ -23,6 +23,11 @@ public:
 
     const AppLocalizations& texts() const { return *state(); }
     QString text(const TextPair& pair) const { return state()->text(pair); }
+    // Calls `callback` after every language switch, while `context` lives.
+    template <class F>
+    QMetaObject::Connection onSwitch(QObject* context, F&& callback) {
+        return QObject::connect(this, &NotifierBase::changed, context, std::forward<F>(callback));
+    }
     // Switches to the locale's texts; nothing happens when it is already active.
     void setLocale(const QString& locale);
 };

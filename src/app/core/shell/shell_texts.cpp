@@ -16,7 +16,7 @@ const TextPair kOffline{"You're offline — messages will send when you're back"
 
 ShellTexts::ShellTexts(LocalizationsNotifier& l10n, QObject* parent)
     : QObject(parent), m_l10n(l10n) {
-    l10n.listen(this, [this](const LocalizationsPtr&, const LocalizationsPtr&) { emit changed(); });
+    l10n.onSwitch(this, [this] { emit changed(); });
 }
 
 QString ShellTexts::minimise() const {

@@ -15,8 +15,7 @@ const TextPair kSettings{"Settings", "Beállítások"};
 HomeScreenModel::HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
                                  LocalizationsNotifier& l10n, QObject* parent)
     : QObject(parent), m_session(session), m_language(language), m_l10n(l10n) {
-    m_l10n.listen(
-        this, [this](const LocalizationsPtr&, const LocalizationsPtr&) { emit textsChanged(); });
+    m_l10n.onSwitch(this, [this] { emit textsChanged(); });
     m_session.listen(this, [this](const SessionState& prev, const SessionState& next) {
         if (prev.me != next.me) emit textsChanged();
     });

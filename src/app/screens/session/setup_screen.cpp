@@ -64,7 +64,7 @@ SetupScreenModel::SetupScreenModel(Deps deps, QObject* parent)
     , m_deps(std::move(deps))
     , m_clock(m_deps.clock ? *m_deps.clock : Clock::system()) {
     Q_ASSERT(m_deps.l10n);
-    m_deps.l10n->listen(this, [this](const LocalizationsPtr&, const LocalizationsPtr&) {
+    m_deps.l10n->onSwitch(this, [this] {
         emit textsChanged();
         // The biometric button's label is a text too.
         if (m_biometric) emit biometricChanged();

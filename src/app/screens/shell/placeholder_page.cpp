@@ -12,13 +12,11 @@ const TextPair kBack{"Back", "Vissza"};
 PlaceholderPageModel::PlaceholderPageModel(QString kind, LocalizationsNotifier& l10n,
                                            QObject* parent)
     : QObject(parent), m_kind(std::move(kind)), m_l10n(l10n) {
-    m_l10n.listen(
-        this, [this](const LocalizationsPtr&, const LocalizationsPtr&) { emit textsChanged(); });
+    m_l10n.onSwitch(this, [this] { emit textsChanged(); });
 }
 
 QString PlaceholderPageModel::title() const {
-    const AppRouteEntry* entry = routeEntryForKind(m_kind);
-    return entry && entry->title ? m_l10n.text(*entry->title) : m_kind;
+    return routeTitleFor(m_kind, &m_l10n.texts());
 }
 
 QString PlaceholderPageModel::comingSoonText() const {

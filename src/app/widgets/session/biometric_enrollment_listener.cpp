@@ -47,8 +47,7 @@ BiometricEnrollmentListenerModel::BiometricEnrollmentListenerModel(
     BiometricEnrollmentNotifier& offers, BiometricLoginService& service,
     LocalizationsNotifier& l10n, AppToast* toast, QObject* parent)
     : QObject(parent), m_offers(offers), m_service(service), m_l10n(l10n), m_toast(toast) {
-    m_l10n.listen(
-        this, [this](const LocalizationsPtr&, const LocalizationsPtr&) { emit textsChanged(); });
+    m_l10n.onSwitch(this, [this] { emit textsChanged(); });
     m_offers.listen(this, [this](const auto&, const auto& next) {
         // Looked at once the current frame is done, if the listener still exists.
         if (next) QTimer::singleShot(0, this, &BiometricEnrollmentListenerModel::considerOffer);
