@@ -388,3 +388,26 @@ TEST_F(ApiClientServerTest, TranslateAndTranscribe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ApiClientServerTest, FailedReplayIsRecordedOnceWithTheFirstFailure) {
+    signInAndConfigure();
+    QList<int> sunk;
+    client->setFailureSink([&sunk](const ApiError& error) {
+        sunk.append(error.statusCode.value_or(-1));
+        DeviceIssueLog::recordApiError(error);
+    });
+    // The request is refused, the refresh works, and the replay fails too.
+    server().control("fail-next", {{"path", "/api/users"}, {"status", 401}});
+    server().control("fail-next", {{"path", "/api/users"}, {"status", 503}});
+
+    const ApiError error = awaitFailure<ApiError>(client->get("/api/users"));
+    EXPECT_EQ(error.statusCode, 401);
+    EXPECT_EQ(requestsTo("/api/auth/refresh").size(), 1);
+    EXPECT_EQ(requestsTo("/api/users").size(), 2);
+    EXPECT_EQ(sunk, QList<int>{401});
+    EXPECT_TRUE(DeviceIssueLog::pendingRecords().isEmpty());
+}
+
+}  // namespace

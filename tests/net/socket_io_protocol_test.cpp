@@ -170,8 +170,36 @@ TEST(EngineIoCodec, HandshakeNeedsSidAndSaneTimers) {
         R"({"sid":"a","pingInterval":1,"pingTimeout":-5})",
         R"({"sid":"a","pingInterval":1e300,"pingTimeout":1})",
         R"({"sid":"a","pingInterval":1,"pingTimeout":1)",
+        // Numbers no integer holds are refused, never converted.
+        R"({"sid":"a","pingInterval":1,"pingTimeout":1,"maxPayload":1e26})",
+        R"({"sid":"a","pingInterval":1,"pingTimeout":1,"maxPayload":-1})",
+        R"({"sid":"a","pingInterval":1,"pingTimeout":1,"maxPayload":1e300})",
     };
     for (const char* text : bad) EXPECT_FALSE(parseEngineIoHandshake(text).has_value()) << text;
+}
+
+TEST(SocketIoCodec, TooDeepPayloadIsToldApartFromAMalformedOne) {
+    const auto deep = [](int depth) {
+        return QStringLiteral("2[\"message:new\",") + QString(depth, QLatin1Char('[')) +
+               QString(depth, QLatin1Char(']')) + QLatin1Char(']');
+    };
+    const struct {
+        QString payload;
+        SocketIoDecodeError why;
+    } cases[] = {
+        {deep(10), SocketIoDecodeError::None},
+        {deep(2000), SocketIoDecodeError::NestedTooDeep},
+        {deep(2000).chopped(1), SocketIoDecodeError::NestedTooDeep},
+        {QStringLiteral("2[\"a\",}"), SocketIoDecodeError::Malformed},
+        {QStringLiteral("9"), SocketIoDecodeError::Malformed},
+        {QString(), SocketIoDecodeError::Malformed},
+    };
+    for (const auto& c : cases) {
+        SocketIoDecodeError why = SocketIoDecodeError::Malformed;
+        const auto packet = decodeSocketIoPacket(c.payload, &why);
+        EXPECT_EQ(why, c.why) << c.payload.left(40).toStdString();
+        EXPECT_EQ(packet.has_value(), c.why == SocketIoDecodeError::None);
+    }
 }
 
 TEST(SocketIoCodec, JsonValueTextGivesPlainTextForEveryType) {

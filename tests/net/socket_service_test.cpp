@@ -470,3 +470,54 @@ TEST_F(SocketServiceTest, MissingPingsCountAsADrop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value nested `depth` arrays deep around one object.
+QJsonValue nested(int depth) {
+    QJsonValue value = QJsonObject{{"id", "deep"}};
+    for (int i = 0; i < depth; ++i) value = QJsonArray{value};
+    return value;
+}
+
+TEST_F(SocketServiceTest, HandshakeNumberBeyondAnyIntegerIsRefused) {
+    // 1e26 would overflow every integer type; converting it is undefined.
+    server().control("socket-max-payload", {{"maxPayload", 1e26}});
+    QSignalSpy states(&socket, &SocketService::onConnectedChanged);
+    socket.connect(accessToken(server()));
+    ASSERT_EQ(nextConnectedState(states), false);
+    EXPECT_FALSE(socket.isConnected());
+    EXPECT_EQ(connectErrors, QStringList{"invalid handshake"});
+
+    // A sound number again: the next connect works.
+    server().control("socket-max-payload", {{"maxPayload", 1000000}});
+    connectNow();
+}
+
+TEST_F(SocketServiceTest, PayloadNestedTooDeepIsDroppedAndLoggedAndTheLinkStaysUp) {
+    connectNow();
+    QSignalSpy messages(&socket.onMessageNew(), &SocketEventStream::received);
+    QSignalSpy states(&socket, &SocketService::onConnectedChanged);
+    QStringList lines;
+    g_logLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        g_logLines = nullptr;
+    });
+
+    // Beyond the JSON parser's depth of 1024, and within it.
+    server().control("emit", {{"event", "message:new"},
+                              {"args", QJsonArray{QJsonObject{{"deep", nested(1500)}}}}});
+    server().control("emit", {{"event", "message:new"},
+                              {"payload", QJsonObject{{"id", "m2"}, {"deep", nested(100)}}}});
+    ASSERT_TRUE(eventually([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][0].toJsonObject()["id"].toString(), "m2");
+    EXPECT_TRUE(socket.isConnected());
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_EQ(lines.filter("nested too deeply").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(emitAndWait(socket, "link:probe")["ok"].toBool());  // still answered
+}
+
+}  // namespace

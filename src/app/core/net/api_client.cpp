@@ -172,7 +172,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     } else if (!authPath && isTransientNetworkError(first)) {
         notifyTransient();
     }
-    if (m_failureSink && !first.extraIsTrue(kPausedReject)) {
+    // A replay's own failure is dropped: the call that replayed it reports
+    // the first failure, so one failed request is recorded once.
+    if (m_failureSink && !first.extraIsTrue(kPausedReject) && !first.extraIsTrue(kRetried)) {
         try {
             m_failureSink(first);
         } catch (...) {

@@ -169,7 +169,15 @@ void SocketIoConnection::onEnginePacket(const QString& frame) {
 }
 
 void SocketIoConnection::onSocketIoPacket(const QString& payload) {
-    const std::optional<SocketIoPacket> packet = decodeSocketIoPacket(payload);
+    SocketIoDecodeError why = SocketIoDecodeError::None;
+    const std::optional<SocketIoPacket> packet = decodeSocketIoPacket(payload, &why);
+    if (!packet && why == SocketIoDecodeError::NestedTooDeep) {
+        // The framing was sound; only this payload is beyond what we parse.
+        qCWarning(lcSocket).noquote()
+            << QStringLiteral("socket dropped a packet nested too deeply (%1 characters)")
+                   .arg(payload.size());
+        return;
+    }
     if (!packet) {
         finish(QStringLiteral("parse error"), QStringLiteral("parse error"), QJsonValue());
         return;

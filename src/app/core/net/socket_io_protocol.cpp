@@ -10,10 +10,11 @@ namespace {
 // containers, so the text is parsed as the single element of an array; text
 // that is not exactly one value ("1,2", "1],[2") fails to parse or gives a
 // different count and is refused.
-std::optional<QJsonValue> parseJsonValue(const QString& text) {
+std::optional<QJsonValue> parseJsonValue(const QString& text, bool* tooDeep = nullptr) {
     QJsonParseError error{};
     const QJsonDocument doc =
         QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
+    if (tooDeep) *tooDeep = error.error == QJsonParseError::DeepNesting;
     if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
     const QJsonArray array = doc.array();
     if (array.size() != 1) return std::nullopt;
@@ -106,16 +107,28 @@ std::optional<EngineIoHandshake> parseEngineIoHandshake(const QString& data) {
     if (!(intervalMs > 0 && intervalMs <= kMaxMs) || !(timeoutMs > 0 && timeoutMs <= kMaxMs)) {
         return std::nullopt;
     }
+    // A number outside what an integer of ours holds ("maxPayload": 1e26) is
+    // refused before any conversion, which would be undefined behaviour.
+    constexpr double kMaxPayload = 9007199254740992.0;  // 2^53, exact in a double
+    const QJsonValue maxPayload = object.value(QStringLiteral("maxPayload"));
+    double maxPayloadBytes = 0;
+    if (maxPayload.isDouble()) {
+        maxPayloadBytes = maxPayload.toDouble();
+        if (!(maxPayloadBytes >= 0 && maxPayloadBytes <= kMaxPayload)) return std::nullopt;
+    }
     EngineIoHandshake handshake;
     handshake.sid = sid.toString();
     handshake.pingIntervalMs = static_cast<int>(intervalMs);
     handshake.pingTimeoutMs = static_cast<int>(timeoutMs);
-    const QJsonValue maxPayload = object.value(QStringLiteral("maxPayload"));
-    handshake.maxPayload = maxPayload.isDouble() ? static_cast<qint64>(maxPayload.toDouble()) : 0;
+    handshake.maxPayload = static_cast<qint64>(maxPayloadBytes);
     return handshake;
 }
 
-std::optional<SocketIoPacket> decodeSocketIoPacket(const QString& payload) {
+std::optional<SocketIoPacket> decodeSocketIoPacket(const QString& payload,
+                                                   SocketIoDecodeError* error) {
+    SocketIoDecodeError ignored = SocketIoDecodeError::None;
+    SocketIoDecodeError& why = error ? *error : ignored;
+    why = SocketIoDecodeError::Malformed;
     if (payload.isEmpty()) return std::nullopt;
     const QChar typeChar = payload.at(0);
     if (typeChar < QLatin1Char('0') || typeChar > QLatin1Char('6')) return std::nullopt;
@@ -150,10 +163,13 @@ std::optional<SocketIoPacket> decodeSocketIoPacket(const QString& payload) {
     }
 
     if (i < size) {
-        const std::optional<QJsonValue> data = parseJsonValue(payload.mid(i));
+        bool tooDeep = false;
+        const std::optional<QJsonValue> data = parseJsonValue(payload.mid(i), &tooDeep);
+        if (tooDeep) why = SocketIoDecodeError::NestedTooDeep;
         if (!data || !isPayloadValid(packet.type, *data)) return std::nullopt;
         packet.data = *data;
     }
+    why = SocketIoDecodeError::None;
     return packet;
 }
 

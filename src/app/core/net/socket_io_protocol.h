@@ -62,10 +62,16 @@ QString encodeEngineIoPacket(const EngineIoPacket& packet);
 
 std::optional<EngineIoHandshake> parseEngineIoHandshake(const QString& data);
 
+// Why a Socket.IO payload gave no packet. A payload nested deeper than the
+// JSON parser goes is well-formed as far as the protocol is concerned: the
+// connection may drop that one packet and carry on.
+enum class SocketIoDecodeError { None, Malformed, NestedTooDeep };
+
 // Decodes the payload of an Engine.IO message packet. Binary packets are
 // decoded as far as their header (their attachments travel in binary frames,
 // which this client never asks for).
-std::optional<SocketIoPacket> decodeSocketIoPacket(const QString& payload);
+std::optional<SocketIoPacket> decodeSocketIoPacket(const QString& payload,
+                                                   SocketIoDecodeError* error = nullptr);
 QString encodeSocketIoPacket(const SocketIoPacket& packet);
 
 // Helpers for the packets this client sends.
