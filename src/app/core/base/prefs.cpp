@@ -1,5 +1,7 @@
 #include "core/base/prefs.h"
 
+#include "platform/private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -32,7 +34,10 @@ void Prefs::overridePath(const QString& iniPath) {
 }
 
 Prefs::Prefs(const QString& iniPath) {
-    QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    // Made private before the first write: the file is saved by replacing it,
+    // and the replacement keeps the permissions of the file it replaces.
+    makePrivateFolder(QFileInfo(iniPath).absolutePath());
+    makePrivateFile(iniPath, true);
     m_settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
 }
 

@@ -105,6 +105,13 @@ void LocalDbConnection::exec(QSqlQuery& query) {
     }
 }
 
+bool LocalDbConnection::next(QSqlQuery& query) {
+    if (query.next()) return true;
+    const QSqlError error = query.lastError();
+    if (error.isValid()) throw LocalDbFailure(error.text(), error.nativeErrorCode().toInt());
+    return false;
+}
+
 QSqlQuery LocalDbConnection::run(const QString& sql, const QVariantList& values) {
     QSqlQuery query = prepare(sql);
     for (const QVariant& value : values) {

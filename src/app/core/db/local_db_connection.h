@@ -7,6 +7,7 @@
 
 #include <QCoroFuture>
 #include <QPromise>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -31,13 +32,25 @@ public:
 
     bool isOpen() const { return m_open; }
     // Opens, creates or upgrades the file; throws LocalDbFailure. A file that is
-    // not a database or is damaged is moved aside and a new one is made.
+    // not a database or is damaged (found so now, or by a query of an earlier
+    // run) is moved aside and a new one is made with every row that could
+    // still be read from it. Damaged copies older than a week are deleted.
     void open();
+
+    // A failed statement; damage found by any query marks the file so that
+    // the next open salvages it.
+    void noteFailure(const LocalDbFailure& failure);
+    static bool isDamage(int sqliteCode);
+    // Deletes every damaged copy set aside beside the file.
+    void removeDamagedCopies() { removeDamagedCopiesOlderThan(-1); }
 
     // Prepares sql, binds the values in order and runs it; throws on failure.
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
     QSqlQuery prepare(const QString& sql);
     static void exec(QSqlQuery& query);
+    // The next row: false at the end; throws when reading fails, so a damaged
+    // page is never taken for the end of the rows.
+    static bool next(QSqlQuery& query);
 
     // Runs fn inside BEGIN IMMEDIATE ... COMMIT; rolls back and rethrows when
     // fn or the commit fails.
@@ -55,15 +68,30 @@ public:
 
     const LocalDbOptions& options() const { return m_options; }
 
+    // True the first time `what` is reported on this connection, so a damaged
+    // row read at every flush is logged once.
+    bool reportOnce(const QString& what) {
+        if (m_reported.contains(what)) return false;
+        m_reported.insert(what);
+        return true;
+    }
+
     static QVariantMap rowMap(const QSqlQuery& query);
     static QVariant nullableText(const std::optional<QString>& text);
     static std::optional<QString> optionalText(const QVariant& value);
 
 private:
     void openOnce();
+    void openFile();
     void migrate();
     void closeConnection();
     QString moveAside();
+    QString markerPath() const { return m_path + QStringLiteral("-salvage"); }
+    void salvage(const QString& reason);
+    // Copies every readable row of the file at `from` into the open new file
+    // and gives the rows kept per table, in the order they were copied.
+    QList<QPair<QString, int>> copyReadableRows(const QString& from);
+    void removeDamagedCopiesOlderThan(qint64 ageMs);
     void rollbackQuietly();
     QSqlDatabase database() const;
 
@@ -71,6 +99,7 @@ private:
     LocalDbOptions m_options;
     QString m_connectionName;
     bool m_open = false;
+    QSet<QString> m_reported;
 };
 
 void logLocalDbFailure(const char* operation, const QString& error);
@@ -92,6 +121,12 @@ QFuture<T> LocalDb::submit(const char* operation, Report report, T empty,
         if (connection->isOpen()) {
             try {
                 result = work(*connection);
+            } catch (const LocalDbFailure& e) {
+                result = empty;
+                connection->noteFailure(e);
+                if (report == Report::Logged) {
+                    logLocalDbFailure(operation, QString::fromUtf8(e.what()));
+                }
             } catch (const std::exception& e) {
                 result = empty;
                 if (report == Report::Logged) {

@@ -22,7 +22,7 @@ QList<Row> readRows(QSqlQuery& query, const char* operation, bool report) {
     QList<Row> rows;
     int refused = 0;
     QString lastError;
-    while (query.next()) {
+    while (LocalDbConnection::next(query)) {
         try {
             rows.append(Row::fromMap(LocalDbConnection::rowMap(query)));
         } catch (const JournalRowError& e) {
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<JournalProfileRow>> LocalDb::loadJournalProfile() {
                 "SELECT phone, address, updatedAtMs, dirty FROM journal_profile WHERE id = 1 "
                 "LIMIT 1"));
             JournalProfileRow row;
-            if (query.next()) {
+            if (LocalDbConnection::next(query)) {
                 row.phone = query.value(0).isNull() ? QString() : query.value(0).toString();
                 row.address = query.value(1).isNull() ? QString() : query.value(1).toString();
                 row.updatedAtMs = journalIntFromColumn(query.value(2));
@@ -126,7 +126,7 @@ QCoro::Task<std::optional<JournalItemRow>> LocalDb::loadJournalItem(QString loca
         [localId](LocalDbConnection& db) -> std::optional<JournalItemRow> {
             QSqlQuery query =
                 db.run(kItemColumns + QStringLiteral(" WHERE localId = ? LIMIT 1"), {localId});
-            if (!query.next()) {
+            if (!LocalDbConnection::next(query)) {
                 return std::nullopt;
             }
             return JournalItemRow::fromMap(LocalDbConnection::rowMap(query));
@@ -193,7 +193,7 @@ QCoro::Task<std::optional<QString>> LocalDb::journalSyncMeta(QString key) {
         [key](LocalDbConnection& db) -> std::optional<QString> {
             QSqlQuery query = db.run(
                 QStringLiteral("SELECT value FROM journal_sync_meta WHERE key = ? LIMIT 1"), {key});
-            if (!query.next()) {
+            if (!LocalDbConnection::next(query)) {
                 return std::nullopt;
             }
             return LocalDbConnection::optionalText(query.value(0));
@@ -220,7 +220,7 @@ QCoro::Task<std::optional<QJsonObject>> LocalDb::loadPreUpdateRelease(QString pl
                                                     "savedAtMs FROM app_update_previous "
                                                     "WHERE platform = ? LIMIT 1"),
                                      {platform});
-            if (!query.next()) {
+            if (!LocalDbConnection::next(query)) {
                 return std::nullopt;
             }
             const QVariantMap row = LocalDbConnection::rowMap(query);
@@ -262,7 +262,7 @@ QCoro::Task<std::optional<KelvixCacheEntry>> LocalDb::loadKelvixCache(QString ke
             QSqlQuery query = db.run(
                 QStringLiteral("SELECT json, updatedAtMs FROM kelvix_cache WHERE key = ? LIMIT 1"),
                 {key});
-            if (!query.next()) {
+            if (!LocalDbConnection::next(query)) {
                 return std::nullopt;
             }
             return KelvixCacheEntry{decodeJsonValue(query.value(0).toString()),

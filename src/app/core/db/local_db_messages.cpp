@@ -115,7 +115,7 @@ QCoro::Task<QList<QJsonObject>> LocalDb::loadMessages(QString conversationId, in
             QSqlQuery query = db.run(sql, values);
             QList<QJsonObject> result;
             int unreadable = 0;
-            while (query.next()) {
+            while (LocalDbConnection::next(query)) {
                 QJsonParseError error{};
                 const QJsonDocument doc =
                     QJsonDocument::fromJson(query.value(0).toString().toUtf8(), &error);
@@ -141,7 +141,7 @@ QCoro::Task<bool> LocalDb::hasMessageId(QString id) {
         submit<bool>("hasMessageId", Report::Logged, false, [id](LocalDbConnection& db) {
             QSqlQuery query =
                 db.run(QStringLiteral("SELECT id FROM messages WHERE id = ? LIMIT 1"), {id});
-            return query.next();
+            return LocalDbConnection::next(query);
         }));
 }
 
@@ -186,7 +186,7 @@ QCoro::Task<std::optional<QJsonArray>> LocalDb::loadSnapshot(QString key) {
         [key](LocalDbConnection& db) -> std::optional<QJsonArray> {
             QSqlQuery query =
                 db.run(QStringLiteral("SELECT json FROM snapshots WHERE key = ? LIMIT 1"), {key});
-            if (!query.next()) {
+            if (!LocalDbConnection::next(query)) {
                 return std::nullopt;
             }
             const QJsonDocument doc = parseJson(query.value(0).toString());
@@ -234,13 +234,23 @@ QCoro::Task<QList<OutboxEntry>> LocalDb::loadOutbox(std::optional<QString> conve
                              {*conversationId})
                     : db.run(columns + QStringLiteral(" ORDER BY createdAtMs ASC, rowid ASC"));
             QList<OutboxEntry> result;
-            while (query.next()) {
+            while (LocalDbConnection::next(query)) {
                 OutboxEntry entry;
                 entry.id = query.value(0).toString();
                 entry.conversationId = query.value(1).toString();
-                const QJsonDocument payload = parseJson(query.value(2).toString());
-                if (!payload.isObject()) {
-                    throw LocalDbFailure(QStringLiteral("an outbox payload is not a map"));
+                QJsonParseError error{};
+                const QJsonDocument payload =
+                    QJsonDocument::fromJson(query.value(2).toString().toUtf8(), &error);
+                if (error.error != QJsonParseError::NoError || !payload.isObject()) {
+                    // One unreadable row must not hold back the others. It stays
+                    // in the table (removeOutbox and purgeConversation still
+                    // reach it) and is reported once, not at every flush.
+                    if (db.reportOnce(QStringLiteral("outbox:") + entry.id)) {
+                        logLocalDbFailure(
+                            "loadOutbox",
+                            QStringLiteral("skipped the unreadable payload of %1").arg(entry.id));
+                    }
+                    continue;
                 }
                 entry.payload = payload.object();
                 entry.attempts = query.value(3).toInt();
@@ -260,7 +270,7 @@ QCoro::Task<int> LocalDb::outboxCount(std::optional<QString> conversationId) {
                     ? db.run(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE conversationId = ?"),
                              {*conversationId})
                     : db.run(QStringLiteral("SELECT COUNT(*) FROM outbox"));
-            return query.next() ? query.value(0).toInt() : 0;
+            return LocalDbConnection::next(query) ? query.value(0).toInt() : 0;
         }));
 }
 
@@ -291,7 +301,7 @@ QCoro::Task<std::optional<LocalDraft>> LocalDb::loadDraft(QString conversationId
             QSqlQuery query = db.run(QStringLiteral("SELECT text, replyToId, editingId FROM drafts "
                                                     "WHERE conversationId = ? LIMIT 1"),
                                      {conversationId});
-            if (!query.next()) {
+            if (!LocalDbConnection::next(query)) {
                 return std::nullopt;
             }
             return LocalDraft{query.value(0).toString(),
@@ -347,6 +357,8 @@ QCoro::Task<bool> LocalDb::clear() {
                 db.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
             }
         });
+        // Copies of a damaged file hold the signed-out user's messages too.
+        db.removeDamagedCopies();
         return true;
     }));
 }

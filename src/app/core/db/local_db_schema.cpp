@@ -1,6 +1,9 @@
 // Opening the file, and the schema with its version steps.
 
+#include "core/base/clock.h"
 #include "core/db/local_db_connection.h"
+
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -74,43 +77,57 @@ void runStep(LocalDbConnection& db, const std::array<const char*, N>& statements
     }
 }
 
-bool isDamaged(const LocalDbFailure& failure) {
-    const int primary = failure.sqliteCode & 0xff;
-    return primary == kSqliteNotADb || primary == kSqliteCorrupt;
-}
+constexpr qint64 kDamagedCopyLifetimeMs = 7LL * 24 * 60 * 60 * 1000;
 
 }  // namespace
+
+bool LocalDbConnection::isDamage(int sqliteCode) {
+    const int primary = sqliteCode & 0xff;
+    return primary == kSqliteNotADb || primary == kSqliteCorrupt;
+}
 
 void LocalDbConnection::open() {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         throw LocalDbFailure(QStringLiteral("the QSQLITE driver is not available"));
     }
-    try {
-        openOnce();
-    } catch (const LocalDbFailure& failure) {
-        closeConnection();
-        if (!isDamaged(failure)) {
-            throw;
-        }
-        // A file SQLite cannot read would keep the store closed on every start.
-        // Keep its bytes beside it for recovery and start a new file.
-        const QString aside = moveAside();
-        logLocalDbFailure("init", QStringLiteral("%1; the damaged file was moved to %2")
-                                      .arg(QString::fromUtf8(failure.what()), aside));
+    removeDamagedCopiesOlderThan(kDamagedCopyLifetimeMs);
+    QString damage;
+    if (QFile::exists(markerPath())) {
+        damage = QStringLiteral("a query of an earlier run found the file damaged");
+    } else {
         try {
             openOnce();
-        } catch (...) {
+            return;
+        } catch (const LocalDbFailure& failure) {
             closeConnection();
-            throw;
+            if (!isDamage(failure.sqliteCode)) {
+                throw;
+            }
+            damage = QString::fromUtf8(failure.what());
         }
     }
+    // A file SQLite cannot read would keep the store closed on every start.
+    // Keep its bytes beside it and start a new file with what still reads.
+    salvage(damage);
 }
 
 void LocalDbConnection::openOnce() {
+    openFile();
+    migrate();
+    m_open = true;
+}
+
+void LocalDbConnection::openFile() {
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!makePrivateFolder(info.absolutePath()) && !info.absoluteDir().exists()) {
         throw LocalDbFailure(
             QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    }
+    // Made before SQLite opens it: its journals take the file's permissions.
+    makePrivateFile(m_path, true);
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        const QString sidePath = m_path + QLatin1String(side);
+        if (QFileInfo::exists(sidePath)) makePrivateFile(sidePath);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_path);
@@ -120,8 +137,6 @@ void LocalDbConnection::openOnce() {
         const QSqlError error = db.lastError();
         throw LocalDbFailure(error.text(), error.nativeErrorCode().toInt());
     }
-    migrate();
-    m_open = true;
 }
 
 // Reads the stored version and runs the missing steps in one write
@@ -175,16 +190,19 @@ void LocalDbConnection::closeConnection() {
 }
 
 QString LocalDbConnection::moveAside() {
-    const QString suffix = QStringLiteral(".damaged-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const Clock& clock = m_options.clock ? *m_options.clock : Clock::system();
+    const QString suffix = QStringLiteral(".damaged-%1").arg(clock.now().toMSecsSinceEpoch());
     const QString aside = m_path + suffix;
     if (!QFile::rename(m_path, aside)) {
         throw LocalDbFailure(QStringLiteral("cannot move the damaged file %1 aside").arg(m_path));
     }
+    makePrivateFile(aside);
     // A journal left beside the damaged file belongs to it, not to the new one.
     for (const char* side : {"-journal", "-wal", "-shm"}) {
         const QString sidePath = m_path + QLatin1String(side);
         if (QFile::exists(sidePath)) {
             QFile::rename(sidePath, aside + QLatin1String(side));
+            makePrivateFile(aside + QLatin1String(side));
         }
     }
     return aside;
