@@ -476,3 +476,43 @@ TEST_F(LocalDbTest, FolderAndFilesArePrivateAfterARecoveryAndARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocalDbTest, SalvageCarriesTablesAndColumnsThisBuildDoesNotKnow) {
+    {
+        auto db = openDb();
+        ASSERT_TRUE(wait(db->upsertMessages({message(1), message(2)})));
+        ASSERT_TRUE(wait(db->enqueueOutbox("c1", "t1", std::nullopt, {{"text", "x"}})));
+    }
+    {
+        // A newer build's additions to the file.
+        RawDb raw(dbPath());
+        raw.exec("ALTER TABLE messages ADD COLUMN accountId TEXT");
+        raw.exec("UPDATE messages SET accountId = 'u1'");
+        raw.exec("CREATE TABLE held_outbox (id TEXT PRIMARY KEY, accountId TEXT NOT NULL)");
+        raw.exec("CREATE INDEX idx_held_account ON held_outbox (accountId)");
+        raw.exec("INSERT INTO held_outbox VALUES ('t9', 'u2')");
+        raw.exec("PRAGMA user_version = 7");
+    }
+    // A query of the last run met damage: this start salvages the file.
+    ASSERT_TRUE(QFile(dbPath() + "-salvage").open(QIODevice::WriteOnly));
+    LogCapture log;
+    auto db = openDb();
+    EXPECT_TRUE(log.contains("rows kept: outbox 1, drafts 0, snapshots 0, messages 2"))
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(wait(db->loadMessages("c2", 10)).size(), 1);
+    EXPECT_EQ(wait(db->outboxCount()), 1);
+    db.reset();
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.column("SELECT accountId FROM messages"), QStringList({"u1", "u1"}));
+    EXPECT_EQ(raw.column("SELECT id || accountId FROM held_outbox"), QStringList{"t9u2"});
+    EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                         "ORDER BY name"),
+              QStringList({"idx_held_account", "idx_journal_attach_item", "idx_journal_items_kind",
+                           "idx_messages_conv", "idx_outbox_conv"}));
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 7);
+    EXPECT_FALSE(QFile::exists(dbPath() + "-salvage"));
+}
+
+}  // namespace
