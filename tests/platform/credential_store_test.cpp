@@ -3,7 +3,10 @@
 #include "core/session/secure_storage.h"
 #include "platform/credential_codec.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -96,33 +99,120 @@ TEST_F(Store, RemoveAllDeletesFileAndKeySoTheNextFileGetsAFreshKey) {
     EXPECT_EQ(store->keys(), QStringList{QStringLiteral("b")});
 }
 
-class DamagedStore : public StoreFolder, public ::testing::WithParamInterface<Damage> {};
+// The entries a store holds in the damage cases: tokens and the end-to-end
+// keys that live in the same file.
+const QMap<QString, QString> kEntries = {
+    {QStringLiteral("accessToken"), QStringLiteral("token")},
+    {QStringLiteral("refreshToken"), QStringLiteral("refresh")},
+    {QStringLiteral("e2e_device_id"), QStringLiteral("device-7")},
+    {QStringLiteral("e2e_identity_private"), QStringLiteral("private-key")},
+    {QStringLiteral("e2e_session_c1"), QStringLiteral("session-key")},
+    {QStringLiteral("journal_vault_key_v1"), QStringLiteral("journal-key")},
+};
 
-TEST_P(DamagedStore, EveryAccessFailsAsCorruptionAndRemoveAllResetsIt) {
-    auto store = openStore();
-    store->write(QStringLiteral("accessToken"), QStringLiteral("token"));
-    store->write(QStringLiteral("e2e_identity_private"), QStringLiteral("key"));
+// How many entries each damage leaves readable.
+int entriesLeft(Damage d) {
+    switch (d) {
+        case Damage::FlippedCiphertext:  // inside the first entry
+        case Damage::FlippedTag:         // inside the last entry
+            return int(kEntries.size()) - 1;
+        case Damage::Truncated:  // the entries of the first half
+            return 3;
+        default:  // no key, or nothing that can be told from noise
+            return 0;
+    }
+}
+
+class DamagedStore : public StoreFolder, public ::testing::WithParamInterface<Damage> {
+protected:
+    QStringList asideCopies() const {
+        return QDir(QFileInfo(storePath()).absolutePath())
+            .entryList({QStringLiteral("secure_storage.dat.damaged-*")});
+    }
+};
+
+TEST_P(DamagedStore, ReadableEntriesStayTheDamagedBytesGoAsideAndWritesWork) {
+    {
+        auto store = openStore();
+        for (auto it = kEntries.cbegin(); it != kEntries.cend(); ++it) {
+            store->write(it.key(), it.value());
+        }
+    }
     damage(GetParam(), storePath(), keyPath());
+    const QByteArray damaged = contents(storePath());
 
     auto reopened = openStore();
-    try {
-        reopened->read(QStringLiteral("accessToken"));
-        FAIL() << "a damaged store was read";
-    } catch (const CredentialStoreError& e) {
-        EXPECT_TRUE(AppSecureStorage::isCorruption(e.message())) << e.what();
-        EXPECT_FALSE(e.message().contains(QLatin1String("token")));
+    QStringList kept;
+    for (auto it = kEntries.cbegin(); it != kEntries.cend(); ++it) {
+        try {
+            const std::optional<QString> value = reopened->read(it.key());
+            if (value) {
+                EXPECT_EQ(*value, it.value()) << "a damaged entry read as another value";
+                kept << it.key();
+            }
+        } catch (const CredentialStoreError& e) {
+            // Only a key out of reach fails, and never as corruption.
+            EXPECT_EQ(GetParam(), Damage::MissingKey) << e.what();
+            EXPECT_FALSE(AppSecureStorage::isCorruption(e.message())) << e.what();
+            EXPECT_FALSE(e.message().contains(it.value()));
+        }
     }
-    EXPECT_THROW(reopened->keys(), CredentialStoreError);
-    EXPECT_THROW(reopened->write(QStringLiteral("x"), QStringLiteral("y")), CredentialStoreError);
-    EXPECT_TRUE(QFile::exists(storePath())) << "a failed access must not touch the file";
+    EXPECT_EQ(kept.size(), entriesLeft(GetParam())) << kept.join(' ').toStdString();
 
-    reopened->removeAll();
-    reopened->write(QStringLiteral("x"), QStringLiteral("y"));
-    EXPECT_EQ(openStore()->keys(), QStringList{QStringLiteral("x")});
+    reopened->write(QStringLiteral("accessToken"), QStringLiteral("fresh"));
+    const QStringList aside = asideCopies();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(contents(QFileInfo(storePath()).absolutePath() + '/' + aside[0]), damaged);
+
+    auto restarted = openStore();
+    EXPECT_EQ(restarted->read(QStringLiteral("accessToken")), QStringLiteral("fresh"));
+    QStringList expectedKeys = kept;
+    if (!expectedKeys.contains(QStringLiteral("accessToken"))) expectedKeys << "accessToken";
+    expectedKeys.sort();
+    EXPECT_EQ(restarted->keys(), expectedKeys);
+    for (const QString& key : kept) {
+        if (key != QLatin1String("accessToken")) {
+            EXPECT_EQ(restarted->read(key), kEntries.value(key));
+        }
+    }
+    EXPECT_EQ(asideCopies().size(), 1) << "a sound store is never set aside again";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDamage, DamagedStore, ::testing::ValuesIn(kAllDamage),
                          [](const auto& info) { return std::string(damageName(info.param)); });
+
+TEST_F(Store, OlderSingleBlobFileIsReadAndRewrittenEntryByEntry) {
+    // The layout of earlier builds: "QSS1", placement, nonce, one sealed blob.
+    auto store = openStore();
+    store->write(QStringLiteral("seed"), QStringLiteral("x"));  // makes the key file
+    const QByteArray key = contents(keyPath());
+    const std::vector<std::uint8_t> plain =
+        credential_codec::encode({{"accessToken", "old-token"}, {"e2e_device_id", "old-device"}});
+    const QByteArray header = QByteArray("QSS1") + char(2);
+    const QByteArray nonce(12, '\x01');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    QByteArray out(int(plain.size()) + 16, '\0');
+    int len = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    ASSERT_TRUE(EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
+                                   reinterpret_cast<const unsigned char*>(key.constData()),
+                                   reinterpret_cast<const unsigned char*>(nonce.constData())));
+    ASSERT_TRUE(EVP_EncryptUpdate(ctx, nullptr, &len,
+                                  reinterpret_cast<const unsigned char*>(header.constData()), 5));
+    ASSERT_TRUE(EVP_EncryptUpdate(ctx, o, &len, plain.data(), int(plain.size())));
+    ASSERT_TRUE(EVP_EncryptFinal_ex(ctx, o + len, &len));
+    ASSERT_TRUE(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, o + plain.size()));
+    EVP_CIPHER_CTX_free(ctx);
+    overwrite(storePath(), header + nonce + out);
+
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->read(QStringLiteral("accessToken")), QStringLiteral("old-token"));
+    reopened->write(QStringLiteral("me"), QStringLiteral("{}"));
+    EXPECT_TRUE(contents(storePath()).startsWith("QSS2"));
+    EXPECT_EQ(openStore()->keys(),
+              QStringList({QStringLiteral("accessToken"), QStringLiteral("e2e_device_id"),
+                           QStringLiteral("me")}));
+}
 
 TEST_F(Store, KeyHeldBySecretServiceOutOfReachIsNotCorruption) {
     // A file whose header says its key is in the Secret Service, opened where

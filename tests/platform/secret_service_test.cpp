@@ -5,6 +5,8 @@
 #include "platform/linux/secret_service_client.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 // These run inside a D-Bus session of their own with gnome-keyring (the
@@ -58,18 +60,28 @@ TEST_F(SecretService, KeyLivesInTheSecretServiceAndNotInAKeyFile) {
     EXPECT_EQ(restarted->keys(), QStringList{SecureKeys::refreshToken});
 }
 
-TEST_F(SecretService, KeyGoneFromTheKeyringIsRecoveredByTheWrapper) {
-    openAutomatic()->write(SecureKeys::accessToken, QStringLiteral("a"));
+TEST_F(SecretService, KeyringItemMissingIsNotDamageAndTheNextWriteStartsAnew) {
+    auto first = openAutomatic();
+    first->write(SecureKeys::accessToken, QStringLiteral("a"));
+    first->write(QStringLiteral("e2e_identity_private"), QStringLiteral("priv"));
+    const QByteArray before = contents(storePath());
     secretToolClear();
     ASSERT_TRUE(secretToolLookup().isEmpty());
 
+    // Reads find the key out of reach: nothing is wiped or moved.
     AppSecureStorage storage(openAutomatic());
     EXPECT_EQ(awaitTask(storage.read(SecureKeys::accessToken)), std::nullopt);
-    EXPECT_FALSE(QFile::exists(storePath()));
+    EXPECT_EQ(contents(storePath()), before);
 
+    // The next write keeps the old file aside and starts a new store.
     awaitTask(storage.write(SecureKeys::accessToken, QStringLiteral("b")));
     EXPECT_EQ(secretToolLookup().size(), 44);
     EXPECT_EQ(awaitTask(storage.read(SecureKeys::accessToken)), QStringLiteral("b"));
+    EXPECT_EQ(storage.store()->keys(), QStringList{SecureKeys::accessToken});
+    const QStringList aside = QDir(QFileInfo(storePath()).absolutePath())
+                                  .entryList({QStringLiteral("secure_storage.dat.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(contents(QFileInfo(storePath()).absolutePath() + '/' + aside[0]), before);
 }
 
 TEST_F(SecretService, RemoveAllDeletesTheKeyringItem) {

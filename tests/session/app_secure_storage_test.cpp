@@ -180,47 +180,49 @@ TEST(SecureStorage, StoreWithoutAFilePathIsOnlyEmptied) {
 class SecureStorageOnDamagedFile : public StoreFolder,
                                    public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(SecureStorageOnDamagedFile, ReadWipesEverythingAndTheNextWriteSucceeds) {
+TEST_P(SecureStorageOnDamagedFile, ReadableEntriesSurviveAndTheNextWriteSucceeds) {
+    const QMap<QString, QString> written = {
+        {SecureKeys::accessToken, QStringLiteral("a")},
+        {SecureKeys::refreshToken, QStringLiteral("r")},
+        {QStringLiteral("e2e_identity_private"), QStringLiteral("priv")},
+        {QStringLiteral("e2e_session_c9"), QStringLiteral("sess")},
+        {QStringLiteral("journal_vault_key_v1"), QStringLiteral("jk")},
+    };
     {
         AppSecureStorage storage(openStore());
-        awaitTask(storage.write(SecureKeys::accessToken, QStringLiteral("a")));
-        awaitTask(storage.write(SecureKeys::refreshToken, QStringLiteral("r")));
+        awaitTask(storage.write(SecureKeys::accessToken, written[SecureKeys::accessToken]));
+        awaitTask(storage.write(SecureKeys::refreshToken, written[SecureKeys::refreshToken]));
         auto direct = storage.store();
-        direct->write(QStringLiteral("e2e_identity_private"), QStringLiteral("priv"));
-        direct->write(QStringLiteral("e2e_session_c9"), QStringLiteral("sess"));
-        direct->write(QStringLiteral("journal_vault_key_v1"), QStringLiteral("jk"));
+        for (const char* key : {"e2e_identity_private", "e2e_session_c9", "journal_vault_key_v1"}) {
+            direct->write(QString::fromLatin1(key), written[QString::fromLatin1(key)]);
+        }
     }
     damage(GetParam(), storePath(), keyPath());
 
     LogCapture log;
     AppSecureStorage storage(openStore());
-    EXPECT_EQ(readNow(storage, SecureKeys::accessToken), std::nullopt);
-    EXPECT_EQ(
-        LogCapture::lines(),
-        (QStringList{QStringLiteral("AppSecureStorage: read corruption, recovering (accessToken)"),
-                     QStringLiteral("AppSecureStorage: removed corrupt ") + storePath()}));
-    EXPECT_FALSE(QFile::exists(storePath()));
-    EXPECT_FALSE(QFile::exists(keyPath()));
+    int readable = 0;
+    bool accessKept = false;
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        const std::optional<QString> value = readNow(storage, it.key());
+        if (value) {
+            EXPECT_EQ(*value, it.value());
+            ++readable;
+            accessKept = accessKept || it.key() == SecureKeys::accessToken;
+        }
+    }
+    // The store keeps what it can read itself: the wrapper never wipes it.
+    EXPECT_TRUE(LogCapture::lines().filter("recovering").isEmpty())
+        << LogCapture::lines().join('\n').toStdString();
+    if (GetParam() == Damage::FlippedCiphertext || GetParam() == Damage::FlippedTag) {
+        EXPECT_EQ(readable, int(written.size()) - 1);
+    }
 
-    LogCapture::lines().clear();
     awaitTask(storage.write(SecureKeys::accessToken, QStringLiteral("fresh")));
-    EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join('\n').toStdString();
     AppSecureStorage restarted(openStore());
     EXPECT_EQ(readNow(restarted, SecureKeys::accessToken), QStringLiteral("fresh"));
-    EXPECT_EQ(readNow(restarted, SecureKeys::refreshToken), std::nullopt);
-    EXPECT_EQ(restarted.store()->keys(), QStringList{SecureKeys::accessToken});
-}
-
-TEST_P(SecureStorageOnDamagedFile, WriteRecoversAndKeepsTheNewValue) {
-    AppSecureStorage storage(openStore());
-    awaitTask(storage.write(SecureKeys::me, QStringLiteral("{\"id\":\"u1\"}")));
-    damage(GetParam(), storePath(), keyPath());
-
-    LogCapture log;
-    awaitTask(storage.write(SecureKeys::me, QStringLiteral("{\"id\":\"u2\"}")));
-    EXPECT_EQ(LogCapture::lines().first(),
-              QStringLiteral("AppSecureStorage: write corruption, recovering (me)"));
-    EXPECT_EQ(readNow(storage, SecureKeys::me), QStringLiteral("{\"id\":\"u2\"}"));
+    EXPECT_EQ(restarted.store()->keys().size(), readable + (accessKept ? 0 : 1))
+        << restarted.store()->keys().join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDamage, SecureStorageOnDamagedFile, ::testing::ValuesIn(kAllDamage),

@@ -1,5 +1,6 @@
 #include "core/session/secure_storage.h"
 
+#include <QDateTime>
 #include <QFile>
 
 Q_LOGGING_CATEGORY(lcSecureStorage, "quillo.securestorage")
@@ -28,14 +29,18 @@ bool AppSecureStorage::isCorruption(const QString& error) {
 
 void AppSecureStorage::recover() {
     try {
+        // Set aside rather than deleted: the bytes may still be worth
+        // something to whoever can read them later.
         const QString path = m_store->filePath();
         if (!path.isEmpty() && QFile::exists(path)) {
+            const QString aside =
+                path + QStringLiteral(".damaged-%1").arg(QDateTime::currentMSecsSinceEpoch());
             QFile file(path);
-            if (!file.remove()) throw CredentialStoreError(file.errorString());
-            log(QStringLiteral("AppSecureStorage: removed corrupt %1").arg(path));
+            if (!file.rename(aside)) throw CredentialStoreError(file.errorString());
+            log(QStringLiteral("AppSecureStorage: set aside corrupt %1 as %2").arg(path, aside));
         }
     } catch (const std::exception& e) {
-        log(QStringLiteral("AppSecureStorage: could not delete corrupt dat file: %1")
+        log(QStringLiteral("AppSecureStorage: could not set aside corrupt dat file: %1")
                 .arg(errorText(e)));
     }
     try {

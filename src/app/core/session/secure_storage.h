@@ -24,10 +24,10 @@ inline const QString biometricLoginPassword = QStringLiteral("biometric_login_pa
 
 // The client's store for secrets (tokens, the cached user, the biometric
 // sign-in credentials). It never fails towards its callers: failures are
-// logged and read as nothing. A store file that can no longer be decrypted is
-// deleted and the store emptied, so the client starts afresh (the user signs
-// in again); that also removes the end-to-end and journal keys kept in the
-// same store.
+// logged and read as nothing. A store that reports itself corrupt has its
+// file set aside ("<file>.damaged-<ms>") and is emptied, so the client starts
+// afresh (the user signs in again). The platform store of this build keeps
+// its readable entries through damage on its own and reports none.
 //
 // The operations are tasks so callers can await the order they need, but
 // they finish before returning: the store is a small local file, and doing

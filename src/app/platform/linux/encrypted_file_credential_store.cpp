@@ -4,19 +4,28 @@
 
 #include "platform/credential_codec.h"
 #include "platform/linux/secret_service_client.h"
+#include "platform/private_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+Q_LOGGING_CATEGORY(lcCredentialStore, "quillo.credentialstore")
+
 namespace {
 
-constexpr char kMagic[4] = {'Q', 'S', 'S', '1'};
+constexpr char kMagicV1[4] = {'Q', 'S', 'S', '1'};
+constexpr char kMagic[4] = {'Q', 'S', 'S', '2'};
+constexpr char kRecordMagic[4] = {'Q', 'S', 'E', '1'};
 constexpr int kHeaderSize = 5;
+constexpr int kRecordHeaderSize = 8;
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 constexpr int kKeySize = 32;
@@ -94,11 +103,81 @@ std::vector<std::uint8_t> decrypt(const QByteArray& key, const QByteArray& heade
 
 void ensureFolder(const QString& filePath) {
     const QString folder = QFileInfo(filePath).absolutePath();
-    if (QFileInfo::exists(folder)) return;
-    if (!QDir().mkpath(folder)) {
+    // Private whoever made the folder first.
+    if (!makePrivateFolder(folder) && !QFileInfo(folder).isDir()) {
         throw CredentialStoreError(QStringLiteral("secure store: cannot create ") + folder);
     }
-    QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner);
+}
+
+const QByteArray& magic() {
+    static const QByteArray bytes(kMagic, sizeof kMagic);
+    return bytes;
+}
+
+const QByteArray& recordMagic() {
+    static const QByteArray bytes(kRecordMagic, sizeof kRecordMagic);
+    return bytes;
+}
+
+QByteArray sealRecord(const QByteArray& key, const QString& name, const QString& value) {
+    std::vector<std::uint8_t> plain =
+        credential_codec::encode({{name.toStdString(), value.toStdString()}});
+    const QByteArray nonce = randomBytes(kNonceSize);
+    QByteArray sealed;
+    try {
+        sealed = encrypt(key, magic(), nonce, plain);
+    } catch (...) {
+        credential_codec::wipe(plain);
+        throw;
+    }
+    credential_codec::wipe(plain);
+    QByteArray record = recordMagic();
+    record.resize(kRecordHeaderSize);
+    qToBigEndian(quint32(nonce.size() + sealed.size()), record.data() + 4);
+    return record + nonce + sealed;
+}
+
+// The entries of the records that open; `unreadable` counts the stretches of
+// the file that do not. After a damaged stretch the next record is found by
+// its marker.
+QMap<QString, QString> openRecords(const QByteArray& key, const QByteArray& bytes,
+                                   int& unreadable) {
+    QMap<QString, QString> entries;
+    qsizetype pos = kHeaderSize;
+    const auto skipDamage = [&] {
+        ++unreadable;
+        pos = bytes.indexOf(recordMagic(), pos + 1);
+    };
+    while (pos >= 0 && pos < bytes.size()) {
+        if (bytes.size() - pos < kRecordHeaderSize ||
+            !QByteArrayView(bytes).sliced(pos, 4).startsWith(recordMagic())) {
+            skipDamage();
+            continue;
+        }
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + pos + 4);
+        if (length < quint32(kNonceSize + kTagSize) ||
+            length > quint64(bytes.size() - pos - kRecordHeaderSize)) {
+            skipDamage();
+            continue;
+        }
+        const QByteArray sealed = bytes.mid(pos + kRecordHeaderSize, qsizetype(length));
+        std::optional<credential_codec::Entries> entry;
+        try {
+            std::vector<std::uint8_t> plain =
+                decrypt(key, magic(), sealed.left(kNonceSize), sealed.mid(kNonceSize));
+            entry = credential_codec::decode(plain.data(), plain.size());
+            credential_codec::wipe(plain);
+        } catch (const CredentialStoreError&) {
+        }
+        if (!entry || entry->size() != 1) {
+            skipDamage();
+            continue;
+        }
+        const auto& [name, value] = *entry->begin();
+        entries.insert(QString::fromStdString(name), QString::fromStdString(value));
+        pos += kRecordHeaderSize + qsizetype(length);
+    }
+    return entries;
 }
 
 // Written to a temporary file made private before any byte goes in, then
@@ -156,30 +235,35 @@ void EncryptedFileCredentialStore::writeKeyFile(const QByteArray& key) {
     writePrivateFile(keyFilePath(), key);
 }
 
-QByteArray EncryptedFileCredentialStore::fetchKey(KeySource source) {
+// The file's key; empty with `unavailable` set when it is out of reach, and
+// empty without it when what holds the key is damaged.
+QByteArray EncryptedFileCredentialStore::fetchKey(KeySource source, QString& unavailable) {
     if (source == KeySource::KeyFile) {
-        QByteArray key = readKeyFile();
-        if (key.isEmpty()) {
-            throw CredentialStoreError(
-                QStringLiteral("failed to decrypt the secure store: its key file is missing"));
+        QByteArray key;
+        try {
+            key = readKeyFile();
+        } catch (const CredentialStoreError&) {
+            if (QFile::exists(keyFilePath()) && QFileInfo(keyFilePath()).size() != kKeySize) {
+                return {};  // a key file of the wrong size: damaged
+            }
+            throw;
         }
+        if (key.isEmpty()) unavailable = QStringLiteral("secure store: its key file is missing");
         return key;
     }
     if (!m_secretService || !m_secretService->isAvailable()) {
-        // Not corruption: the key is most likely fine, only out of reach now.
-        throw CredentialStoreError(
-            QStringLiteral("the Secret Service holding the key is not running"));
+        unavailable = QStringLiteral("the Secret Service holding the key is not running");
+        return {};
     }
     const std::optional<QByteArray> stored = m_secretService->lookup(secretAttributes());
     if (!stored) {
-        throw CredentialStoreError(QStringLiteral(
-            "failed to decrypt the secure store: its key is gone from the Secret Service"));
+        unavailable = QStringLiteral("the key is not in the Secret Service");
+        return {};
     }
     QByteArray key = QByteArray::fromBase64(*stored);
     if (key.size() != kKeySize) {
         wipe(key);
-        throw CredentialStoreError(
-            QStringLiteral("secure store key in the Secret Service is corrupt"));
+        return {};
     }
     return key;
 }
@@ -212,7 +296,18 @@ QByteArray EncryptedFileCredentialStore::keyForNewFile(KeySource& source) {
     return key;
 }
 
-EncryptedFileCredentialStore::Loaded EncryptedFileCredentialStore::load() {
+QString EncryptedFileCredentialStore::setAside(const QByteArray& bytes, bool move) {
+    const QString aside =
+        m_filePath + QStringLiteral(".damaged-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    if (!move || !QFile::rename(m_filePath, aside)) {
+        writePrivateFile(aside, bytes);
+        if (move) QFile::remove(m_filePath);
+    }
+    makePrivateFile(aside);
+    return aside;
+}
+
+EncryptedFileCredentialStore::Loaded EncryptedFileCredentialStore::load(Purpose purpose) {
     Loaded state;
     QFile file(m_filePath);
     if (!file.exists()) return state;
@@ -221,50 +316,80 @@ EncryptedFileCredentialStore::Loaded EncryptedFileCredentialStore::load() {
                                    file.errorString());
     }
     const QByteArray bytes = file.readAll();
-    if (bytes.size() < kHeaderSize + kNonceSize + kTagSize ||
-        !bytes.startsWith(QByteArray(kMagic, sizeof kMagic))) {
-        throw CredentialStoreError(QStringLiteral("secure store file is corrupt"));
-    }
-    const char placement = bytes.at(4);
-    if (placement != char(KeySource::SecretService) && placement != char(KeySource::KeyFile)) {
-        throw CredentialStoreError(QStringLiteral("secure store file is corrupt"));
+    file.close();
+    const bool v1 = bytes.startsWith(QByteArray(kMagicV1, sizeof kMagicV1));
+    const char placement = bytes.size() >= kHeaderSize ? bytes.at(4) : char(0);
+    if ((!v1 && !bytes.startsWith(magic())) ||
+        (placement != char(KeySource::SecretService) && placement != char(KeySource::KeyFile))) {
+        // Nothing in it can be told from noise.
+        const QString aside = setAside(bytes, true);
+        qCWarning(lcCredentialStore).noquote()
+            << QStringLiteral("secure store file is damaged; kept as %1").arg(aside);
+        return state;
     }
     state.source = KeySource(placement);
-    state.key = fetchKey(state.source);
-    std::vector<std::uint8_t> plain =
-        decrypt(state.key, bytes.left(kHeaderSize), bytes.mid(kHeaderSize, kNonceSize),
-                bytes.mid(kHeaderSize + kNonceSize));
-    const std::optional<credential_codec::Entries> entries =
-        credential_codec::decode(plain.data(), plain.size());
-    credential_codec::wipe(plain);
-    if (!entries) throw CredentialStoreError(QStringLiteral("secure store content is corrupt"));
-    for (const auto& [k, v] : *entries) {
-        state.entries.insert(QString::fromStdString(k), QString::fromStdString(v));
+    state.key = fetchKey(state.source, state.keyUnavailable);
+    if (!state.keyUnavailable.isEmpty()) {
+        if (purpose == Purpose::Read) throw CredentialStoreError(state.keyUnavailable);
+        // A change cannot wait for the key to come back: the store starts
+        // anew and the old file stays beside it, in case it does.
+        const QString aside = setAside(bytes, true);
+        qCWarning(lcCredentialStore).noquote()
+            << QStringLiteral("%1; a new secure store is started and the old file is kept as %2")
+                   .arg(state.keyUnavailable, aside);
+        return Loaded{};
+    }
+    if (state.key.isEmpty()) {
+        const QString aside = setAside(bytes, true);
+        qCWarning(lcCredentialStore).noquote()
+            << QStringLiteral("secure store key is damaged; the file is kept as %1").arg(aside);
+        return Loaded{};
+    }
+
+    int unreadable = 0;
+    if (v1) {
+        try {
+            std::vector<std::uint8_t> plain =
+                decrypt(state.key, bytes.left(kHeaderSize), bytes.mid(kHeaderSize, kNonceSize),
+                        bytes.mid(kHeaderSize + kNonceSize));
+            const std::optional<credential_codec::Entries> entries =
+                credential_codec::decode(plain.data(), plain.size());
+            credential_codec::wipe(plain);
+            if (!entries) throw CredentialStoreError(QStringLiteral("content is corrupt"));
+            for (const auto& [k, v] : *entries) {
+                state.entries.insert(QString::fromStdString(k), QString::fromStdString(v));
+            }
+        } catch (const CredentialStoreError&) {
+            unreadable = 1;
+        }
+    } else {
+        state.entries = openRecords(state.key, bytes, unreadable);
+    }
+    if (unreadable > 0) {
+        // The readable entries are kept; the damaged bytes go aside.
+        const QString aside = setAside(bytes, false);
+        qCWarning(lcCredentialStore).noquote()
+            << QStringLiteral(
+                   "secure store: %1 damaged part(s) dropped, %2 entries kept; the "
+                   "damaged file is kept as %3")
+                   .arg(unreadable)
+                   .arg(state.entries.size())
+                   .arg(aside);
+        save(state);
     }
     return state;
 }
 
 void EncryptedFileCredentialStore::save(const Loaded& state) {
-    credential_codec::Entries entries;
+    QByteArray out = magic() + char(state.source);
     for (auto it = state.entries.cbegin(); it != state.entries.cend(); ++it) {
-        entries.emplace(it.key().toStdString(), it.value().toStdString());
+        out += sealRecord(state.key, it.key(), it.value());
     }
-    std::vector<std::uint8_t> plain = credential_codec::encode(entries);
-    const QByteArray header = QByteArray(kMagic, sizeof kMagic) + char(state.source);
-    const QByteArray nonce = randomBytes(kNonceSize);
-    QByteArray sealed;
-    try {
-        sealed = encrypt(state.key, header, nonce, plain);
-    } catch (...) {
-        credential_codec::wipe(plain);
-        throw;
-    }
-    credential_codec::wipe(plain);
-    writePrivateFile(m_filePath, header + nonce + sealed);
+    writePrivateFile(m_filePath, out);
 }
 
 std::optional<QString> EncryptedFileCredentialStore::read(const QString& key) {
-    Loaded state = load();
+    Loaded state = load(Purpose::Read);
     wipe(state.key);
     const auto it = state.entries.constFind(key);
     if (it == state.entries.cend()) return std::nullopt;
@@ -272,7 +397,7 @@ std::optional<QString> EncryptedFileCredentialStore::read(const QString& key) {
 }
 
 void EncryptedFileCredentialStore::write(const QString& key, const QString& value) {
-    Loaded state = load();
+    Loaded state = load(Purpose::Change);
     if (state.key.isEmpty()) state.key = keyForNewFile(state.source);
     state.entries.insert(key, value);
     save(state);
@@ -280,13 +405,13 @@ void EncryptedFileCredentialStore::write(const QString& key, const QString& valu
 }
 
 void EncryptedFileCredentialStore::remove(const QString& key) {
-    Loaded state = load();
+    Loaded state = load(Purpose::Change);
     if (state.entries.remove(key) > 0) save(state);
     wipe(state.key);
 }
 
 QStringList EncryptedFileCredentialStore::keys() {
-    Loaded state = load();
+    Loaded state = load(Purpose::Read);
     wipe(state.key);
     return state.entries.keys();
 }

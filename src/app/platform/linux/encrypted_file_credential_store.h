@@ -13,13 +13,21 @@ class SecretServiceClient;
 
 // The store file encrypted with AES-256-GCM. The 256-bit key lives in the
 // Secret Service when one runs, otherwise in a key file beside the store that
-// only the user can read. The file's header records where its key lives, so a
-// store made with the Secret Service is never mistaken for a damaged one when
-// the service is briefly missing (that is a passing failure, not corruption).
+// only the user can read. The file's header records where its key lives.
 //
-// File layout: "QSS1", one byte key placement (1 Secret Service, 2 key file),
-// a 12-byte nonce, the ciphertext of the encoded entries, the 16-byte tag. The
-// first five bytes are authenticated as well.
+// File layout: "QSS2", one byte key placement (1 Secret Service, 2 key file),
+// then one sealed record per entry: "QSE1", a big-endian u32 length, a 12-byte
+// nonce, the ciphertext of that one encoded entry and its 16-byte tag. Each
+// entry is sealed on its own so that damage costs only the entries it hits.
+// Files of the older layout ("QSS1": one sealed blob) are read and rewritten
+// in the new one at the next change.
+//
+// Damage never throws: the readable entries are kept, the damaged file is
+// copied aside as "<file>.damaged-<ms>" and the store goes on with what it
+// could read. A key that is out of reach (a key file gone, a Secret Service
+// that is not running or no longer holds the key) is not damage: reads fail
+// with a passing error, and the next write sets the file aside and starts a
+// new store, with a key file when no Secret Service runs.
 class EncryptedFileCredentialStore : public CredentialStore {
 public:
     enum class KeyPlacement {
@@ -50,14 +58,19 @@ private:
         QMap<QString, QString> entries;
         KeySource source = KeySource::KeyFile;
         QByteArray key;  // empty when the file does not exist yet
+        // Why the file's key is out of reach; the entries are then unknown.
+        QString keyUnavailable;
     };
+    enum class Purpose { Read, Change };
 
-    Loaded load();
+    Loaded load(Purpose purpose);
     void save(const Loaded& state);
-    QByteArray fetchKey(KeySource source);
+    QByteArray fetchKey(KeySource source, QString& unavailable);
     QByteArray keyForNewFile(KeySource& source);
     QByteArray readKeyFile();
     void writeKeyFile(const QByteArray& key);
+    // Copies the file's bytes aside; with `move` the file itself goes.
+    QString setAside(const QByteArray& bytes, bool move);
 
     QString m_filePath;
     KeyPlacement m_placement;

@@ -10,6 +10,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QFileInfo>
 
 namespace {
 
@@ -69,6 +70,7 @@ QDBusMessage callOrThrow(const QDBusConnection& bus, int timeoutMs, const QStrin
                          const QString& iface, const QString& method, const QVariantList& args) {
     QDBusMessage msg = QDBusMessage::createMethodCall(kService, path, iface, method);
     msg.setArguments(args);
+    msg.setAutoStartService(false);
     const QDBusMessage reply = bus.call(msg, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) fail(method, reply);
     return reply;
@@ -101,6 +103,7 @@ public:
         if (m_path.isEmpty()) return;
         QDBusMessage msg = QDBusMessage::createMethodCall(kService, m_path, kSessionIface,
                                                           QStringLiteral("Close"));
+        msg.setAutoStartService(false);
         m_bus.call(msg, QDBus::Block, m_timeoutMs);
     }
     Session(const Session&) = delete;
@@ -119,10 +122,24 @@ SecretServiceClient::SecretServiceClient(QDBusConnection bus, int timeoutMs)
     registerTypes();
 }
 
+QDBusConnection SecretServiceClient::sessionBusIfRunning() {
+    QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QString socket = runtime + QStringLiteral("/bus");
+        if (!runtime.isEmpty() && QFileInfo(socket).exists() && !QFileInfo(socket).isFile()) {
+            address = QStringLiteral("unix:path=") + socket;
+        }
+    }
+    if (address.isEmpty() || address.contains(QLatin1String("autolaunch:"))) {
+        return QDBusConnection(QStringLiteral("quillo-no-session-bus"));
+    }
+    return QDBusConnection::connectToBus(address, QStringLiteral("quillo-secrets ") + address);
+}
+
 bool SecretServiceClient::isAvailable() const {
     if (!m_bus.isConnected() || m_bus.interface() == nullptr) return false;
-    if (m_bus.interface()->isServiceRegistered(kService).value()) return true;
-    return m_bus.interface()->activatableServiceNames().value().contains(kService);
+    return m_bus.interface()->isServiceRegistered(kService).value();
 }
 
 QString SecretServiceClient::defaultCollection() const {

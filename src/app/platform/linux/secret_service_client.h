@@ -18,10 +18,17 @@ class SecretServiceClient {
 public:
     using Attributes = QMap<QString, QString>;
 
-    explicit SecretServiceClient(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                 int timeoutMs = 5000);
+    explicit SecretServiceClient(QDBusConnection bus = sessionBusIfRunning(), int timeoutMs = 5000);
 
-    // Whether a Secret Service runs (or can be started) on the bus.
+    // The session bus when one runs: the address in DBUS_SESSION_BUS_ADDRESS,
+    // else the user's bus socket in XDG_RUNTIME_DIR. Never an "autolaunch:"
+    // address, which would start a bus daemon that outlives the client; with
+    // no bus the connection is simply not connected.
+    static QDBusConnection sessionBusIfRunning();
+
+    // Whether a Secret Service runs on the bus now. One that the bus could
+    // start on demand does not count: started for us, it would outlive the
+    // client.
     bool isAvailable() const;
 
     // Whether a new secret can be stored without asking the user: the default
