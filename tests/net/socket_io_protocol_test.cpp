@@ -168,6 +168,7 @@ TEST(EngineIoCodec, HandshakeNeedsSidAndSaneTimers) {
         R"({"sid":"a","pingInterval":"1","pingTimeout":1})",
         R"({"sid":"a","pingInterval":0,"pingTimeout":1})",
         R"({"sid":"a","pingInterval":1,"pingTimeout":-5})",
+        R"({"sid":"a","pingInterval":9,"pingTimeout":0.2})",  // a timer of 0 ms never fires
         R"({"sid":"a","pingInterval":1e300,"pingTimeout":1})",
         R"({"sid":"a","pingInterval":1,"pingTimeout":1)",
         // Numbers no integer holds are refused, never converted.

@@ -104,7 +104,8 @@ std::optional<EngineIoHandshake> parseEngineIoHandshake(const QString& data) {
     constexpr double kMaxMs = 24.0 * 60 * 60 * 1000;
     const double intervalMs = interval.toDouble();
     const double timeoutMs = timeout.toDouble();
-    if (!(intervalMs > 0 && intervalMs <= kMaxMs) || !(timeoutMs > 0 && timeoutMs <= kMaxMs)) {
+    // Below a millisecond a timer would be 0, which never arms the heartbeat.
+    if (!(intervalMs >= 1 && intervalMs <= kMaxMs) || !(timeoutMs >= 1 && timeoutMs <= kMaxMs)) {
         return std::nullopt;
     }
     // A number outside what an integer of ours holds ("maxPayload": 1e26) is
