@@ -1,7 +1,16 @@
+#include "await_task.h"
 #include "store_fixture.h"
 
 #include "core/session/secure_storage.h"
 #include "platform/credential_codec.h"
+#include "platform/linux/secret_service_client.h"
+
+#include <QCoroTask>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <QDir>
 #include <QFileInfo>
@@ -242,6 +251,150 @@ TEST(CredentialCodec, RoundTripsAndRejectsEveryTruncation) {
     std::vector<std::uint8_t> hugeLength = bytes;
     hugeLength[8] = 0xff;  // first key's length
     EXPECT_EQ(credential_codec::decode(hugeLength.data(), hugeLength.size()), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// A D-Bus session bus of the test's own with no Secret Service running, but
+// one that the bus could start on demand: starting it leaves a marker file.
+class PrivateBus {
+public:
+    explicit PrivateBus(const QString& dir) : m_marker(dir + QStringLiteral("/activated")) {
+        QDir().mkpath(dir + QStringLiteral("/services"));
+        writeFile(dir + QStringLiteral("/services/org.freedesktop.secrets.service"),
+                  QStringLiteral("[D-BUS Service]\nName=org.freedesktop.secrets\n"
+                                 "Exec=/bin/sh -c 'touch %1'\n")
+                      .arg(m_marker));
+        const QString config = dir + QStringLiteral("/bus.conf");
+        writeFile(config,
+                  QStringLiteral(
+                      "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                      "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                      "busconfig.dtd\">\n<busconfig><type>session</type>"
+                      "<listen>unix:dir=%1</listen><servicedir>%1/services</servicedir>"
+                      "<policy context=\"default\"><allow send_destination=\"*\"/><allow "
+                      "receive_sender=\"*\"/>"
+                      "<allow own=\"*\"/></policy></busconfig>\n")
+                      .arg(dir));
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000)) {
+            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        }
+        m_previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    }
+    ~PrivateBus() {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_previous);
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    bool activated() const { return QFile::exists(m_marker); }
+
+    QString address;
+
+private:
+    static void writeFile(const QString& path, const QString& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+
+    QString m_marker;
+    QProcess m_daemon;
+    QByteArray m_previous;
+};
+
+class KeyringNotRunning : public StoreFolder {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+            GTEST_SKIP() << "dbus-daemon is not installed (package dbus)";
+        }
+        bus = std::make_unique<PrivateBus>(m_dir.filePath(QStringLiteral("bus")));
+        ASSERT_FALSE(bus->address.isEmpty());
+    }
+    void TearDown() override { bus.reset(); }
+
+    std::shared_ptr<EncryptedFileCredentialStore> openAutomatic() const {
+        return std::make_shared<EncryptedFileCredentialStore>(storePath());
+    }
+
+    std::unique_ptr<PrivateBus> bus;
+};
+
+TEST_F(KeyringNotRunning, LookingForItStartsNothingAndTheKeyFileIsUsed) {
+    EXPECT_FALSE(SecretServiceClient().isAvailable());
+    auto store = openAutomatic();
+    store->write(QStringLiteral("refreshToken"), QStringLiteral("r"));
+    EXPECT_EQ(store->read(QStringLiteral("refreshToken")), QStringLiteral("r"));
+    store->removeAll();
+    store->write(QStringLiteral("refreshToken"), QStringLiteral("r2"));
+    EXPECT_TRUE(QFile::exists(keyPath()));
+    EXPECT_EQ(contents(storePath()).at(4), 2);
+    QTest::qWait(200);  // an activation would have run its command by now
+    EXPECT_FALSE(bus->activated()) << "the keyring was started on demand";
+}
+
+TEST_F(KeyringNotRunning, WithoutASessionBusNothingIsStartedEither) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address.toUtf8());
+    });
+    QTemporaryDir emptyRuntime;
+    qputenv("XDG_RUNTIME_DIR", emptyRuntime.path().toUtf8());
+    for (const char* address : {"", "autolaunch:"}) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        EXPECT_FALSE(SecretServiceClient::sessionBusIfRunning().isConnected()) << address;
+        EXPECT_FALSE(SecretServiceClient().isAvailable());
+    }
+    openAutomatic()->write(QStringLiteral("me"), QStringLiteral("{}"));
+    EXPECT_TRUE(QFile::exists(keyPath()));
+}
+
+TEST_F(KeyringNotRunning, StoreWhoseHeaderNamesItReadsAsUnavailableThenStartsAnew) {
+    {
+        auto made = openStore();
+        made->write(QStringLiteral("accessToken"), QStringLiteral("a"));
+        made->write(QStringLiteral("e2e_identity_private"), QStringLiteral("priv"));
+    }
+    // As made where a keyring ran: the header says the key is there.
+    QByteArray bytes = contents(storePath());
+    bytes[4] = 1;
+    overwrite(storePath(), bytes);
+    ASSERT_TRUE(QFile::remove(keyPath()));
+
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg && sink) sink->append(m);
+        });
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        sink = nullptr;
+    });
+
+    AppSecureStorage storage(openAutomatic());
+    EXPECT_EQ(awaitTask(storage.read(QStringLiteral("accessToken"))), std::nullopt);
+    EXPECT_EQ(contents(storePath()), bytes) << "a read changes nothing";
+
+    awaitTask(storage.write(QStringLiteral("accessToken"), QStringLiteral("b")));
+    EXPECT_EQ(warnings.filter("not running").size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_EQ(contents(storePath()).at(4), 2) << "the new store keeps its key in a key file";
+    EXPECT_TRUE(QFile::exists(keyPath()));
+    EXPECT_EQ(awaitTask(storage.read(QStringLiteral("accessToken"))), QStringLiteral("b"));
+    const QStringList aside = QDir(QFileInfo(storePath()).absolutePath())
+                                  .entryList({QStringLiteral("secure_storage.dat.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(contents(QFileInfo(storePath()).absolutePath() + '/' + aside[0]), bytes);
+    awaitTask(storage.write(QStringLiteral("me"), QStringLiteral("{}")));
+    EXPECT_EQ(storage.store()->keys().size(), 2);
 }
 
 }  // namespace

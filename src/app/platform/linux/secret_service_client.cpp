@@ -123,18 +123,16 @@ SecretServiceClient::SecretServiceClient(QDBusConnection bus, int timeoutMs)
 }
 
 QDBusConnection SecretServiceClient::sessionBusIfRunning() {
-    QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty()) {
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        const QString socket = runtime + QStringLiteral("/bus");
-        if (!runtime.isEmpty() && QFileInfo(socket).exists() && !QFileInfo(socket).isFile()) {
-            address = QStringLiteral("unix:path=") + socket;
-        }
-    }
-    if (address.isEmpty() || address.contains(QLatin1String("autolaunch:"))) {
-        return QDBusConnection(QStringLiteral("quillo-no-session-bus"));
-    }
-    return QDBusConnection::connectToBus(address, QStringLiteral("quillo-secrets ") + address);
+    // The session bus is only asked for when one is known to run: libdbus
+    // falls back to "autolaunch:" when it finds none.
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo userBus(runtime + QStringLiteral("/bus"));
+    const bool running = address.isEmpty()
+                             ? !runtime.isEmpty() && userBus.exists() && !userBus.isFile()
+                             : !address.contains(QLatin1String("autolaunch:"));
+    if (!running) return QDBusConnection(QStringLiteral("quillo-no-session-bus"));
+    return QDBusConnection::sessionBus();
 }
 
 bool SecretServiceClient::isAvailable() const {

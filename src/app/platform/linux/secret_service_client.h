@@ -20,10 +20,11 @@ public:
 
     explicit SecretServiceClient(QDBusConnection bus = sessionBusIfRunning(), int timeoutMs = 5000);
 
-    // The session bus when one runs: the address in DBUS_SESSION_BUS_ADDRESS,
+    // The session bus when one runs: an address in DBUS_SESSION_BUS_ADDRESS,
     // else the user's bus socket in XDG_RUNTIME_DIR. Never an "autolaunch:"
     // address, which would start a bus daemon that outlives the client; with
-    // no bus the connection is simply not connected.
+    // no bus the connection is simply not connected. (The session bus is
+    // connected once per process, at its first use.)
     static QDBusConnection sessionBusIfRunning();
 
     // Whether a Secret Service runs on the bus now. One that the bus could
