@@ -112,6 +112,15 @@ public:
                                 std::optional<QString> replyToId, QString text);
     QCoro::Task<bool> clearDraft(QString conversationId);
 
+    // The account the cached data belongs to (its server and user), if recorded.
+    QCoro::Task<std::optional<QString>> owner();
+    // Makes `account` the owner. Data of another recorded owner, or of no
+    // recorded owner unless `adoptUnowned`, is removed first (the pet-health
+    // cache with it), except that owner's outbox, which is set aside and
+    // returned only when that account claims the file again. The same owner
+    // keeps everything. False when it could not be done.
+    QCoro::Task<bool> claimForAccount(QString account, bool adoptUnowned);
+
     // Maintenance: empties every table except the pet-health cache.
     QCoro::Task<bool> clear();
     QCoro::Task<bool> vacuum();
