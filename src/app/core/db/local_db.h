@@ -9,6 +9,7 @@
 
 #include "core/base/providers.h"
 #include "models/journal_models.h"
+#include "models/json/json_node.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -81,8 +82,15 @@ public:
     // "LocalDb unavailable: <error>" and a later call may try again.
     QCoro::Task<bool> init();
 
-    // Messages: the server's maps, stored whole as JSON text.
+    // Messages: the server's maps, stored whole as JSON text. The JsonNode
+    // forms keep the text as the server wrote it ("12.0" stays a fraction) and
+    // read it back with the strict reader, so the records' number rules hold
+    // for stored rows too; the QJsonObject forms go through Qt's reader.
     QCoro::Task<bool> upsertMessages(QList<QJsonObject> messages);
+    QCoro::Task<bool> upsertMessageNodes(QList<JsonNode> messages);
+    QCoro::Task<QList<JsonNode>> loadMessageNodes(QString conversationId, int limit,
+                                                  std::optional<qint64> beforeMs = std::nullopt,
+                                                  std::optional<QString> beforeId = std::nullopt);
     // Newest first. With beforeMs only rows strictly older; with beforeId as
     // well, rows of the same millisecond whose id sorts below it are kept, so a
     // page boundary inside one millisecond loses nothing.
@@ -96,6 +104,9 @@ public:
     // Snapshots of server lists ("users", "conversations", "sticker_packs").
     QCoro::Task<bool> saveSnapshot(QString key, QJsonArray list);
     QCoro::Task<std::optional<QJsonArray>> loadSnapshot(QString key);
+    // The same as the strict reader's nodes (an array of objects).
+    QCoro::Task<bool> saveSnapshotNode(QString key, JsonNode list);
+    QCoro::Task<std::optional<JsonNode>> loadSnapshotNode(QString key);
 
     // Outbox.
     QCoro::Task<bool> enqueueOutbox(QString conversationId, QString id,
