@@ -1,6 +1,9 @@
 // Messages, snapshots, outbox, drafts and the sign-out wipe.
 
 #include "local_db_fixture.h"
+#include "models/app_user.h"
+#include "models/json/json_text.h"
+#include "models/message.h"
 
 #include <QDateTime>
 
@@ -334,4 +337,38 @@ TEST_F(LocalDbMessagesTest, ClearEmptiesEveryTableButThePetHealthCache) {
     }
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM kelvix_cache")).toInt(), 1);
     EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 6);
+}
+
+// Stored rows reach the records through the strict reader: a number the
+// server wrote with a fraction stays one, whether the row was written from a
+// node or found in the file as text.
+TEST_F(LocalDbMessagesTest, StoredRowsKeepHowNumbersWereWritten) {
+    const QString row = QStringLiteral(
+        R"({"id":"%1","conversationId":"c1","senderId":"u1","type":"image",)"
+        R"("createdAt":"2024-05-01T10:00:0%2.000Z","media":{"url":"/m/%1","size":%3}})");
+    ASSERT_TRUE(wait(
+        m_db->upsertMessageNodes({parseJsonText(row.arg("whole", "1", "1024").toUtf8()),
+                                  parseJsonText(row.arg("fraction", "2", "1024.0").toUtf8())})));
+    {
+        RawDb raw(dbPath());
+        raw.exec(QStringLiteral("INSERT INTO messages (id, conversationId, createdAtMs, json) "
+                                "VALUES ('text', 'c1', ?, ?)"),
+                 {kBaseMs + 3000, row.arg("text", "3", "2048.0")});
+    }
+    QStringList parsed, refused;
+    for (const JsonNode& node : wait(m_db->loadMessageNodes(kConv, 50))) {
+        try {
+            parsed << Message::fromJson(node).id;
+        } catch (const RecordParseError&) {
+            refused << node.find(u"id")->toString();
+        }
+    }
+    EXPECT_EQ(parsed, QStringList{"whole"});
+    EXPECT_EQ(refused, (QStringList{"text", "fraction"}));
+
+    ASSERT_TRUE(wait(
+        m_db->saveSnapshotNode("users", parseJsonText(R"([{"id":"u1","batteryPercent":55.0}])"))));
+    const std::optional<JsonNode> users = wait(m_db->loadSnapshotNode("users"));
+    ASSERT_TRUE(users);
+    EXPECT_THROW(AppUser::fromJson(users->items().first()), RecordParseError);
 }

@@ -277,6 +277,34 @@ TEST_F(ApiClientServerTest, SlowAnswerRunsOutTheReceiveLimit) {
     EXPECT_EQ(transientFailures, 1);
 }
 
+// The receive limit measures silence: an answer that keeps flowing may take
+// longer than the limit in all, one that stops for longer than it fails.
+TEST_F(ApiClientServerTest, ReceiveLimitRestartsWhileBytesArrive) {
+    struct Case {
+        const char* name;
+        int chunks, intervalMs;
+        bool completes;
+    };
+    client->configure(std::nullopt, std::nullopt);
+    for (const Case& c :
+         {Case{"flowing, 1.6 s in all", 8, 200, true}, Case{"silent for 1.2 s", 2, 1200, false}}) {
+        SCOPED_TRACE(c.name);
+        ApiRequest request = ApiRequest::make(
+            "GET", QStringLiteral("/api/test-probes/trickle?chunks=%1&intervalMs=%2")
+                       .arg(c.chunks)
+                       .arg(c.intervalMs));
+        request.receiveTimeout = std::chrono::milliseconds(600);
+        if (c.completes) {
+            const ApiResponse response = awaitTask(client->send(request));
+            EXPECT_EQ(response.data.toArray().size(), c.chunks);
+        } else {
+            const ApiError error = awaitFailure<ApiError>(client->send(request));
+            EXPECT_EQ(error.kind, ApiErrorKind::receiveTimeout);
+            EXPECT_EQ(apiErrorMessage(error), "That took too long — please try again.");
+        }
+    }
+}
+
 TEST_F(ApiClientServerTest, CancellingAnInFlightRequest) {
     signInAndConfigure();
     server().control("delay-next", {{"path", "/api/users"}, {"ms", 3000}});
@@ -305,6 +333,29 @@ TEST_F(ApiClientServerTest, AnotherOriginNeverGetsTheToken) {
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(seen[0].toObject().value("authorization").isNull());
     EXPECT_FALSE(seen[0].toObject().value("url").toString().contains("token"));
+}
+
+// A picture or file host answering 401 says nothing about our tokens: no
+// refresh (so no new tokens, media epoch or socket), no replay.
+TEST_F(ApiClientServerTest, AnotherOriginsUnauthorizedTriggersNoRefresh) {
+    const Tokens tokens = signInAndConfigure();
+    int refreshedCalls = 0;
+    client->setOnTokensRefreshed([&](QString, std::optional<QString>, std::optional<QString>) {
+        ++refreshedCalls;
+        return nothingMore();
+    });
+    server().control("clear-requests");
+    server().control("clear-origin2-requests");
+    const QString file = server().origin2Url().toString() + "/private/photo.jpg";
+    ApiRequest request = ApiRequest::make("GET", file);
+    request.responseType = ApiResponseType::Bytes;
+    const ApiError error = awaitFailure<ApiError>(client->send(request));
+    EXPECT_EQ(error.statusCode.value_or(0), 401);
+    EXPECT_TRUE(requestsTo("/api/auth/refresh").isEmpty());
+    EXPECT_EQ(refreshedCalls, 0);
+    EXPECT_EQ(authInvalid, 0);
+    EXPECT_EQ(*client->accessToken(), tokens.access);
+    EXPECT_EQ(server().origin2Requests().size(), 1);  // not replayed
 }
 
 TEST_F(ApiClientServerTest, SignedMediaUrlsAreCachedUntilShortlyBeforeExpiry) {

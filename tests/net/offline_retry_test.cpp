@@ -16,7 +16,6 @@ public:
     bool attemptSucceeds = false;
     bool* socket = nullptr;
     std::vector<qint64> starts, ends;
-    int resumed = 0;
 
     Flags reconnectFlags() const override { return flags; }
     QCoro::Task<void> ensureRealtimeOnline() override {
@@ -28,7 +27,6 @@ public:
         }
         ends.push_back(clock.monotonicMs());
     }
-    void noteForegroundResumed() override { ++resumed; }
     FakeClock& clock;
 };
 
@@ -38,7 +36,6 @@ public:
     FakeSession session{clock};
     bool socket = false;
     bool airplane = false;
-    bool foreground = true;
     NetworkLinkState link{true, true};
     std::unique_ptr<OfflineRetryLoop> loop;
 
@@ -46,8 +43,7 @@ public:
         session.socket = &socket;
         loop = std::make_unique<OfflineRetryLoop>(
             OfflineRetryLoop::Inputs{&session, [this] { return socket; },
-                                     [this] { return airplane; }, [this] { return link; },
-                                     [this] { return foreground; }},
+                                     [this] { return airplane; }, [this] { return link; }},
             clock);
     }
     std::vector<qint64> gaps() const {
@@ -138,13 +134,11 @@ TEST_F(OfflineRetryTest, NothingRunsWhileBlocked) {
          }},
         {"signed out", [](OfflineRetryTest& t) { t.session.flags.isLoggedIn = false; }},
         {"not initialised", [](OfflineRetryTest& t) { t.session.flags.initialized = false; }},
-        {"background", [](OfflineRetryTest& t) { t.foreground = false; }},
     };
     for (auto& c : cases) {
         airplane = false;
         link = {true, true};
         session.flags = {true, true, true};
-        foreground = true;
         session.starts.clear();
         c.set(*this);
         loop->startSoon();
@@ -168,21 +162,6 @@ TEST_F(OfflineRetryTest, CooldownHoldsBackTimerButNotForcedAttempts) {
     awaitTask(loop->tick(false));
     EXPECT_EQ(session.starts.size(), 2u);
     EXPECT_TRUE(loop->armed());
-}
-
-TEST_F(OfflineRetryTest, ForegroundReturnNotesResumeAndBursts) {
-    foreground = false;
-    loop->startSoon();
-    clock.advance(0);
-    EXPECT_TRUE(session.starts.empty());
-    foreground = true;
-    loop->onForegroundChanged(false, true);
-    clock.advance(0);
-    EXPECT_EQ(session.resumed, 1);
-    // The immediate attempt runs; the burst pass at 400 ms finds it busy.
-    EXPECT_EQ(session.starts.size(), 1u);
-    clock.advance(3000);
-    EXPECT_EQ(session.starts.size(), 2u);  // the burst's second pass, 2 s after the first
 }
 
 TEST_F(OfflineRetryTest, SuccessfulAttemptResetsFailures) {

@@ -119,7 +119,7 @@ TEST(SocketPeer, AnswersPingsAndIgnoresOtherNamespaces) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
     EXPECT_TRUE(socket.isConnected());
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0][0].toJsonObject()["id"].toString(), "m");
+    EXPECT_EQ(messages[0][0].value<JsonNode>().toQJsonObject()["id"].toString(), "m");
     EXPECT_TRUE(QTest::qWaitFor([&] { return peer.received.contains("3"); }, 5000));
     const QJsonObject auth{{"token", "t"}, {"clientLabel", DeviceInfo::clientLabelSync()}};
     EXPECT_EQ(peer.received.first(), "40" + QJsonDocument(auth).toJson(QJsonDocument::Compact));

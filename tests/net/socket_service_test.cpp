@@ -33,7 +33,7 @@ std::optional<bool> nextConnectedState(QSignalSpy& spy, int timeoutMs = kWaitMs)
 QJsonObject emitAndWait(SocketService& socket, const QString& event,
                         const QJsonObject& payload = QJsonObject(),
                         std::source_location where = std::source_location::current()) {
-    return awaitTask(socket.emitWithAck(event, payload), where);
+    return awaitTask(socket.emitWithAck(event, payload), where).toQJsonObject();
 }
 
 // The text of an emit that failed with E; any other end fails the test.
@@ -257,6 +257,30 @@ TEST_F(SocketServiceTest, WithheldAckFailsWithTimeoutAfterTheLimit) {
     EXPECT_TRUE(emitAndWait(socket, "message:react")["ok"].toBool());
 }
 
+// A withheld acknowledgement is a lost one, whether the limit ran out or the
+// connection went first: the user is told to look before resending, and the
+// retry logic counts it as transient.
+TEST_F(SocketServiceTest, LostAckReadsAsTimedOutSendAndIsTransient) {
+    socket.setLimits({20s, 300ms});
+    for (const bool dropConnection : {false, true}) {
+        SCOPED_TRACE(dropConnection ? "connection dropped" : "limit passed");
+        connectNow();
+        server().control("withhold-ack", {{"event", "message:send"}});
+        auto task = socket.emitWithAck("message:send", {{"text", "hi"}});
+        if (dropConnection) {
+            ASSERT_TRUE(eventually([&] { return !eventsNamed("message:send").isEmpty(); }));
+            server().control("drop-sockets");
+        }
+        const SocketAckTimeoutError failure = awaitFailure<SocketAckTimeoutError>(std::move(task));
+        EXPECT_EQ(sendErrorMessage(failure),
+                  "Send timed out — check if the message already appeared.");
+        EXPECT_TRUE(isTransientUploadError(failure));
+        server().control("clear-socket-events");
+        socket.disconnect();
+        QTest::qWait(100);  // the closed state is delivered before the next connect
+    }
+}
+
 TEST_F(SocketServiceTest, PendingAckFailsAtOnceWhenTheConnectionDrops) {
     connectNow();  // default 30 s limit: the test would hang if it were awaited
     server().control("withhold-ack", {{"event", "message:send"}});
@@ -300,7 +324,8 @@ TEST_F(SocketServiceTest, OnlyASingleObjectPayloadReachesTheStream) {
     QSignalSpy mediaBank(&socket.onMediaBankChanged(), &SocketEventStream::received);
     QList<QJsonObject> viaOn;
     QObject context;
-    socket.on("conversation:new", &context, [&](const QJsonObject& p) { viaOn.append(p); });
+    socket.on("conversation:new", &context,
+              [&](const JsonNode& p) { viaOn.append(p.toQJsonObject()); });
 
     const QJsonObject dropped[] = {
         {{"event", "conversation:new"}, {"payload", QJsonArray{QJsonObject{{"id", "x"}}}}},
@@ -320,9 +345,27 @@ TEST_F(SocketServiceTest, OnlyASingleObjectPayloadReachesTheStream) {
     // would have been seen before it.
     ASSERT_TRUE(eventually([&] { return !mediaBank.isEmpty(); }));
     ASSERT_EQ(conversations.size(), 1);
-    EXPECT_EQ(conversations[0][0].toJsonObject(), QJsonObject({{"id", "c9"}}));
+    EXPECT_EQ(conversations[0][0].value<JsonNode>().toQJsonObject(), QJsonObject({{"id", "c9"}}));
     EXPECT_EQ(viaOn, QList<QJsonObject>{QJsonObject({{"id", "c9"}})});
     EXPECT_EQ(mediaBank.size(), 1);
+}
+
+// Payloads and acknowledgements are read from the frame's own text: a number
+// written with a fraction stays one, which Qt's reader would have merged.
+TEST_F(SocketServiceTest, PayloadsAndAcksKeepHowNumbersWereWritten) {
+    connectNow();
+    QSignalSpy mediaBank(&socket.onMediaBankChanged(), &SocketEventStream::received);
+    server().control("emit-raw", {{"packet", R"(2["mediabank:changed",{"size":1024.0,"n":7}])"}});
+    ASSERT_TRUE(eventually([&] { return !mediaBank.isEmpty(); }));
+    const JsonNode payload = mediaBank[0][0].value<JsonNode>();
+    EXPECT_TRUE(payload.find(u"size")->isFraction());
+    EXPECT_TRUE(payload.find(u"n")->isInteger());
+
+    server().control("ack-next", {{"event", "message:send"},
+                                  {"ack", QJsonObject{{"ok", true}, {"message", QJsonObject{}}}}});
+    const JsonNode ack = awaitTask(socket.emitWithAck("message:send", {}));
+    EXPECT_TRUE(ack.find(u"ok")->toBool());
+    EXPECT_TRUE(ack.find(u"message")->isObject());
 }
 
 TEST_F(SocketServiceTest, ServerDropGivesDisconnected) {
@@ -436,7 +479,7 @@ TEST_F(SocketServiceTest, OnlyTheLastOfTwoQuickConnectsDelivers) {
     ASSERT_TRUE(eventually([&] { return !messages.isEmpty(); }));
     EXPECT_FALSE(messages.wait(300));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0][0].toJsonObject()["id"].toString(), "b");
+    EXPECT_EQ(messages[0][0].value<JsonNode>().toQJsonObject()["id"].toString(), "b");
 }
 
 TEST_F(SocketServiceTest, NewSubscriberGetsNoReplayOfTheState) {

@@ -9,6 +9,7 @@
 #include "dev_server.h"
 #include "fake_clock.h"
 #include "platform/credential_store.h"
+#include "session_harness.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
@@ -18,46 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// One installation of the client: a container over files in `dir`, talking
-// to the dev server. Making a second harness over the same dir is a restart.
-class Installation {
-public:
-    Installation(const QString& dir, const QUrl& server, Clock* clock = nullptr) {
-        Prefs::overridePath(dir + "/prefs.ini");
-        if (clock) container.overrideWith(clockProvider, std::make_unique<ClockHolder>(*clock));
-        container.overrideWith(apiProvider, std::make_unique<ApiClient>(server.toString()));
-        container.overrideWith(appSecureStorageProvider,
-                               std::make_unique<AppSecureStorage>(
-                                   createPlatformCredentialStore(dir + "/secure_storage.dat")));
-        LocalDbOptions options;
-        options.path = dir + "/quillo.db";
-        container.overrideWith(localDbProvider, std::make_unique<LocalDb>(options));
-    }
-
-    SessionNotifier& session() { return container.read(sessionProvider); }
-    ApiClient& api() { return container.read(apiProvider); }
-    SocketService& socket() { return container.read(socketProvider); }
-    AppSecureStorage& storage() { return container.read(appSecureStorageProvider); }
-
-    void start() { awaitTask(session().whenStarted()); }
-    std::optional<QString> secret(const QString& key) { return awaitTask(storage().read(key)); }
-
-    ProviderContainer container;
-};
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 10000) {
-    return QTest::qWaitFor(condition, ms);
-}
-
-int countRequests(DevServer& server, const QString& method, const QString& path) {
-    int n = 0;
-    for (const auto& r : server.requests()) {
-        const auto o = r.toObject();
-        if (o.value("method").toString() == method && o.value("path").toString() == path) ++n;
-    }
-    return n;
-}
 
 class SessionTest : public DevServerTest {
 protected:
@@ -229,8 +190,10 @@ TEST_F(SessionTest, ServerRestartDegradesThenReturnsOnlineOnItsSchedule) {
     signIn(app);
     server().stop();
     ASSERT_TRUE(waitUntil([&] { return !app.container.read(socketConnectedProvider).state(); }));
-    app.session().noteTransientNetworkFailure();
-    app.session().noteTransientNetworkFailure();
+    // Two requests refused by the stopped server count as transient failures.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(awaitFailure<ApiError>(app.api().get("/api/users")).kind,
+                  ApiErrorKind::connectionError);
     ASSERT_TRUE(app.session().state().offline);
     EXPECT_TRUE(app.container.read(isOfflineProvider).state());
     ASSERT_TRUE(server().restart());

@@ -9,6 +9,7 @@
 
 #include "core/base/providers.h"
 #include "models/journal_models.h"
+#include "models/json/json_node.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -81,8 +82,15 @@ public:
     // "LocalDb unavailable: <error>" and a later call may try again.
     QCoro::Task<bool> init();
 
-    // Messages: the server's maps, stored whole as JSON text.
+    // Messages: the server's maps, stored whole as JSON text. The JsonNode
+    // forms keep the text as the server wrote it ("12.0" stays a fraction) and
+    // read it back with the strict reader, so the records' number rules hold
+    // for stored rows too; the QJsonObject forms go through Qt's reader.
     QCoro::Task<bool> upsertMessages(QList<QJsonObject> messages);
+    QCoro::Task<bool> upsertMessageNodes(QList<JsonNode> messages);
+    QCoro::Task<QList<JsonNode>> loadMessageNodes(QString conversationId, int limit,
+                                                  std::optional<qint64> beforeMs = std::nullopt,
+                                                  std::optional<QString> beforeId = std::nullopt);
     // Newest first. With beforeMs only rows strictly older; with beforeId as
     // well, rows of the same millisecond whose id sorts below it are kept, so a
     // page boundary inside one millisecond loses nothing.
@@ -96,6 +104,9 @@ public:
     // Snapshots of server lists ("users", "conversations", "sticker_packs").
     QCoro::Task<bool> saveSnapshot(QString key, QJsonArray list);
     QCoro::Task<std::optional<QJsonArray>> loadSnapshot(QString key);
+    // The same as the strict reader's nodes (an array of objects).
+    QCoro::Task<bool> saveSnapshotNode(QString key, JsonNode list);
+    QCoro::Task<std::optional<JsonNode>> loadSnapshotNode(QString key);
 
     // Outbox.
     QCoro::Task<bool> enqueueOutbox(QString conversationId, QString id,
@@ -111,6 +122,15 @@ public:
     QCoro::Task<bool> saveDraft(QString conversationId, std::optional<QString> editingId,
                                 std::optional<QString> replyToId, QString text);
     QCoro::Task<bool> clearDraft(QString conversationId);
+
+    // The account the cached data belongs to (its server and user), if recorded.
+    QCoro::Task<std::optional<QString>> owner();
+    // Makes `account` the owner. Data of another recorded owner, or of no
+    // recorded owner unless `adoptUnowned`, is removed first (the pet-health
+    // cache with it), except that owner's outbox, which is set aside and
+    // returned only when that account claims the file again. The same owner
+    // keeps everything. False when it could not be done.
+    QCoro::Task<bool> claimForAccount(QString account, bool adoptUnowned);
 
     // Maintenance: empties every table except the pet-health cache.
     QCoro::Task<bool> clear();

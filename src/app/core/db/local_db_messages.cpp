@@ -1,6 +1,7 @@
 // Messages, snapshots, outbox, drafts and maintenance.
 
 #include "core/db/local_db_connection.h"
+#include "models/json/json_text.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -44,6 +45,36 @@ QString requiredText(const QJsonObject& message, const char* key) {
         throw LocalDbFailure(QStringLiteral("a message has no %1 text").arg(QLatin1String(key)));
     }
     return value.toString();
+}
+
+QString requiredText(const JsonNode& message, const char* key) {
+    const JsonNode* value = message.find(QString::fromLatin1(key));
+    if (!value || !value->isString() || value->toString().isEmpty()) {
+        throw LocalDbFailure(QStringLiteral("a message has no %1 text").arg(QLatin1String(key)));
+    }
+    return value->toString();
+}
+
+qint64 createdAtMs(const JsonNode& message) {
+    const JsonNode* value = message.find(u"createdAt");
+    if (!value || !value->isString()) {
+        throw LocalDbFailure(QStringLiteral("a message has no createdAt text"));
+    }
+    const QDateTime time = QDateTime::fromString(value->toString(), Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        throw LocalDbFailure(QStringLiteral("a message has an unreadable createdAt"));
+    }
+    return time.toMSecsSinceEpoch();
+}
+
+// A stored row read by the strict reader; nullopt when it is no JSON object.
+std::optional<JsonNode> strictObject(const QString& text) {
+    try {
+        JsonNode node = parseJsonText(text.toUtf8());
+        if (node.isObject()) return node;
+    } catch (const RecordParseError&) {
+    }
+    return std::nullopt;
 }
 
 struct MessageRow {
@@ -133,6 +164,74 @@ QCoro::Task<QList<QJsonObject>> LocalDb::loadMessages(QString conversationId, in
         }));
 }
 
+QCoro::Task<bool> LocalDb::upsertMessageNodes(QList<JsonNode> messages) {
+    if (messages.isEmpty()) {
+        return awaitLocalDb(QtFuture::makeReadyFuture(true));
+    }
+    return awaitLocalDb(
+        submit<bool>("upsertMessages", Report::Logged, false, [messages](LocalDbConnection& db) {
+            std::vector<MessageRow> rows;
+            rows.reserve(messages.size());
+            for (const JsonNode& message : messages) {
+                if (!message.isObject())
+                    throw LocalDbFailure(QStringLiteral("a message is no map"));
+                rows.push_back({requiredText(message, "id"),
+                                requiredText(message, "conversationId"), createdAtMs(message),
+                                QString::fromUtf8(toJsonText(message))});
+            }
+            db.transaction([&] {
+                QSqlQuery insert =
+                    db.prepare(QStringLiteral("INSERT OR REPLACE INTO messages "
+                                              "(id, conversationId, createdAtMs, json) "
+                                              "VALUES (?, ?, ?, ?)"));
+                for (const MessageRow& row : rows) {
+                    insert.bindValue(0, row.id);
+                    insert.bindValue(1, row.conversationId);
+                    insert.bindValue(2, row.createdAtMs);
+                    insert.bindValue(3, row.json);
+                    LocalDbConnection::exec(insert);
+                }
+            });
+            return true;
+        }));
+}
+
+QCoro::Task<QList<JsonNode>> LocalDb::loadMessageNodes(QString conversationId, int limit,
+                                                       std::optional<qint64> beforeMs,
+                                                       std::optional<QString> beforeId) {
+    return awaitLocalDb(submit<QList<JsonNode>>(
+        "loadMessages", Report::Logged, {},
+        [conversationId, limit, beforeMs, beforeId](LocalDbConnection& db) {
+            QString sql = QStringLiteral("SELECT json FROM messages WHERE conversationId = ?");
+            QVariantList values{conversationId};
+            if (beforeMs && beforeId) {
+                sql += QStringLiteral(" AND (createdAtMs < ? OR (createdAtMs = ? AND id < ?))");
+                values << *beforeMs << *beforeMs << *beforeId;
+            } else if (beforeMs) {
+                sql += QStringLiteral(" AND createdAtMs < ?");
+                values << *beforeMs;
+            }
+            sql += QStringLiteral(" ORDER BY createdAtMs DESC, id DESC LIMIT ?");
+            values << limit;
+            QSqlQuery query = db.run(sql, values);
+            QList<JsonNode> result;
+            int unreadable = 0;
+            while (query.next()) {
+                std::optional<JsonNode> row = strictObject(query.value(0).toString());
+                if (!row) {
+                    ++unreadable;
+                    continue;
+                }
+                result.append(std::move(*row));
+            }
+            if (unreadable > 0) {
+                logLocalDbFailure("loadMessages",
+                                  QStringLiteral("skipped %1 unreadable rows").arg(unreadable));
+            }
+            return result;
+        }));
+}
+
 QCoro::Task<bool> LocalDb::hasMessageId(QString id) {
     if (id.isEmpty()) {
         return awaitLocalDb(QtFuture::makeReadyFuture(false));
@@ -195,6 +294,44 @@ QCoro::Task<std::optional<QJsonArray>> LocalDb::loadSnapshot(QString key) {
             }
             const QJsonArray list = doc.array();
             for (const QJsonValue& entry : list) {
+                if (!entry.isObject()) {
+                    throw LocalDbFailure(QStringLiteral("snapshot %1 holds a non-object").arg(key));
+                }
+            }
+            return list;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::saveSnapshotNode(QString key, JsonNode list) {
+    return awaitLocalDb(
+        submit<bool>("saveSnapshot", Report::Logged, false, [key, list](LocalDbConnection& db) {
+            if (!list.isArray()) throw LocalDbFailure(QStringLiteral("a snapshot is no list"));
+            db.run(QStringLiteral("INSERT OR REPLACE INTO snapshots (key, json) VALUES (?, ?)"),
+                   {key, QString::fromUtf8(toJsonText(list))});
+            return true;
+        }));
+}
+
+QCoro::Task<std::optional<JsonNode>> LocalDb::loadSnapshotNode(QString key) {
+    return awaitLocalDb(submit<std::optional<JsonNode>>(
+        "loadSnapshot", Report::Logged, std::nullopt,
+        [key](LocalDbConnection& db) -> std::optional<JsonNode> {
+            QSqlQuery query =
+                db.run(QStringLiteral("SELECT json FROM snapshots WHERE key = ? LIMIT 1"), {key});
+            if (!query.next()) {
+                return std::nullopt;
+            }
+            JsonNode list;
+            try {
+                list = parseJsonText(query.value(0).toString().toUtf8());
+            } catch (const RecordParseError& e) {
+                throw LocalDbFailure(QStringLiteral("stored JSON is unreadable: %1")
+                                         .arg(QString::fromUtf8(e.what())));
+            }
+            if (!list.isArray()) {
+                throw LocalDbFailure(QStringLiteral("snapshot %1 is not a list").arg(key));
+            }
+            for (const JsonNode& entry : list.items()) {
                 if (!entry.isObject()) {
                     throw LocalDbFailure(QStringLiteral("snapshot %1 holds a non-object").arg(key));
                 }

@@ -142,7 +142,10 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     const ApiError first = *failure;
     const bool authPath = first.path.contains(kAuthPaths);
 
-    if (first.statusCode == 401 && !first.extraIsTrue(kRetried) && !authPath && m_refreshToken) {
+    // A 401 from another host (a picture or file host) says nothing about our
+    // tokens: no refresh, no replay.
+    if (first.statusCode == 401 && !first.extraIsTrue(kRetried) && !authPath && m_refreshToken &&
+        isServerOrigin(url)) {
         QCoro::Task<RefreshOutcome> refreshing = tryRefresh();
         const RefreshOutcome outcome = co_await refreshing;
         if (outcome == RefreshOutcome::success) {

@@ -108,6 +108,10 @@ public:
 
     // The single-flight token refresh; concurrent callers share one outcome.
     QCoro::Task<RefreshOutcome> tryRefresh();
+    // A refresh answer still in the air when this is called is dropped
+    // (outcome transient): the tokens it would bring belong to a session that
+    // has ended. Sign-out calls it before its own clean-up runs.
+    void dropRefreshInFlight() { ++m_configureGeneration; }
 
     QCoro::Task<QString> translateMessage(QString conversationId, QString messageId,
                                           QString targetLocale);

@@ -1,6 +1,8 @@
 #pragma once
 // One request through the HTTP client, its answer and the pieces that travel with it.
 
+#include "models/json/json_text.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
@@ -84,6 +86,10 @@ struct ApiResponse {
     int statusCode = 0;
     QJsonValue data;   // the decoded JSON body (null when empty, a string when not JSON)
     QByteArray bytes;  // the raw body
+    // The body read by the strict reader from the raw bytes: what wire records
+    // are parsed from, since Qt's reader merges "12.0" into "12". Throws
+    // JsonTextError when the body is not one JSON value.
+    JsonNode json() const { return parseJsonText(bytes); }
     QList<std::pair<QByteArray, QByteArray>> headers;
     QUrl url;  // the final URL, after redirects
 };

@@ -30,7 +30,7 @@ enum class Abort { None, Cancel, ConnectTimeout, SendTimeout, ReceiveTimeout, Fo
 //
 // Sending (requests with a body) lasts until the request is sent and has a
 // limit only when one is given. Receiving runs from the request being sent to
-// the answer being complete.
+// the answer being complete; its limit restarts whenever answer bytes arrive.
 class ReplyGuard : public QObject {
 public:
     ReplyGuard(QNetworkReply* reply, const ApiRequest& request, bool hasBody, HttpLimits limits,
@@ -52,7 +52,13 @@ public:
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { receiving(); });
         connect(reply, &QNetworkReply::downloadProgress, this,
                 [this, onReceive = request.onReceiveProgress](qint64 received, qint64 total) {
-                    if (received > 0) receiving();
+                    if (received > m_received) {
+                        m_received = received;
+                        receiving();
+                        // The receive limit bounds silence, not the whole answer:
+                        // a long download that keeps flowing must complete.
+                        m_phaseTimer.start(m_limits.receive);
+                    }
                     if (onReceive) onReceive(received, total);
                 });
         connect(reply, &QNetworkReply::redirected, this,
@@ -126,6 +132,7 @@ private:
     Phase m_phase = Phase::Connecting;
     bool m_connected = false;
     bool m_newSocket = false;
+    qint64 m_received = 0;
     Abort m_reason = Abort::None;
 };
 

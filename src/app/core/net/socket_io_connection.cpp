@@ -1,6 +1,7 @@
 #include "core/net/socket_io_connection.h"
 
 #include "core/net/socket_io_protocol.h"
+#include "models/json/json_text.h"
 
 #include <QLoggingCategory>
 #include <QUrlQuery>
@@ -13,6 +14,21 @@ namespace {
 // A closed websocket gets this long to finish its close handshake before it
 // is deleted regardless.
 constexpr int kCloseGraceMs = 5000;
+
+// The data of an event or acknowledgement of the default namespace, read by
+// the strict reader from the packet's own text. Such a packet is a type digit
+// and an optional id, then the array: nothing before it holds a '['.
+std::optional<JsonNode> strictPacketData(const QString& payload) {
+    const qsizetype start = payload.indexOf(QLatin1Char('['));
+    if (start < 0) return std::nullopt;
+    try {
+        JsonNode data = parseJsonText(QStringView(payload).mid(start).toUtf8());
+        if (!data.isArray()) return std::nullopt;
+        return data;
+    } catch (const RecordParseError&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -214,11 +230,16 @@ void SocketIoConnection::onSocketIoPacket(const QString& payload) {
             return;
         case SocketIoPacketType::Event: {
             if (m_state != State::Connected) return;
-            QJsonArray args = packet->data.toArray();
-            const QJsonValue name = args.first();
+            const QJsonValue name = packet->data.toArray().first();
             if (!name.isString()) return;
+            const std::optional<JsonNode> data = strictPacketData(payload);
+            if (!data) {
+                qCDebug(lcSocket) << "socket dropped an event its strict reader refused";
+                return;
+            }
+            JsonNode::Array args = data->items();
             args.removeFirst();
-            emit eventReceived(name.toString(), args);
+            emit eventReceived(name.toString(), JsonNode::array(std::move(args)));
             return;
         }
         case SocketIoPacketType::Ack: {
@@ -227,7 +248,9 @@ void SocketIoConnection::onSocketIoPacket(const QString& payload) {
             if (it == m_acks.end()) return;  // unknown or already settled
             AckCallback callback = std::move(it.value());
             m_acks.erase(it);
-            callback(packet->data.toArray());
+            // An acknowledgement the strict reader refuses counts as no answer
+            // object at all, so as a refusal.
+            callback(strictPacketData(payload).value_or(JsonNode::array({})));
             return;
         }
         case SocketIoPacketType::BinaryEvent:

@@ -3,6 +3,8 @@
 // It never reconnects: once closed it stays closed, and SocketService makes a
 // new one for every connect. Used only by SocketService.
 
+#include "models/json/json_node.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,9 +34,10 @@ class SocketIoConnection : public QObject {
 public:
     enum class State { Connecting, Connected, Closed };
 
-    // Called with the acknowledgement's arguments, or with std::nullopt when the
-    // connection closed before the acknowledgement came.
-    using AckCallback = std::function<void(std::optional<QJsonArray>)>;
+    // Called with the acknowledgement's arguments (an array, read strictly
+    // from the frame's text), or with std::nullopt when the connection closed
+    // before the acknowledgement came.
+    using AckCallback = std::function<void(std::optional<JsonNode>)>;
 
     SocketIoConnection(const QUrl& serverOrigin, const QJsonObject& auth,
                        std::chrono::milliseconds connectTimeout, QObject* parent = nullptr);
@@ -59,7 +62,9 @@ signals:
     void connected();
     void disconnected(const QString& reason);
     void connectFailed(const SocketConnectError& error);
-    void eventReceived(const QString& event, const QJsonArray& args);
+    // `args` is the array of the event's arguments, read strictly from the
+    // frame's text so that "12.0" stays a fraction.
+    void eventReceived(const QString& event, const JsonNode& args);
 
 private:
     void onTextFrame(const QString& frame);

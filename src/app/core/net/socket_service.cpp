@@ -26,7 +26,7 @@ public:
         m_timer.start(timeout);
     }
 
-    void settle(Outcome outcome, const QJsonArray& args) {
+    void settle(Outcome outcome, const JsonNode& args) {
         if (m_outcome != Outcome::Pending) return;
         m_outcome = outcome;
         m_args = args;
@@ -38,7 +38,7 @@ public:
     }
 
     Outcome outcome() const { return m_outcome; }
-    QJsonArray args() const { return m_args; }
+    JsonNode args() const { return m_args; }
 
 signals:
     void settled();
@@ -46,7 +46,7 @@ signals:
 private:
     QTimer m_timer;
     Outcome m_outcome = Outcome::Pending;
-    QJsonArray m_args;
+    JsonNode m_args;
 };
 
 QString durationText(std::chrono::milliseconds limit) {
@@ -59,10 +59,10 @@ bool isBenignTeardownError(const QString& text) {
            text.contains(QLatin1String("Connection Closed"));
 }
 
-QString ackErrorText(const QJsonObject& ack) {
-    const QJsonValue error = ack.value(QStringLiteral("error"));
-    if (error.isUndefined() || error.isNull()) return QStringLiteral("Request failed");
-    const QString text = jsonValueText(error);
+QString ackErrorText(const JsonNode& ack) {
+    const JsonNode* error = ack.find(u"error");
+    if (!error || error->isNull()) return QStringLiteral("Request failed");
+    const QString text = jsonTextForm(*error);
     // An empty text would leave the user with a blank error.
     return text.trimmed().isEmpty() ? QStringLiteral("Request failed") : text;
 }
@@ -139,13 +139,13 @@ SocketEventStream* SocketService::stream(const QString& event) const {
     return m_streams.value(event, nullptr);
 }
 
-QCoro::Task<QJsonObject> SocketService::emitWithAck(QString event, QJsonObject payload) {
+QCoro::Task<JsonNode> SocketService::emitWithAck(QString event, QJsonObject payload) {
     if (!isConnected()) throw SocketNotConnectedError();
 
     const std::chrono::milliseconds limit = m_limits.ackTimeout;
     auto waiter = std::make_unique<AckWaiter>(limit);
     QPointer<AckWaiter> target = waiter.get();
-    m_current->emitWithAck(event, payload, [target](std::optional<QJsonArray> args) {
+    m_current->emitWithAck(event, payload, [target](std::optional<JsonNode> args) {
         if (!target) return;
         if (args) {
             target->settle(AckWaiter::Outcome::Acknowledged, *args);
@@ -172,11 +172,13 @@ QCoro::Task<QJsonObject> SocketService::emitWithAck(QString event, QJsonObject p
 
     // One object argument is the acknowledgement; anything else counts as an
     // empty object and so as a failure.
-    const QJsonArray args = waiter->args();
-    const QJsonObject ack =
-        args.size() == 1 && args.first().isObject() ? args.first().toObject() : QJsonObject();
-    const QJsonValue ok = ack.value(QStringLiteral("ok"));
-    if (ok.isBool() && ok.toBool()) co_return ack;
+    const JsonNode args = waiter->args();
+    const JsonNode ack =
+        args.isArray() && args.items().size() == 1 && args.items().first().isObject()
+            ? args.items().first()
+            : JsonNode::object({});
+    const JsonNode* ok = ack.find(u"ok");
+    if (ok && ok->isBool() && ok->toBool()) co_return ack;
     throw SocketAckRefusedError(ackErrorText(ack));
 }
 
@@ -228,12 +230,12 @@ void SocketService::handleConnectFailed(const SocketConnectError& error) {
     }
 }
 
-void SocketService::handleEvent(const QString& event, const QJsonArray& args) {
+void SocketService::handleEvent(const QString& event, const JsonNode& args) {
     SocketEventStream* eventStream = stream(event);
     if (!eventStream) return;
     // Only a single JSON object is a payload; every other form is dropped.
-    if (args.size() != 1 || !args.first().isObject()) return;
-    const QJsonObject payload = args.first().toObject();
+    if (!args.isArray() || args.items().size() != 1 || !args.items().first().isObject()) return;
+    const JsonNode payload = args.items().first();
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
         this,

@@ -5,14 +5,19 @@
 // subsystem that owns an event subscribes to exactly that event:
 //
 //   QObject::connect(&socket.onMessageNew(), &SocketEventStream::received, this,
-//                    [this](const QJsonObject& message) { ... });
-//   socket.on("message:new", this, [this](const QJsonObject& message) { ... });
+//                    [this](const JsonNode& message) { ... });
+//   socket.on("message:new", this, [this](const JsonNode& message) { ... });
+//
+// Payloads and acknowledgements are JsonNode objects read strictly from the
+// frame's text, so the records' number rules ("12" is not "12.0") hold for
+// them; toQJsonObject() gives Qt's form where a record is not wanted.
 //
 // Streams keep no last value: read isConnected() first, then listen to
 // onConnectedChanged. Everything is delivered in a later event-loop turn, in
 // arrival order.
 
 #include "core/base/providers.h"
+#include "core/net/api_errors.h"
 #include "core/net/socket_io_connection.h"
 
 #include <QCoro/QCoroTask>
@@ -44,10 +49,13 @@ public:
 };
 
 // No acknowledgement came in time, or the connection closed before it came:
-// the server may or may not have handled the event.
-class SocketAckTimeoutError : public SocketError {
+// the server may or may not have handled the event. It is a time-limit error,
+// so the send texts and the transient checks treat it as the lost
+// acknowledgement it is.
+class SocketAckTimeoutError : public TimeLimitError {
 public:
-    using SocketError::SocketError;
+    explicit SocketAckTimeoutError(const QString& message) : TimeLimitError(message) {}
+    QString message() const { return QString::fromStdString(what()); }
 };
 
 // The server acknowledged without "ok": true; the message is its "error" text
@@ -102,7 +110,8 @@ public:
     QString eventName() const { return m_eventName; }
 
 signals:
-    void received(const QJsonObject& payload);
+    // Always an object node.
+    void received(const JsonNode& payload);
 
 private:
     QString m_eventName;
@@ -164,9 +173,10 @@ public:
     QUILLO_SOCKET_SERVER_EVENTS(QUILLO_SOCKET_STREAM_ACCESSOR)
 #undef QUILLO_SOCKET_STREAM_ACCESSOR
 
-    // Sends the event and waits for the acknowledgement. Throws
-    // SocketNotConnectedError, SocketAckTimeoutError or SocketAckRefusedError.
-    QCoro::Task<QJsonObject> emitWithAck(QString event, QJsonObject payload);
+    // Sends the event and waits for the acknowledgement, an object node with
+    // "ok": true. Throws SocketNotConnectedError, SocketAckTimeoutError or
+    // SocketAckRefusedError.
+    QCoro::Task<JsonNode> emitWithAck(QString event, QJsonObject payload);
 
     // Plain sends: dropped without a socket, held while it is connecting.
     void emitTyping(const QString& conversationId, bool typing);
@@ -181,7 +191,7 @@ private:
     void handleConnected();
     void handleDisconnected();
     void handleConnectFailed(const SocketConnectError& error);
-    void handleEvent(const QString& event, const QJsonArray& args);
+    void handleEvent(const QString& event, const JsonNode& args);
     void publishConnected(bool connected);
     void debugEvent(const QString& line);
     void plainEmit(const QString& event, const QJsonValue& payload);

@@ -24,7 +24,6 @@ bool OfflineRetryLoop::shouldRun() const {
     if (m_in.link().isKnownDown()) return false;
     const auto flags = m_in.session->reconnectFlags();
     if (!flags.initialized || !flags.isLoggedIn) return false;
-    if (!m_in.inForeground()) return false;
     if (flags.offline) return true;
     return !m_in.socketConnected();
 }
@@ -101,18 +100,6 @@ QCoro::Task<void> OfflineRetryLoop::tick(bool force) {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> OfflineRetryLoop::burstForegroundReconnect() {
-    for (int delay : {kBurstFirstDelayMs, kBurstSecondDelayMs}) {
-        auto waiting = sleepFor(m_clock, delay);
-        co_await waiting;
-        if (!shouldRun()) co_return;
-        auto ticking = tick(true);
-        co_await ticking;
-        if (m_in.session->reconnectFlags().offline) continue;
-        if (m_in.socketConnected()) co_return;
-    }
-}
-
 void OfflineRetryLoop::onSessionChanged(const ReconnectSession::Flags& previous,
                                         const ReconnectSession::Flags& next) {
     if (!(next.initialized && next.isLoggedIn)) {
@@ -125,13 +112,6 @@ void OfflineRetryLoop::onSessionChanged(const ReconnectSession::Flags& previous,
     } else if (!previous.offline && next.offline) {
         sync(true);
     }
-}
-
-void OfflineRetryLoop::onForegroundChanged(bool previous, bool next) {
-    if (previous || !next) return;
-    m_in.session->noteForegroundResumed();
-    sync(true);
-    fireAndForget(burstForegroundReconnect(), QStringLiteral("offlineRetry.burst"));
 }
 
 void OfflineRetryLoop::onLinkChanged(const NetworkLinkState& previous,
@@ -157,19 +137,16 @@ const Provider<OfflineRetryLoop> offlineRetryProvider{[](ProviderContainer& c) {
     auto& socket = c.read(socketProvider);
     auto& airplane = c.read(airplaneModeProvider);
     auto& link = c.read(networkLinkProvider);
-    auto& foreground = c.read(appInForegroundProvider);
     auto loop = std::make_unique<OfflineRetryLoop>(
         OfflineRetryLoop::Inputs{&session, [&socket] { return socket.isConnected(); },
                                  [&airplane] { return airplane.state(); },
-                                 [&link] { return link.state(); },
-                                 [&foreground] { return foreground.state(); }},
+                                 [&link] { return link.state(); }},
         c.read(clockProvider).clock());
     OfflineRetryLoop* raw = loop.get();
     session.listen(raw, [raw](const SessionState& prev, const SessionState& next) {
         raw->onSessionChanged({prev.initialized, prev.isLoggedIn, prev.offline},
                               {next.initialized, next.isLoggedIn, next.offline});
     });
-    foreground.listen(raw, [raw](bool prev, bool next) { raw->onForegroundChanged(prev, next); });
     link.listen(raw, [raw](const NetworkLinkState& prev, const NetworkLinkState& next) {
         raw->onLinkChanged(prev, next);
     });

@@ -1,7 +1,11 @@
 #pragma once
-// The client-driven reconnect loop: while signed in, in the foreground, with a
-// usable link and not fully online, it asks the session to come back online
-// on a backing-off timer (4, 8, 16, 32 s) with a 3 s cooldown between attempts.
+// The client-driven reconnect loop: while signed in, with a usable link and
+// not fully online, it asks the session to come back online on a backing-off
+// timer (4, 8, 16, 32 s) with a 3 s cooldown between attempts.
+//
+// A minimised desktop messenger stays connected, so the loop does not look at
+// the foreground flag (which nothing sets false on the desktop). The one
+// reaction to the window becoming active again is the root's resume tries.
 
 #include "core/base/clock.h"
 #include "core/base/providers.h"
@@ -24,7 +28,6 @@ public:
     virtual ~ReconnectSession() = default;
     virtual Flags reconnectFlags() const = 0;
     virtual QCoro::Task<void> ensureRealtimeOnline() = 0;
-    virtual void noteForegroundResumed() = 0;
 };
 
 class AppInForegroundNotifier : public StateNotifier<bool> {
@@ -53,14 +56,11 @@ public:
         std::function<bool()> socketConnected;
         std::function<bool()> airplaneMode;
         std::function<NetworkLinkState()> link;
-        std::function<bool()> inForeground;
     };
 
     static constexpr int kBaseIntervalMs = 4000;
     static constexpr int kCooldownMs = 3000;
     static constexpr int kMaxFailures = 5;
-    static constexpr int kBurstFirstDelayMs = 400;
-    static constexpr int kBurstSecondDelayMs = 2000;
 
     OfflineRetryLoop(Inputs inputs, Clock& clock, QObject* parent = nullptr);
 
@@ -77,7 +77,6 @@ public:
     // Reactions to changes (never to initial values).
     void onSessionChanged(const ReconnectSession::Flags& previous,
                           const ReconnectSession::Flags& next);
-    void onForegroundChanged(bool previous, bool next);
     void onLinkChanged(const NetworkLinkState& previous, const NetworkLinkState& next);
     void onSocketConnectedChanged(bool connected);
 
@@ -90,7 +89,6 @@ private:
     void sync(bool immediate);
     bool cooldownActive() const;
     bool clientOffline() const;
-    QCoro::Task<void> burstForegroundReconnect();
 
     Inputs m_in;
     Clock& m_clock;

@@ -18,6 +18,8 @@ inline const QString accessToken = QStringLiteral("accessToken");
 inline const QString refreshToken = QStringLiteral("refreshToken");
 inline const QString sessionId = QStringLiteral("sessionId");
 inline const QString me = QStringLiteral("me");
+// The server origin that issued the stored tokens; they are never sent elsewhere.
+inline const QString serverOrigin = QStringLiteral("serverOrigin");
 inline const QString biometricLoginEmail = QStringLiteral("biometric_login_email");
 inline const QString biometricLoginPassword = QStringLiteral("biometric_login_password");
 }  // namespace SecureKeys

@@ -7,9 +7,11 @@
 #include "core/net/api_client.h"
 #include "core/net/network_link.h"
 #include "core/net/socket_service.h"
+#include "core/prefs/kelvix_health_cache.h"
 #include "core/session/secure_storage.h"
 #include "core/session/session_connectivity_log.h"
 #include "core/session/timezone_sync.h"
+#include "models/json/json_text.h"
 #include "models/record_parse_error.h"
 
 #include <QCoroSignal>
@@ -80,7 +82,7 @@ SessionNotifier::SessionNotifier(ProviderContainer& container, Clock& clock)
     sock.setClientLabelProvider([] { return DeviceInfo::clientLabelSync(); });
     sock.setOnConnectError([this](const SocketConnectError& e) { handleSocketConnectError(e); });
     sock.on(QStringLiteral("user:updated"), this,
-            [this](const QJsonObject& payload) { onUserUpdated(payload); });
+            [this](const JsonNode& payload) { onUserUpdated(payload); });
     connect(&sock, &SocketService::onConnectedChanged, this,
             &SessionNotifier::onSocketConnectedChanged);
     QTimer::singleShot(0, this, [this] {
@@ -163,14 +165,68 @@ QCoro::Task<void> SessionNotifier::initSession() {
     auto readRefresh = storage().read(SecureKeys::refreshToken);
     const std::optional<QString> refresh = co_await readRefresh;
     if (!*alive) co_return;
+    if (access || refresh) {
+        auto readOrigin = storage().read(SecureKeys::serverOrigin);
+        const std::optional<QString> origin = co_await readOrigin;
+        if (!*alive) co_return;
+        if (origin && *origin != serverOrigin()) {
+            // The tokens were issued by another server (the setting or the
+            // environment changed): they must never reach this one.
+            qCInfo(lcSession) << "Stored sign-in belongs to another server — signing in again";
+            configureApi(std::nullopt, std::nullopt);
+            auto forgetting = forgetStoredSignIn();
+            co_await forgetting;
+            co_return;
+        }
+        // Tokens stored before the origin was recorded are this server's.
+        if (!origin) {
+            auto writingOrigin = writeSecret(SecureKeys::serverOrigin, serverOrigin());
+            co_await writingOrigin;
+        }
+    }
+    const quint64 generation = m_generation;
     configureApi(access, refresh);
     if (!access && !refresh) co_return;
     auto goingOnline = tryGoOnline();
     const bool online = co_await goingOnline;
-    if (!*alive) co_return;
+    if (!*alive || superseded(generation)) co_return;
     if (!online) {
         auto restoring = restoreOfflineFromCache();
         co_await restoring;
+    }
+}
+
+QString SessionNotifier::serverOrigin() const {
+    const QUrl url(api().serverUrl().trimmed());
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(port);
+}
+
+QCoro::Task<bool> SessionNotifier::claimDatabaseFor(QString userId, bool adoptUnowned,
+                                                    quint64 generation) {
+    auto alive = m_alive;
+    // The same user id on another server is another account.
+    const QString account = serverOrigin() + QLatin1Char(' ') + userId;
+    auto reading = db().owner();
+    const std::optional<QString> previous = co_await reading;
+    if (!*alive || superseded(generation)) co_return false;
+    auto claiming = db().claimForAccount(account, adoptUnowned);
+    co_await claiming;
+    if (!*alive || superseded(generation)) co_return false;
+    if (previous != account && (previous || !adoptUnowned)) setKelvixHealthStatusMemo(std::nullopt);
+    co_return true;
+}
+
+QCoro::Task<void> SessionNotifier::forgetStoredSignIn() {
+    if (m_hooks.watcherHandoffClear) {
+        auto clearing = m_hooks.watcherHandoffClear();
+        co_await clearing;
+    }
+    for (const QString& key : {SecureKeys::accessToken, SecureKeys::refreshToken,
+                               SecureKeys::sessionId, SecureKeys::me, SecureKeys::serverOrigin}) {
+        auto removing = storage().remove(key);
+        co_await removing;
     }
 }
 
@@ -207,6 +263,11 @@ void SessionNotifier::configureApi(std::optional<QString> access, std::optional<
 QCoro::Task<void> SessionNotifier::onTokensRefreshed(QString access, std::optional<QString> refresh,
                                                      std::optional<QString> sessionId) {
     auto alive = m_alive;
+    // A refresh that started after the sign-out, while its clean-up still
+    // had the old tokens configured: failing it makes the outcome transient,
+    // so nothing is stored, bumped, reconnected or replayed.
+    if (m_signedOut) throw std::runtime_error("the session has signed out");
+    const quint64 generation = m_generation;
     m_container.read(mediaAuthEpochProvider).bump();
     auto writingAccess = writeSecret(SecureKeys::accessToken, access);
     co_await writingAccess;
@@ -218,7 +279,7 @@ QCoro::Task<void> SessionNotifier::onTokensRefreshed(QString access, std::option
         auto writingSessionId = writeSecret(SecureKeys::sessionId, *sessionId);
         co_await writingSessionId;
     }
-    if (!*alive) co_return;
+    if (!*alive || superseded(generation)) co_return;
     if (state().offline) {
         setState(state().copyWith(std::nullopt, false));
         resetTransientNetworkHits();
@@ -255,32 +316,42 @@ QCoro::Task<void> SessionNotifier::authenticate(QString path, QJsonObject body, 
     for (const auto& [key, value] : *m_devicePayload) body.insert(key, value);
     auto posting = api().post(path, body);
     const ApiResponse response = co_await posting;
-    auto authed = onAuthed(response.data.toObject());
+    auto authed = onAuthed(response.json());
     co_await authed;
     if (m_hooks.offerBiometricEnrollment)
         m_hooks.offerBiometricEnrollment(email.trimmed(), password);
 }
 
-QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
+QCoro::Task<void> SessionNotifier::onAuthed(JsonNode answer) {
     auto alive = m_alive;
     // Everything is checked before anything is stored: a broken answer leaves
     // the previous state untouched.
-    if (!answer.value("user").isObject())
+    const JsonNode* userNode = answer.find(u"user");
+    if (!userNode || !userNode->isObject())
         throw RecordParseError("user", "missing or not an object");
-    const AppUser user = AppUser::fromJson(answer.value("user").toObject());
-    if (!answer.value("accessToken").isString())
+    const AppUser user = AppUser::fromJson(*userNode);
+    const JsonNode* accessNode = answer.find(u"accessToken");
+    const JsonNode* refreshNode = answer.find(u"refreshToken");
+    const JsonNode* sessionNode = answer.find(u"sessionId");
+    if (!accessNode || !accessNode->isString())
         throw RecordParseError("accessToken", "missing or not a string");
-    if (!answer.value("refreshToken").isString())
+    if (!refreshNode || !refreshNode->isString())
         throw RecordParseError("refreshToken", "missing or not a string");
-    const QString access = answer.value("accessToken").toString();
-    const QString refresh = answer.value("refreshToken").toString();
-    const std::optional<QString> sessionId =
-        answer.value("sessionId").isString()
-            ? std::optional<QString>(answer.value("sessionId").toString())
-            : std::nullopt;
+    const QString access = accessNode->toString();
+    const QString refresh = refreshNode->toString();
+    const std::optional<QString> sessionId = sessionNode && sessionNode->isString()
+                                                 ? std::optional<QString>(sessionNode->toString())
+                                                 : std::nullopt;
 
-    ++m_generation;
-    const QString meJson = compactJson(answer.value("user").toObject());
+    const quint64 generation = ++m_generation;
+    m_signedOut = false;
+    // Stored as received, numbers written as the server wrote them.
+    const QString meJson = QString::fromUtf8(toJsonText(*userNode));
+    // Before anything connects (an outbox flush follows every connect), the
+    // local data must be this account's.
+    auto claiming = claimDatabaseFor(user.id, false, generation);
+    const bool claimed = co_await claiming;
+    if (!claimed) co_return;
     auto writingAccess = writeSecret(SecureKeys::accessToken, access);
     co_await writingAccess;
     auto writingRefresh = writeSecret(SecureKeys::refreshToken, refresh);
@@ -291,7 +362,9 @@ QCoro::Task<void> SessionNotifier::onAuthed(QJsonObject answer) {
     }
     auto writingMe = writeSecret(SecureKeys::me, meJson);
     co_await writingMe;
-    if (!*alive) co_return;
+    auto writingOrigin = writeSecret(SecureKeys::serverOrigin, serverOrigin());
+    co_await writingOrigin;
+    if (!*alive || superseded(generation)) co_return;
     configureApi(access, refresh);
     setState(state().copyWith(user, false));
     socket().connect(access);
@@ -311,10 +384,11 @@ QCoro::Task<bool> SessionNotifier::checkNeedsSetup() {
     co_return needs.toBool();
 }
 
-void SessionNotifier::onUserUpdated(const QJsonObject& payload) {
-    if (!state().me || !payload.value("user").isObject()) return;
+void SessionNotifier::onUserUpdated(const JsonNode& payload) {
+    const JsonNode* userNode = payload.find(u"user");
+    if (!state().me || !userNode || !userNode->isObject()) return;
     try {
-        const AppUser user = AppUser::fromJson(payload.value("user").toObject());
+        const AppUser user = AppUser::fromJson(*userNode);
         if (user.id == state().me->id) updateMe(user);
     } catch (const std::exception& e) {
         qCWarning(lcSession).noquote() << "user:updated ignored:" << e.what();
@@ -338,6 +412,9 @@ void SessionNotifier::uploadE2eKeysInBackground() {
 
 QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) {
     socket().disconnect();
+    // A refresh answering from now on belongs to the account that left.
+    api().dropRefreshInFlight();
+    m_signedOut = true;
     setState(state().copyWith(std::nullopt, false, true));
     const quint64 generation = ++m_generation;
     if (!m_cleanupLatch->isFired()) m_cleanupLatch->deleteLater();
@@ -379,8 +456,9 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
             auto clearing = m_hooks.watcherHandoffClear();
             co_await clearing;
         }
-        for (const QString& key : {SecureKeys::accessToken, SecureKeys::refreshToken,
-                                   SecureKeys::sessionId, SecureKeys::me}) {
+        for (const QString& key :
+             {SecureKeys::accessToken, SecureKeys::refreshToken, SecureKeys::sessionId,
+              SecureKeys::me, SecureKeys::serverOrigin}) {
             if (!current()) break;
             auto removing = storage().remove(key);
             co_await removing;
@@ -394,6 +472,7 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
         if (current()) {
             auto clearing = db().clearKelvixCache();
             co_await clearing;
+            if (current()) setKelvixHealthStatusMemo(std::nullopt);
         }
         if (current() && forgetBiometric && m_hooks.disableBiometric) {
             auto disabling = m_hooks.disableBiometric();
@@ -407,19 +486,21 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
 
 QCoro::Task<bool> SessionNotifier::restoreOfflineFromCache() {
     auto alive = m_alive;
+    const quint64 generation = m_generation;
     auto reading = storage().read(SecureKeys::me);
     const std::optional<QString> raw = co_await reading;
-    if (!raw) co_return false;
+    if (!raw || superseded(generation)) co_return false;
     std::optional<AppUser> user;
     try {
-        const QJsonDocument doc = QJsonDocument::fromJson(raw->toUtf8());
-        if (!doc.isObject()) throw RecordParseError({}, "not a JSON object");
-        user = AppUser::fromJson(doc.object());
+        user = AppUser::fromJson(parseJsonObjectText(raw->toUtf8()));
     } catch (const std::exception& e) {
         qCWarning(lcSession).noquote() << "Could not restore cached session:" << e.what();
         co_return false;
     }
     if (!*alive) co_return false;
+    auto claiming = claimDatabaseFor(user->id, true, generation);
+    const bool claimed = co_await claiming;
+    if (!claimed) co_return false;
     setState(SessionState{true, user, true, true});
     logSessionConnectivity(QStringLiteral("restoreOfflineFromCache: showing cached profile"));
     co_return true;

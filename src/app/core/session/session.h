@@ -84,7 +84,7 @@ public:
     QCoro::Task<void> ensureRealtimeOnline() override;
     QCoro::Task<void> reconnectIfNeeded();
     void markDegraded(const QString& reason);
-    void noteForegroundResumed() override;
+    void noteForegroundResumed();
     Flags reconnectFlags() const override;
     bool isNetworkPaused() const;
     bool inResumeGrace() const;
@@ -109,10 +109,19 @@ private:
     void configureApi(std::optional<QString> access, std::optional<QString> refresh);
     QCoro::Task<void> onTokensRefreshed(QString access, std::optional<QString> refresh,
                                         std::optional<QString> sessionId);
-    QCoro::Task<void> onAuthed(QJsonObject answer);
+    QCoro::Task<void> onAuthed(JsonNode answer);
     QCoro::Task<void> authenticate(QString path, QJsonObject body, QString email, QString password);
     QCoro::Task<void> finishLogout(quint64 generation, bool localOnly, bool forgetBiometric);
     QCoro::Task<bool> restoreOfflineFromCache();
+    // "<scheme>://<host>:<port>" of the server the client talks to.
+    QString serverOrigin() const;
+    // Hands the local database to the account (its data stays only when it
+    // is that account's); false when the sign-in changed meanwhile.
+    QCoro::Task<bool> claimDatabaseFor(QString userId, bool adoptUnowned, quint64 generation);
+    QCoro::Task<void> forgetStoredSignIn();
+    // True when a sign-in or sign-out happened since `generation` was taken:
+    // a result that belongs to the earlier session must then be dropped.
+    bool superseded(quint64 generation) const { return generation != m_generation; }
     QCoro::Task<void> writeSecret(QString key, QString value);
     QCoro::Task<bool> tryGoOnline();
     void scheduleOnlineWork();
@@ -121,7 +130,7 @@ private:
     void handleSocketConnectError(const SocketConnectError& error);
     QCoro::Task<void> refreshAfterSocketAuthError();
     void onSocketConnectedChanged(bool connected);
-    void onUserUpdated(const QJsonObject& payload);
+    void onUserUpdated(const JsonNode& payload);
     void goOnlineState();
 
     ProviderContainer& m_container;
@@ -135,6 +144,8 @@ private:
     // Bumped by every sign-in and sign-out: a clean-up that finds another
     // generation stops, so it never wipes what a newer sign-in stored.
     quint64 m_generation = 0;
+    // Set by a sign-out until the next sign-in.
+    bool m_signedOut = false;
     int m_transientCount = 0;
     std::optional<qint64> m_firstTransientMs;
     std::optional<qint64> m_lastResumeMs;

@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "core/session/session_connectivity_log.h"
 #include "core/session/timezone_sync.h"
+#include "models/json/json_text.h"
 #include "models/record_parse_error.h"
 
 #include <QJsonDocument>
@@ -94,10 +95,13 @@ void SessionNotifier::scheduleOnlineWork() {
 
 QCoro::Task<bool> SessionNotifier::tryGoOnline() {
     auto alive = m_alive;
+    // An answer that arrives after a sign-in or sign-out is the old account's.
+    const quint64 generation = m_generation;
     ApiClient& client = api();
     if (!client.hasAccessToken() && client.refreshToken()) {
         auto refreshing = client.tryRefresh();
         const RefreshOutcome outcome = co_await refreshing;
+        if (!*alive || superseded(generation)) co_return false;
         if (outcome != RefreshOutcome::success) {
             logSessionConnectivity(QStringLiteral("tryGoOnline: refresh %1 (no access token)")
                                        .arg(refreshOutcomeText(outcome)));
@@ -109,14 +113,21 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
         try {
             auto getting = client.get(QStringLiteral("/api/auth/me"));
             const ApiResponse response = co_await getting;
-            const QJsonValue userJson = response.data.toObject().value("user");
-            if (!userJson.isObject()) throw RecordParseError("user", "missing or not an object");
-            const AppUser user = AppUser::fromJson(userJson.toObject());
-            const QString meJson = QString::fromUtf8(
-                QJsonDocument(userJson.toObject()).toJson(QJsonDocument::Compact));
+            if (!*alive || superseded(generation)) co_return false;
+            const JsonNode body = response.json();
+            const JsonNode* userNode = body.find(u"user");
+            if (!userNode || !userNode->isObject())
+                throw RecordParseError("user", "missing or not an object");
+            const AppUser user = AppUser::fromJson(*userNode);
+            const QString meJson = QString::fromUtf8(toJsonText(*userNode));
+            auto claiming = claimDatabaseFor(user.id, true, generation);
+            const bool claimed = co_await claiming;
+            if (!*alive) co_return true;
+            if (!claimed) co_return false;
             auto writingMe = writeSecret(SecureKeys::me, meJson);
             co_await writingMe;
             if (!*alive) co_return true;
+            if (superseded(generation)) co_return false;
             setState(SessionState{true, user, true, false});
             if (const auto access = client.accessToken()) socket().connect(*access);
             logSessionConnectivity(QStringLiteral("tryGoOnline: online"));
@@ -126,7 +137,7 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
         } catch (const ApiError& e) {
             failure = e;
         }
-        if (!*alive) co_return false;
+        if (!*alive || superseded(generation)) co_return false;
         const std::optional<int> status = failure->statusCode;
         logSessionConnectivity(
             QStringLiteral("tryGoOnline: /me failed status=%1 type=%2 attempt=%3")
@@ -136,6 +147,7 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
         if (status == 401 && client.refreshToken()) {
             auto refreshing = client.tryRefresh();
             const RefreshOutcome outcome = co_await refreshing;
+            if (!*alive || superseded(generation)) co_return false;
             if (outcome == RefreshOutcome::success) continue;
             logSessionConnectivity(QStringLiteral("tryGoOnline: refresh after 401 → %1")
                                        .arg(refreshOutcomeText(outcome)));
@@ -144,11 +156,13 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
         if ((status == 502 || status == 503 || status == 504) && attempt < 3) {
             auto waiting = sleepFor(m_clock, 600 * (1 << attempt));
             co_await waiting;
+            if (!*alive || superseded(generation)) co_return false;
             continue;
         }
         if (isTransientNetworkError(*failure) && attempt < 3) {
             auto waiting = sleepFor(m_clock, 450 * (1 << attempt));
             co_await waiting;
+            if (!*alive || superseded(generation)) co_return false;
             continue;
         }
         co_return false;
@@ -160,9 +174,10 @@ QCoro::Task<void> SessionNotifier::reconnectIfNeeded() {
     auto alive = m_alive;
     if (!state().me || m_container.read(airplaneModeProvider).state()) co_return;
     if (!state().offline && state().me && api().hasAccessToken()) co_return;
+    const quint64 generation = m_generation;
     auto checking = tryGoOnline();
     const bool online = co_await checking;
-    if (!*alive) co_return;
+    if (!*alive || superseded(generation)) co_return;
     if (online) {
         if (state().offline) goOnlineState();
     } else if (!state().me) {
@@ -176,11 +191,15 @@ QCoro::Task<void> SessionNotifier::reconnectIfNeeded() {
 QCoro::Task<void> SessionNotifier::ensureRealtimeOnline() {
     auto alive = m_alive;
     if (m_container.read(airplaneModeProvider).state()) co_return;
+    // Signed out, the old tokens may still be configured while the sign-out
+    // cleans up: they must not open a socket.
+    if (!state().me) co_return;
+    const quint64 generation = m_generation;
     ApiClient& client = api();
     if (!socket().isConnected() && client.accessToken()) socket().connect(*client.accessToken());
     auto reconnecting = reconnectIfNeeded();
     co_await reconnecting;
-    if (!*alive) co_return;
+    if (!*alive || superseded(generation)) co_return;
     if (!socket().isConnected()) {
         if (client.accessToken()) socket().connect(*client.accessToken());
         if (state().offline) {
@@ -190,7 +209,7 @@ QCoro::Task<void> SessionNotifier::ensureRealtimeOnline() {
             } else {
                 auto refreshing = client.tryRefresh();
                 const RefreshOutcome outcome = co_await refreshing;
-                if (!*alive) co_return;
+                if (!*alive || superseded(generation)) co_return;
                 if (outcome == RefreshOutcome::success && client.accessToken()) {
                     goOnlineState();
                     socket().connect(*client.accessToken());
@@ -214,10 +233,11 @@ void SessionNotifier::handleSocketConnectError(const SocketConnectError& error) 
 
 QCoro::Task<void> SessionNotifier::refreshAfterSocketAuthError() {
     auto alive = m_alive;
+    const quint64 generation = m_generation;
     ApiClient& client = api();
     auto refreshing = client.tryRefresh();
     const RefreshOutcome outcome = co_await refreshing;
-    if (!*alive) co_return;
+    if (!*alive || superseded(generation)) co_return;
     if (outcome == RefreshOutcome::success && client.accessToken()) {
         if (state().offline) goOnlineState();
         socket().connect(*client.accessToken());

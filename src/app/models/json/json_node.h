@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <memory>
@@ -94,3 +95,5 @@ QString jsonTextForm(const JsonNode& value);
 // recognisable as a fraction: "47.0", "0.1", "1e+21", "1.5e-7". Non-finite
 // values give "null" since JSON cannot carry them.
 QByteArray jsonFractionText(double value);
+
+Q_DECLARE_METATYPE(JsonNode)

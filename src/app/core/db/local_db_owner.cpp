@@ -1,0 +1,88 @@
+// The account the cached data belongs to, and the hand-over to another one.
+
+#include "core/db/local_db_connection.h"
+
+namespace {
+
+// Created on first use rather than by a schema step: old files gain them
+// without a version change, and nothing else reads them.
+void ensureOwnerTables(LocalDbConnection& db) {
+    db.run(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS account_owner (id INTEGER PRIMARY KEY "
+                       "CHECK (id = 1), account TEXT NOT NULL)"));
+    db.run(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS outbox_aside (account TEXT NOT NULL, id TEXT NOT NULL, "
+        "conversationId TEXT NOT NULL, payloadJson TEXT NOT NULL, createdAtMs INTEGER NOT NULL, "
+        "attempts INTEGER NOT NULL DEFAULT 0, lastError TEXT, PRIMARY KEY (account, id))"));
+}
+
+std::optional<QString> currentOwner(LocalDbConnection& db) {
+    QSqlQuery query = db.run(QStringLiteral("SELECT account FROM account_owner WHERE id = 1"));
+    if (!query.next()) return std::nullopt;
+    return query.value(0).toString();
+}
+
+bool holdsAccountData(LocalDbConnection& db) {
+    for (const char* table : {"messages", "outbox", "drafts", "snapshots", "journal_items"}) {
+        QSqlQuery query =
+            db.run(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table)));
+        if (query.next()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> LocalDb::owner() {
+    return awaitLocalDb(submit<std::optional<QString>>("owner", Report::Logged, std::nullopt,
+                                                       [](LocalDbConnection& db) {
+                                                           ensureOwnerTables(db);
+                                                           return currentOwner(db);
+                                                       }));
+}
+
+QCoro::Task<bool> LocalDb::claimForAccount(QString account, bool adoptUnowned) {
+    return awaitLocalDb(submit<bool>(
+        "claimForAccount", Report::Logged, false, [account, adoptUnowned](LocalDbConnection& db) {
+            ensureOwnerTables(db);
+            db.transaction([&] {
+                const std::optional<QString> owner = currentOwner(db);
+                if (owner == account) return;
+                const bool foreign = owner.has_value() || (!adoptUnowned && holdsAccountData(db));
+                if (foreign) {
+                    // Unsent messages are kept for their author, out of reach of
+                    // every read of the outbox, and come back only to that account.
+                    db.run(QStringLiteral(
+                               "INSERT OR REPLACE INTO outbox_aside (account, id, "
+                               "conversationId, payloadJson, createdAtMs, attempts, lastError) "
+                               "SELECT ?, id, conversationId, payloadJson, createdAtMs, attempts, "
+                               "lastError FROM outbox"),
+                           {owner.value_or(QString())});
+                    static const char* const kAccountTables[] = {
+                        "snapshots",
+                        "messages",
+                        "outbox",
+                        "drafts",
+                        "journal_profile",
+                        "journal_items",
+                        "journal_attachments",
+                        "journal_sync_meta",
+                        "kelvix_cache",
+                    };
+                    for (const char* table : kAccountTables)
+                        db.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+                    db.run(QStringLiteral(
+                               "INSERT OR IGNORE INTO outbox (id, conversationId, payloadJson, "
+                               "createdAtMs, attempts, lastError) SELECT id, conversationId, "
+                               "payloadJson, createdAtMs, attempts, lastError FROM outbox_aside "
+                               "WHERE account = ?"),
+                           {account});
+                    db.run(QStringLiteral("DELETE FROM outbox_aside WHERE account = ?"), {account});
+                }
+                db.run(QStringLiteral("INSERT OR REPLACE INTO account_owner (id, account) "
+                                      "VALUES (1, ?)"),
+                       {account});
+            });
+            return true;
+        }));
+}
