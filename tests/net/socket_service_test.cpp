@@ -556,7 +556,7 @@ TEST_F(SocketServiceTest, PayloadNestedTooDeepIsDroppedAndLoggedAndTheLinkStaysU
                               {"payload", QJsonObject{{"id", "m2"}, {"deep", nested(100)}}}});
     ASSERT_TRUE(eventually([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0][0].toJsonObject()["id"].toString(), "m2");
+    EXPECT_EQ(messages[0][0].value<JsonNode>().toQJsonObject()["id"].toString(), "m2");
     EXPECT_TRUE(socket.isConnected());
     EXPECT_TRUE(states.isEmpty());
     EXPECT_EQ(lines.filter("nested too deeply").size(), 1) << lines.join('\n').toStdString();
