@@ -12,8 +12,7 @@ namespace ChatApi {
 namespace {
 
 QString conversationPath(const QString& id, const char* tail = "") {
-    return QStringLiteral("/api/conversations/") + ApiClient::pathSegment(id) +
-           QLatin1String(tail);
+    return QStringLiteral("/api/conversations/") + ApiClient::pathSegment(id) + QLatin1String(tail);
 }
 
 QString connectionPath(const QString& id, const char* tail) {
@@ -30,8 +29,7 @@ JsonNode bodyOf(const ApiResponse& response) {
 JsonNode listOfMaps(const JsonNode& body, QStringView key) {
     const RecordReader reader(body);
     const JsonNode* list = reader.value(key);
-    if (!list || !list->isArray())
-        RecordReader::fail(key, QStringLiteral("must be a list"));
+    if (!list || !list->isArray()) RecordReader::fail(key, QStringLiteral("must be a list"));
     qsizetype index = 0;
     for (const JsonNode& item : list->items()) {
         if (!item.isObject())
@@ -122,8 +120,8 @@ QCoro::Task<void> declineConnection(ApiClient* api, QString connectionId, bool s
 }
 
 QCoro::Task<LinkState> linkState(ApiClient* api, QString userId) {
-    auto request = api->get(QStringLiteral("/api/connections/status/") +
-                            ApiClient::pathSegment(userId));
+    auto request =
+        api->get(QStringLiteral("/api/connections/status/") + ApiClient::pathSegment(userId));
     const ApiResponse response = co_await std::move(request);
     co_return LinkState::fromJson(bodyOf(response));
 }

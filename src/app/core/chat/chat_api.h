@@ -25,8 +25,8 @@ JsonNode listOfMaps(const JsonNode& body, QStringView key);
 // body[key] as a map; throws RecordParseError naming the key otherwise.
 const JsonNode& mapAt(const JsonNode& body, QStringView key);
 
-QCoro::Task<JsonNode> users(ApiClient* api);          // GET /api/users: `users`
-QCoro::Task<JsonNode> conversations(ApiClient* api);  // `conversations`
+QCoro::Task<JsonNode> users(ApiClient* api);                       // GET /api/users: `users`
+QCoro::Task<JsonNode> conversations(ApiClient* api);               // `conversations`
 QCoro::Task<JsonNode> openDirect(ApiClient* api, QString userId);  // the whole body
 QCoro::Task<JsonNode> createGroup(ApiClient* api, QString name, QStringList memberIds);
 QCoro::Task<void> deleteForMe(ApiClient* api, QString conversationId);

@@ -9,10 +9,14 @@ Q_LOGGING_CATEGORY(lcChatSearch, "quillo.chat.search")
 
 QString chatSearchFilterName(ChatSearchFilter filter) {
     switch (filter) {
-    case ChatSearchFilter::all: return QStringLiteral("all");
-    case ChatSearchFilter::text: return QStringLiteral("text");
-    case ChatSearchFilter::media: return QStringLiteral("media");
-    case ChatSearchFilter::links: return QStringLiteral("links");
+        case ChatSearchFilter::all:
+            return QStringLiteral("all");
+        case ChatSearchFilter::text:
+            return QStringLiteral("text");
+        case ChatSearchFilter::media:
+            return QStringLiteral("media");
+        case ChatSearchFilter::links:
+            return QStringLiteral("links");
     }
     return QStringLiteral("all");
 }
@@ -38,8 +42,7 @@ QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString convers
     params.addQueryItem(QStringLiteral("type"), QStringLiteral("all"));
     params.addQueryItem(QStringLiteral("limit"), QStringLiteral("60"));
     if (before)
-        params.addQueryItem(QStringLiteral("before"),
-                            before->toUTC().toString(Qt::ISODateWithMs));
+        params.addQueryItem(QStringLiteral("before"), before->toUTC().toString(Qt::ISODateWithMs));
     auto request = ChatApi::chatMedia(api, conversationId, params);
     const JsonNode list = co_await std::move(request);
     QList<MediaGridItem> out;
@@ -62,8 +65,7 @@ QList<MediaDayGroup> groupMediaByDay(const QList<MediaGridItem>& items, const QT
     QList<MediaDayGroup> groups;
     for (int i = 0; i < items.size(); ++i) {
         const QDate day = items[i].createdAt.toTimeZone(zone).date();
-        if (groups.isEmpty() || groups.last().day != day)
-            groups.append(MediaDayGroup{day, {}, i});
+        if (groups.isEmpty() || groups.last().day != day) groups.append(MediaDayGroup{day, {}, i});
         groups.last().items.append(items[i]);
     }
     return groups;

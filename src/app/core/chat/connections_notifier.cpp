@@ -78,8 +78,7 @@ QCoro::Task<void> ConnectionsNotifier::acceptConnection(QString connectionId) {
 }
 
 QCoro::Task<void> ConnectionsNotifier::declineConnection(QString connectionId, bool silent) {
-    auto request =
-        ChatApi::declineConnection(&m_container.read(apiProvider), connectionId, silent);
+    auto request = ChatApi::declineConnection(&m_container.read(apiProvider), connectionId, silent);
     co_await std::move(request);
     auto refreshing = refreshConnections();
     co_await std::move(refreshing);

@@ -69,15 +69,12 @@ std::optional<QString> ContactPrefs::localAvatarPath(const QString& userId) cons
 QString ContactPrefs::saveLocalAvatar(const QString& userId, const QString& sourcePath) const {
     if (!isSafeFileStem(userId))
         throw ContactAvatarError("Cannot store an avatar for this user id");
-    if (!QDir().mkpath(m_avatarFolder))
-        throw ContactAvatarError("Cannot create the avatar folder");
-    const QString target =
-        QDir(m_avatarFolder).filePath(userId + u'.' + extensionOf(sourcePath));
+    if (!QDir().mkpath(m_avatarFolder)) throw ContactAvatarError("Cannot create the avatar folder");
+    const QString target = QDir(m_avatarFolder).filePath(userId + u'.' + extensionOf(sourcePath));
     if (QFileInfo(sourcePath).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
         const QString partial = target + QStringLiteral(".part");
         QFile::remove(partial);
-        if (!QFile::copy(sourcePath, partial))
-            throw ContactAvatarError("Cannot copy the picture");
+        if (!QFile::copy(sourcePath, partial)) throw ContactAvatarError("Cannot copy the picture");
         QFile::remove(target);
         if (!QFile::rename(partial, target)) {
             QFile::remove(partial);
@@ -101,10 +98,10 @@ QSet<QString> ContactPrefs::hiddenMessageIds(const QString& conversationId) cons
         else if (v.isDouble())
             ids.insert(QString::number(v.toDouble()));
         else
-            ids.insert(QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(
-                                             QJsonDocument::Compact))
-                           .mid(1)
-                           .chopped(1));
+            ids.insert(
+                QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
+                    .mid(1)
+                    .chopped(1));
     }
     return ids;
 }

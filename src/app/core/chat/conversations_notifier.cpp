@@ -76,7 +76,8 @@ QCoro::Task<void> ConversationsNotifier::build() {
             setState(ConversationsState::data(std::move(cached)));
             co_return;
         } catch (const std::exception& e) {
-            qCWarning(lcConversations).noquote() << "conversations snapshot unreadable:" << e.what();
+            qCWarning(lcConversations).noquote()
+                << "conversations snapshot unreadable:" << e.what();
         }
     }
     try {
@@ -94,8 +95,8 @@ QCoro::Task<QList<Conversation>> ConversationsNotifier::fetch() {
     auto request = ChatApi::conversations(&m_container.read(apiProvider));
     const JsonNode list = co_await std::move(request);
     if (!*alive) co_return {};
-    auto saving = m_container.read(localDbProvider).saveSnapshot(kSnapshotKey,
-                                                                 list.toQJson().toArray());
+    auto saving =
+        m_container.read(localDbProvider).saveSnapshot(kSnapshotKey, list.toQJson().toArray());
     co_await std::move(saving);
     co_return parseMaps<Conversation>(list);
 }
@@ -107,7 +108,8 @@ QCoro::Task<void> ConversationsNotifier::refreshList() {
         QList<Conversation> list = co_await std::move(fetching);
         if (*alive) setState(ConversationsState::data(std::move(list)));
     } catch (const std::exception& e) {
-        if (*alive) qCInfo(lcConversations).noquote() << "conversations refresh failed:" << e.what();
+        if (*alive)
+            qCInfo(lcConversations).noquote() << "conversations refresh failed:" << e.what();
     }
 }
 

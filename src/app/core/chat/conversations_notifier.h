@@ -48,8 +48,7 @@ signals:
     void conversationPurged(const QString& conversationId);
 
 private:
-    friend QCoro::Task<void> purgeConversationLocally(ProviderContainer*, QString,
-                                                      QList<Message>);
+    friend QCoro::Task<void> purgeConversationLocally(ProviderContainer*, QString, QList<Message>);
     QCoro::Task<void> build();
     QCoro::Task<QList<Conversation>> fetch();
     QCoro::Task<void> storeAndRefresh(std::optional<QJsonObject> message);

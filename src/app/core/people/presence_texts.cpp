@@ -93,7 +93,8 @@ QString formatPeoplePresenceLabel(const AppLocalizations& l10n,
     if (span.seconds < 0) return {};
     const qint64 minutes = span.seconds / 60;
     if (minutes < 60) return l10n.text(minutesAgo).arg(std::max<qint64>(1, minutes));
-    if (span.sameDay) return l10n.text(hoursAgo).arg(std::clamp<qint64>(span.seconds / 3600, 1, 23));
+    if (span.sameDay)
+        return l10n.text(hoursAgo).arg(std::clamp<qint64>(span.seconds / 3600, 1, 23));
     if (span.yesterday) return l10n.text(PresenceTexts::yesterday);
     if (span.seconds / 86400 > 6)
         return formatPattern(span.seen, QStringLiteral("MMM d"), localeName, zone);

@@ -195,8 +195,8 @@ AppUser UsersNotifier::presenceUpdate(const AppUser& me, const AppUser& user, bo
     const AppUser masked = maskPresenceForViewer(connected, me, user);
     if (!canSeeUserPresence(connected, me, user)) return masked;
     if (online) return masked.copyWith(true);
-    return masked.copyWith(false, {.lastSeenAt = m_container.read(clockProvider).clock().now(),
-                                   .clearBattery = true});
+    return masked.copyWith(
+        false, {.lastSeenAt = m_container.read(clockProvider).clock().now(), .clearBattery = true});
 }
 
 void UsersNotifier::applyUserUpdate(const UserUpdatedEvent& event) {
@@ -208,9 +208,9 @@ void UsersNotifier::applyUserUpdate(const UserUpdatedEvent& event) {
         if (entry.id != updated.id) continue;
         if (updated.isBot && entry.avatarUrl && updated.avatarUrl &&
             *entry.avatarUrl != *updated.avatarUrl) {
-            fireAndForget(MediaCache::instance().evictUrl(&m_container.read(apiProvider),
-                                                          *entry.avatarUrl),
-                          QStringLiteral("Bot avatar eviction"));
+            fireAndForget(
+                MediaCache::instance().evictUrl(&m_container.read(apiProvider), *entry.avatarUrl),
+                QStringLiteral("Bot avatar eviction"));
         }
         if (me) {
             entry = mergeUserUpdate(*me, entry, updated, !event.carriesOnline);
@@ -238,22 +238,20 @@ const Provider<UsersNotifier> usersProvider{
 const Family<UserByIdNotifier, QString> userByIdProvider{
     [](ProviderContainer& c, const QString& id) {
         auto& users = c.read(usersProvider);
-        return std::make_unique<UserByIdNotifier>(
-            [&users, id] { return users.userById(id); },
-            std::initializer_list<NotifierBase*>{&users});
+        return std::make_unique<UserByIdNotifier>([&users, id] { return users.userById(id); },
+                                                  std::initializer_list<NotifierBase*>{&users});
     }};
 
-const Family<ShowPresenceNotifier, QString> showPresenceToUserProvider{
-    [](ProviderContainer& c, const QString& id) {
-        auto& users = c.read(usersProvider);
-        auto& session = c.read(sessionProvider);
-        return std::make_unique<ShowPresenceNotifier>(
-            [&c, &users, &session, id] {
-                const std::optional<AppUser> me = session.state().me;
-                const std::optional<AppUser> user = users.userById(id);
-                if (!me || !user) return false;
-                return canSeeUserPresence(c.read(connectionsProvider).isConnectedWith(id), *me,
-                                          *user);
-            },
-            std::initializer_list<NotifierBase*>{&users, &session});
-    }};
+const Family<ShowPresenceNotifier, QString> showPresenceToUserProvider{[](ProviderContainer& c,
+                                                                          const QString& id) {
+    auto& users = c.read(usersProvider);
+    auto& session = c.read(sessionProvider);
+    return std::make_unique<ShowPresenceNotifier>(
+        [&c, &users, &session, id] {
+            const std::optional<AppUser> me = session.state().me;
+            const std::optional<AppUser> user = users.userById(id);
+            if (!me || !user) return false;
+            return canSeeUserPresence(c.read(connectionsProvider).isConnectedWith(id), *me, *user);
+        },
+        std::initializer_list<NotifierBase*>{&users, &session});
+}};

@@ -19,8 +19,7 @@ class AppTimer;
 using UsersState = AsyncValue<QList<AppUser>>;
 
 // The first user with that id; nothing without a list or without that user.
-std::optional<AppUser> lookupAppUser(const std::optional<QList<AppUser>>& users,
-                                     const QString& id);
+std::optional<AppUser> lookupAppUser(const std::optional<QList<AppUser>>& users, const QString& id);
 // Bots, oneself and (for an administrator) other administrators are always
 // visible; everyone else only when connected.
 bool canSeeUserPresence(bool connected, const AppUser& viewer, const AppUser& target);
