@@ -11,7 +11,8 @@ inline const TextPair seenMinutesAgo{"Seen %1 minutes ago", "%1 perce látta"};
 inline const TextPair seenTodayAt{"Seen today at %1", "Ma látta %1-kor"};
 inline const TextPair seenYesterdayAt{"Seen yesterday at %1", "Tegnap látta %1-kor"};
 inline const TextPair seenDateAt{"Seen %1 at %2", "Látta: %1 %2-kor"};
-inline const TextPair online{"Online", "Online"};
+// The same word in both languages.
+inline const TextPair online = TextPair::englishOnly("Online");
 inline const TextPair minutesAgo{"%1m ago", "%1 perce"};
 inline const TextPair hoursAgo{"%1h ago", "%1 órája"};
 inline const TextPair yesterday{"Yesterday", "Tegnap"};

@@ -12,7 +12,12 @@ ConversationListModel::ConversationListModel(ProviderContainer& container, QObje
     : KeyedListModel<ConversationRow>(parent), m_container(container) {
     connect(&container.read(visibleChatsProvider), &NotifierBase::changed, this,
             [this] { scheduleRebuild(); });
-    connect(&container.read(usersProvider), &NotifierBase::changed, this,
+    // Presence changes of people do not touch the chat list: only a change of
+    // somebody's name does.
+    connect(&container.read(usersProvider), &NotifierBase::changed, this, [this] {
+        if (userNames() != m_names) scheduleRebuild();
+    });
+    connect(&container.read(sessionProvider), &NotifierBase::changed, this,
             [this] { scheduleRebuild(); });
     rebuild();
 }
@@ -23,6 +28,15 @@ bool ConversationListModel::loading() const {
 
 QString ConversationListModel::error() const {
     return m_container.read(visibleChatsProvider).state().error;
+}
+
+QHash<QString, QString> ConversationListModel::userNames() const {
+    QHash<QString, QString> names;
+    const UsersState& users = m_container.read(usersProvider).state();
+    if (!users.value) return names;
+    names.reserve(users.value->size());
+    for (const AppUser& user : *users.value) names.insert(user.id, user.displayName);
+    return names;
 }
 
 void ConversationListModel::scheduleRebuild() {
@@ -36,18 +50,13 @@ void ConversationListModel::scheduleRebuild() {
 
 void ConversationListModel::rebuild() {
     const ConversationsState& chats = m_container.read(visibleChatsProvider).state();
-    const UsersNotifier& users = m_container.read(usersProvider);
     const ContactPrefs& prefs = m_container.read(contactPrefsProvider);
     const std::optional<AppUser> me = m_container.read(sessionProvider).state().me;
     const QDateTime now = QDateTime::currentDateTime();
     const QTimeZone zone = QTimeZone::systemTimeZone();
 
-    // One lookup table instead of a scan of the user list per conversation.
-    QHash<QString, QString> names;
-    if (users.state().value) {
-        names.reserve(users.state().value->size());
-        for (const AppUser& user : *users.state().value) names.insert(user.id, user.displayName);
-    }
+    m_names = userNames();
+    const QHash<QString, QString>& names = m_names;
 
     QList<ConversationRow> next;
     if (chats.value) {

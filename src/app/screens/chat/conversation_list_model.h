@@ -62,6 +62,8 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    // Every user's display name by id, for the titles of direct chats.
+    QHash<QString, QString> userNames() const;
 
     // The last row made for each conversation: its time text is costly to
     // format, and most refetches change one conversation or none.
@@ -73,5 +75,6 @@ private:
 
     ProviderContainer& m_container;
     QHash<QString, Cached> m_cache;
+    QHash<QString, QString> m_names;
     bool m_rebuildQueued = false;
 };
