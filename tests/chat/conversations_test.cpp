@@ -213,3 +213,25 @@ TEST_F(ConversationsTest, StickerPacksFromTheServerThenFromTheSnapshot) {
     ASSERT_TRUE(waitFor([&] { return !freshPacks.state().isLoading(); }));
     EXPECT_TRUE(freshPacks.state().hasError());
 }
+
+TEST_F(ConversationsTest, SignOutDropsTheListsAndTheNextAccountSeesOnlyItsOwn) {
+    signInAs(demo::kAdminEmail);
+    auto& users = client->container.read(usersProvider);
+    auto& connections = client->container.read(connectionsProvider);
+    ASSERT_TRUE(
+        waitFor([&] { return users.state().hasValue() && connections.state().hasValue(); }));
+
+    awaitTask(client->session().logout());
+    EXPECT_FALSE(conversations().state().hasValue());
+    EXPECT_FALSE(users.state().hasValue());
+    EXPECT_FALSE(connections.state().hasValue());
+    awaitTask(client->session().whenLoggedOutCleanupDone());
+    EXPECT_FALSE(awaitTask(client->db().loadSnapshot("conversations")));
+
+    ASSERT_TRUE(client->signIn(demo::kCsillaEmail));
+    ASSERT_TRUE(waitFor([&] { return conversations().state().hasValue(); }));
+    EXPECT_EQ(ids(), QStringList{demo::kGroupConversationId});
+    ASSERT_TRUE(waitFor([&] { return connections.state().hasValue(); }));
+    for (const UserConnection& c : *connections.state().value)
+        EXPECT_NE(c.otherUser.id, demo::kCsillaId);
+}

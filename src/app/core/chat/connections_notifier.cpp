@@ -1,6 +1,7 @@
 #include "core/chat/connections_notifier.h"
 
 #include "core/base/async.h"
+#include "core/chat/account_scope.h"
 #include "core/chat/chat_api.h"
 #include "core/net/api_client.h"
 #include "core/net/socket_service.h"
@@ -24,6 +25,7 @@ ConnectionsNotifier::ConnectionsNotifier(ProviderContainer& container)
         if (connected)
             fireAndForget(refreshConnections(), QStringLiteral("Connections refresh on connect"));
     });
+    onSignedOut(container, this, [this] { setState(ConnectionsState::loading()); });
     fireAndForget(build(), QStringLiteral("Connections build"));
 }
 
@@ -44,8 +46,10 @@ QCoro::Task<void> ConnectionsNotifier::build() {
 }
 
 QCoro::Task<QList<UserConnection>> ConnectionsNotifier::fetch() {
+    const QString account = signedInAccount(m_container);
     auto request = ChatApi::connections(&m_container.read(apiProvider));
     const JsonNode list = co_await std::move(request);
+    ensureSameAccount(m_container, account);
     QList<UserConnection> out;
     out.reserve(list.items().size());
     for (const JsonNode& item : list.items()) out.append(UserConnection::fromJson(item));

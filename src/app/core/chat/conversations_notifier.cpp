@@ -1,6 +1,7 @@
 #include "core/chat/conversations_notifier.h"
 
 #include "core/base/async.h"
+#include "core/chat/account_scope.h"
 #include "core/chat/chat_api.h"
 #include "core/chat/contact_prefs.h"
 #include "core/db/local_db.h"
@@ -57,6 +58,7 @@ ConversationsNotifier::ConversationsNotifier(ProviderContainer& container)
         if (connected)
             fireAndForget(refreshList(), QStringLiteral("Conversations refresh on connect"));
     });
+    onSignedOut(container, this, [this] { setState(ConversationsState::loading()); });
     fireAndForget(build(), QStringLiteral("Conversations build"));
 }
 
@@ -92,9 +94,11 @@ QCoro::Task<void> ConversationsNotifier::build() {
 
 QCoro::Task<QList<Conversation>> ConversationsNotifier::fetch() {
     auto alive = m_alive;
+    const QString account = signedInAccount(m_container);
     auto request = ChatApi::conversations(&m_container.read(apiProvider));
     const JsonNode list = co_await std::move(request);
     if (!*alive) co_return {};
+    ensureSameAccount(m_container, account);
     auto saving =
         m_container.read(localDbProvider).saveSnapshot(kSnapshotKey, list.toQJson().toArray());
     co_await std::move(saving);

@@ -2,6 +2,7 @@
 
 #include "core/base/async.h"
 #include "core/base/clock.h"
+#include "core/chat/account_scope.h"
 #include "core/chat/chat_api.h"
 #include "core/chat/connections_notifier.h"
 #include "core/db/local_db.h"
@@ -92,6 +93,11 @@ UsersNotifier::UsersNotifier(ProviderContainer& container)
     connect(&socket, &SocketService::onConnectedChanged, this, [this](bool connected) {
         if (connected) fireAndForget(refreshUsers(), QStringLiteral("Users refresh on connect"));
     });
+    // The next account must not see this one's people, even for a moment.
+    onSignedOut(container, this, [this] {
+        m_refreshTimer->stop();
+        setState(UsersState::loading());
+    });
     fireAndForget(build(), QStringLiteral("Users build"));
 }
 
@@ -129,17 +135,23 @@ QCoro::Task<QList<AppUser>> UsersNotifier::fetch() {
     auto alive = m_alive;
     LocalDb& db = m_container.read(localDbProvider);
     std::exception_ptr failure;
+    bool accountChanged = false;
     try {
+        const QString account = signedInAccount(m_container);
         auto request = ChatApi::users(&m_container.read(apiProvider));
         const JsonNode list = co_await std::move(request);
         if (!*alive) co_return {};
+        ensureSameAccount(m_container, account);
         auto saving = db.saveSnapshot(kSnapshotKey, list.toQJson().toArray());
         co_await std::move(saving);
         co_return parseUsers(list);
+    } catch (const AccountChangedError&) {
+        accountChanged = true;
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) std::rethrow_exception(failure);
+    if (!*alive || accountChanged) std::rethrow_exception(failure);
     auto loading = db.loadSnapshot(kSnapshotKey);
     const std::optional<QJsonArray> snapshot = co_await std::move(loading);
     if (!snapshot) std::rethrow_exception(failure);
