@@ -235,3 +235,26 @@ TEST_F(ConversationsTest, SignOutDropsTheListsAndTheNextAccountSeesOnlyItsOwn) {
     for (const UserConnection& c : *connections.state().value)
         EXPECT_NE(c.otherUser.id, demo::kCsillaId);
 }
+
+TEST_F(ConversationsTest, StickerPacksOfflineComeFromTheSnapshotOrAreEmpty) {
+    ASSERT_TRUE(client->signIn(demo::kAdminEmail));
+    client->socket().disconnect();
+    client->session().markDegraded("test");
+    ASSERT_TRUE(waitFor([&] { return client->container.read(isOfflineProvider).state(); }));
+    server().control("clear-requests");
+
+    auto& packs = client->container.read(stickerPacksProvider);
+    ASSERT_TRUE(waitFor([&] { return !packs.state().isLoading(); }));
+    ASSERT_TRUE(packs.state().hasValue());
+    EXPECT_TRUE(packs.state().value->isEmpty());
+
+    QJsonObject pack{{"id", "saved"},
+                     {"name", "Saved"},
+                     {"stickers", QJsonArray{QJsonObject{{"file", "a.png"}, {"url", "/s/a.png"}}}}};
+    ASSERT_TRUE(awaitTask(client->db().saveSnapshot("sticker_packs", {pack})));
+    awaitTask(packs.reload());
+    ASSERT_EQ(packs.state().value->size(), 1);
+    EXPECT_EQ(packs.state().value->at(0).stickers.at(0).packId, "saved");
+    // Offline, no request was even tried.
+    EXPECT_EQ(requestCount(server(), "GET", "/api/stickers/packs"), 0);
+}
