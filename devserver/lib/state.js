@@ -214,9 +214,25 @@ class State {
     return this.messages.get(conversationId) || [];
   }
 
+  // The history one member sees: nothing from before they emptied the chat.
+  visibleMessagesOf(conversationId, userId) {
+    const conv = this.conversations.get(conversationId);
+    const mine = (conv && conv.perUser.get(userId)) || {};
+    const all = this.messagesOf(conversationId);
+    return mine.clearedAt ? all.filter((m) => m.createdAt > mine.clearedAt) : all;
+  }
+
+  // Deleted for this member, and nothing new has arrived since.
+  isDeletedFor(conv, userId) {
+    const mine = conv.perUser.get(userId);
+    if (!mine || !mine.deletedAt) return false;
+    const msgs = this.messagesOf(conv.id);
+    return !msgs.length || msgs[msgs.length - 1].createdAt <= mine.deletedAt;
+  }
+
   // The conversation list entry as one member sees it.
   conversationJsonFor(conv, userId) {
-    const msgs = this.messagesOf(conv.id);
+    const msgs = this.visibleMessagesOf(conv.id, userId);
     const mine = conv.perUser.get(userId) || {};
     const last = msgs.length ? msgs[msgs.length - 1] : null;
     const unread = msgs.filter(

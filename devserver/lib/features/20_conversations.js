@@ -18,7 +18,7 @@ function register(ctx) {
 
   api.get('/conversations', (req, res) => {
     const list = [...state.conversations.values()]
-      .filter((c) => state.isMember(c, req.user.id))
+      .filter((c) => state.isMember(c, req.user.id) && !state.isDeletedFor(c, req.user.id))
       .map((c) => state.conversationJsonFor(c, req.user.id))
       .sort((a, b) => ((b.lastMessageAt || b.createdAt) > (a.lastMessageAt || a.createdAt) ? 1 : -1));
     res.json({ conversations: list });
@@ -43,7 +43,7 @@ function register(ctx) {
       before = Date.parse(String(req.query.before));
       if (Number.isNaN(before)) throw badRequest('"before" must be an ISO-8601 time');
     }
-    const all = state.messagesOf(conv.id);
+    const all = state.visibleMessagesOf(conv.id, req.user.id);
     const older = before === null ? all : all.filter((m) => Date.parse(m.createdAt) < before);
     const page = older.slice(-limit).reverse();
     res.json({ messages: page, hasMore: older.length > page.length });

@@ -1,9 +1,11 @@
 #include "root/app_root.h"
 
 #include "core/base/async.h"
+#include "core/chat/chat_search.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
 #include "core/net/socket_service.h"
+#include "core/people/presence_heartbeat.h"
 #include "core/prefs/window_prefs.h"
 #include "core/session/offline.h"
 #include "core/session/session.h"
@@ -116,6 +118,7 @@ void AppRoot::startServices() {
     m_container.read(networkLinkProvider);
     m_container.read(networkReachabilityBootstrapProvider);
     m_container.read(offlineRetryProvider);
+    m_container.read(presenceHeartbeatProvider);
     auto& session = m_container.read(sessionProvider);
 
     // Biometric sign-in is offered after a password sign-in, when the device
@@ -287,6 +290,8 @@ void AppRoot::setupWindow(QWindow* window) {
 }
 
 void AppRoot::setLifecycle(AppLifecycle state) {
+    ChatVisibility::appPausedOrHidden =
+        state == AppLifecycle::paused || state == AppLifecycle::hidden;
     if (state != AppLifecycle::resumed) return;
     m_container.read(appInForegroundProvider).setForeground();
     auto& session = m_container.read(sessionProvider);

@@ -18,3 +18,11 @@ void MediaCache::setApiClient(ApiClient* client) {
 ApiClient* MediaCache::apiClient() const {
     return m_api;
 }
+
+QCoro::Task<void> MediaCache::evictUrl(ApiClient* client, QString url) {
+    if (url.isEmpty()) co_return;
+    const QString key = client ? client->mediaUrl(url, true) : url;
+    // The cache keeps no files yet; listeners (the storage screen, tests)
+    // still hear which entry went.
+    if (m_onEvicted) m_onEvicted(key);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// A list model over rows with a stable key that moves to a new list by diff:
+// rows that went are removed, new ones inserted, moved ones moved and changed
+// ones reported with dataChanged, so views keep their delegates and scroll
+// position. A list model never resets for an incremental change.
+//
+//   class PeopleListModel : public KeyedListModel<PersonRow> { ... };
+//   applyRows(buildRows());   // after every change of the source
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+template <class Row>
+class KeyedListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    const QList<Row>& rows() const { return m_rows; }
+
+protected:
+    virtual QString keyOf(const Row& row) const = 0;
+    // The roles that differ between two versions of a row; empty means all.
+    virtual QList<int> changedRoles(const Row&, const Row&) const { return {}; }
+
+    void applyRows(QList<Row> next) {
+        if (m_rows.isEmpty() && !next.isEmpty()) {
+            beginInsertRows({}, 0, int(next.size()) - 1);
+            m_rows = std::move(next);
+            endInsertRows();
+            return;
+        }
+        removeMissing(next);
+        for (int i = 0; i < next.size(); ++i) {
+            const QString key = keyOf(next[i]);
+            if (i < m_rows.size() && keyOf(m_rows[i]) == key) {
+                update(i, std::move(next[i]));
+                continue;
+            }
+            int from = -1;
+            for (int j = i + 1; j < m_rows.size(); ++j) {
+                if (keyOf(m_rows[j]) == key) {
+                    from = j;
+                    break;
+                }
+            }
+            if (from >= 0) {
+                beginMoveRows({}, from, from, {}, i);
+                m_rows.move(from, i);
+                endMoveRows();
+                update(i, std::move(next[i]));
+            } else {
+                beginInsertRows({}, i, i);
+                m_rows.insert(i, std::move(next[i]));
+                endInsertRows();
+            }
+        }
+        if (m_rows.size() > next.size()) {
+            beginRemoveRows({}, int(next.size()), int(m_rows.size()) - 1);
+            m_rows.resize(next.size());
+            endRemoveRows();
+        }
+    }
+
+private:
+    void update(int i, Row row) {
+        if (m_rows[i] == row) return;
+        const QList<int> roles = changedRoles(m_rows[i], row);
+        m_rows[i] = std::move(row);
+        emit dataChanged(index(i), index(i), roles);
+    }
+
+    // Removes the rows whose key is gone, one run of neighbours at a time.
+    void removeMissing(const QList<Row>& next) {
+        QSet<QString> keep;
+        keep.reserve(next.size());
+        for (const Row& row : next) keep.insert(keyOf(row));
+        int end = int(m_rows.size()) - 1;
+        while (end >= 0) {
+            if (keep.contains(keyOf(m_rows[end]))) {
+                --end;
+                continue;
+            }
+            int start = end;
+            while (start > 0 && !keep.contains(keyOf(m_rows[start - 1]))) --start;
+            beginRemoveRows({}, start, end);
+            m_rows.remove(start, end - start + 1);
+            endRemoveRows();
+            end = start - 1;
+        }
+    }
+
+    QList<Row> m_rows;
+};

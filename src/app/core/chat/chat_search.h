@@ -1,0 +1,55 @@
+#pragma once
+// The chat search and the shared-media listing of one conversation (plain
+// REST reads that throw the HTTP client's error), and the grouping of media
+// items into local calendar days for the media grid.
+#include "models/media_grid_item.h"
+#include "models/message.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QTimeZone>
+
+#include <optional>
+
+class ApiClient;
+
+// The chat search screen's filter, sent as "all", "text", "media" or "links".
+enum class ChatSearchFilter { all, text, media, links };
+QString chatSearchFilterName(ChatSearchFilter filter);
+
+// The server's matches, in its order (at most 50; a blank query sends no "q").
+QCoro::Task<QList<Message>> searchMessages(ApiClient* api, QString conversationId,
+                                           ChatSearchFilter filter, QString query);
+// One page of 60 shared-media items, older than `before` when given; items
+// that fail to parse are left out.
+QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString conversationId,
+                                                 std::optional<QDateTime> before = std::nullopt);
+
+// One local calendar day of the media grid. `startIndex` is the position of
+// the day's first item in the whole list.
+struct MediaDayGroup {
+    QDate day;
+    QList<MediaGridItem> items;
+    int startIndex = 0;
+    bool operator==(const MediaDayGroup&) const = default;
+};
+
+// Runs of consecutive items on the same local day (the input is newest first;
+// a day that comes back later opens a second group).
+QList<MediaDayGroup> groupMediaByDay(const QList<MediaGridItem>& items);
+QList<MediaDayGroup> groupMediaByDay(const QList<MediaGridItem>& items, const QTimeZone& zone);
+
+// Which conversation the chat screen shows, and whether it counts as in the
+// foreground (read receipts, notifications).
+class ChatVisibility {
+public:
+    static std::optional<QString> foregroundConversationId;
+    // Set by the root view: paused or hidden windows do not count as seen.
+    static bool appPausedOrHidden;
+
+    static bool isConversationForeground(const QString& conversationId, bool windowFocused);
+    // The chat screen clears the field only while it still holds its own id.
+    static void clearIfShowing(const QString& conversationId);
+};
