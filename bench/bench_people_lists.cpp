@@ -216,7 +216,8 @@ void BM_OnePresenceUpdate(benchmark::State& state) {
     for (auto _ : state) {
         changed.clear();
         online = !online;
-        emit socket.onPresence().received({{"userId", userId(42)}, {"online", online}});
+        emit socket.onPresence().received(
+            JsonNode::fromQJson(QJsonObject{{"userId", userId(42)}, {"online", online}}));
         // The row's change reaches the view in the next event-loop turn.
         if (!waitUntil([&] { return !changed.isEmpty(); }, 5000)) {
             state.SkipWithError("the presence update did not reach the list");

@@ -52,9 +52,18 @@ public:
         return QTest::qWaitFor([&] { return connected.state(); }, 10000);
     }
 
-    // Stores a snapshot before any notifier reads it.
-    void saveSnapshot(const QString& key, const QJsonArray& list) {
+    // Stores a snapshot before any notifier reads it, as the cache of the
+    // account that signs in next: a sign-in as anybody else starts from an
+    // empty cache.
+    void saveSnapshot(const QString& key, const QJsonArray& list,
+                      const QString& ownerId = QString::fromLatin1(demo::kAdminId)) {
         awaitTask(db().init());
+        const QUrl server(api().serverUrl());
+        const QString account = QStringLiteral("http://%1:%2 %3")
+                                    .arg(server.host())
+                                    .arg(server.port(80))
+                                    .arg(ownerId);
+        ASSERT_TRUE(awaitTask(db().claimForAccount(account, false)));
         ASSERT_TRUE(awaitTask(db().saveSnapshot(key, list)));
     }
 

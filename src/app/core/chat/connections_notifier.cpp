@@ -16,7 +16,7 @@ ConnectionsNotifier::ConnectionsNotifier(ProviderContainer& container)
     : StateNotifier<ConnectionsState>(ConnectionsState::loading()), m_container(container) {
     SocketService& socket = container.read(socketProvider);
     // The payloads are not used: the whole list is refetched.
-    const auto refetch = [this](const QJsonObject&) {
+    const auto refetch = [this](const JsonNode&) {
         fireAndForget(refreshConnections(), QStringLiteral("Connections refresh on event"));
     };
     socket.on(QStringLiteral("connection:request"), this, refetch);

@@ -25,32 +25,23 @@ QList<R> parseMaps(const JsonNode& list) {
     return out;
 }
 
-template <class R>
-QList<R> parseSnapshot(const QJsonArray& list) {
-    QList<R> out;
-    out.reserve(list.size());
-    for (const QJsonValue& item : list)
-        out.append(R::fromJson(JsonNode::fromQJson(item.toObject())));
-    return out;
-}
-
 }  // namespace
 
-std::optional<QJsonObject> newMessageMapFromPayload(const QJsonObject& payload) {
-    const QJsonValue message = payload.value(QStringLiteral("message"));
-    if (!message.isObject()) return std::nullopt;
-    return message.toObject();
+std::optional<JsonNode> newMessageMapFromPayload(const JsonNode& payload) {
+    const JsonNode* message = payload.find(u"message");
+    if (!message || !message->isObject()) return std::nullopt;
+    return *message;
 }
 
 ConversationsNotifier::ConversationsNotifier(ProviderContainer& container)
     : StateNotifier<ConversationsState>(ConversationsState::loading()), m_container(container) {
     SocketService& socket = container.read(socketProvider);
-    const auto refetch = [this](const QJsonObject&) {
+    const auto refetch = [this](const JsonNode&) {
         fireAndForget(refreshList(), QStringLiteral("Conversations refresh on event"));
     };
     socket.on(QStringLiteral("conversation:new"), this, refetch);
     socket.on(QStringLiteral("conversation:updated"), this, refetch);
-    socket.on(QStringLiteral("message:new"), this, [this](const QJsonObject& payload) {
+    socket.on(QStringLiteral("message:new"), this, [this](const JsonNode& payload) {
         fireAndForget(storeAndRefresh(newMessageMapFromPayload(payload)),
                       QStringLiteral("Conversations refresh on message"));
     });
@@ -68,12 +59,12 @@ ConversationsNotifier::~ConversationsNotifier() {
 
 QCoro::Task<void> ConversationsNotifier::build() {
     auto alive = m_alive;
-    auto loading = m_container.read(localDbProvider).loadSnapshot(kSnapshotKey);
-    const std::optional<QJsonArray> snapshot = co_await std::move(loading);
+    auto loading = m_container.read(localDbProvider).loadSnapshotNode(kSnapshotKey);
+    const std::optional<JsonNode> snapshot = co_await std::move(loading);
     if (!*alive) co_return;
     if (snapshot) {
         try {
-            QList<Conversation> cached = parseSnapshot<Conversation>(*snapshot);
+            QList<Conversation> cached = parseMaps<Conversation>(*snapshot);
             fireAndForget(refreshList(), QStringLiteral("Conversations refresh after snapshot"));
             setState(ConversationsState::data(std::move(cached)));
             co_return;
@@ -99,8 +90,7 @@ QCoro::Task<QList<Conversation>> ConversationsNotifier::fetch() {
     const JsonNode list = co_await std::move(request);
     if (!*alive) co_return {};
     ensureSameAccount(m_container, account);
-    auto saving =
-        m_container.read(localDbProvider).saveSnapshot(kSnapshotKey, list.toQJson().toArray());
+    auto saving = m_container.read(localDbProvider).saveSnapshotNode(kSnapshotKey, list);
     co_await std::move(saving);
     co_return parseMaps<Conversation>(list);
 }
@@ -117,10 +107,10 @@ QCoro::Task<void> ConversationsNotifier::refreshList() {
     }
 }
 
-QCoro::Task<void> ConversationsNotifier::storeAndRefresh(std::optional<QJsonObject> message) {
+QCoro::Task<void> ConversationsNotifier::storeAndRefresh(std::optional<JsonNode> message) {
     auto alive = m_alive;
     if (message) {
-        auto storing = m_container.read(localDbProvider).upsertMessages({*message});
+        auto storing = m_container.read(localDbProvider).upsertMessageNodes({*message});
         co_await std::move(storing);
         if (!*alive) co_return;
     }
@@ -263,16 +253,16 @@ QCoro::Task<QList<StickerPack>> StickerPacksNotifier::load() {
             auto request = ChatApi::stickerPacks(&m_container.read(apiProvider));
             const JsonNode list = co_await std::move(request);
             if (!*alive) co_return {};
-            auto saving = db.saveSnapshot(kSnapshotKey, list.toQJson().toArray());
+            auto saving = db.saveSnapshotNode(kSnapshotKey, list);
             co_await std::move(saving);
             co_return parseMaps<StickerPack>(list);
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    auto loading = db.loadSnapshot(kSnapshotKey);
-    const std::optional<QJsonArray> snapshot = co_await std::move(loading);
-    if (snapshot) co_return parseSnapshot<StickerPack>(*snapshot);
+    auto loading = db.loadSnapshotNode(kSnapshotKey);
+    const std::optional<JsonNode> snapshot = co_await std::move(loading);
+    if (snapshot) co_return parseMaps<StickerPack>(*snapshot);
     if (offline) co_return {};
     std::rethrow_exception(failure);
 }

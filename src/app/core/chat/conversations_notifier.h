@@ -10,6 +10,8 @@
 #include "models/server_items.h"
 
 #include <QCoro/QCoroTask>
+#include "models/json/json_node.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
@@ -51,7 +53,7 @@ private:
     friend QCoro::Task<void> purgeConversationLocally(ProviderContainer*, QString, QList<Message>);
     QCoro::Task<void> build();
     QCoro::Task<QList<Conversation>> fetch();
-    QCoro::Task<void> storeAndRefresh(std::optional<QJsonObject> message);
+    QCoro::Task<void> storeAndRefresh(std::optional<JsonNode> message);
 
     ProviderContainer& m_container;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -60,7 +62,7 @@ private:
 extern const Provider<ConversationsNotifier> conversationsProvider;
 
 // "message:new" {message}: the message map when there is one.
-std::optional<QJsonObject> newMessageMapFromPayload(const QJsonObject& payload);
+std::optional<JsonNode> newMessageMapFromPayload(const JsonNode& payload);
 
 using ConversationByIdNotifier = DerivedNotifier<std::optional<Conversation>>;
 extern const Family<ConversationByIdNotifier, QString> conversationByIdProvider;

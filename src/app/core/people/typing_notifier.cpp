@@ -3,16 +3,18 @@
 #include "core/base/clock.h"
 #include "core/net/socket_service.h"
 
-std::optional<TypingEvent> typingEventFromPayload(const QJsonObject& payload) {
-    const QJsonValue conversationId = payload.value(QStringLiteral("conversationId"));
-    const QJsonValue userId = payload.value(QStringLiteral("userId"));
-    if (!conversationId.isString() || !userId.isString()) return std::nullopt;
-    return TypingEvent{conversationId.toString(), userId.toString(),
-                       payload.value(QStringLiteral("typing")) == true};
+std::optional<TypingEvent> typingEventFromPayload(const JsonNode& payload) {
+    const JsonNode* conversationId = payload.find(u"conversationId");
+    const JsonNode* userId = payload.find(u"userId");
+    if (!conversationId || !conversationId->isString() || !userId || !userId->isString())
+        return std::nullopt;
+    const JsonNode* typing = payload.find(u"typing");
+    return TypingEvent{conversationId->toString(), userId->toString(),
+                       typing && typing->isBool() && typing->toBool()};
 }
 
 TypingNotifier::TypingNotifier(SocketService& socket, Clock& clock) : m_clock(clock) {
-    socket.on(QStringLiteral("typing"), this, [this](const QJsonObject& payload) {
+    socket.on(QStringLiteral("typing"), this, [this](const JsonNode& payload) {
         if (auto event = typingEventFromPayload(payload)) apply(*event);
     });
 }

@@ -5,6 +5,8 @@
 #include "core/base/providers.h"
 
 #include <QHash>
+#include "models/json/json_node.h"
+
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -25,7 +27,7 @@ struct TypingEvent {
     QString userId;
     bool typing = false;
 };
-std::optional<TypingEvent> typingEventFromPayload(const QJsonObject& payload);
+std::optional<TypingEvent> typingEventFromPayload(const JsonNode& payload);
 
 class TypingNotifier : public StateNotifier<TypingState> {
     Q_OBJECT

@@ -36,30 +36,28 @@ AppUser maskPresenceForViewer(bool connected, const AppUser& viewer, const AppUs
     return user.copyWith(false, {.clearLastSeenAt = true, .clearBattery = true});
 }
 
-std::optional<PresenceEvent> presenceEventFromPayload(const QJsonObject& payload) {
-    const QJsonValue userId = payload.value(QStringLiteral("userId"));
-    if (!userId.isString()) return std::nullopt;
-    return PresenceEvent{userId.toString(), payload.value(QStringLiteral("online")) == true};
+std::optional<PresenceEvent> presenceEventFromPayload(const JsonNode& payload) {
+    const JsonNode* userId = payload.find(u"userId");
+    if (!userId || !userId->isString()) return std::nullopt;
+    const JsonNode* online = payload.find(u"online");
+    return PresenceEvent{userId->toString(), online && online->isBool() && online->toBool()};
 }
 
-std::optional<UserUpdatedEvent> userUpdatedEventFromPayload(const QJsonObject& payload) {
-    const QJsonValue user = payload.value(QStringLiteral("user"));
-    if (!user.isObject()) return std::nullopt;
-    const QJsonObject map = user.toObject();
-    return UserUpdatedEvent{AppUser::fromJson(JsonNode::fromQJson(map)),
-                            map.contains(QStringLiteral("online"))};
+std::optional<UserUpdatedEvent> userUpdatedEventFromPayload(const JsonNode& payload) {
+    const JsonNode* user = payload.find(u"user");
+    if (!user || !user->isObject()) return std::nullopt;
+    return UserUpdatedEvent{AppUser::fromJson(*user), user->find(u"online") != nullptr};
 }
 
 namespace {
 
 // A cached user is shown offline and without last-seen: the snapshot's
 // presence is old news.
-QList<AppUser> parseCachedUsers(const QJsonArray& list) {
+QList<AppUser> parseCachedUsers(const JsonNode& list) {
     QList<AppUser> users;
-    users.reserve(list.size());
-    for (const QJsonValue& item : list)
-        users.append(AppUser::fromJson(JsonNode::fromQJson(item.toObject()))
-                         .copyWith(false, {.clearLastSeenAt = true}));
+    users.reserve(list.items().size());
+    for (const JsonNode& item : list.items())
+        users.append(AppUser::fromJson(item).copyWith(false, {.clearLastSeenAt = true}));
     return users;
 }
 
@@ -80,10 +78,10 @@ UsersNotifier::UsersNotifier(ProviderContainer& container)
             [this] { fireAndForget(refreshUsers(), QStringLiteral("Users presence refresh")); });
 
     SocketService& socket = container.read(socketProvider);
-    socket.on(QStringLiteral("presence:update"), this, [this](const QJsonObject& payload) {
+    socket.on(QStringLiteral("presence:update"), this, [this](const JsonNode& payload) {
         if (auto event = presenceEventFromPayload(payload)) applyPresence(*event);
     });
-    socket.on(QStringLiteral("user:updated"), this, [this](const QJsonObject& payload) {
+    socket.on(QStringLiteral("user:updated"), this, [this](const JsonNode& payload) {
         try {
             if (auto event = userUpdatedEventFromPayload(payload)) applyUserUpdate(*event);
         } catch (const std::exception& e) {
@@ -107,8 +105,8 @@ UsersNotifier::~UsersNotifier() {
 
 QCoro::Task<void> UsersNotifier::build() {
     auto alive = m_alive;
-    auto loading = m_container.read(localDbProvider).loadSnapshot(kSnapshotKey);
-    const std::optional<QJsonArray> snapshot = co_await std::move(loading);
+    auto loading = m_container.read(localDbProvider).loadSnapshotNode(kSnapshotKey);
+    const std::optional<JsonNode> snapshot = co_await std::move(loading);
     if (!*alive) co_return;
     if (snapshot) {
         try {
@@ -142,7 +140,7 @@ QCoro::Task<QList<AppUser>> UsersNotifier::fetch() {
         const JsonNode list = co_await std::move(request);
         if (!*alive) co_return {};
         ensureSameAccount(m_container, account);
-        auto saving = db.saveSnapshot(kSnapshotKey, list.toQJson().toArray());
+        auto saving = db.saveSnapshotNode(kSnapshotKey, list);
         co_await std::move(saving);
         co_return parseUsers(list);
     } catch (const AccountChangedError&) {
@@ -152,8 +150,8 @@ QCoro::Task<QList<AppUser>> UsersNotifier::fetch() {
         failure = std::current_exception();
     }
     if (!*alive || accountChanged) std::rethrow_exception(failure);
-    auto loading = db.loadSnapshot(kSnapshotKey);
-    const std::optional<QJsonArray> snapshot = co_await std::move(loading);
+    auto loading = db.loadSnapshotNode(kSnapshotKey);
+    const std::optional<JsonNode> snapshot = co_await std::move(loading);
     if (!snapshot) std::rethrow_exception(failure);
     co_return parseCachedUsers(*snapshot);
 }

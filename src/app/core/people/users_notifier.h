@@ -8,6 +8,8 @@
 #include "models/app_user.h"
 
 #include <QCoro/QCoroTask>
+#include "models/json/json_node.h"
+
 #include <QJsonObject>
 #include <QList>
 
@@ -31,14 +33,14 @@ struct PresenceEvent {
     QString userId;
     bool online = false;
 };
-std::optional<PresenceEvent> presenceEventFromPayload(const QJsonObject& payload);
+std::optional<PresenceEvent> presenceEventFromPayload(const JsonNode& payload);
 
 // "user:updated" {user}; throws RecordParseError for a malformed user map.
 struct UserUpdatedEvent {
     AppUser user;
     bool carriesOnline = false;
 };
-std::optional<UserUpdatedEvent> userUpdatedEventFromPayload(const QJsonObject& payload);
+std::optional<UserUpdatedEvent> userUpdatedEventFromPayload(const JsonNode& payload);
 
 class UsersNotifier : public StateNotifier<UsersState> {
     Q_OBJECT
