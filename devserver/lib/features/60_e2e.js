@@ -164,7 +164,7 @@ function register(ctx) {
       const userId = isPlainObject(req.body) ? req.body.userId : undefined;
       const v = vaults.get(userId);
       if (!v) throw notFound('No vault for that user');
-      v.expiresAtMs = Date.now() - 1000;
+      v.expiresAtMs = Date.now() - 60 * 60 * 1000;
       res.json({ ok: true });
     });
   }
