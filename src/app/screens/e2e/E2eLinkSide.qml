@@ -32,10 +32,13 @@ Item {
     Flow {
         id: buttons
         anchors { bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
-        width: Math.min(parent.width, childrenRect.width)
+        // One row when both fit, centred; the buttons wrap on a narrow window.
+        width: Math.min(parent.width, (vaultButton.visible ? vaultButton.implicitWidth + spacing : 0)
+                                      + imageButton.implicitWidth)
         spacing: 12
 
         AppButton {
+            id: vaultButton
             objectName: "loadFromVaultButton"
             visible: root.model.vaultActive
             kind: "tonal"
@@ -46,6 +49,7 @@ Item {
             onClicked: root.model.loadFromVault()
         }
         AppButton {
+            id: imageButton
             objectName: "loadImageButton"
             kind: "outlined"
             iconName: "image"

@@ -11,7 +11,6 @@ Popup {
     readonly property real boxWidth: root.model.pinBoxWidth(windowWidth)
 
     objectName: "pinDialog"
-    parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     padding: 24

@@ -1,5 +1,6 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Quillo
 
 // The pairing code on screen: the dots and markers, an outer ring on the code
 // radius and the product word in the clear centre (the last two exist only
