@@ -9,7 +9,7 @@ Rectangle {
     id: root
     required property E2eLinkDeviceScreenModel model
     property AppNavigator navigator
-    readonly property string title: model.texts.title
+    readonly property string title: model.titleText
 
     objectName: "linkDeviceScreen"
     color: Theme.pageBackground
@@ -42,27 +42,28 @@ Rectangle {
     E2eSegments {
         id: segments
         anchors { left: parent.left; right: parent.right; top: appBar.bottom; margins: 20 }
-        showText: root.model.texts.showSegment
-        linkText: root.model.texts.linkSegment
+        showText: root.model.showSegmentText
+        linkText: root.model.linkSegmentText
         showSelected: root.model.showSide
         onChoose: (show) => root.model.showSide = show
     }
 
-    Loader {
+    Item {
+        id: sides
         anchors {
             left: parent.left; right: parent.right; top: segments.bottom; bottom: parent.bottom
             leftMargin: 20; rightMargin: 20; topMargin: 20; bottomMargin: 20
         }
-        sourceComponent: root.model.showSide ? showSide : linkSide
-    }
-
-    Component {
-        id: showSide
-        E2eShowSide { model: root.model }
-    }
-    Component {
-        id: linkSide
-        E2eLinkSide { model: root.model }
+        E2eShowSide {
+            anchors.fill: parent
+            visible: root.model.showSide
+            model: root.model
+        }
+        E2eLinkSide {
+            anchors.fill: parent
+            visible: !root.model.showSide
+            model: root.model
+        }
     }
 
     E2ePinDialog {
@@ -73,7 +74,7 @@ Rectangle {
 
     FileDialog {
         id: imagePicker
-        nameFilters: [root.model.texts.imageFilter]
+        nameFilters: [root.model.imageFilterText]
         onAccepted: root.model.imagePicked(selectedFile)
         onRejected: root.model.imagePickCancelled()
     }

@@ -22,7 +22,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: root.model.texts.linkHint
+            text: root.model.linkHintText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
             color: Theme.onSurface
@@ -43,7 +43,7 @@ Item {
             visible: root.model.vaultActive
             kind: "tonal"
             iconName: "download"
-            text: root.model.texts.loadFromVault
+            text: root.model.loadFromVaultText
             busy: root.model.vaultLoading
             enabled: !root.model.vaultLoading && !root.model.imageLoading
             onClicked: root.model.loadFromVault()
@@ -53,7 +53,7 @@ Item {
             objectName: "loadImageButton"
             kind: "outlined"
             iconName: "image"
-            text: root.model.texts.loadImage
+            text: root.model.loadImageText
             busy: root.model.imageLoading
             enabled: !root.model.vaultLoading && !root.model.imageLoading
             onClicked: root.model.beginImagePick()

@@ -19,7 +19,7 @@ Flickable {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: root.model.texts.instruction
+            text: root.model.instructionText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
             color: Theme.onSurface
@@ -90,7 +90,7 @@ Flickable {
             anchors.horizontalCenter: parent.horizontalCenter
             kind: "text"
             iconName: "refresh"
-            text: root.model.texts.regenerate
+            text: root.model.regenerateText
             enabled: !root.model.generating
             onClicked: root.model.regenerate()
         }
@@ -100,7 +100,7 @@ Flickable {
             anchors.horizontalCenter: parent.horizontalCenter
             kind: "tonal"
             iconName: "upload"
-            text: root.model.texts.sendToVault
+            text: root.model.sendToVaultText
             busy: root.model.sendingToVault
             enabled: root.model.canSendToVault
             onClicked: root.model.sendToVault()

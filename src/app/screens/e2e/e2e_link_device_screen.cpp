@@ -49,22 +49,47 @@ E2eLinkDeviceScreenModel::~E2eLinkDeviceScreenModel() {
     *m_alive = false;
 }
 
-QVariantMap E2eLinkDeviceScreenModel::texts() const {
-    const auto& l = *m_deps.l10n;
-    return {{"title", l.text(T::title)},
-            {"showSegment", l.text(T::showSegment)},
-            {"linkSegment", l.text(T::linkSegment)},
-            {"instruction", l.text(T::instruction)},
-            {"regenerate", l.text(T::regenerate)},
-            {"sendToVault", l.text(T::sendToVault)},
-            {"linkHint", l.text(T::linkHint)},
-            {"loadFromVault", l.text(T::loadFromVault)},
-            {"loadImage", l.text(T::loadImage)},
-            {"pinTitle", l.text(T::pinTitle)},
-            {"pinHint", l.text(T::pinHint)},
-            {"pinCancel", l.text(T::pinCancel)},
-            {"pinConfirm", l.text(T::pinConfirm)},
-            {"imageFilter", l.text(T::imageFilter)}};
+QString E2eLinkDeviceScreenModel::titleText() const {
+    return m_deps.l10n->text(T::title);
+}
+QString E2eLinkDeviceScreenModel::showSegmentText() const {
+    return m_deps.l10n->text(T::showSegment);
+}
+QString E2eLinkDeviceScreenModel::linkSegmentText() const {
+    return m_deps.l10n->text(T::linkSegment);
+}
+QString E2eLinkDeviceScreenModel::instructionText() const {
+    return m_deps.l10n->text(T::instruction);
+}
+QString E2eLinkDeviceScreenModel::regenerateText() const {
+    return m_deps.l10n->text(T::regenerate);
+}
+QString E2eLinkDeviceScreenModel::sendToVaultText() const {
+    return m_deps.l10n->text(T::sendToVault);
+}
+QString E2eLinkDeviceScreenModel::linkHintText() const {
+    return m_deps.l10n->text(T::linkHint);
+}
+QString E2eLinkDeviceScreenModel::loadFromVaultText() const {
+    return m_deps.l10n->text(T::loadFromVault);
+}
+QString E2eLinkDeviceScreenModel::loadImageText() const {
+    return m_deps.l10n->text(T::loadImage);
+}
+QString E2eLinkDeviceScreenModel::pinTitleText() const {
+    return m_deps.l10n->text(T::pinTitle);
+}
+QString E2eLinkDeviceScreenModel::pinHintText() const {
+    return m_deps.l10n->text(T::pinHint);
+}
+QString E2eLinkDeviceScreenModel::pinCancelText() const {
+    return m_deps.l10n->text(T::pinCancel);
+}
+QString E2eLinkDeviceScreenModel::pinConfirmText() const {
+    return m_deps.l10n->text(T::pinConfirm);
+}
+QString E2eLinkDeviceScreenModel::imageFilterText() const {
+    return m_deps.l10n->text(T::imageFilter);
 }
 
 QString E2eLinkDeviceScreenModel::countdownText() const {

@@ -39,7 +39,20 @@ class E2eLinkDeviceScreenModel : public QObject {
     Q_PROPERTY(bool vaultLoading READ vaultLoading NOTIFY busyChanged)
     Q_PROPERTY(bool imageLoading READ imageLoading NOTIFY busyChanged)
     Q_PROPERTY(bool pinDialogOpen READ pinDialogOpen NOTIFY pinDialogChanged)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    Q_PROPERTY(QString titleText READ titleText NOTIFY textsChanged)
+    Q_PROPERTY(QString showSegmentText READ showSegmentText NOTIFY textsChanged)
+    Q_PROPERTY(QString linkSegmentText READ linkSegmentText NOTIFY textsChanged)
+    Q_PROPERTY(QString instructionText READ instructionText NOTIFY textsChanged)
+    Q_PROPERTY(QString regenerateText READ regenerateText NOTIFY textsChanged)
+    Q_PROPERTY(QString sendToVaultText READ sendToVaultText NOTIFY textsChanged)
+    Q_PROPERTY(QString linkHintText READ linkHintText NOTIFY textsChanged)
+    Q_PROPERTY(QString loadFromVaultText READ loadFromVaultText NOTIFY textsChanged)
+    Q_PROPERTY(QString loadImageText READ loadImageText NOTIFY textsChanged)
+    Q_PROPERTY(QString pinTitleText READ pinTitleText NOTIFY textsChanged)
+    Q_PROPERTY(QString pinHintText READ pinHintText NOTIFY textsChanged)
+    Q_PROPERTY(QString pinCancelText READ pinCancelText NOTIFY textsChanged)
+    Q_PROPERTY(QString pinConfirmText READ pinConfirmText NOTIFY textsChanged)
+    Q_PROPERTY(QString imageFilterText READ imageFilterText NOTIFY textsChanged)
 
 public:
     struct Deps {
@@ -73,7 +86,20 @@ public:
     bool vaultLoading() const { return m_vaultLoading; }
     bool imageLoading() const { return m_imageLoading; }
     bool pinDialogOpen() const { return m_pinDialogOpen; }
-    QVariantMap texts() const;
+    QString titleText() const;
+    QString showSegmentText() const;
+    QString linkSegmentText() const;
+    QString instructionText() const;
+    QString regenerateText() const;
+    QString sendToVaultText() const;
+    QString linkHintText() const;
+    QString loadFromVaultText() const;
+    QString loadImageText() const;
+    QString pinTitleText() const;
+    QString pinHintText() const;
+    QString pinCancelText() const;
+    QString pinConfirmText() const;
+    QString imageFilterText() const;
 
     Q_INVOKABLE void regenerate();
     Q_INVOKABLE void sendToVault();
