@@ -40,6 +40,24 @@ void BM_DecodeVaultPng(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeVaultPng)->Unit(benchmark::kMillisecond);
 
+// The code alone drawn at a given side, as a small screenshot or a thumbnail
+// gives it; below about 140 px the dots run together and the read fails, which
+// must cost no more than a read that succeeds.
+void BM_DecodeCodeAtSide(benchmark::State& state) {
+    const int side = int(state.range(0));
+    const QByteArray png = codePng(blobFromSeed(2), side);
+    const VisualCodeDecoder decoder;
+    bool read = false;
+    for (auto _ : state) read = decoder.decode(png).has_value();
+    state.SetLabel(read ? "read" : "not read");
+}
+BENCHMARK(BM_DecodeCodeAtSide)
+    ->Arg(120)
+    ->Arg(160)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_DecodePhoto4000x3000(benchmark::State& state) {
     const QByteArray& jpeg = phonePhoto();
     const VisualCodeDecoder decoder;

@@ -217,6 +217,8 @@ function register(ctx) {
   });
 
   app.use('/api/test', r);
+  // Features add their own controls here (they load after this).
+  ctx.testRouter = r;
 }
 
 // Fills the body of the request's log entry once the JSON parser has run.

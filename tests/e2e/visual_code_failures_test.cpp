@@ -58,8 +58,8 @@ TEST(VisualCodeDecoderFailures, PicturesWithoutACode) {
     } cases[] = {
         {"not an image", QByteArray("definitely not a picture"), "no_image", "full", 0},
         {"empty", QByteArray(), "no_image", "full", 0},
-        {"plain white", encode(filled(800, 600, Qt::white), "PNG"), "blobs", "full", 3},
-        {"plain black", encode(filled(300, 300, Qt::black), "PNG"), "blobs", "full", 3},
+        {"plain white", encode(filled(800, 600, Qt::white), "PNG"), "blobs", "center", 0},
+        {"plain black", encode(filled(300, 300, Qt::black), "PNG"), "blobs", "center", 0},
     };
     for (const auto& c : cases) {
         const auto r = decoder.decodeDetailed(c.bytes);
@@ -70,8 +70,8 @@ TEST(VisualCodeDecoderFailures, PicturesWithoutACode) {
     }
     const auto white = decoder.decodeDetailed(encode(filled(800, 600, Qt::white), "PNG"));
     EXPECT_EQ(white.diagnostics.threshold, 127);
-    EXPECT_EQ(white.diagnostics.imageWidth, 600);  // the last attempt is turned a quarter
-    EXPECT_EQ(white.diagnostics.imageHeight, 800);
+    EXPECT_EQ(white.diagnostics.imageWidth, 432);  // the last attempt is the centre crop
+    EXPECT_EQ(white.diagnostics.imageHeight, 432);
 }
 
 TEST(VisualCodeDecoderFailures, UnrelatedPhotoGivesNothingWithDiagnostics) {
@@ -80,8 +80,8 @@ TEST(VisualCodeDecoderFailures, UnrelatedPhotoGivesNothingWithDiagnostics) {
     EXPECT_FALSE(r.bytes.has_value());
     EXPECT_TRUE(r.diagnostics.stage == "blobs" || r.diagnostics.stage == "rs_fail")
         << r.diagnostics.stage.toStdString();
-    EXPECT_EQ(r.diagnostics.crop, "full");
-    EXPECT_EQ(r.diagnostics.rotationIndex, 3);
+    EXPECT_EQ(r.diagnostics.crop, "center");
+    EXPECT_EQ(r.diagnostics.rotationIndex, 0);
     EXPECT_LE(r.diagnostics.blobSummaries.size(), 6);
     EXPECT_LE(r.diagnostics.tripleCount, 6);
 }
@@ -180,4 +180,17 @@ TEST(VisualCodeRoundTrip, SealDrawDecodeOpen) {
     } catch (const KeyTransferError& e) {
         EXPECT_EQ(e.message(), "Unsupported transfer code version");
     }
+}
+
+TEST(VisualCodeDecoderFailures, ACodeTooSmallToReadGivesUpWithinTheRepairBudget) {
+    // At 120 px the data dots are as large as the marker threshold and run
+    // together; every triple of them is tried in vain. Each of the four
+    // attempt loops (normalised and plain, whole picture and centre crop) may
+    // overrun its budget only by the rest of the ordering it was in.
+    const VisualCodeDecoder decoder;
+    const auto r = decoder.decodeDetailed(codePng(blobFromSeed(2), 120));
+    EXPECT_FALSE(r.bytes.has_value());
+    EXPECT_EQ(r.diagnostics.stage, "rs_fail");
+    EXPECT_GT(r.diagnostics.rsAttempts, 0);
+    EXPECT_LE(r.diagnostics.rsAttempts, 4 * (VisualCodeDecoder::kRepairBudget + 7));
 }

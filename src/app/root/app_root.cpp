@@ -18,6 +18,7 @@
 #include "core/shell/session_position.h"
 #include "core/shell/shell_texts.h"
 #include "core/shell/toasts.h"
+#include "e2e/e2e_service.h"
 #include "platform/window_manager.h"
 #include "root/startup_preload.h"
 #include "services/diagnostics/device_issue_log.h"
@@ -131,6 +132,10 @@ void AppRoot::startServices() {
                       QStringLiteral("biometric offer"));
     };
     session.hooks().disableBiometric = [&biometric]() { return biometric.disable(); };
+    // This device's end-to-end key bundle goes up once signed in and online.
+    session.hooks().uploadE2eKeys = [this]() {
+        return m_container.read(e2eServiceProvider).uploadDeviceKeys();
+    };
     m_enrollment = new BiometricEnrollmentListenerModel(
         offers, biometric, m_container.read(appLocalizationsProvider), toast(), this);
 

@@ -342,22 +342,27 @@ VisualCodeDecodeResult VisualCodeDecoder::decodeDetailed(const QByteArray& fileB
         return {std::nullopt, diagnostics};
     }
 
-    for (const bool center : {true, false}) {
-        const QRect crop = center ? centerCrop(image.size()) : image.rect();
-        const GreyImage upright = greyFrom(image, crop);
-        for (int j = 0; j < 4; ++j) {
-            const GreyImage grey = rotateClockwise(upright, j);
-            auto result = decodeLuminanceDetailed(grey);
-            result.diagnostics.crop = center ? QStringLiteral("center") : QStringLiteral("full");
-            result.diagnostics.rotationIndex = j;
-            result.diagnostics.imageWidth = grey.w;
-            result.diagnostics.imageHeight = grey.h;
-            result.diagnostics.elapsedMs = clock.elapsed();
-            diagnostics = result.diagnostics;
-            if (result.bytes) {
-                diagnostics.stage = QStringLiteral("ok");
-                return {result.bytes, diagnostics};
-            }
+    // The whole picture first: the vault's PNG and screenshots are all code,
+    // and a centre crop of those cuts through the markers. The crop helps a
+    // photo with clutter round a centred code. No turned copies: every fit
+    // tries all six orderings of a triple and maps the code's own geometry
+    // onto the picture, so a quarter turn only repeats the same fits.
+    const QRect full = image.rect();
+    const QRect centre = centerCrop(image.size());
+    for (const bool center : {false, true}) {
+        const QRect crop = center ? centre : full;
+        if (center && crop == full) break;
+        const GreyImage grey = greyFrom(image, crop);
+        auto result = decodeLuminanceDetailed(grey);
+        result.diagnostics.crop = center ? QStringLiteral("center") : QStringLiteral("full");
+        result.diagnostics.rotationIndex = 0;
+        result.diagnostics.imageWidth = grey.w;
+        result.diagnostics.imageHeight = grey.h;
+        result.diagnostics.elapsedMs = clock.elapsed();
+        diagnostics = result.diagnostics;
+        if (result.bytes) {
+            diagnostics.stage = QStringLiteral("ok");
+            return {result.bytes, diagnostics};
         }
     }
     return {std::nullopt, diagnostics};

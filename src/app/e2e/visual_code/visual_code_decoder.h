@@ -60,6 +60,10 @@ class VisualCodeDecoder {
 public:
     static constexpr int kNormalizedSide = 1200;
     static constexpr int kMaxSide = 1400;
+    // Samplings one attempt loop may try: two triples in all their orderings.
+    // A real code reads within the first few; beyond this a picture only
+    // burns time on blobs that are not markers (a tiny code's dots, clutter).
+    static constexpr int kRepairBudget = 96;
 
     VisualCodeDecoder();
 

@@ -29,15 +29,19 @@ std::vector<bool> splitDarkness(const std::vector<int>& values) {
 DarkIndex::DarkIndex(const GreyImage& grey, int t)
     : m_w(grey.w)
     , m_h(grey.h)
-    , m_rowCount(size_t(grey.h) * size_t(grey.w + 1), 0)
-    , m_rowSumX(size_t(grey.h) * size_t(grey.w + 1), 0)
-    , m_integral(size_t(grey.h + 1) * size_t(grey.w + 1), 0) {
+    , m_rowCount(new int[size_t(grey.h) * size_t(grey.w + 1)])
+    , m_rowSumX(new int[size_t(grey.h) * size_t(grey.w + 1)])
+    , m_integral(new int[size_t(grey.h + 1) * size_t(grey.w + 1)]) {
+    std::fill_n(m_integral.get(), size_t(m_w + 1), 0);
     for (int y = 0; y < m_h; ++y) {
         const uint8_t* row = grey.px.data() + size_t(y) * size_t(m_w);
-        int* counts = m_rowCount.data() + idx(y, 0);
-        qint64* sums = m_rowSumX.data() + idx(y, 0);
-        int* above = m_integral.data() + size_t(y) * size_t(m_w + 1);
-        int* here = above + (m_w + 1);
+        int* counts = m_rowCount.get() + idx(y, 0);
+        int* sums = m_rowSumX.get() + idx(y, 0);
+        const int* above = m_integral.get() + size_t(y) * size_t(m_w + 1);
+        int* here = m_integral.get() + size_t(y + 1) * size_t(m_w + 1);
+        counts[0] = 0;
+        sums[0] = 0;
+        here[0] = 0;
         for (int x = 0; x < m_w; ++x) {
             const int d = row[x] <= t ? 1 : 0;
             counts[x + 1] = counts[x] + d;
@@ -152,9 +156,27 @@ VisualCodeFitting::Point VisualCodeFitting::mapHomography(const Homography& h, d
     return {(h[0] * u + h[1] * v + h[2]) / q, (h[3] * u + h[4] * v + h[5]) / q};
 }
 
+std::vector<int> VisualCodeFitting::discHalfWidths(int l) {
+    // Half-width of the disc dx^2 + dy^2 <= l^2 on each row dy = -l..l.
+    std::vector<int> halves(size_t(2 * l + 1));
+    for (int dy = -l; dy <= l; ++dy) {
+        int half = int(std::sqrt(double(l * l - dy * dy)));
+        while ((half + 1) * (half + 1) + dy * dy <= l * l) ++half;
+        while (half > 0 && half * half + dy * dy > l * l) --half;
+        halves[size_t(dy + l)] = half;
+    }
+    return halves;
+}
+
 int VisualCodeFitting::slotDarkness(const DarkIndex& dark, double x, double y, int l, int win) {
+    return slotDarkness(dark, x, y, discHalfWidths(l), win);
+}
+
+int VisualCodeFitting::slotDarkness(const DarkIndex& dark, double x, double y,
+                                    const std::vector<int>& halves, int win) {
     const int w = dark.width();
     const int h = dark.height();
+    const int l = int(halves.size() / 2);
     int px = roundToInt(x);
     int py = roundToInt(y);
 
@@ -162,10 +184,7 @@ int VisualCodeFitting::slotDarkness(const DarkIndex& dark, double x, double y, i
     qint64 count = 0, sumX = 0, sumY = 0;
     const int ly0 = std::max(0, py - l), ly1 = std::min(h - 1, py + l);
     for (int yy = ly0; yy <= ly1; ++yy) {
-        const int dy = yy - py;
-        int half = int(std::sqrt(double(l * l - dy * dy)));
-        while ((half + 1) * (half + 1) + dy * dy <= l * l) ++half;
-        while (half > 0 && half * half + dy * dy > l * l) --half;
+        const int half = halves[size_t(yy - py + l)];
         const int x0 = std::max(0, px - half), x1 = std::min(w - 1, px + half);
         if (x0 > x1) continue;
         const int c = dark.rowCount(yy, x0, x1);
@@ -192,10 +211,11 @@ std::vector<bool> VisualCodeFitting::sampleBits(const DarkIndex& dark,
         (std::hypot(a[0], a[3]) + std::hypot(a[1], a[4])) * 0.05 / 2;  // ring spacing in pixels
     const int l0 = roundToInt(spacing * 0.45);
     const int l = std::max(win, std::min(l0, 4 * win));
+    const std::vector<int> halves = discHalfWidths(l);
     std::vector<int> values(slotPoints.size());
     for (size_t k = 0; k < slotPoints.size(); ++k) {
         const Point p = applyAffine(a, slotPoints[k].x * scale, slotPoints[k].y * scale);
-        values[k] = slotDarkness(dark, p.x, p.y, l, win);
+        values[k] = slotDarkness(dark, p.x, p.y, halves, win);
     }
     return splitDarkness(values);
 }
@@ -207,10 +227,11 @@ std::vector<bool> VisualCodeFitting::sampleBitsHomography(const DarkIndex& dark,
     const Point p1 = mapHomography(h, 0.05, 0);
     const int l0 = roundToInt(std::hypot(p1.x - p0.x, p1.y - p0.y) * 0.45);
     const int l = std::max(win, std::min(l0, 4 * win));
+    const std::vector<int> halves = discHalfWidths(l);
     std::vector<int> values(slotPoints.size());
     for (size_t k = 0; k < slotPoints.size(); ++k) {
         const Point p = mapHomography(h, slotPoints[k].x, slotPoints[k].y);
-        values[k] = slotDarkness(dark, p.x, p.y, l, win);
+        values[k] = slotDarkness(dark, p.x, p.y, halves, win);
     }
     return splitDarkness(values);
 }
@@ -278,8 +299,10 @@ VisualCodeDecoder::LoopResult VisualCodeDecoder::decodeBitsFromGray(
     const DarkIndex dark(grey, t);
     const auto codeMarkers = VisualCodeFormat::codeMarkerPoints();
     const auto fourth = VisualCodeFormat::fourthMarkerPoint();
+    int budget = kRepairBudget;
     const auto accept = [&](const std::vector<bool>& bits) {
         ++result.rsAttempts;
+        --budget;
         auto bytes = m_encoder.decodeFromBits(bits);
         if (bytes && bytes->size() == VisualCodeEncoder::kBlobLength && bytes->at(0) == 1) {
             result.bytes = std::move(bytes);
@@ -289,11 +312,13 @@ VisualCodeDecoder::LoopResult VisualCodeDecoder::decodeBitsFromGray(
     };
 
     for (const auto& triple : triples) {
+        if (budget <= 0) break;
         const double s =
             (dist(triple[0], triple[1]) + dist(triple[1], triple[2]) + dist(triple[2], triple[0])) /
             3;
         const int win = std::max(1, int(std::round(0.012 * s)));
         for (const auto& o : VisualCodeFitting::kOrderings) {
+            if (budget <= 0) break;
             const VisualCodeTriple ordered = {triple[size_t(o[0])], triple[size_t(o[1])],
                                               triple[size_t(o[2])]};
             const auto a = VisualCodeFitting::solveAffine(codeMarkers, ordered);

@@ -4,6 +4,7 @@
 #include "e2e/visual_code/visual_code_format.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     int rowCount(int y, int x0, int x1) const {
         return m_rowCount[idx(y, x1 + 1)] - m_rowCount[idx(y, x0)];
     }
-    qint64 rowSumX(int y, int x0, int x1) const {
+    int rowSumX(int y, int x0, int x1) const {
         return m_rowSumX[idx(y, x1 + 1)] - m_rowSumX[idx(y, x0)];
     }
     // Dark pixels in the rectangle x0..x1, y0..y1 (inclusive, inside the image).
@@ -32,9 +33,12 @@ private:
 
     int m_w;
     int m_h;
-    std::vector<int> m_rowCount;    // h rows of w + 1 running counts
-    std::vector<qint64> m_rowSumX;  // h rows of w + 1 running column sums
-    std::vector<int> m_integral;    // (h + 1) x (w + 1) summed-area table
+    // Filled completely by the constructor, so left uninitialised until then:
+    // zero-filling tens of megabytes per attempt loop cost more than the loop.
+    // A row's column sum stays below 1400 * 1400 / 2, well inside an int.
+    std::unique_ptr<int[]> m_rowCount;  // h rows of w + 1 running counts
+    std::unique_ptr<int[]> m_rowSumX;   // h rows of w + 1 running column sums
+    std::unique_ptr<int[]> m_integral;  // (h + 1) x (w + 1) summed-area table
 };
 
 // The geometric fits from unit coordinates (y up) to image pixels (y down) and
@@ -76,6 +80,10 @@ public:
     // Darkness (per mille) of the slot predicted at (x, y), after pulling the
     // window onto the dark pixels within distance l.
     static int slotDarkness(const DarkIndex& dark, double x, double y, int l, int win);
+    // The same with the disc's row half-widths made once per sampling.
+    static int slotDarkness(const DarkIndex& dark, double x, double y,
+                            const std::vector<int>& halves, int win);
+    static std::vector<int> discHalfWidths(int l);
     // The Otsu split of per-mille darkness values, kept within [60, 700].
     // Otsu's threshold over a histogram of `bins` values; `fallback` when
     // every sample falls in one bin.
