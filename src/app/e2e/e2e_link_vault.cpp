@@ -53,10 +53,10 @@ E2eLinkVaultService::E2eLinkVaultService(ApiClient& api, SocketService& socket, 
                                          QObject* parent)
     : QObject(parent), m_api(api), m_clock(clock) {
     socket.on(QStringLiteral("e2e:link-vault:changed"), this,
-              [this](const QJsonObject& payload) { onVaultChangedEvent(payload); });
+              [this](const JsonNode& payload) { onVaultChangedEvent(payload); });
 }
 
-void E2eLinkVaultService::onVaultChangedEvent(const QJsonObject&) {
+void E2eLinkVaultService::onVaultChangedEvent(const JsonNode&) {
     emit changed();
 }
 

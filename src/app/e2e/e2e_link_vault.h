@@ -9,6 +9,7 @@
 // The socket event "e2e:link-vault:changed" says the slot changed.
 
 #include "core/base/providers.h"
+#include "models/json/json_node.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -55,7 +56,7 @@ signals:
     void changed();
 
 private:
-    void onVaultChangedEvent(const QJsonObject& payload);
+    void onVaultChangedEvent(const JsonNode& payload);
 
     ApiClient& m_api;
     Clock& m_clock;
