@@ -92,6 +92,10 @@ bool clientMain(const ClientContext& context) {
         qCWarning(lcClient).noquote() << "Uncaught async error:" << where << error;
         DeviceIssueLog::recordZoneError(error, where);
     });
+    MediaCache::setIssueRecorder(
+        [](const QString& error, const QString& source, const QString& stack) {
+            DeviceIssueLog::record(error, source, stack);
+        });
     // The cache's index is local and small: ready before the first frame.
     QCoro::waitFor(MediaCache::instance().ensureReady());
 

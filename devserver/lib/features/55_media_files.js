@@ -36,7 +36,8 @@ function register(ctx) {
       const body = bodyFor(req.params.name);
       if (!body) return res.status(404).json({ error: 'File not found' });
       const ext = req.params.name.split('.').pop();
-      res.set('Cache-Control', 'private, max-age=86400');
+      // "gen-stale-…" files are stale at once, for clients' revalidation paths.
+      res.set('Cache-Control', req.params.name.startsWith('gen-stale-') ? 'private, max-age=0' : 'private, max-age=86400');
       res.type(TYPES[ext] || 'application/octet-stream').send(body);
     };
     if (req.query.sig !== undefined && ctx.verifySignedMediaUrl({ path: fullPath, query: req.query })) return serve();
