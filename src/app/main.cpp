@@ -17,6 +17,7 @@
 #include "engine/client_entry.h"
 #include "root/app_root.h"
 #include "services/diagnostics/device_issue_log.h"
+#include "widgets/media/media_image_provider.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -110,6 +111,8 @@ bool clientMain(const ClientContext& context) {
     container->read(screenSecurityChannelProvider).setMessenger(context.messenger);
 
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->engine()->addImageProvider(QLatin1String(MediaImageProvider::kId),
+                                     new MediaImageProvider(MediaCache::instance()));
     view->setTitle(root->title());
     view->setColor(QColor(0xF7, 0xF5, 0xFF));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
