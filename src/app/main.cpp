@@ -18,6 +18,7 @@
 #include "root/app_root.h"
 #include "services/diagnostics/device_issue_log.h"
 #include "widgets/media/media_image_provider.h"
+#include "widgets/media/quick_media_dialogs.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -121,6 +122,8 @@ bool clientMain(const ClientContext& context) {
         for (const auto& error : view->errors()) qCWarning(lcClient) << error.toString();
         return false;
     }
+    container->overrideWith(mediaDialogsProvider, std::unique_ptr<MediaDialogs>(
+                                                      new QuickMediaDialogs(view->contentItem())));
     if (qEnvironmentVariableIsSet(kStartupProbeVariable)) installStartupProbe(view, root);
 
     // After the first frame, and once the runner has hosted the view, the

@@ -30,9 +30,10 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        if (catcher)
+        if (catcher) {
             EXPECT_TRUE(catcher->warnings().isEmpty())
-                << catcher->warnings().join("\n").toStdString();
+                << catcher->warnings().join('\n').toStdString();
+        }
         catcher.reset();
     }
 

@@ -64,7 +64,9 @@ TEST(MediaPrefetchRules, EligibilityAndDisplayUrl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MediaPrefetch::shouldPrefetchMessage(c.message, me), c.expected.has_value());
-        if (c.expected) EXPECT_EQ(MediaPrefetch::displayUrlFor(c.message), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(MediaPrefetch::displayUrlFor(c.message), c.expected);
+        }
     }
     // Without a signed-in user, nobody's messages are "mine".
     EXPECT_TRUE(

@@ -1,6 +1,7 @@
 #include "root/app_root.h"
 
 #include "core/base/async.h"
+#include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
 #include "core/net/socket_service.h"
@@ -117,6 +118,8 @@ void AppRoot::startServices() {
     m_container.read(networkReachabilityBootstrapProvider);
     m_container.read(offlineRetryProvider);
     auto& session = m_container.read(sessionProvider);
+    // Background media prefetch follows the saved switch from here on.
+    MediaPrefetch::instance();
 
     // Biometric sign-in is offered after a password sign-in, when the device
     // can do it and it is not on yet.
