@@ -91,6 +91,15 @@ TEST_F(MediaCacheTest, ServerMediaIsFetchedOnceWithTheBearerAndSurvivesARestart)
     EXPECT_EQ(bytesOf(path), bytes);
 }
 
+TEST_F(MediaCacheTest, TwoCallersOfAFileOnItsWayShareOneDownload) {
+    server().control("delay-next", {{"path", kPhoto}, {"ms", 200}});
+    auto first = cache->getFile(api.get(), kPhoto);
+    auto second = cache->getFile(api.get(), kPhoto);
+    const QString a = awaitTask(std::move(first));
+    EXPECT_EQ(awaitTask(std::move(second)), a);
+    EXPECT_EQ(authorizationsFor(kPhoto).size(), 1);
+}
+
 TEST_F(MediaCacheTest, AnotherHostNeverSeesTheToken) {
     // Also when its path looks like the server's media and the caller passes
     // the bearer itself (as getFile does).

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 Q_LOGGING_CATEGORY(lcMediaCache, "quillo.media.cache")
@@ -126,8 +127,25 @@ void MediaCache::dropLegacySqliteIndex() {
 
 QCoro::Task<QString> MediaCache::getFileOnce(ApiClient* api, QString reference) {
     const QString url = absoluteUrl(api, reference);
+    if (auto cached = currentManager()->fileFromCache(url)) co_return cached->path;
+    // A second caller for a file on its way waits for it instead of
+    // downloading (and replacing) it again; after a failure it tries itself.
+    if (std::shared_ptr<AsyncLatch> running = m_inFlight.value(url)) {
+        if (!running->isFired()) co_await qCoro(running.get(), &AsyncLatch::fired);
+        if (auto cached = currentManager()->fileFromCache(url)) co_return cached->path;
+    }
+    auto latch = std::make_shared<AsyncLatch>();
+    m_inFlight.insert(url, latch);
+    struct Landing {
+        QHash<QString, std::shared_ptr<AsyncLatch>>& inFlight;
+        QString url;
+        std::shared_ptr<AsyncLatch> latch;
+        ~Landing() {
+            if (inFlight.value(url) == latch) inFlight.remove(url);
+            latch->fire();
+        }
+    } landing{m_inFlight, url, latch};
     std::shared_ptr<MediaCacheManager> manager = currentManager();
-    if (auto cached = manager->fileFromCache(url)) co_return cached->path;
     MediaHeaders headers = api ? api->authHeaders() : MediaHeaders{};
     auto fetching = manager->getSingleFile(url, std::move(headers));
     const CachedMediaFile file = co_await std::move(fetching);

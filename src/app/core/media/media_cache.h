@@ -11,6 +11,7 @@
 
 #include "core/media/media_cache_manager.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -20,6 +21,7 @@
 #include <memory>
 
 class ApiClient;
+class AsyncLatch;
 
 // The events of one getFileStream call, in order: progress (only while no
 // cached copy was delivered), one or two files, then either `failed` or
@@ -110,4 +112,5 @@ private:
     std::optional<QString> m_lastToken;
     int m_tokenGeneration = 0;
     bool m_legacyDropped = false;
+    QHash<QString, std::shared_ptr<AsyncLatch>> m_inFlight;
 };
