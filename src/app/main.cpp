@@ -17,6 +17,8 @@
 #include "engine/client_entry.h"
 #include "root/app_root.h"
 #include "services/diagnostics/device_issue_log.h"
+#include "widgets/media/media_image_provider.h"
+#include "widgets/media/quick_media_dialogs.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -92,6 +94,10 @@ bool clientMain(const ClientContext& context) {
         qCWarning(lcClient).noquote() << "Uncaught async error:" << where << error;
         DeviceIssueLog::recordZoneError(error, where);
     });
+    MediaCache::setIssueRecorder(
+        [](const QString& error, const QString& source, const QString& stack) {
+            DeviceIssueLog::record(error, source, stack);
+        });
     // The cache's index is local and small: ready before the first frame.
     QCoro::waitFor(MediaCache::instance().ensureReady());
 
@@ -106,6 +112,8 @@ bool clientMain(const ClientContext& context) {
     container->read(screenSecurityChannelProvider).setMessenger(context.messenger);
 
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->engine()->addImageProvider(QLatin1String(MediaImageProvider::kId),
+                                     new MediaImageProvider(MediaCache::instance()));
     view->setTitle(root->title());
     view->setColor(QColor(0xF7, 0xF5, 0xFF));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -114,6 +122,8 @@ bool clientMain(const ClientContext& context) {
         for (const auto& error : view->errors()) qCWarning(lcClient) << error.toString();
         return false;
     }
+    container->overrideWith(mediaDialogsProvider, std::unique_ptr<MediaDialogs>(
+                                                      new QuickMediaDialogs(view->contentItem())));
     if (qEnvironmentVariableIsSet(kStartupProbeVariable)) installStartupProbe(view, root);
 
     // After the first frame, and once the runner has hosted the view, the

@@ -156,11 +156,13 @@ TEST_F(ConversationsTest, PurgeEvictsMediaThenRemovesLocalRows) {
     image.id = "m-img";
     image.conversationId = demo::kGroupConversationId;
     image.type = "image";
-    image.media = MediaInfo{.url = "/media/a.jpg", .thumbUrl = QString("/media/a_t.jpg")};
+    image.media = MediaInfo{.url = "/api/media/file/gen-purge-a.png",
+                            .thumbUrl = QString("/api/media/file/gen-purge-a_t.png")};
     Message sticker;
     sticker.id = "m-st";
     sticker.type = "sticker";
-    sticker.sticker = StickerRef{.packId = "cats", .file = "cat.png", .url = "/api/stickers/c"};
+    sticker.sticker =
+        StickerRef{.packId = "cats", .file = "cat.png", .url = "/api/media/file/gen-purge-c.png"};
     Message text;
     text.id = "m-text";
     text.type = "text";
@@ -171,19 +173,22 @@ TEST_F(ConversationsTest, PurgeEvictsMediaThenRemovesLocalRows) {
     ASSERT_TRUE(awaitTask(client->db().upsertMessages({stored})));
     ContactPrefs prefs;
     prefs.hideMessage(demo::kGroupConversationId, "m-img");
-    QStringList evicted;
-    MediaCache::instance().setOnEvicted([&](const QString& url) { evicted << url; });
+    // The three files are in the media cache before the purge.
+    MediaCache& cache = MediaCache::instance();
+    ApiClient* api = &client->api();
+    const QStringList files{"/api/media/file/gen-purge-a.png", "/api/media/file/gen-purge-a_t.png",
+                            "/api/media/file/gen-purge-c.png"};
+    for (const QString& file : files) awaitTask(cache.getFile(api, file));
+    const auto cached = [&](const QString& file) {
+        return cache.manager().fileFromCache(cache.absoluteUrl(api, file)).has_value();
+    };
     QStringList purged;
     QObject::connect(&conversations(), &ConversationsNotifier::conversationPurged,
                      [&](const QString& id) { purged << id; });
 
     awaitTask(purgeConversationLocally(&client->container, demo::kGroupConversationId,
                                        {image, text, sticker}));
-    MediaCache::instance().setOnEvicted({});
-    ASSERT_EQ(evicted.size(), 3);
-    EXPECT_TRUE(evicted[0].contains("/media/a.jpg"));
-    EXPECT_TRUE(evicted[1].contains("/media/a_t.jpg"));
-    EXPECT_TRUE(evicted[2].contains("/api/stickers/c"));
+    for (const QString& file : files) EXPECT_FALSE(cached(file)) << file.toStdString();
     EXPECT_FALSE(awaitTask(client->db().hasMessageId("m-img")));
     EXPECT_TRUE(prefs.hiddenMessageIds(demo::kGroupConversationId).isEmpty());
     EXPECT_EQ(purged, QStringList{demo::kGroupConversationId});

@@ -219,8 +219,11 @@ TEST_F(UsersNotifierTest, UserUpdatesWithoutOnlineKeepItAndShareOneDebouncedRefr
 
 TEST_F(UsersNotifierTest, ABotsNewAvatarEvictsTheOldOneAPersonsDoesNot) {
     signInAs(demo::kAdminEmail);
-    QStringList evicted;
-    MediaCache::instance().setOnEvicted([&](const QString& url) { evicted << url; });
+    MediaCache& cache = MediaCache::instance();
+    ApiClient* api = &client->api();
+    const auto cached = [&](const QString& file) {
+        return cache.manager().fileFromCache(cache.absoluteUrl(api, file)).has_value();
+    };
     const auto update = [&](const QString& id, const QString& avatar) {
         QJsonObject map = userMap(id, id, false);
         map["avatarUrl"] = avatar;
@@ -228,13 +231,16 @@ TEST_F(UsersNotifierTest, ABotsNewAvatarEvictsTheOldOneAPersonsDoesNot) {
         emitToUser(server(), demo::kAdminId, "user:updated", {{"user", map}});
         ASSERT_TRUE(waitFor([&] { return user(id)->avatarUrl == avatar; }));
     };
-    update(demo::kBotId, "/media/bot-1.png");
-    update(demo::kBotId, "/media/bot-2.png");
-    update(demo::kBenceId, "/media/bence-1.png");
-    update(demo::kBenceId, "/media/bence-2.png");
-    MediaCache::instance().setOnEvicted({});
-    ASSERT_EQ(evicted.size(), 1);
-    EXPECT_TRUE(evicted[0].contains("/media/bot-1.png"));
+    const QString bot1 = "/api/media/file/gen-bot-1.png";
+    const QString bence1 = "/api/media/file/gen-bence-1.png";
+    update(demo::kBotId, bot1);
+    update(demo::kBenceId, bence1);
+    awaitTask(cache.getFile(api, bot1));
+    awaitTask(cache.getFile(api, bence1));
+    update(demo::kBotId, "/api/media/file/gen-bot-2.png");
+    update(demo::kBenceId, "/api/media/file/gen-bence-2.png");
+    EXPECT_TRUE(waitFor([&] { return !cached(bot1); }));
+    EXPECT_TRUE(cached(bence1));
 }
 
 TEST_F(UsersNotifierTest, ReconnectRefetchesTheList) {

@@ -2,6 +2,7 @@
 
 #include "core/base/async.h"
 #include "core/chat/chat_search.h"
+#include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
 #include "core/net/socket_service.h"
@@ -121,6 +122,8 @@ void AppRoot::startServices() {
     m_container.read(offlineRetryProvider);
     m_container.read(presenceHeartbeatProvider);
     auto& session = m_container.read(sessionProvider);
+    // Background media prefetch follows the saved switch from here on.
+    MediaPrefetch::instance();
 
     // Biometric sign-in is offered after a password sign-in, when the device
     // can do it and it is not on yet.

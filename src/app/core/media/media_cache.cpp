@@ -1,28 +1,301 @@
 #include "core/media/media_cache.h"
 
+#include "core/base/async.h"
+#include "core/media/media_auth_file_service.h"
 #include "core/net/api_client.h"
 
-MediaCache& MediaCache::instance() {
-    static MediaCache cache;
-    return cache;
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+Q_LOGGING_CATEGORY(lcMediaCache, "quillo.media.cache")
+
+namespace {
+
+MediaCache::IssueRecorder& issueRecorder() {
+    static MediaCache::IssueRecorder recorder;
+    return recorder;
 }
 
-QCoro::Task<void> MediaCache::ensureReady() {
-    m_ready = true;
-    co_return;
+const QString kLegacyIndexSuffix = QStringLiteral(".db");
+
+}  // namespace
+
+MediaCache& MediaCache::instance() {
+    static MediaCache* cache = new MediaCache(Options{});
+    return *cache;
+}
+
+MediaCache& MediaCache::outsideImages() {
+    static MediaCache* cache = [] {
+        Options options;
+        options.key = QStringLiteral("libCachedImageData");
+        options.authenticated = false;
+        return new MediaCache(options);
+    }();
+    return *cache;
+}
+
+QString MediaCache::applicationSupportDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+MediaCache::MediaCache(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
+    if (m_options.supportDir.isEmpty()) m_options.supportDir = applicationSupportDir();
+}
+
+MediaCache::~MediaCache() {
+    if (m_manager) m_manager->release();
+}
+
+void MediaCache::setIssueRecorder(IssueRecorder recorder) {
+    issueRecorder() = std::move(recorder);
+}
+
+std::shared_ptr<MediaCacheManager> MediaCache::createManager() {
+    MediaCacheConfig config;
+    config.key = m_options.key;
+    config.supportDir = m_options.supportDir;
+    config.capacity = m_options.capacity;
+    config.stalePeriod = m_options.stalePeriod;
+    config.maxParallel = m_options.maxParallel;
+    std::unique_ptr<MediaFileService> service;
+    if (m_options.authenticated) {
+        QPointer<MediaCache> self(this);
+        service = std::make_unique<MediaAuthFileService>(
+            [self]() -> ApiClient* { return self ? self->apiClient() : nullptr; },
+            [self] {
+                if (self) self->bumpTokenGeneration();
+            });
+    } else {
+        // No token holder: every request goes without an Authorization header.
+        service = std::make_unique<MediaAuthFileService>([]() -> ApiClient* { return nullptr; });
+    }
+    return std::make_shared<MediaCacheManager>(config, std::move(service));
+}
+
+std::shared_ptr<MediaCacheManager> MediaCache::currentManager() {
+    if (!m_manager) m_manager = createManager();
+    return m_manager;
+}
+
+MediaCacheManager& MediaCache::manager() {
+    return *currentManager();
 }
 
 void MediaCache::setApiClient(ApiClient* client) {
     m_api = client;
+    const std::optional<QString> token = client ? client->accessToken() : std::nullopt;
+    if (token != m_lastToken) {
+        const bool hadOne = m_lastToken.has_value();
+        m_lastToken = token;
+        if (hadOne) bumpTokenGeneration();
+    }
 }
+
 ApiClient* MediaCache::apiClient() const {
     return m_api;
 }
 
-QCoro::Task<void> MediaCache::evictUrl(ApiClient* client, QString url) {
-    if (url.isEmpty()) co_return;
-    const QString key = client ? client->mediaUrl(url, true) : url;
-    // The cache keeps no files yet; listeners (the storage screen, tests)
-    // still hear which entry went.
-    if (m_onEvicted) m_onEvicted(key);
+void MediaCache::bumpTokenGeneration() {
+    if (m_api) m_lastToken = m_api->accessToken();
+    ++m_tokenGeneration;
+    emit tokenGenerationChanged();
+}
+
+QString MediaCache::absoluteUrl(ApiClient* api, const QString& reference) const {
+    if (reference.startsWith(QLatin1String("http"))) return reference;
+    if (api) return api->mediaUrl(reference);
+    if (m_api) return m_api->mediaUrl(reference);
+    return reference;
+}
+
+void MediaCache::dropLegacySqliteIndex() {
+    if (m_legacyDropped) return;
+    m_legacyDropped = true;
+    QFile::remove(QDir(m_options.supportDir).filePath(m_options.key + kLegacyIndexSuffix));
+    QFile::remove(QDir(QDir(m_options.supportDir).filePath(QStringLiteral("databases")))
+                      .filePath(m_options.key + kLegacyIndexSuffix));
+}
+
+QCoro::Task<QString> MediaCache::getFileOnce(ApiClient* api, QString reference) {
+    const QString url = absoluteUrl(api, reference);
+    if (auto cached = currentManager()->fileFromCache(url)) co_return cached->path;
+    // A second caller for a file on its way waits for it instead of
+    // downloading (and replacing) it again; after a failure it tries itself.
+    if (std::shared_ptr<AsyncLatch> running = m_inFlight.value(url)) {
+        if (!running->isFired()) co_await qCoro(running.get(), &AsyncLatch::fired);
+        if (auto cached = currentManager()->fileFromCache(url)) co_return cached->path;
+    }
+    auto latch = std::make_shared<AsyncLatch>();
+    m_inFlight.insert(url, latch);
+    struct Landing {
+        QHash<QString, std::shared_ptr<AsyncLatch>>& inFlight;
+        QString url;
+        std::shared_ptr<AsyncLatch> latch;
+        ~Landing() {
+            if (inFlight.value(url) == latch) inFlight.remove(url);
+            latch->fire();
+        }
+    } landing{m_inFlight, url, latch};
+    std::shared_ptr<MediaCacheManager> manager = currentManager();
+    MediaHeaders headers = api ? api->authHeaders() : MediaHeaders{};
+    auto fetching = manager->getSingleFile(url, std::move(headers));
+    const CachedMediaFile file = co_await std::move(fetching);
+    co_return file.path;
+}
+
+QCoro::Task<QString> MediaCache::getFile(ApiClient* api, QString reference) {
+    dropLegacySqliteIndex();
+    QString storeFailure;
+    try {
+        auto once = getFileOnce(api, reference);
+        co_return co_await std::move(once);
+    } catch (const MediaStoreError& e) {
+        storeFailure = QString::fromStdString(e.what());
+    }
+    auto recovering = recoverFromStoreFailure(storeFailure);
+    co_await std::move(recovering);
+    auto again = getFileOnce(api, std::move(reference));
+    co_return co_await std::move(again);
+}
+
+QCoro::Task<void> MediaCache::recoverFromStoreFailure(QString error) {
+    qCWarning(lcMediaCache).noquote() << "media cache store failed, recreating:" << error;
+    if (const auto& record = issueRecorder()) {
+        try {
+            record(error, QString::fromLatin1(kIssueSource), QStringLiteral("MediaCache.getFile"));
+        } catch (...) {
+        }
+    }
+    if (auto old = std::exchange(m_manager, nullptr)) old->release();
+    dropLegacySqliteIndex();
+    auto repairing = repairCorruptIndex();
+    co_await std::move(repairing);
+    m_manager = createManager();
+}
+
+QCoro::Task<void> MediaCache::repairCorruptIndex() {
+    const QString path =
+        QDir(m_options.supportDir).filePath(m_options.key + QStringLiteral(".json"));
+    try {
+        QFile file(path);
+        if (!file.exists()) co_return;
+        if (file.size() == 0) {
+            file.remove();
+            co_return;
+        }
+        if (!file.open(QIODevice::ReadOnly)) co_return;
+        const QByteArray text = file.readAll().trimmed();
+        file.close();
+        if (text.isEmpty()) {
+            file.remove();
+            co_return;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !doc.isArray()) file.remove();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> MediaCache::ensureReady() {
+    auto repairing = repairCorruptIndex();
+    co_await std::move(repairing);
+    dropLegacySqliteIndex();
+    try {
+        manager().fileFromCache(QString::fromLatin1(kWarmupKey));
+    } catch (const std::exception& e) {
+        qCWarning(lcMediaCache) << "media cache warm-up failed:" << e.what();
+    }
+}
+
+QCoro::Task<void> MediaCache::clearAll() {
+    try {
+        manager().emptyCache();
+    } catch (const std::exception& e) {
+        qCWarning(lcMediaCache) << "media cache could not empty itself:" << e.what();
+    }
+    if (auto old = std::exchange(m_manager, nullptr)) old->release();
+    const QDir support(m_options.supportDir);
+    QFile::remove(support.filePath(m_options.key + QStringLiteral(".json")));
+    QFile::remove(support.filePath(m_options.key + kLegacyIndexSuffix));
+    QDir(support.filePath(m_options.key)).removeRecursively();
+    m_manager = createManager();
+    co_return;
+}
+
+QCoro::Task<void> MediaCache::evictUrl(ApiClient* api, QString reference) {
+    try {
+        manager().removeFile(absoluteUrl(api, reference));
+    } catch (const std::exception& e) {
+        qCWarning(lcMediaCache) << "media cache evict failed:" << e.what();
+    }
+    co_return;
+}
+
+MediaFileStream* MediaCache::getFileStream(ApiClient* api, QString reference) {
+    auto* stream = new MediaFileStream;
+    fireAndForget(runStream(QPointer<MediaFileStream>(stream), api, std::move(reference)),
+                  QStringLiteral("MediaCache.getFileStream"));
+    return stream;
+}
+
+QCoro::Task<void> MediaCache::runStream(QPointer<MediaFileStream> stream, ApiClient* api,
+                                        QString reference) {
+    // The caller connects to the stream after getFileStream returns.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+    dropLegacySqliteIndex();
+    const QString url = absoluteUrl(api, reference);
+    bool deliveredCached = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString storeFailure;
+        try {
+            std::shared_ptr<MediaCacheManager> manager = currentManager();
+            if (!deliveredCached) {
+                if (auto cached = manager->fileFromCache(url)) {
+                    deliveredCached = true;
+                    if (stream) emit stream->fileReady(cached->path, true);
+                    if (cached->validTill > QDateTime::currentDateTimeUtc()) break;
+                }
+            }
+            MediaProgress progress;
+            if (!deliveredCached) {
+                progress = [stream](qint64 received, std::optional<qint64> total) {
+                    if (stream) emit stream->progress(received, total.value_or(-1));
+                };
+            }
+            auto downloading =
+                manager->downloadFile(url, api ? api->authHeaders() : MediaHeaders{}, progress);
+            const CachedMediaFile fresh = co_await std::move(downloading);
+            if (stream) emit stream->fileReady(fresh.path, false);
+            break;
+        } catch (const MediaStoreError& e) {
+            storeFailure = QString::fromStdString(e.what());
+        } catch (const MediaDownloadError& e) {
+            if (deliveredCached && e.status() == 404) manager().removeFile(url);
+            if (!deliveredCached && stream) emit stream->failed(QString::fromStdString(e.what()));
+            break;
+        } catch (const std::exception& e) {
+            if (!deliveredCached && stream) emit stream->failed(QString::fromStdString(e.what()));
+            break;
+        }
+        if (attempt == 1) {
+            if (stream) emit stream->failed(storeFailure);
+            break;
+        }
+        auto recovering = recoverFromStoreFailure(storeFailure);
+        co_await std::move(recovering);
+    }
+    if (stream) emit stream->finished();
 }

@@ -117,6 +117,17 @@ void DeviceIssueLog::recordZoneError(const QString& error, const QString& stack)
     }
 }
 
+void DeviceIssueLog::record(const QString& error, const QString& source, const QString& stack,
+                            const QJsonObject& context) noexcept {
+    try {
+        QJsonObject withStack = context;
+        if (!stack.isEmpty()) withStack.insert(QStringLiteral("stack"), stack);
+        appendRecord(source, error, withStack);
+    } catch (...) {
+        qCWarning(lcIssueLog) << "DeviceIssueLog record failed";
+    }
+}
+
 QList<DeviceIssueRecord> DeviceIssueLog::pendingRecords() {
     return pending();
 }

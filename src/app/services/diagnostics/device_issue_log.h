@@ -27,6 +27,10 @@ public:
     // errors that escaped an asynchronous task. Never throw.
     static void recordFrameworkError(const QString& details) noexcept;
     static void recordZoneError(const QString& error, const QString& stack = {}) noexcept;
+    // Any other failure, under the source tag of whoever met it
+    // ("media_cache", ...). Never throws.
+    static void record(const QString& error, const QString& source, const QString& stack = {},
+                       const QJsonObject& context = {}) noexcept;
 
     // Whether recordApiError keeps this failure.
     static bool shouldRecordApiError(const ApiError& error);

@@ -1,0 +1,34 @@
+#include "core/media/media_file_types.h"
+
+#include "models/message_parts.h"
+
+#include <QStringList>
+
+namespace {
+
+bool endsWithAny(const QString& path, const QStringList& suffixes) {
+    for (const QString& suffix : suffixes)
+        if (path.endsWith(suffix, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool isVideoPath(const QString& path) {
+    static const QStringList suffixes = {QStringLiteral(".mp4"), QStringLiteral(".mov"),
+                                         QStringLiteral(".webm"), QStringLiteral(".mkv")};
+    return endsWithAny(path, suffixes);
+}
+
+bool isImagePath(const QString& path) {
+    static const QStringList suffixes = {QStringLiteral(".jpg"),  QStringLiteral(".jpeg"),
+                                         QStringLiteral(".png"),  QStringLiteral(".gif"),
+                                         QStringLiteral(".webp"), QStringLiteral(".bmp")};
+    return !isVideoPath(path) && endsWithAny(path, suffixes);
+}
+
+bool isPdfMedia(const MediaInfo& media) {
+    return media.name.value_or(QString()).endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ||
+           media.mimeType.value_or(QString()).compare(QLatin1String("application/pdf"),
+                                                      Qt::CaseInsensitive) == 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The file dialogs that saving media asks: a save dialog and a folder
+// dialog. The app's own are QtQuick.Dialogs (widgets/media); tests script one.
+
+#include "core/base/providers.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class MediaDialogs {
+public:
+    virtual ~MediaDialogs() = default;
+    // The chosen full path, or nothing when the user cancels. No type filter.
+    virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName) = 0;
+    // The chosen folder, or nothing when the user cancels.
+    virtual QCoro::Task<std::optional<QString>> chooseFolder(QString title) = 0;
+};
+
+// Until the root puts the app's dialogs in place, every dialog is cancelled.
+extern const Provider<MediaDialogs> mediaDialogsProvider;

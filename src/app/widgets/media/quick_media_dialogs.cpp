@@ -1,0 +1,82 @@
+#include "widgets/media/quick_media_dialogs.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcMediaDialogs, "quillo.media.dialogs")
+
+namespace {
+
+// Holds the outcome of one dialog until the coroutine reads it.
+class DialogOutcome : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::optional<QString> path;
+public slots:
+    void take(const QUrl& chosen, bool accepted) {
+        if (accepted && chosen.isLocalFile()) path = chosen.toLocalFile();
+        emit ended();
+    }
+signals:
+    void ended();
+};
+
+}  // namespace
+
+QuickMediaDialogs::QuickMediaDialogs(QQuickItem* host) : m_host(host) {}
+
+QCoro::Task<std::optional<QString>> QuickMediaDialogs::saveFile(QString title,
+                                                                QString proposedName) {
+    auto running = run(false, std::move(title), std::move(proposedName));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<std::optional<QString>> QuickMediaDialogs::chooseFolder(QString title) {
+    auto running = run(true, std::move(title), {});
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<std::optional<QString>> QuickMediaDialogs::run(bool folderMode, QString title,
+                                                           QString proposedName) {
+    QQmlEngine* engine = m_host ? qmlEngine(m_host) : nullptr;
+    if (!engine) {
+        qCWarning(lcMediaDialogs) << "no view to show the file dialog in";
+        co_return std::nullopt;
+    }
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    QQmlComponent component(engine, QUrl(QString::fromLatin1(kDialogUrl)));
+    // Placed in the view before it completes, so the dialogs find their window.
+    std::unique_ptr<QObject> dialog(component.beginCreate(engine->rootContext()));
+    auto* item = qobject_cast<QQuickItem*>(dialog.get());
+    if (!item) {
+        qCWarning(lcMediaDialogs) << "file dialog failed:" << component.errorString();
+        co_return std::nullopt;
+    }
+    component.setInitialProperties(item,
+                                   {{QStringLiteral("folderMode"), folderMode},
+                                    {QStringLiteral("title"), title},
+                                    {QStringLiteral("initialFolder"), QUrl::fromLocalFile(folder)},
+                                    {QStringLiteral("initialFile"),
+                                     QUrl::fromLocalFile(QDir(folder).filePath(proposedName))}});
+    item->setParent(m_host);
+    item->setParentItem(m_host);
+    component.completeCreate();
+    DialogOutcome outcome;
+    QObject::connect(item, SIGNAL(done(QUrl, bool)), &outcome, SLOT(take(QUrl, bool)));
+    QMetaObject::invokeMethod(item, "open");
+    co_await qCoro(&outcome, &DialogOutcome::ended);
+    co_return outcome.path;
+}
+
+#include "quick_media_dialogs.moc"

@@ -1,0 +1,25 @@
+#pragma once
+// The app's file dialogs for saving media: QtQuick.Dialogs shown over the
+// main view, starting in the Downloads folder.
+
+#include "services/media/media_dialogs.h"
+
+#include <QPointer>
+#include <QQuickItem>
+
+class QuickMediaDialogs final : public MediaDialogs {
+public:
+    // `host` is the item the dialogs are shown in (the main view's content).
+    explicit QuickMediaDialogs(QQuickItem* host);
+
+    QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName) override;
+    QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
+
+    static constexpr const char* kDialogUrl =
+        "qrc:/qt/qml/Quillo/widgets/media/MediaFileDialog.qml";
+
+private:
+    QCoro::Task<std::optional<QString>> run(bool folderMode, QString title, QString proposedName);
+
+    QPointer<QQuickItem> m_host;
+};

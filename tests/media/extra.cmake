@@ -1,0 +1,10 @@
+# The clipboard test needs a real X server: the test program copies under
+# Xvfb and a second X client (clipboard_urls) reads the selection back. Its
+# source is a .cc file so that the folder glob of the test program skips it.
+add_executable(clipboard_urls ${CMAKE_CURRENT_SOURCE_DIR}/media/tools/clipboard_urls.cc)
+target_link_libraries(clipboard_urls PRIVATE Qt6::Gui)
+add_dependencies(${target} clipboard_urls)
+add_test(NAME media_clipboard_x11
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/media/clipboard_x11.sh $<TARGET_FILE:${target}>
+            $<TARGET_FILE:clipboard_urls>)
+set_tests_properties(media_clipboard_x11 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
