@@ -15,6 +15,8 @@
 #include "core/media/media_cache.h"
 #include "core/prefs/screen_security_prefs.h"
 #include "engine/client_entry.h"
+#include "engine/engine_messenger.h"
+#include "platform/window_channel.h"
 #include "root/app_root.h"
 #include "services/diagnostics/device_issue_log.h"
 
@@ -116,16 +118,24 @@ bool clientMain(const ClientContext& context) {
     }
     if (qEnvironmentVariableIsSet(kStartupProbeVariable)) installStartupProbe(view, root);
 
-    // After the first frame, and once the runner has hosted the view, the
-    // rest of the saved settings load and the window takes its options.
+    // The window takes its options once the runner has hosted the view and
+    // is about to show it (or at the first frame, when nothing hosts it).
+    auto attach = [view, messenger = QPointer<EngineMessenger>(context.messenger)] {
+        if (root->windowManager()) return;
+        root->attachWindow(createWindowManager(topLevelWindowOf(view), messenger));
+    };
+    if (context.beforeFirstShow) *context.beforeFirstShow = attach;
+    // After the first frame the rest of the saved settings load.
     QObject::connect(
         view, &QQuickWindow::frameSwapped, root,
-        [view] {
+        [attach] {
             static bool done = false;
             if (done) return;
             done = true;
-            QTimer::singleShot(0, root,
-                               [view] { root->bootstrapPrefsAndWindow(topLevelWindowOf(view)); });
+            QTimer::singleShot(0, root, [attach] {
+                attach();
+                root->bootstrapPrefs();
+            });
         },
         Qt::QueuedConnection);
     return true;
