@@ -164,7 +164,6 @@ void AppRoot::startServices() {
 
 void AppRoot::onApplicationState(Qt::ApplicationState state) {
     setLifecycle(lifecycleFor(state, m_windowMinimized));
-    saveSessionPositionOnLifecycle(m_container, state);
 }
 
 AppNavigator* AppRoot::navigator() const {
@@ -309,7 +308,15 @@ void AppRoot::attachWindow(std::unique_ptr<WindowManager> window) {
 }
 
 void AppRoot::setLifecycle(AppLifecycle state) {
-    if (state != AppLifecycle::resumed) return;
+    // The window's minimise and the application's state both report; act
+    // once per change.
+    if (m_lifecycle == state) return;
+    m_lifecycle = state;
+    if (state != AppLifecycle::resumed) {
+        // Leaving the foreground saves where the user was (the home's saver).
+        m_container.read(sessionPositionSaverProvider).invoke();
+        return;
+    }
     m_container.read(appInForegroundProvider).setForeground();
     auto& session = m_container.read(sessionProvider);
     fireAndForget(session.ensureRealtimeOnline(), QStringLiteral("ensureRealtimeOnline"));

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "core/shell/toasts.h"
 class AppNavigator;
@@ -122,6 +123,7 @@ private:
     ProviderContainer& m_container;
     QString m_title;
     bool m_windowMinimized = false;
+    std::optional<AppLifecycle> m_lifecycle;
     BiometricEnrollmentListenerModel* m_enrollment = nullptr;
     std::unique_ptr<WindowManager> m_windowManager;
     std::unique_ptr<WindowPrefs> m_windowPrefs;
