@@ -45,8 +45,10 @@ void QtWindowManager::center() {
     if (!m_window) return;
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
+    // Not QRect::center(): it rounds down by a pixel on even sizes.
     const QRect avail = screen->availableGeometry();
-    m_window->setPosition(avail.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+    m_window->setPosition(avail.x() + (avail.width() - m_window->width()) / 2,
+                          avail.y() + (avail.height() - m_window->height()) / 2);
 }
 
 void QtWindowManager::maximize() {

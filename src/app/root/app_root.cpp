@@ -255,7 +255,11 @@ void AppRoot::toggleMaximized() {
 }
 
 void AppRoot::closeWindow() {
-    if (m_windowManager) m_windowManager->close();
+    // Closing ends the engine and deletes the view: not from inside the
+    // button's own click handler.
+    QTimer::singleShot(0, this, [this] {
+        if (m_windowManager) m_windowManager->close();
+    });
 }
 
 void AppRoot::startWindowMove() {

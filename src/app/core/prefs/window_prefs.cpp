@@ -93,6 +93,7 @@ WindowPrefs::WindowPrefs(const WindowManager& window) : m_window(window) {
 }
 
 void WindowPrefs::saveDebounced() {
+    qCDebug(lcBounds) << "window bounds changed";
     m_timer.start();
 }
 
