@@ -88,6 +88,8 @@ void WindowPrefs::save(const WindowManager& window) {
 
 WindowPrefs::WindowPrefs(const WindowManager& window) : m_window(window) {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire 5 % early; the save waits the full 400 ms.
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(400);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { save(m_window); });
 }
