@@ -120,8 +120,12 @@ bool clientMain(const ClientContext& context) {
 
     // The window takes its options once the runner has hosted the view and
     // is about to show it (or at the first frame, when nothing hosts it).
-    auto attach = [view, messenger = QPointer<EngineMessenger>(context.messenger)] {
-        if (root->windowManager()) return;
+    auto attach = [view = QPointer<QQuickView>(view),
+                   messenger = QPointer<EngineMessenger>(context.messenger)] {
+        // Once per view: a later engine start brings a new view and window.
+        static QPointer<QQuickView> attachedView;
+        if (!view || (attachedView == view && root->windowManager())) return;
+        attachedView = view;
         root->attachWindow(createWindowManager(topLevelWindowOf(view), messenger));
     };
     if (context.beforeFirstShow) *context.beforeFirstShow = attach;

@@ -355,6 +355,73 @@ TEST_F(RootViewTest, HomeSavesThePositionWhileItIsShown) {
     EXPECT_FALSE(saver.hasSaver());
 }
 
+// The identity and the language are chosen before the first frame: the
+// splash, the frame's title and icon, the sign-in screen and the home show
+// them from the start. Screenshots: QUILLO_SCREENSHOT_DIR.
+TEST_F(RootViewTest, SplashSignInAndHomeFollowTheIdentityInBothLanguages) {
+    struct Case {
+        int identity;
+        const char* language;
+        const char* label;
+        const char* signInTitle;
+    };
+    const Case cases[] = {{0, "en", "Quillo", "Sign in"},
+                          {0, "hu", "Quillo", "Bejelentkezés"},
+                          {1, "en", "QL", "Sign in"},
+                          {1, "hu", "QL", "Bejelentkezés"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " identity " + std::to_string(c.identity));
+        const QString suffix = QStringLiteral("%1_%2").arg(c.identity).arg(c.language);
+        Prefs::instance().setInteger(QStringLiteral("app_identity_index"), c.identity);
+        Prefs::instance().setString(QStringLiteral("app_locale"), QString::fromLatin1(c.language));
+
+        // Before the session has been read: the splash inside the frame.
+        container = std::make_unique<ProviderContainer>();
+        container->overrideWith(apiProvider,
+                                std::make_unique<ApiClient>(server->baseUrl().toString()));
+        root = std::make_unique<AppRoot>(*container);
+        AppRoot::setInstance(root.get());
+        show(QStringLiteral("root/Root.qml"));
+        view->resize(1120, 780);
+        settle(300);
+        EXPECT_TRUE(shown(QStringLiteral("splash")));
+        EXPECT_EQ(textOf(QStringLiteral("splashLabel")), QString::fromLatin1(c.label));
+        EXPECT_EQ(textOf(QStringLiteral("windowTitle")), QString::fromLatin1(c.label));
+        const QString icon = item(QStringLiteral("windowIcon"))->property("iconAsset").toString();
+        EXPECT_EQ(icon, c.identity == 0 ? "assets/icon/app_icon.png" : "assets/icon/cat2.png");
+        EXPECT_EQ(item(QStringLiteral("splashIcon"))->property("iconAsset").toString(), icon);
+        grab(QStringLiteral("quillo_splash_%1.png").arg(suffix));
+        closeView();
+        root.reset();
+        container.reset();
+
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        startApp();
+        ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+        settle(300);
+        EXPECT_EQ(textOf(QStringLiteral("windowTitle")), QString::fromLatin1(c.label));
+        EXPECT_EQ(setupModel()->signInText(), QString::fromUtf8(c.signInTitle));
+        grab(QStringLiteral("quillo_signin_%1.png").arg(suffix));
+        signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+        settle(300);
+        EXPECT_EQ(textOf(QStringLiteral("windowTitle")), QString::fromLatin1(c.label));
+        grab(QStringLiteral("quillo_home_%1.png").arg(suffix));
+        closeView();
+        root.reset();
+        container.reset();
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        // The next case is a fresh installation again.
+        QFile::remove(dir.filePath("secure_storage.dat"));
+        QFile::remove(dir.filePath("quillo.db"));
+        server->control("reset");
+    }
+}
+
 TEST(AppLifecycleMapping, MinimisedIsHiddenAndUnfocusedIsInactive) {
     EXPECT_EQ(lifecycleFor(Qt::ApplicationActive, false), AppLifecycle::resumed);
     EXPECT_EQ(lifecycleFor(Qt::ApplicationInactive, false), AppLifecycle::inactive);

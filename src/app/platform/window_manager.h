@@ -7,10 +7,11 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QString>
 
-class QWindow;
+#include <QWindow>
 
 class WindowManager : public QObject {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     bool isActive() const override;
     void showAndFocus() override;
 
+    QWindow* window() const { return m_window; }
+
 private:
-    QWindow* m_window;
+    QPointer<QWindow> m_window;
 };

@@ -92,6 +92,11 @@ AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     identity.listen(this,
                     [this](const AppIdentityOption&, const AppIdentityOption&) { refreshTitle(); });
     refreshTitle();
+    // The listener wraps everything the root shows, the splash included.
+    m_enrollment = new BiometricEnrollmentListenerModel(
+        m_container.read(biometricEnrollmentProvider),
+        m_container.read(biometricLoginServiceProvider), m_container.read(appLocalizationsProvider),
+        toast(), this);
 }
 
 AppRoot::~AppRoot() {
@@ -128,8 +133,6 @@ void AppRoot::startServices() {
                       QStringLiteral("biometric offer"));
     };
     session.hooks().disableBiometric = [&biometric]() { return biometric.disable(); };
-    m_enrollment = new BiometricEnrollmentListenerModel(
-        offers, biometric, m_container.read(appLocalizationsProvider), toast(), this);
 
     // The offline banner follows the socket and the session. The socket's
     // flag counts only once the socket has reported a change: before that
@@ -208,9 +211,10 @@ QString AppRoot::locale() const {
 }
 
 void AppRoot::refreshTitle() {
-    const QString next = m_container.read(appIdentityProvider).state().label;
-    if (next == m_title) return;
-    m_title = next;
+    const AppIdentityOption& identity = m_container.read(appIdentityProvider).state();
+    if (identity.label == m_title && identity.iconAsset == m_identityIcon) return;
+    m_title = identity.label;
+    m_identityIcon = identity.iconAsset;
     if (m_windowManager) m_windowManager->setTitle(m_title);
     emit titleChanged();
 }

@@ -48,6 +48,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
     Q_PROPERTY(ShellTexts* texts READ texts CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString identityIcon READ identityIcon NOTIFY titleChanged)
     Q_PROPERTY(bool windowMaximized READ windowMaximized NOTIFY windowMaximizedChanged)
     Q_PROPERTY(AppToast* toast READ toast CONSTANT)
     Q_PROPERTY(AppNavigator* navigator READ navigator CONSTANT)
@@ -72,6 +73,8 @@ public:
     QString userName() const;
     QString locale() const;
     QString title() const { return m_title; }
+    // The current identity's icon asset ("assets/icon/...").
+    QString identityIcon() const { return m_identityIcon; }
     // Whether the window is maximised (the frame then offers restore).
     bool windowMaximized() const;
     AppToast* toast() const;
@@ -122,6 +125,7 @@ private:
 
     ProviderContainer& m_container;
     QString m_title;
+    QString m_identityIcon;
     bool m_windowMinimized = false;
     std::optional<AppLifecycle> m_lifecycle;
     BiometricEnrollmentListenerModel* m_enrollment = nullptr;
