@@ -41,8 +41,21 @@ bool writeArgumentsForTest(const QString& path, const QStringList& arguments) {
     return true;
 }
 
+// Private_Clean + Private_Dirty of the whole process, in kB (-1 unknown).
+long privateKilobytes() {
+    QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!smaps.open(QIODevice::ReadOnly)) return -1;
+    long total = 0;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            total += line.simplified().split(' ').value(1).toLong();
+    }
+    return total;
+}
+
 // Start-up benchmark hook: prints when the first frame is on screen and when
-// the sign-in screen is, then quits. Nothing else changes.
+// the sign-in screen is, with the private memory then, and quits. Nothing
+// else changes.
 void installStartupProbe(QQuickView* view, AppRoot* root) {
     auto say = [](const char* line) {
         fprintf(stdout, "%s\n", line);
@@ -59,6 +72,7 @@ void installStartupProbe(QQuickView* view, AppRoot* root) {
             view, &QQuickWindow::frameSwapped, root,
             [say] {
                 say("QUILLO_SIGN_IN_SHOWN");
+                std::printf("QUILLO_PRIVATE_KB %ld\n", privateKilobytes());
                 QCoreApplication::exit(0);
             },
             Qt::SingleShotConnection);
