@@ -422,6 +422,64 @@ TEST_F(RootViewTest, SplashSignInAndHomeFollowTheIdentityInBothLanguages) {
     }
 }
 
+namespace {
+// Counts the socket's connection attempts from its own log.
+QAtomicInt socketConnects;
+QtMessageHandler previousHandler = nullptr;
+void countConnects(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("socket connecting to"))) socketConnects.ref();
+    previousHandler(type, context, message);
+}
+}  // namespace
+
+// Back in the foreground with the server gone: tries after 0, 300, 1000 and
+// 2000 ms and no more. Online again, a return to the foreground connects
+// nothing new.
+TEST_F(RootViewTest, ResumeTriesFourTimesThenStopsAndStopsEarlyOnceOnline) {
+    FakeClock clock;
+    startApp(&clock);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    auto& socketFlag = container->read(socketConnectedProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    previousHandler = qInstallMessageHandler(countConnects);
+    catcher->expectPlatformWarning(QStringLiteral("QSocketNotifier: Invalid socket specified"));
+    server->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 10000));
+    settle(500);
+
+    auto triesAfter = [&](int ms) {
+        const int before = socketConnects.loadAcquire();
+        clock.advance(ms);
+        settle(300);
+        return socketConnects.loadAcquire() - before;
+    };
+    root->setLifecycle(AppLifecycle::paused);
+    const int beforeResume = socketConnects.loadAcquire();
+    root->setLifecycle(AppLifecycle::resumed);
+    settle(300);
+    EXPECT_GT(socketConnects.loadAcquire(), beforeResume);  // the first try, at once
+    EXPECT_EQ(triesAfter(299), 0);
+    EXPECT_GT(triesAfter(1), 0);
+    EXPECT_EQ(triesAfter(999), 0);
+    EXPECT_GT(triesAfter(1), 0);
+    EXPECT_EQ(triesAfter(1999), 0);
+    EXPECT_GT(triesAfter(1), 0);
+    // No fifth try (the reconnect loop's own 4 s tick is still ahead).
+    EXPECT_EQ(triesAfter(600), 0);
+
+    ASSERT_TRUE(server->restart());
+    clock.advance(5000);  // let the reconnect loop's own tick pass first
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    root->setLifecycle(AppLifecycle::paused);
+    root->setLifecycle(AppLifecycle::resumed);
+    settle(300);
+    EXPECT_EQ(triesAfter(300), 0);
+    EXPECT_EQ(triesAfter(1000), 0);
+
+    qInstallMessageHandler(previousHandler);
+}
+
 TEST(AppLifecycleMapping, MinimisedIsHiddenAndUnfocusedIsInactive) {
     EXPECT_EQ(lifecycleFor(Qt::ApplicationActive, false), AppLifecycle::resumed);
     EXPECT_EQ(lifecycleFor(Qt::ApplicationInactive, false), AppLifecycle::inactive);
