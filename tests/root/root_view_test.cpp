@@ -435,7 +435,7 @@ void countConnects(QtMsgType type, const QMessageLogContext& context, const QStr
 // Back in the foreground with the server gone: tries after 0, 300, 1000 and
 // 2000 ms and no more. Online again, a return to the foreground connects
 // nothing new.
-TEST_F(RootViewTest, ResumeTriesFourTimesThenStopsAndStopsEarlyOnceOnline) {
+TEST_F(RootViewTest, ResumeTriesFourTimesOnScheduleAndConnectsNothingOnceOnline) {
     FakeClock clock;
     startApp(&clock);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
