@@ -15,6 +15,8 @@
 #include "core/media/media_cache.h"
 #include "core/prefs/screen_security_prefs.h"
 #include "engine/client_entry.h"
+#include "engine/engine_messenger.h"
+#include "platform/window_channel.h"
 #include "root/app_root.h"
 #include "services/diagnostics/device_issue_log.h"
 #include "widgets/media/media_image_provider.h"
@@ -41,8 +43,21 @@ bool writeArgumentsForTest(const QString& path, const QStringList& arguments) {
     return true;
 }
 
+// Private_Clean + Private_Dirty of the whole process, in kB (-1 unknown).
+long privateKilobytes() {
+    QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!smaps.open(QIODevice::ReadOnly)) return -1;
+    long total = 0;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            total += line.simplified().split(' ').value(1).toLong();
+    }
+    return total;
+}
+
 // Start-up benchmark hook: prints when the first frame is on screen and when
-// the sign-in screen is, then quits. Nothing else changes.
+// the sign-in screen is, with the private memory then, and quits. Nothing
+// else changes.
 void installStartupProbe(QQuickView* view, AppRoot* root) {
     auto say = [](const char* line) {
         fprintf(stdout, "%s\n", line);
@@ -59,6 +74,7 @@ void installStartupProbe(QQuickView* view, AppRoot* root) {
             view, &QQuickWindow::frameSwapped, root,
             [say] {
                 say("QUILLO_SIGN_IN_SHOWN");
+                std::printf("QUILLO_PRIVATE_KB %ld\n", privateKilobytes());
                 QCoreApplication::exit(0);
             },
             Qt::SingleShotConnection);
@@ -126,16 +142,28 @@ bool clientMain(const ClientContext& context) {
                                                       new QuickMediaDialogs(view->contentItem())));
     if (qEnvironmentVariableIsSet(kStartupProbeVariable)) installStartupProbe(view, root);
 
-    // After the first frame, and once the runner has hosted the view, the
-    // rest of the saved settings load and the window takes its options.
+    // The window takes its options once the runner has hosted the view and
+    // is about to show it (or at the first frame, when nothing hosts it).
+    auto attach = [view = QPointer<QQuickView>(view),
+                   messenger = QPointer<EngineMessenger>(context.messenger)] {
+        // Once per view: a later engine start brings a new view and window.
+        static QPointer<QQuickView> attachedView;
+        if (!view || (attachedView == view && root->windowManager())) return;
+        attachedView = view;
+        root->attachWindow(createWindowManager(topLevelWindowOf(view), messenger));
+    };
+    if (context.beforeFirstShow) *context.beforeFirstShow = attach;
+    // After the first frame the rest of the saved settings load.
     QObject::connect(
         view, &QQuickWindow::frameSwapped, root,
-        [view] {
+        [attach] {
             static bool done = false;
             if (done) return;
             done = true;
-            QTimer::singleShot(0, root,
-                               [view] { root->bootstrapPrefsAndWindow(topLevelWindowOf(view)); });
+            QTimer::singleShot(0, root, [attach] {
+                attach();
+                root->bootstrapPrefs();
+            });
         },
         Qt::QueuedConnection);
     return true;

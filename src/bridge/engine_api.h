@@ -79,6 +79,13 @@ typedef int32_t (*QuilloMessengerSendResponseFn)(QuilloViewController* controlle
                                                  QuilloResponseHandle* response,
                                                  const uint8_t* data, size_t size);
 
+// Sends a message from the runner to the client's side of a channel (events
+// such as the window's moves). Returns nonzero when the client has a handler
+// there; there is no answer.
+typedef int32_t (*QuilloMessengerSendToClientFn)(QuilloViewController* controller,
+                                                 const char* channel, const uint8_t* data,
+                                                 size_t size);
+
 // The exported entry points; the host resolves them by these names.
 QUILLO_ENGINE_EXPORT QuilloViewController* QuilloViewControllerCreate(
     int32_t width, int32_t height, const QuilloProjectSettings* project);
@@ -100,6 +107,9 @@ QUILLO_ENGINE_EXPORT void QuilloMessengerSetHandler(QuilloViewController* contro
 QUILLO_ENGINE_EXPORT int32_t QuilloMessengerSendResponse(QuilloViewController* controller,
                                                          QuilloResponseHandle* response,
                                                          const uint8_t* data, size_t size);
+QUILLO_ENGINE_EXPORT int32_t QuilloMessengerSendToClient(QuilloViewController* controller,
+                                                         const char* channel, const uint8_t* data,
+                                                         size_t size);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -33,7 +33,8 @@ std::optional<EngineFunctions> resolveEngineFunctions(const SymbolLookup& lookup
         resolveOne(lookup, "QuilloReloadSystemFonts", f.reloadSystemFonts, missing) &&
         resolveOne(lookup, "QuilloForceRedraw", f.forceRedraw, missing) &&
         resolveOne(lookup, "QuilloMessengerSetHandler", f.setMessageHandler, missing) &&
-        resolveOne(lookup, "QuilloMessengerSendResponse", f.sendResponse, missing);
+        resolveOne(lookup, "QuilloMessengerSendResponse", f.sendResponse, missing) &&
+        resolveOne(lookup, "QuilloMessengerSendToClient", f.sendToClient, missing);
     if (!ok) return std::nullopt;
     return f;
 }

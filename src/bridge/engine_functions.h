@@ -22,6 +22,7 @@ struct EngineFunctions {
     QuilloForceRedrawFn forceRedraw = nullptr;
     QuilloMessengerSetHandlerFn setMessageHandler = nullptr;
     QuilloMessengerSendResponseFn sendResponse = nullptr;
+    QuilloMessengerSendToClientFn sendToClient = nullptr;
 };
 
 // Looks every entry point up through `lookup` (dlsym, GetProcAddress...).

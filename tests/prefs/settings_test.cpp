@@ -1,8 +1,12 @@
+#include "await_task.h"
 #include "core/base/prefs.h"
+#include "core/db/local_db.h"
 #include "core/prefs/window_prefs.h"
 #include "core/shell/app_language.h"
 #include "platform/window_manager.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,4 +197,65 @@ TEST_F(SettingsTest, HomePreferenceLoaders) {
     EXPECT_EQ(preloadedHomeChatLoadingSlotCount(), 3);
     saveLastVisibleChatCount(0);
     EXPECT_EQ(preloadedHomeChatLoadingSlotCount(), 0);
+}
+
+// First run: no saved count, so the placeholder rows come from the local
+// conversation snapshot (hidden ones not counted), then follow the list.
+TEST_F(SettingsTest, HomePlaceholderRowsFromTheSnapshotThenTheList) {
+    setPreloadedLastVisibleChatCount(-1);
+    LocalDbOptions options;
+    options.path = dir.filePath("quillo.db");
+    LocalDb db(options);
+    QJsonArray conversations;
+    for (int i = 0; i < 5; ++i) {
+        QJsonObject c{{"id", QString("c%1").arg(i)}};
+        if (i == 2) c.insert("hiddenFromChats", true);
+        if (i == 3) c.insert("hiddenFromChats", false);
+        conversations.append(c);
+    }
+    ASSERT_TRUE(awaitTask(db.init()));
+    ASSERT_TRUE(awaitTask(db.saveSnapshot("conversations", conversations)));
+
+    HomeChatLoadingSlotCountNotifier rows(&db);
+    EXPECT_EQ(rows.state(), 2);  // until the snapshot is read
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.state() == 3; }, 5000));
+    EXPECT_EQ(loadSavedLastVisibleChatCount(), 4);
+    rows.onVisibleChatsChanged(2);
+    EXPECT_EQ(rows.state(), 2);
+    EXPECT_EQ(loadSavedLastVisibleChatCount(), 2);
+
+    // With a saved count the snapshot is not read.
+    HomeChatLoadingSlotCountNotifier later(&db);
+    EXPECT_EQ(later.state(), 2);
+}
+
+TEST_F(SettingsTest, NoSavedCountAndNoSnapshotKeepsTwoRows) {
+    setPreloadedLastVisibleChatCount(-1);
+    LocalDbOptions options;
+    options.path = dir.filePath("empty.db");
+    LocalDb db(options);
+    HomeChatLoadingSlotCountNotifier rows(&db);
+    QTest::qWait(300);
+    EXPECT_EQ(rows.state(), 2);
+    EXPECT_EQ(loadSavedLastVisibleChatCount(), -1);
+}
+
+// The preload keeps what it read in the providers; the group-chat card is
+// the one that can change, and the store follows it.
+TEST_F(SettingsTest, HomeFlagsAndLayoutLiveInTheirProviders) {
+    setPreloadedAppLayoutPreference(AppLayoutPreference::desktop);
+    setPreloadedHidePeoplePanelOnHome(true);
+    setPreloadedHideGroupChatCardOnHome(true);
+    setPreloadedCompactIssuesOnHome(true);
+    ProviderContainer c;
+    EXPECT_EQ(c.read(appLayoutPreferenceProvider).state(), AppLayoutPreference::desktop);
+    EXPECT_TRUE(c.read(hidePeoplePanelOnHomeProvider).state());
+    EXPECT_TRUE(c.read(hideGroupChatCardOnHomeProvider).state());
+    EXPECT_FALSE(c.read(effectiveCompactIssuesOnHomeProvider).state());
+    c.read(hideGroupChatCardOnHomeProvider).setHidden(false);
+    EXPECT_FALSE(c.read(hideGroupChatCardOnHomeProvider).state());
+    EXPECT_FALSE(loadSavedHideGroupChatCardOnHome());
+    setPreloadedAppLayoutPreference(AppLayoutPreference::automatic);
+    setPreloadedHidePeoplePanelOnHome(false);
+    setPreloadedHideGroupChatCardOnHome(false);
 }

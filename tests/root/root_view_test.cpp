@@ -5,15 +5,19 @@
 #include "core/base/prefs.h"
 #include "core/db/local_db.h"
 #include "core/net/api_client.h"
+#include "core/prefs/window_prefs.h"
 #include "core/session/offline.h"
 #include "core/session/secure_storage.h"
 #include "core/session/session.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/offline_banner.h"
+#include "core/shell/session_position.h"
 #include "dev_server.h"
 #include "fake_clock.h"
 #include "platform/credential_store.h"
+#include "platform/window_manager.h"
 #include "root/app_root.h"
+#include "root/startup_preload.h"
 #include "screens/session/setup_screen.h"
 #include "sign_in_fixture.h"
 #include "view_fixture.h"
@@ -229,6 +233,251 @@ TEST_F(RootViewTest, OfflineBannerShowsTwoSecondsAfterADropAndGoesWhenBack) {
     clock.advance(4000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
     EXPECT_FALSE(root->offlineBanner()->shown());
+}
+
+TEST_F(RootViewTest, SignInAfterTimePassedShowsHomeWithoutTheBannerUntilTheServerStops) {
+    FakeClock clock;
+    startApp(&clock);
+    container->read(offlineRetryProvider);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    // Time passes on the sign-in screen before the socket has said anything.
+    clock.advance(5000);
+    EXPECT_FALSE(root->offlineBanner()->shown());
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    clock.advance(3000);
+    auto& socketFlag = container->read(socketConnectedProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    clock.advance(3000);
+    settle(300);
+    EXPECT_FALSE(root->offlineBanner()->shown());
+    EXPECT_FALSE(shown(QStringLiteral("offlineBanner")));
+
+    catcher->expectPlatformWarning(QStringLiteral("QSocketNotifier: Invalid socket specified"));
+    server->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 10000));
+    clock.advance(1999);
+    EXPECT_FALSE(root->offlineBanner()->shown());
+    clock.advance(1);
+    EXPECT_TRUE(root->offlineBanner()->shown());
+    settle(300);
+    EXPECT_TRUE(shown(QStringLiteral("offlineBanner")));
+    ASSERT_TRUE(server->restart());
+}
+
+TEST_F(RootViewTest, SignOutForgetsTheDroppedSocketSoTheNextHomeOpensWithoutTheBanner) {
+    FakeClock clock;
+    startApp(&clock);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    auto& socketFlag = container->read(socketConnectedProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    root->signOut();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 10000));
+    clock.advance(5000);
+    signIn(QString::fromLatin1(demo::kBenceEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    settle(200);
+    EXPECT_FALSE(root->offlineBanner()->shown());
+}
+
+// The window set-up and the application's handlers do not depend on the
+// preloads: one that throws is reported, the steps after it still run, and
+// the window is managed as usual.
+TEST_F(RootViewTest, ThrowingPreloadLeavesTheWindowLifecycleAndBoundsSavingWorking) {
+    Prefs::instance().setBool(QStringLiteral("open_last_tab_on_start"), true);
+    QStringList reported;
+    auto previousHook = setUncaughtErrorHook(
+        [&](const QString& where, const QString& error) { reported << where + ": " + error; });
+    setFailingStartupPreloadStep(QStringLiteral("homeFlags"));
+    // The offscreen platform keeps no minimum size hints.
+    catcher->expectPlatformWarning(
+        QStringLiteral("This plugin does not support propagateSizeHints()"));
+    startApp();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    root->attachWindow(std::make_unique<QtWindowManager>(view.get()));
+    root->bootstrapPrefs();
+    settle(100);
+    setFailingStartupPreloadStep({});
+    setUncaughtErrorHook(previousHook);
+
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith("preload homeFlags: ")) << reported[0].toStdString();
+    // A later step (open the last tab) still ran.
+    EXPECT_TRUE(container->read(openLastTabOnStartProvider).state());
+    // The window got its options: minimum size and the default size.
+    EXPECT_EQ(view->minimumSize(), QSize(420, 640));
+    EXPECT_EQ(view->size(), QSize(1120, 780));
+
+    // Bounds are saved 400 ms after the last move, once.
+    settle(600);
+    Prefs::instance().remove(QStringLiteral("desktop_window_x"));
+    view->setPosition(130, 90);
+    view->setPosition(140, 95);
+    settle(250);
+    EXPECT_FALSE(Prefs::instance().number(QStringLiteral("desktop_window_x")).has_value());
+    settle(400);
+    EXPECT_EQ(Prefs::instance().number(QStringLiteral("desktop_window_x")), 140.0);
+    EXPECT_EQ(Prefs::instance().number(QStringLiteral("desktop_window_y")), 95.0);
+
+    // Minimising leaves the foreground: the registered position saver runs
+    // (once per lifecycle change: the focus goes, then the window hides).
+    int saves = 0;
+    container->read(sessionPositionSaverProvider).registerSaver([&] { ++saves; });
+    view->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saves >= 1; }, 2000));
+    settle(100);
+    EXPECT_LE(saves, 2);
+    const int whenMinimised = saves;
+    view->showNormal();
+    settle(100);
+    EXPECT_EQ(saves, whenMinimised);
+}
+
+TEST_F(RootViewTest, HomeSavesThePositionWhileItIsShown) {
+    startApp();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    auto& saver = container->read(sessionPositionSaverProvider);
+    EXPECT_FALSE(saver.hasSaver());
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    ASSERT_TRUE(saver.hasSaver());
+    root->navigator()->pushRoute(QStringLiteral("settings"));
+    settle(300);
+    saver.invoke();
+    EXPECT_EQ(loadSavedRouteStack(), (QStringList{"/", "settings"}));
+    EXPECT_EQ(loadSavedSessionPosition().homeTab, 0);
+
+    root->signOut();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    settle(300);
+    EXPECT_FALSE(saver.hasSaver());
+}
+
+// The identity and the language are chosen before the first frame: the
+// splash, the frame's title and icon, the sign-in screen and the home show
+// them from the start. Screenshots: QUILLO_SCREENSHOT_DIR.
+TEST_F(RootViewTest, SplashSignInAndHomeFollowTheIdentityInBothLanguages) {
+    struct Case {
+        int identity;
+        const char* language;
+        const char* label;
+        const char* signInTitle;
+    };
+    const Case cases[] = {{0, "en", "Quillo", "Sign in"},
+                          {0, "hu", "Quillo", "Bejelentkezés"},
+                          {1, "en", "QL", "Sign in"},
+                          {1, "hu", "QL", "Bejelentkezés"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " identity " + std::to_string(c.identity));
+        const QString suffix = QStringLiteral("%1_%2").arg(c.identity).arg(c.language);
+        Prefs::instance().setInteger(QStringLiteral("app_identity_index"), c.identity);
+        Prefs::instance().setString(QStringLiteral("app_locale"), QString::fromLatin1(c.language));
+
+        // Before the session has been read: the splash inside the frame.
+        container = std::make_unique<ProviderContainer>();
+        container->overrideWith(apiProvider,
+                                std::make_unique<ApiClient>(server->baseUrl().toString()));
+        root = std::make_unique<AppRoot>(*container);
+        AppRoot::setInstance(root.get());
+        show(QStringLiteral("root/Root.qml"));
+        view->resize(1120, 780);
+        settle(300);
+        EXPECT_TRUE(shown(QStringLiteral("splash")));
+        EXPECT_EQ(textOf(QStringLiteral("splashLabel")), QString::fromLatin1(c.label));
+        EXPECT_EQ(textOf(QStringLiteral("windowTitle")), QString::fromLatin1(c.label));
+        const QString icon = item(QStringLiteral("windowIcon"))->property("iconAsset").toString();
+        EXPECT_EQ(icon, c.identity == 0 ? "assets/icon/app_icon.png" : "assets/icon/cat2.png");
+        EXPECT_EQ(item(QStringLiteral("splashIcon"))->property("iconAsset").toString(), icon);
+        grab(QStringLiteral("quillo_splash_%1.png").arg(suffix));
+        closeView();
+        root.reset();
+        container.reset();
+
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        startApp();
+        ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+        settle(300);
+        EXPECT_EQ(textOf(QStringLiteral("windowTitle")), QString::fromLatin1(c.label));
+        EXPECT_EQ(setupModel()->signInText(), QString::fromUtf8(c.signInTitle));
+        grab(QStringLiteral("quillo_signin_%1.png").arg(suffix));
+        signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+        settle(300);
+        EXPECT_EQ(textOf(QStringLiteral("windowTitle")), QString::fromLatin1(c.label));
+        grab(QStringLiteral("quillo_home_%1.png").arg(suffix));
+        closeView();
+        root.reset();
+        container.reset();
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        // The next case is a fresh installation again.
+        QFile::remove(dir.filePath("secure_storage.dat"));
+        QFile::remove(dir.filePath("quillo.db"));
+        server->control("reset");
+    }
+}
+
+namespace {
+// Counts the socket's connection attempts from its own log.
+QAtomicInt socketConnects;
+QtMessageHandler previousHandler = nullptr;
+void countConnects(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("socket connecting to"))) socketConnects.ref();
+    previousHandler(type, context, message);
+}
+}  // namespace
+
+// Back in the foreground with the server gone: tries after 0, 300, 1000 and
+// 2000 ms and no more. Online again, a return to the foreground connects
+// nothing new.
+TEST_F(RootViewTest, ResumeTriesFourTimesOnScheduleAndConnectsNothingOnceOnline) {
+    FakeClock clock;
+    startApp(&clock);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    auto& socketFlag = container->read(socketConnectedProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    previousHandler = qInstallMessageHandler(countConnects);
+    catcher->expectPlatformWarning(QStringLiteral("QSocketNotifier: Invalid socket specified"));
+    server->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 10000));
+    settle(500);
+
+    auto triesAfter = [&](int ms) {
+        const int before = socketConnects.loadAcquire();
+        clock.advance(ms);
+        settle(300);
+        return socketConnects.loadAcquire() - before;
+    };
+    root->setLifecycle(AppLifecycle::paused);
+    const int beforeResume = socketConnects.loadAcquire();
+    root->setLifecycle(AppLifecycle::resumed);
+    settle(300);
+    EXPECT_GT(socketConnects.loadAcquire(), beforeResume);  // the first try, at once
+    EXPECT_EQ(triesAfter(299), 0);
+    EXPECT_GT(triesAfter(1), 0);
+    EXPECT_EQ(triesAfter(999), 0);
+    EXPECT_GT(triesAfter(1), 0);
+    EXPECT_EQ(triesAfter(1999), 0);
+    EXPECT_GT(triesAfter(1), 0);
+    // No fifth try (the reconnect loop's own 4 s tick is still ahead).
+    EXPECT_EQ(triesAfter(600), 0);
+
+    ASSERT_TRUE(server->restart());
+    clock.advance(5000);  // let the reconnect loop's own tick pass first
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    root->setLifecycle(AppLifecycle::paused);
+    root->setLifecycle(AppLifecycle::resumed);
+    settle(300);
+    EXPECT_EQ(triesAfter(300), 0);
+    EXPECT_EQ(triesAfter(1000), 0);
+
+    qInstallMessageHandler(previousHandler);
 }
 
 TEST(AppLifecycleMapping, MinimisedIsHiddenAndUnfocusedIsInactive) {

@@ -4,6 +4,7 @@ target_link_libraries(${target} PRIVATE runner_linux)
 
 add_library(quillo_stub_engine MODULE ${CMAKE_SOURCE_DIR}/src/runner/stub_engine/stub_engine.cpp)
 target_include_directories(quillo_stub_engine PRIVATE ${CMAKE_SOURCE_DIR}/src/bridge)
+target_link_libraries(quillo_stub_engine PRIVATE bridge)
 target_compile_options(quillo_stub_engine PRIVATE ${QUILLO_TEST_COMPILE_OPTIONS})
 set_target_properties(quillo_stub_engine PROPERTIES CXX_VISIBILITY_PRESET hidden)
 add_dependencies(${target} quillo_stub_engine quillo)

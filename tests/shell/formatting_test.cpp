@@ -119,3 +119,26 @@ TEST(AppLocalizations, LookupAndSupport) {
             "AppLocalizations.delegate failed to load unsupported locale \"de_DE\""));
     }
 }
+
+// A system zone ICU has no name for still gives local times: its offset at
+// that instant is used, not GMT.
+TEST(FormatTimes, ZonesIcuCannotNameUseTheirOffset) {
+    const QDateTime instant(QDate(2026, 1, 15), QTime(22, 10), QTimeZone::utc());
+    struct Case {
+        QTimeZone zone;
+        const char* time;
+        const char* date;
+    };
+    const Case cases[] = {
+        {QTimeZone(19800), "03:40", "1/16/2026"},  // "UTC+05:30"
+        {QTimeZone(-3 * 3600), "19:10", "1/15/2026"},
+        {QTimeZone("Quillo/Custom", 2 * 3600, "Custom", "CUS"), "00:10", "1/16/2026"},
+        {QTimeZone("Europe/Budapest"), "23:10", "1/15/2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone.id().toStdString());
+        ASSERT_TRUE(c.zone.isValid());
+        EXPECT_EQ(formatPattern(instant, "HH:mm", "en", c.zone), QString::fromLatin1(c.time));
+        EXPECT_EQ(formatSkeleton(instant, "yMd", "en", c.zone), QString::fromLatin1(c.date));
+    }
+}

@@ -257,6 +257,11 @@ BiometricEnrollmentListener {
     settle();
     ASSERT_TRUE(shown("biometricOfferDialog"));
     EXPECT_EQ(textOf("biometricOfferTitle"), "Use biometric sign-in?");
+    // A desktop client: the password stays on this computer.
+    EXPECT_TRUE(model.body().endsWith("stored securely on this computer."));
+    l10n.setLocale(QStringLiteral("hu"));
+    EXPECT_TRUE(model.body().endsWith(QString::fromUtf8("ezen a számítógépen.")));
+    l10n.setLocale(QStringLiteral("en"));
     grab("quillo_biometric_offer.png");
     click("biometricOfferDismiss");
     EXPECT_FALSE(shown("biometricOfferDialog"));

@@ -7,6 +7,7 @@
 namespace {
 QMutex warningsLock;
 QStringList collected;
+QStringList expected;
 
 bool isViewWarning(QtMsgType type, const QMessageLogContext& context) {
     if (type == QtDebugMsg || type == QtInfoMsg) return false;
@@ -18,7 +19,7 @@ bool isViewWarning(QtMsgType type, const QMessageLogContext& context) {
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (isViewWarning(type, context)) {
         QMutexLocker lock(&warningsLock);
-        collected << message;
+        if (!expected.contains(message)) collected << message;
     }
     fprintf(stderr, "%s\n", qPrintable(message));
 }
@@ -27,10 +28,18 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 QmlWarningCatcher::QmlWarningCatcher() : m_previous(qInstallMessageHandler(handler)) {
     QMutexLocker lock(&warningsLock);
     collected.clear();
+    expected.clear();
 }
 
 QmlWarningCatcher::~QmlWarningCatcher() {
     qInstallMessageHandler(m_previous);
+    QMutexLocker lock(&warningsLock);
+    expected.clear();
+}
+
+void QmlWarningCatcher::expectPlatformWarning(const QString& message) {
+    QMutexLocker lock(&warningsLock);
+    expected << message;
 }
 
 QStringList QmlWarningCatcher::warnings() const {

@@ -17,6 +17,9 @@ public:
     QmlWarningCatcher();
     ~QmlWarningCatcher();
     QStringList warnings() const;
+    // A warning Qt itself prints on a path the test takes on purpose (a
+    // platform without a feature, a server that goes away): not the view's.
+    void expectPlatformWarning(const QString& message);
 
 private:
     QtMessageHandler m_previous;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class EngineMessenger;
 class QQuickView;
 
@@ -11,6 +13,9 @@ struct ClientContext {
     QQuickView* view = nullptr;
     EngineMessenger* messenger = nullptr;
     QStringList arguments;  // the runner's command line, program name excluded
+    // The client sets it; the engine runs it once, when the runner has hosted
+    // the view and is about to show its window for the first time.
+    std::function<void()>* beforeFirstShow = nullptr;
 };
 
 // False when the root view could not be loaded; the engine then reports that

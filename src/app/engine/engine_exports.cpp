@@ -73,4 +73,11 @@ QUILLO_ENGINE_EXPORT int32_t QuilloMessengerSendResponse(QuilloViewController* c
     return impl(controller)->messenger().respond(response, data, size);
 }
 
+QUILLO_ENGINE_EXPORT int32_t QuilloMessengerSendToClient(QuilloViewController* controller,
+                                                         const char* channel, const uint8_t* data,
+                                                         size_t size) {
+    if (!controller || !channel) return 0;
+    return impl(controller)->messenger().deliverToClient(channel, data, size);
+}
+
 }  // extern "C"

@@ -45,3 +45,20 @@ bool EngineMessenger::respond(QuilloResponseHandle* response, const uint8_t* dat
     if (callback) callback(quillo::bridge::Bytes(data, data + (data ? size : 0)));
     return true;
 }
+
+void EngineMessenger::setClientHandler(const std::string& channel, ClientHandler handler) {
+    if (handler)
+        m_clientHandlers[channel] = std::move(handler);
+    else
+        m_clientHandlers.erase(channel);
+}
+
+bool EngineMessenger::deliverToClient(const std::string& channel, const uint8_t* data,
+                                      size_t size) {
+    const auto it = m_clientHandlers.find(channel);
+    if (it == m_clientHandlers.end()) return false;
+    // A copy: the handler may remove itself.
+    const ClientHandler handler = it->second;
+    handler(quillo::bridge::Bytes(data, data + (data ? size : 0)));
+    return true;
+}

@@ -32,6 +32,13 @@ public:
 
     size_t pendingCount() const { return m_pending.size(); }
 
+    // The client's side of a channel: messages the runner sends (events; the
+    // runner expects no answer). Null removes the handler.
+    using ClientHandler = std::function<void(const quillo::bridge::Bytes& message)>;
+    void setClientHandler(const std::string& channel, ClientHandler handler);
+    // From the runner; false when the client has no handler on the channel.
+    bool deliverToClient(const std::string& channel, const uint8_t* data, size_t size);
+
 private:
     struct Handler {
         QuilloMessageHandler function = nullptr;
@@ -42,4 +49,5 @@ private:
     // touch freed memory.
     std::unordered_map<uint64_t, ReplyCallback> m_pending;
     uint64_t m_nextId = 1;
+    std::unordered_map<std::string, ClientHandler> m_clientHandlers;
 };

@@ -20,7 +20,7 @@ ViewController::ViewController(int width, int height, const QuilloProjectSetting
     m_view = new QQuickView();
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(qMax(1, width), qMax(1, height));
-    m_engineRunning = clientMain({m_view, m_messenger.get(), m_arguments});
+    m_engineRunning = clientMain({m_view, m_messenger.get(), m_arguments, &m_beforeFirstShow});
     if (!m_engineRunning) qCWarning(lcEngine) << "engine client did not start";
 }
 
@@ -57,6 +57,9 @@ void ViewController::fireFrameCallback() {
     QObject::disconnect(m_frameConnection);
     const QuilloFrameCallback callback = m_frameCallback;
     m_frameCallback = nullptr;
+    // The runner shows its window from the callback: the client's window
+    // options go first, so the window appears as it stays.
+    if (auto before = std::exchange(m_beforeFirstShow, nullptr)) before();
     if (callback) callback(m_frameUserData);
 }
 

@@ -6,6 +6,7 @@
 #include <QQuickView>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "engine/engine_messenger.h"
@@ -37,4 +38,5 @@ private:
     QuilloFrameCallback m_frameCallback = nullptr;
     void* m_frameUserData = nullptr;
     QMetaObject::Connection m_frameConnection;
+    std::function<void()> m_beforeFirstShow;
 };

@@ -4,6 +4,23 @@
 #include <QScreen>
 #include <QWindow>
 
+QtWindowManager::QtWindowManager(QWindow* window) : m_window(window) {
+    if (!window) return;
+    connect(window, &QWindow::widthChanged, this, &WindowManager::boundsChanged);
+    connect(window, &QWindow::heightChanged, this, &WindowManager::boundsChanged);
+    connect(window, &QWindow::xChanged, this, &WindowManager::boundsChanged);
+    connect(window, &QWindow::yChanged, this, &WindowManager::boundsChanged);
+    connect(window, &QWindow::windowStateChanged, this, &WindowManager::boundsChanged);
+    connect(window, &QWindow::activeChanged, this,
+            [this] { emit activeChanged(m_window->isActive()); });
+    connect(window, &QWindow::visibilityChanged, this,
+            [this, minimized = false](QWindow::Visibility v) mutable {
+                if (minimized == (v == QWindow::Minimized)) return;
+                minimized = !minimized;
+                emit minimizedChanged(minimized);
+            });
+}
+
 bool QtWindowManager::isMaximized() const {
     return m_window && (m_window->windowStates() & Qt::WindowMaximized);
 }
@@ -28,8 +45,10 @@ void QtWindowManager::center() {
     if (!m_window) return;
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
+    // Not QRect::center(): it rounds down by a pixel on even sizes.
     const QRect avail = screen->availableGeometry();
-    m_window->setPosition(avail.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+    m_window->setPosition(avail.x() + (avail.width() - m_window->width()) / 2,
+                          avail.y() + (avail.height() - m_window->height()) / 2);
 }
 
 void QtWindowManager::maximize() {
@@ -44,4 +63,46 @@ bool QtWindowManager::isOnAnyScreen(const QPointF& position, const QSizeF& size)
         if (overlap.width() >= 100 && overlap.height() >= 40) return true;
     }
     return false;
+}
+
+void QtWindowManager::setMinimumSize(const QSizeF& size) {
+    if (m_window) m_window->setMinimumSize(size.toSize());
+}
+
+void QtWindowManager::setTitle(const QString& title) {
+    if (m_window) m_window->setTitle(title);
+}
+
+void QtWindowManager::setTitleBarHidden(bool hidden) {
+    if (m_window) m_window->setFlag(Qt::FramelessWindowHint, hidden);
+}
+
+void QtWindowManager::restore() {
+    if (m_window) m_window->showNormal();
+}
+
+void QtWindowManager::minimize() {
+    if (m_window) m_window->showMinimized();
+}
+
+void QtWindowManager::close() {
+    if (m_window) m_window->close();
+}
+
+void QtWindowManager::startMove() {
+    if (m_window) m_window->startSystemMove();
+}
+
+void QtWindowManager::startResize(Qt::Edges edges) {
+    if (m_window) m_window->startSystemResize(edges);
+}
+
+bool QtWindowManager::isActive() const {
+    return m_window && m_window->isActive();
+}
+
+void QtWindowManager::showAndFocus() {
+    if (!m_window) return;
+    if (!m_window->isVisible()) m_window->show();
+    m_window->requestActivate();
 }

@@ -1,15 +1,23 @@
 #pragma once
 // What the client needs from the desktop window: size, position, maximise,
-// centring and the minimum size. One Qt implementation; tests use fakes.
+// centring, the minimum size, the title bar and the frame's buttons. The
+// window is whichever top-level window hosts the client's view: a QWindow on
+// Linux (QtWindowManager), the runner's Win32 window reached through the
+// window channel on Windows (ChannelWindowManager); tests use fakes.
 
+#include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
+#include <QString>
 
-class QWindow;
+#include <QWindow>
 
-class WindowManager {
+class WindowManager : public QObject {
+    Q_OBJECT
+
 public:
-    virtual ~WindowManager() = default;
+    ~WindowManager() override = default;
     virtual bool isMaximized() const = 0;
     virtual QSizeF size() const = 0;
     virtual QPointF position() const = 0;
@@ -19,11 +27,32 @@ public:
     virtual void maximize() = 0;
     // Whether a window at this rectangle would be visible on a present screen.
     virtual bool isOnAnyScreen(const QPointF& position, const QSizeF& size) const = 0;
+
+    // The rest has no effect on a window that cannot do it.
+    virtual void setMinimumSize(const QSizeF&) {}
+    virtual void setTitle(const QString&) {}
+    // Our own frame replaces the system's title bar and borders.
+    virtual void setTitleBarHidden(bool) {}
+    virtual void restore() {}
+    virtual void minimize() {}
+    virtual void close() {}
+    // Hands a press on the title bar or a border to the system's move/resize.
+    virtual void startMove() {}
+    virtual void startResize(Qt::Edges) {}
+    virtual bool isActive() const { return true; }
+    virtual void showAndFocus() {}
+
+signals:
+    // Moved, resized, maximised or restored (also by the calls above).
+    void boundsChanged();
+    void activeChanged(bool active);
+    // Minimised or shown again.
+    void minimizedChanged(bool minimized);
 };
 
 class QtWindowManager final : public WindowManager {
 public:
-    explicit QtWindowManager(QWindow* window) : m_window(window) {}
+    explicit QtWindowManager(QWindow* window);
     bool isMaximized() const override;
     QSizeF size() const override;
     QPointF position() const override;
@@ -32,7 +61,19 @@ public:
     void center() override;
     void maximize() override;
     bool isOnAnyScreen(const QPointF& position, const QSizeF& size) const override;
+    void setMinimumSize(const QSizeF& size) override;
+    void setTitle(const QString& title) override;
+    void setTitleBarHidden(bool hidden) override;
+    void restore() override;
+    void minimize() override;
+    void close() override;
+    void startMove() override;
+    void startResize(Qt::Edges edges) override;
+    bool isActive() const override;
+    void showAndFocus() override;
+
+    QWindow* window() const { return m_window; }
 
 private:
-    QWindow* m_window;
+    QPointer<QWindow> m_window;
 };

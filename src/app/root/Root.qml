@@ -1,9 +1,9 @@
 import QtQuick
 import Quillo
 
-// The client's root view: the splash until the session has decided, then the
-// sign-in screen or the signed-in page stack, inside the desktop frame; toasts
-// above everything.
+// The client's root view: inside the desktop frame, the splash until the
+// session has decided, then the sign-in screen or the signed-in page stack;
+// toasts above everything.
 Item {
     id: root
 
@@ -11,15 +11,18 @@ Item {
         anchors.fill: parent
         model: App.enrollment
 
-        Splash {
-            objectName: "splash"
-            anchors.fill: parent
-            visible: !App.initialized
-        }
-
+        // The frame is there from the first frame on; the splash shows inside
+        // it until the session has decided.
         DesktopChrome {
             anchors.fill: parent
-            visible: App.initialized
+
+            Splash {
+                objectName: "splash"
+                anchors.fill: parent
+                visible: !App.initialized
+                label: App.title
+                iconAsset: App.identityIcon
+            }
 
             Loader {
                 id: content

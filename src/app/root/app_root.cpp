@@ -30,7 +30,7 @@
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QQmlEngine>
-#include <QWindow>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcRoot, "quillo.root")
 
@@ -96,6 +96,11 @@ AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     identity.listen(this,
                     [this](const AppIdentityOption&, const AppIdentityOption&) { refreshTitle(); });
     refreshTitle();
+    // The listener wraps everything the root shows, the splash included.
+    m_enrollment = new BiometricEnrollmentListenerModel(
+        m_container.read(biometricEnrollmentProvider),
+        m_container.read(biometricLoginServiceProvider), m_container.read(appLocalizationsProvider),
+        toast(), this);
 }
 
 AppRoot::~AppRoot() {
@@ -139,23 +144,40 @@ void AppRoot::startServices() {
     session.hooks().uploadE2eKeys = [this]() {
         return m_container.read(e2eServiceProvider).uploadDeviceKeys();
     };
-    m_enrollment = new BiometricEnrollmentListenerModel(
-        offers, biometric, m_container.read(appLocalizationsProvider), toast(), this);
 
-    // The offline banner follows the socket and the session.
+    // The offline banner follows the socket and the session. The socket's
+    // flag counts only once the socket has reported a change: before that
+    // (a cold start, a sign-in) the session's offline flag decides, so the
+    // 2 s wait starts from a real disconnect.
     auto& banner = m_container.read(showOfflineBannerProvider);
     auto& socketFlag = m_container.read(socketConnectedProvider);
-    banner.setSocketConnected(socketFlag.state());
     socketFlag.listen(this,
                       [&banner](bool, bool connected) { banner.setSocketConnected(connected); });
     banner.setSessionOffline(session.state().offline);
     session.listen(this, [this, &banner](const SessionState& prev, const SessionState& next) {
         banner.setSessionOffline(next.offline);
-        // Signing out leaves no page of the old account open.
-        if (prev.isLoggedIn && !next.isLoggedIn) m_container.read(appNavigatorProvider).goHome();
+        if (prev.isLoggedIn && !next.isLoggedIn) {
+            // Signing out drops the socket on purpose: the next session's
+            // socket has not said anything yet.
+            banner.setSocketConnected(std::nullopt);
+            // Signing out leaves no page of the old account open.
+            m_container.read(appNavigatorProvider).goHome();
+        }
         emit sessionChanged();
     });
+
+    // The lifecycle and quit handlers belong to the application, not to the
+    // window set-up: they work whatever the preloads and the window do.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppRoot::onApplicationState);
+    connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] {
+        if (m_windowManager) WindowPrefs::save(*m_windowManager);
+        m_container.read(sessionPositionSaverProvider).invoke();
+    });
     emit sessionChanged();
+}
+
+void AppRoot::onApplicationState(Qt::ApplicationState state) {
+    setLifecycle(lifecycleFor(state, m_windowMinimized));
 }
 
 AppNavigator* AppRoot::navigator() const {
@@ -200,10 +222,11 @@ QString AppRoot::locale() const {
 }
 
 void AppRoot::refreshTitle() {
-    const QString next = m_container.read(appIdentityProvider).state().label;
-    if (next == m_title) return;
-    m_title = next;
-    if (m_window) m_window->setTitle(m_title);
+    const AppIdentityOption& identity = m_container.read(appIdentityProvider).state();
+    if (identity.label == m_title && identity.iconAsset == m_identityIcon) return;
+    m_title = identity.label;
+    m_identityIcon = identity.iconAsset;
+    if (m_windowManager) m_windowManager->setTitle(m_title);
     emit titleChanged();
 }
 
@@ -218,89 +241,103 @@ void AppRoot::signOut() {
     fireAndForget(m_container.read(sessionProvider).logout(), QStringLiteral("signOut"));
 }
 
-void AppRoot::bootstrapPrefsAndWindow(QWindow* window) {
-    fireAndForget(bootstrap(QPointer<QWindow>(window)), QStringLiteral("preferences preload"));
+void AppRoot::bootstrapPrefs() {
+    fireAndForget(bootstrap(), QStringLiteral("preferences preload"));
 }
 
-QCoro::Task<void> AppRoot::bootstrap(QPointer<QWindow> window) {
+QCoro::Task<void> AppRoot::bootstrap() {
     QPointer<AppRoot> self(this);
     auto preloading = runStartupPreloads(&m_container);
     co_await preloading;
     if (!self) co_return;
     refreshTitle();
-    // A failure here leaves the window as the host made it.
-    try {
-        setupWindow(window);
-    } catch (const std::exception& e) {
-        reportUncaughtError(QStringLiteral("window set-up"), QString::fromUtf8(e.what()));
-    }
+}
+
+bool AppRoot::windowMaximized() const {
+    return m_windowManager && m_windowManager->isMaximized();
 }
 
 void AppRoot::minimizeWindow() {
-    if (m_window) m_window->showMinimized();
+    if (m_windowManager) m_windowManager->minimize();
 }
 
 void AppRoot::toggleMaximized() {
-    if (!m_window) return;
-    if (m_window->windowStates() & Qt::WindowMaximized)
-        m_window->showNormal();
+    if (!m_windowManager) return;
+    if (m_windowManager->isMaximized())
+        m_windowManager->restore();
     else
-        m_window->showMaximized();
+        m_windowManager->maximize();
 }
 
 void AppRoot::closeWindow() {
-    if (m_window) m_window->close();
+    // Closing ends the engine and deletes the view: not from inside the
+    // button's own click handler.
+    QTimer::singleShot(0, this, [this] {
+        if (m_windowManager) m_windowManager->close();
+    });
 }
 
 void AppRoot::startWindowMove() {
-    if (m_window) m_window->startSystemMove();
+    if (m_windowManager) m_windowManager->startMove();
 }
 
 void AppRoot::startWindowResize(int edges) {
-    if (m_window) m_window->startSystemResize(Qt::Edges(edges));
+    if (m_windowManager) m_windowManager->startResize(Qt::Edges(edges));
 }
 
-void AppRoot::setupWindow(QWindow* window) {
+void AppRoot::attachWindow(std::unique_ptr<WindowManager> window) {
     if (!window) return;
-    m_window = window;
-    // The desktop chrome draws the title bar.
-    window->setFlag(Qt::FramelessWindowHint, true);
-    window->setTitle(m_title);
-    window->setMinimumSize(
-        QSize(int(WindowPrefs::kMinimumSize.width()), int(WindowPrefs::kMinimumSize.height())));
-    m_windowManager = std::make_unique<QtWindowManager>(window);
-    WindowPrefs::applySavedOrDefault(*m_windowManager, WindowPrefs::load());
-    m_windowPrefs = std::make_unique<WindowPrefs>(*m_windowManager);
-    auto saveSoon = [this] {
-        if (m_windowPrefs) m_windowPrefs->saveDebounced();
-    };
-    connect(window, &QWindow::widthChanged, this, saveSoon);
-    connect(window, &QWindow::heightChanged, this, saveSoon);
-    connect(window, &QWindow::xChanged, this, saveSoon);
-    connect(window, &QWindow::yChanged, this, saveSoon);
-    connect(window, &QWindow::windowStateChanged, this, saveSoon);
-    m_container.read(windowFocusedProvider).bindTo(window);
-    connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility v) {
-        setLifecycle(lifecycleFor(QGuiApplication::applicationState(), v == QWindow::Minimized));
-    });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                const bool minimized = m_window && m_window->visibility() == QWindow::Minimized;
-                setLifecycle(lifecycleFor(state, minimized));
-                saveSessionPositionOnLifecycle(m_container, state);
+    m_windowPrefs.reset();
+    m_windowManager = std::move(window);
+    WindowManager& w = *m_windowManager;
+    const auto saved = WindowPrefs::load();
+    // A failure here leaves the window as the host made it.
+    try {
+        // The desktop chrome draws the title bar, from the first frame on.
+        w.setTitleBarHidden(true);
+        w.setTitle(m_title);
+        w.setMinimumSize(WindowPrefs::kMinimumSize);
+        // The host shows the window in its normal state: maximising waits
+        // until it is shown.
+        if (saved && saved->maximized) {
+            w.setSize(saved->size);
+            QTimer::singleShot(0, this, [this, saved] {
+                if (m_windowManager) WindowPrefs::applySavedOrDefault(*m_windowManager, saved);
             });
-    connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] {
-        if (m_windowManager) WindowPrefs::save(*m_windowManager);
-        m_container.read(sessionPositionSaverProvider).invoke();
+        } else {
+            WindowPrefs::applySavedOrDefault(w, saved);
+        }
+    } catch (const std::exception& e) {
+        reportUncaughtError(QStringLiteral("window set-up"), QString::fromUtf8(e.what()));
+    }
+
+    m_windowPrefs = std::make_unique<WindowPrefs>(w);
+    connect(&w, &WindowManager::boundsChanged, this, [this] {
+        if (m_windowPrefs) m_windowPrefs->saveDebounced();
+        emit windowMaximizedChanged();
     });
-    window->show();
-    window->requestActivate();
+    auto& focus = m_container.read(windowFocusedProvider);
+    focus.set(w.isActive());
+    connect(&w, &WindowManager::activeChanged, this, [&focus](bool active) { focus.set(active); });
+    connect(&w, &WindowManager::minimizedChanged, this, [this](bool minimized) {
+        m_windowMinimized = minimized;
+        setLifecycle(lifecycleFor(QGuiApplication::applicationState(), minimized));
+    });
+    w.showAndFocus();
 }
 
 void AppRoot::setLifecycle(AppLifecycle state) {
+    // The window's minimise and the application's state both report; act
+    // once per change.
+    if (m_lifecycle == state) return;
+    m_lifecycle = state;
     ChatVisibility::appPausedOrHidden =
         state == AppLifecycle::paused || state == AppLifecycle::hidden;
-    if (state != AppLifecycle::resumed) return;
+    if (state != AppLifecycle::resumed) {
+        // Leaving the foreground saves where the user was (the home's saver).
+        m_container.read(sessionPositionSaverProvider).invoke();
+        return;
+    }
     m_container.read(appInForegroundProvider).setForeground();
     auto& session = m_container.read(sessionProvider);
     fireAndForget(session.ensureRealtimeOnline(), QStringLiteral("ensureRealtimeOnline"));

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "core/shell/toasts.h"
 class AppNavigator;
@@ -23,7 +24,7 @@ class QQmlEngine;
 class QJSEngine;
 class QWindow;
 class WindowPrefs;
-class QtWindowManager;
+class WindowManager;
 
 // The lifecycle states the client reacts to.
 enum class AppLifecycle { resumed, inactive, hidden, paused };
@@ -47,6 +48,8 @@ class AppRoot : public QObject {
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
     Q_PROPERTY(ShellTexts* texts READ texts CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString identityIcon READ identityIcon NOTIFY titleChanged)
+    Q_PROPERTY(bool windowMaximized READ windowMaximized NOTIFY windowMaximizedChanged)
     Q_PROPERTY(AppToast* toast READ toast CONSTANT)
     Q_PROPERTY(AppNavigator* navigator READ navigator CONSTANT)
     Q_PROPERTY(ShowOfflineBannerNotifier* offlineBanner READ offlineBanner CONSTANT)
@@ -70,6 +73,10 @@ public:
     QString userName() const;
     QString locale() const;
     QString title() const { return m_title; }
+    // The current identity's icon asset ("assets/icon/...").
+    QString identityIcon() const { return m_identityIcon; }
+    // Whether the window is maximised (the frame then offers restore).
+    bool windowMaximized() const;
     AppToast* toast() const;
     ShellTexts* texts() const;
     AppNavigator* navigator() const;
@@ -80,10 +87,17 @@ public:
     // (the item that shows it); null for pages without one.
     Q_INVOKABLE QObject* createPageModel(const QString& kind, QObject* owner);
 
-    // Starts the long-lived services (session, reconnect loop, link watcher).
+    // Starts the long-lived services (session, reconnect loop, link watcher)
+    // and the application-wide handlers: lifecycle and quit.
     void startServices();
-    // Runs the start-up preloads, then hands the window its options.
-    void bootstrapPrefsAndWindow(QWindow* window);
+    // The window is about to be shown for the first time: gives it its
+    // options (our frame, minimum size, saved or default bounds) and starts
+    // following it (focus, minimise, the bounds saver). Independent of the
+    // preloads, so a failed preload never leaves the window unmanaged.
+    void attachWindow(std::unique_ptr<WindowManager> window);
+    WindowManager* windowManager() const { return m_windowManager.get(); }
+    // Runs the start-up preloads (after the first frame).
+    void bootstrapPrefs();
     void setLifecycle(AppLifecycle state);
 
     // "en", "hu" or "system".
@@ -102,16 +116,19 @@ signals:
     void sessionChanged();
     void localeChanged();
     void titleChanged();
+    void windowMaximizedChanged();
 
 private:
     void refreshTitle();
-    void setupWindow(QWindow* window);
-    QCoro::Task<void> bootstrap(QPointer<QWindow> window);
+    QCoro::Task<void> bootstrap();
+    void onApplicationState(Qt::ApplicationState state);
 
     ProviderContainer& m_container;
     QString m_title;
-    QPointer<QWindow> m_window;
+    QString m_identityIcon;
+    bool m_windowMinimized = false;
+    std::optional<AppLifecycle> m_lifecycle;
     BiometricEnrollmentListenerModel* m_enrollment = nullptr;
-    std::unique_ptr<QtWindowManager> m_windowManager;
+    std::unique_ptr<WindowManager> m_windowManager;
     std::unique_ptr<WindowPrefs> m_windowPrefs;
 };

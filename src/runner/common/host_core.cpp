@@ -2,11 +2,17 @@
 
 #include <cstdio>
 
+#include "window_channel_protocol.h"
+
 namespace quillo::runner {
 
 HostCore::HostCore(bridge::EngineFunctions engine, ProjectSettings project, HostWindowPort& window,
-                   CaptureProtection& protection)
-    : m_engine(engine), m_project(std::move(project)), m_window(window), m_protection(protection) {}
+                   CaptureProtection& protection, WindowPort* windowPort)
+    : m_engine(engine)
+    , m_project(std::move(project))
+    , m_window(window)
+    , m_protection(protection)
+    , m_windowPort(windowPort) {}
 
 HostCore::~HostCore() {
     stop();
@@ -33,6 +39,10 @@ bool HostCore::start(int32_t width, int32_t height) {
     m_window.setContentWindow(view);
     m_engine.setMessageHandler(m_controller, kScreenSecurityChannel,
                                &HostCore::onScreenSecurityMessage, this);
+    if (m_windowPort) {
+        m_engine.setMessageHandler(m_controller, bridge::window_channel::kName,
+                                   &HostCore::onWindowMessage, this);
+    }
     m_engine.setNextFrameCallback(m_controller, &HostCore::onFirstFrame, this);
     m_engine.forceRedraw(m_controller);
     return true;
@@ -43,6 +53,8 @@ void HostCore::stop() {
     QuilloViewController* controller = m_controller;
     m_controller = nullptr;
     m_engine.setMessageHandler(controller, kScreenSecurityChannel, nullptr, nullptr);
+    if (m_windowPort)
+        m_engine.setMessageHandler(controller, bridge::window_channel::kName, nullptr, nullptr);
     m_engine.destroyViewController(controller);
 }
 
@@ -72,6 +84,34 @@ void HostCore::onScreenSecurityMessage(const uint8_t* message, size_t size,
     if (core->m_controller) {
         core->m_engine.sendResponse(core->m_controller, response, reply.data(), reply.size());
     }
+}
+
+void HostCore::onWindowMessage(const uint8_t* message, size_t size, QuilloResponseHandle* response,
+                               void* self) {
+    auto* core = static_cast<HostCore*>(self);
+    if (!core->m_windowPort) return;
+    const bridge::Bytes reply =
+        handleWindowMessage(bridge::ByteView(message, size), *core->m_windowPort);
+    if (core->m_controller) {
+        core->m_engine.sendResponse(core->m_controller, response, reply.data(), reply.size());
+    }
+}
+
+void HostCore::sendToClient(const char* channel, const bridge::Bytes& message) {
+    if (m_controller && m_engine.sendToClient) {
+        m_engine.sendToClient(m_controller, channel, message.data(), message.size());
+    }
+}
+
+void HostCore::notifyBoundsChanged() {
+    if (m_windowPort) {
+        sendToClient(bridge::window_channel::kName,
+                     encodeBoundsChangedEvent(m_windowPort->bounds()));
+    }
+}
+
+void HostCore::notifyActiveChanged(bool active) {
+    if (m_windowPort) sendToClient(bridge::window_channel::kName, encodeActiveChangedEvent(active));
 }
 
 }  // namespace quillo::runner

@@ -9,6 +9,7 @@
 #include "engine_functions.h"
 #include "runner_setup.h"
 #include "screen_security.h"
+#include "window_channel.h"
 
 namespace quillo::runner {
 
@@ -23,8 +24,10 @@ public:
 
 class HostCore {
 public:
+    // With a window port, the window channel is answered too (the Win32
+    // host); without one the client places its own window (Linux).
     HostCore(bridge::EngineFunctions engine, ProjectSettings project, HostWindowPort& window,
-             CaptureProtection& protection);
+             CaptureProtection& protection, WindowPort* windowPort = nullptr);
     ~HostCore();
     HostCore(const HostCore&) = delete;
     HostCore& operator=(const HostCore&) = delete;
@@ -46,15 +49,23 @@ public:
                                                  intptr_t lparam);
     void reloadSystemFonts();
 
+    // Tells the client the window moved, resized or changed its state.
+    void notifyBoundsChanged();
+    void notifyActiveChanged(bool active);
+
 private:
     static void onFirstFrame(void* self);
     static void onScreenSecurityMessage(const uint8_t* message, size_t size,
                                         QuilloResponseHandle* response, void* self);
+    static void onWindowMessage(const uint8_t* message, size_t size, QuilloResponseHandle* response,
+                                void* self);
+    void sendToClient(const char* channel, const bridge::Bytes& message);
 
     bridge::EngineFunctions m_engine;
     ProjectSettings m_project;
     HostWindowPort& m_window;
     CaptureProtection& m_protection;
+    WindowPort* m_windowPort = nullptr;
     QuilloViewController* m_controller = nullptr;
 };
 

@@ -3,8 +3,9 @@
 HostWindow::HostWindow(quillo::bridge::EngineFunctions engine,
                        quillo::runner::ProjectSettings project)
     : m_protection(*this)
+    , m_windowPort(*this)
     , m_core(std::make_unique<quillo::runner::HostCore>(engine, std::move(project), *this,
-                                                        m_protection)) {}
+                                                        m_protection, &m_windowPort)) {}
 
 HostWindow::~HostWindow() {
     // Release the channel and the engine while this object is still whole;
@@ -37,5 +38,13 @@ LRESULT HostWindow::handleMessage(HWND window, UINT message, WPARAM wparam, LPAR
         }
         if (message == WM_FONTCHANGE) m_core->reloadSystemFonts();
     }
-    return Win32Window::handleMessage(window, message, wparam, lparam);
+    LRESULT answered = 0;
+    if (m_windowPort.handleMessage(window, message, wparam, lparam, &answered)) return answered;
+    const LRESULT result = Win32Window::handleMessage(window, message, wparam, lparam);
+    // The client saves the bounds and follows the focus from these.
+    if (m_core) {
+        if (message == WM_MOVE || message == WM_SIZE) m_core->notifyBoundsChanged();
+        if (message == WM_ACTIVATE) m_core->notifyActiveChanged(LOWORD(wparam) != WA_INACTIVE);
+    }
+    return result;
 }

@@ -7,6 +7,7 @@
 #include "capture_protection_win32.h"
 #include "host_core.h"
 #include "win32_window.h"
+#include "window_port_win32.h"
 
 class HostWindow : public Win32Window, public quillo::runner::HostWindowPort {
 public:
@@ -23,5 +24,6 @@ protected:
 
 private:
     Win32CaptureProtection m_protection;
+    Win32WindowPort m_windowPort;
     std::unique_ptr<quillo::runner::HostCore> m_core;
 };

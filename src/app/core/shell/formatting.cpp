@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <unicode/dtptngen.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -41,6 +42,19 @@ QDate localDate(const QDateTime& t, const QTimeZone& zone) {
     return t.toTimeZone(zone).date();
 }
 
+// ICU's zone of the same name; for a zone ICU cannot name (a fixed offset
+// such as "UTC+05:30", a POSIX rule from TZ, a custom zone) a zone with its
+// offset at that instant, so the time is not printed as GMT.
+icu::TimeZone* icuZoneFor(const QTimeZone& zone, const QDateTime& time) {
+    const QByteArray zoneId = zone.id();
+    icu::TimeZone* named = icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(zoneId.constData(), zoneId.size())));
+    if (*named != icu::TimeZone::getUnknown() || !zone.isValid()) return named;
+    delete named;
+    const int offsetSeconds = zone.offsetFromUtc(time);
+    return new icu::SimpleTimeZone(offsetSeconds * 1000, toIcu(QString::fromLatin1(zoneId)));
+}
+
 }  // namespace
 
 QString formatPattern(const QDateTime& time, const QString& pattern, const QString& localeName,
@@ -48,9 +62,7 @@ QString formatPattern(const QDateTime& time, const QString& pattern, const QStri
     UErrorCode status = U_ZERO_ERROR;
     icu::SimpleDateFormat fmt(toIcu(pattern), icuLocale(localeName), status);
     if (U_FAILURE(status)) return time.toTimeZone(zone).toString(Qt::ISODate);
-    const QByteArray zoneId = zone.id();
-    fmt.adoptTimeZone(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(zoneId.constData(), zoneId.size()))));
+    fmt.adoptTimeZone(icuZoneFor(zone, time));
     icu::UnicodeString out;
     fmt.format(static_cast<UDate>(time.toMSecsSinceEpoch()), out);
     return fromIcu(out);

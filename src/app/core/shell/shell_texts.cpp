@@ -5,6 +5,7 @@
 namespace {
 const TextPair kMinimise{"Minimise", "Kis méret"};
 const TextPair kMaximise{"Maximise", "Teljes méret"};
+const TextPair kRestore{"Restore", "Visszaállítás"};
 const TextPair kClose{"Close", "Bezárás"};
 const TextPair kChats{"Chats", "Csevegések"};
 const TextPair kPeople{"People", "Emberek"};
@@ -24,6 +25,9 @@ QString ShellTexts::minimise() const {
 }
 QString ShellTexts::maximise() const {
     return m_l10n.text(kMaximise);
+}
+QString ShellTexts::restore() const {
+    return m_l10n.text(kRestore);
 }
 QString ShellTexts::close() const {
     return m_l10n.text(kClose);

@@ -16,6 +16,7 @@ class ShellTexts : public QObject {
     QML_UNCREATABLE("Reached through App.texts")
     Q_PROPERTY(QString minimise READ minimise NOTIFY changed)
     Q_PROPERTY(QString maximise READ maximise NOTIFY changed)
+    Q_PROPERTY(QString restore READ restore NOTIFY changed)
     Q_PROPERTY(QString close READ close NOTIFY changed)
     Q_PROPERTY(QString chats READ chats NOTIFY changed)
     Q_PROPERTY(QString people READ people NOTIFY changed)
@@ -28,6 +29,7 @@ public:
 
     QString minimise() const;
     QString maximise() const;
+    QString restore() const;
     QString close() const;
     QString chats() const;
     QString people() const;

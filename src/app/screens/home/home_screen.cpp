@@ -2,8 +2,10 @@
 
 #include "core/session/session.h"
 #include "core/shell/app_language.h"
+#include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
+#include "core/shell/session_position.h"
 
 namespace {
 const TextPair kWelcome{"Welcome, %1", "Üdv, %1"};
@@ -19,6 +21,25 @@ HomeScreenModel::HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& 
     m_session.listen(this, [this](const SessionState& prev, const SessionState& next) {
         if (prev.me != next.me) emit textsChanged();
     });
+}
+
+HomeScreenModel::HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
+                                 LocalizationsNotifier& l10n,
+                                 SessionPositionSaverNotifier* positionSaver,
+                                 const AppNavigationStackObserver* routes, QObject* parent)
+    : HomeScreenModel(session, language, l10n, parent) {
+    m_positionSaver = positionSaver;
+    m_routes = routes;
+    if (m_positionSaver) m_positionSaver->registerSaver([this] { persistSessionPosition(); });
+}
+
+HomeScreenModel::~HomeScreenModel() {
+    if (m_positionSaver) m_positionSaver->clear();
+}
+
+void HomeScreenModel::persistSessionPosition() const {
+    // The stand-in home has one tab and no split layout, so no conversation.
+    saveSessionPosition(std::nullopt, 0, m_routes ? m_routes->stack() : QStringList());
 }
 
 QString HomeScreenModel::welcomeTitle() const {
@@ -52,7 +73,8 @@ const PageRegistration homePage{
     {QStringLiteral("HomeScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/home/HomeScreen.qml")),
      [](ProviderContainer& c, const AppPage&) -> QObject* {
-         return new HomeScreenModel(c.read(sessionProvider), c.read(appLanguageProvider),
-                                    c.read(appLocalizationsProvider));
+         return new HomeScreenModel(
+             c.read(sessionProvider), c.read(appLanguageProvider), c.read(appLocalizationsProvider),
+             &c.read(sessionPositionSaverProvider), &c.read(appNavigationStackObserverProvider));
      }}};
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QString>
 
 class AppLanguageNotifier;
+class AppNavigationStackObserver;
+class SessionPositionSaverNotifier;
 class LocalizationsNotifier;
 class SessionNotifier;
 
@@ -23,6 +25,15 @@ class HomeScreenModel : public QObject {
 public:
     HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
                     LocalizationsNotifier& l10n, QObject* parent = nullptr);
+    // While it exists, the home is what saves the user's position (when the
+    // app leaves the foreground or the window closes).
+    HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
+                    LocalizationsNotifier& l10n, SessionPositionSaverNotifier* positionSaver,
+                    const AppNavigationStackObserver* routes, QObject* parent = nullptr);
+    ~HomeScreenModel() override;
+
+    // The home's tab and the open settings-area pages.
+    void persistSessionPosition() const;
 
     // "Welcome, <name>".
     QString welcomeTitle() const;
@@ -43,4 +54,6 @@ private:
     SessionNotifier& m_session;
     AppLanguageNotifier& m_language;
     LocalizationsNotifier& m_l10n;
+    SessionPositionSaverNotifier* m_positionSaver = nullptr;
+    const AppNavigationStackObserver* m_routes = nullptr;
 };

@@ -6,6 +6,10 @@ import QtQuick
 Rectangle {
     id: splash
 
+    // The app identity the window presents: its name and icon.
+    property string label: "Quillo"
+    property string iconAsset: ""
+
     readonly property color accentFrom: "#2dd4bf"
     readonly property color accentTo: "#7c5cff"
 
@@ -51,15 +55,26 @@ Rectangle {
                 anchors.centerIn: parent
                 width: 112
                 height: 112
+                visible: splash.iconAsset === ""
                 accentFrom: splash.accentFrom
                 accentTo: splash.accentTo
+                scale: 1.0 + 0.02 * (1 - Math.cos(splash.phase))
+            }
+
+            AppIdentityIcon {
+                objectName: "splashIcon"
+                anchors.centerIn: parent
+                size: 112
+                visible: splash.iconAsset !== ""
+                iconAsset: splash.iconAsset
                 scale: 1.0 + 0.02 * (1 - Math.cos(splash.phase))
             }
         }
 
         Text {
+            objectName: "splashLabel"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Quillo"
+            text: splash.label
             color: "#f3f4f6"
             font.pixelSize: 44
             font.weight: Font.DemiBold

@@ -13,9 +13,9 @@ namespace {
 const TextPair kTitle{"Use biometric sign-in?", "Biometrikus bejelentkezés?"};
 const TextPair kBody{
     "Sign back in with Face ID or fingerprint after you sign out on this device. Your password "
-    "is stored securely on this phone.",
+    "is stored securely on this computer.",
     "Jelentkezz be arcazonosítóval vagy ujjlenyomattal, miután kijelentkeztél ezen az eszközön. "
-    "A jelszavad biztonságosan tárolódik a telefonon."};
+    "A jelszavad biztonságosan tárolódik ezen a számítógépen."};
 const TextPair kNotNow{"Not now", "Most nem"};
 const TextPair kEnable{"Enable", "Bekapcsolás"};
 const TextPair kEnabled{"Biometric sign-in enabled", "Biometrikus bejelentkezés bekapcsolva"};

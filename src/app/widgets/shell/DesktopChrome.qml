@@ -31,8 +31,10 @@ Rectangle {
             anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
             spacing: 10
             AppIdentityIcon {
+                objectName: "windowIcon"
                 anchors.verticalCenter: parent.verticalCenter
                 size: 20
+                iconAsset: App.identityIcon
             }
             Text {
                 objectName: "windowTitle"
@@ -49,18 +51,23 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             spacing: 2
             AppIconButton {
+                objectName: "minimiseButton"
                 width: 34; height: 30
                 iconName: "window_minimize"; iconSize: 16
                 tooltip: App.texts.minimise
                 onClicked: App.minimizeWindow()
             }
             AppIconButton {
+                objectName: "maximiseButton"
                 width: 34; height: 30
-                iconName: "window_maximize"; iconSize: 14
-                tooltip: App.texts.maximise
+                // A maximised window offers to be restored.
+                iconName: App.windowMaximized ? "window_restore" : "window_maximize"
+                iconSize: 14
+                tooltip: App.windowMaximized ? App.texts.restore : App.texts.maximise
                 onClicked: App.toggleMaximized()
             }
             AppIconButton {
+                objectName: "closeButton"
                 width: 34; height: 30
                 iconName: "window_close"; iconSize: 16
                 tooltip: App.texts.close
@@ -74,12 +81,17 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
     }
 
-    // Borders to resize the frameless window.
+    // Borders and corners to resize the frameless window (none while it is
+    // maximised). The title bar's top edge resizes too, above its drag area.
     Repeater {
-        model: [
+        model: App.windowMaximized ? [] : [
             { edges: Qt.LeftEdge, x: 0, y: 0, w: 5, h: -1, cursor: Qt.SizeHorCursor },
             { edges: Qt.RightEdge, x: -5, y: 0, w: 5, h: -1, cursor: Qt.SizeHorCursor },
+            { edges: Qt.TopEdge, x: 0, y: 0, w: -1, h: 4, cursor: Qt.SizeVerCursor },
             { edges: Qt.BottomEdge, x: 0, y: -5, w: -1, h: 5, cursor: Qt.SizeVerCursor },
+            { edges: Qt.LeftEdge | Qt.TopEdge, x: 0, y: 0, w: 10, h: 10, cursor: Qt.SizeFDiagCursor },
+            { edges: Qt.RightEdge | Qt.TopEdge, x: -10, y: 0, w: 10, h: 10, cursor: Qt.SizeBDiagCursor },
+            { edges: Qt.LeftEdge | Qt.BottomEdge, x: 0, y: -10, w: 10, h: 10, cursor: Qt.SizeBDiagCursor },
             { edges: Qt.RightEdge | Qt.BottomEdge, x: -10, y: -10, w: 10, h: 10, cursor: Qt.SizeFDiagCursor }
         ]
         delegate: MouseArea {

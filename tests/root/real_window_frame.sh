@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The real `quillo` in a real X server (Xvfb) under a real window manager
+# (openbox), driven by xdotool as a user would: the first start opens our own
+# frameless window at 1120x780 in the middle of the screen with a minimum of
+# 420x640; moving it saves the bounds once, 400 ms after the last move; the
+# frame's maximise button maximises and restores; the close button quits and
+# the next start comes back where the window was.
+set -uo pipefail
+bin_dir=$1
+for tool in xvfb-run openbox xdotool xprop; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is missing (packages xvfb, openbox, xdotool, x11-utils)"
+        exit 77
+    fi
+done
+if [ -z "${QUILLO_INSIDE_XVFB:-}" ]; then
+    QUILLO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+fi
+
+home=$(mktemp -d)
+log="$home/quillo.log"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- client log"; cat "$log" 2>/dev/null
+    exit 1
+}
+now() { date +%s.%N; }
+
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+
+start_quillo() {
+    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        QT_QPA_PLATFORM=xcb QUILLO_SERVER_URL=http://127.0.0.1:9 \
+        QT_LOGGING_RULES="quillo.window.bounds.debug=true" \
+        QT_MESSAGE_PATTERN="%{time yyyy-MM-dd HH:mm:ss.zzz}|%{message}" \
+        "$bin_dir/quillo" >>"$log" 2>&1 &
+    quillo_pid=$!
+    pids+=("$quillo_pid")
+    # The managed top-level window (the view inside it has no WM_STATE).
+    win=
+    for _ in $(seq 150); do
+        for candidate in $(xdotool search --onlyvisible --pid "$quillo_pid" 2>/dev/null); do
+            if xprop -id "$candidate" WM_STATE 2>/dev/null | grep -q "Normal"; then
+                win=$candidate
+            fi
+        done
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ] || fail "no window appeared"
+    sleep 1
+}
+
+geometry() {  # prints "x y w h" of the window
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+saves_since() {  # saves logged after the given epoch time: count, last change, last save, bounds
+    local since=$1 count=0 when last_change=0
+    while IFS='|' read -r stamp message; do
+        [[ "$message" == "window bounds "* ]] || continue
+        when=$(date -d "$stamp" +%s.%N)
+        awk -v a="$when" -v b="$since" 'BEGIN { exit !(a > b) }' || continue
+        if [[ "$message" == "window bounds changed" ]]; then
+            last_change=$when
+        else
+            count=$((count + 1))
+            last_save=$when
+            last_saved=${message#window bounds saved: }
+        fi
+    done <"$log"
+    echo "$count $last_change $last_save $last_saved"
+}
+
+click_frame_button() {  # offset of the button's centre from the window's right edge
+    local width
+    read -r _ _ width _ <<<"$(geometry)"
+    xdotool mousemove --window "$win" $((width - $1)) 20 click 1
+    sleep 1
+}
+
+# ---- first start
+start_quillo
+read -r x y w h <<<"$(geometry)"
+[ "$w $h" = "1120 780" ] || fail "first start is ${w}x$h, want 1120x780"
+[ "$x $y" = "240 110" ] || fail "first start at $x,$y, want centred at 240,110"
+extents=$(xprop -id "$win" _NET_FRAME_EXTENTS)
+[[ "$extents" == *"= 0, 0, 0, 0" ]] || fail "the window manager drew a frame: $extents"
+xprop -id "$win" WM_NORMAL_HINTS | grep -q "minimum size: 420 by 640" ||
+    fail "no 420x640 minimum: $(xprop -id "$win" WM_NORMAL_HINTS)"
+xdotool windowsize "$win" 200 200
+sleep 1
+read -r x y w h <<<"$(geometry)"
+[ "$w" -ge 420 ] && [ "$h" -ge 640 ] || fail "resized below the minimum: ${w}x$h"
+
+# ---- a burst of moves and a resize: one save, 400 ms after the last
+sleep 1
+since=$(now)
+# One xdotool run, so the steps follow each other closely even on a busy machine.
+xdotool windowmove "$win" 120 70 sleep 0.05 windowmove "$win" 140 80 sleep 0.05 \
+    windowmove "$win" 160 90 sleep 0.05 windowmove "$win" 180 100 sleep 0.05 \
+    windowmove "$win" 200 110 sleep 0.05 windowsize "$win" 900 700
+sleep 1.5
+read -r count last_change last_save last_saved <<<"$(saves_since "$since")"
+[ "$count" = 1 ] || fail "$count bounds saves after the moves, want 1"
+# Both times are the client's own, from its log.
+delay=$(awk -v a="$last_save" -v b="$last_change" 'BEGIN { printf "%d", (a - b) * 1000 }')
+[ "$delay" -ge 400 ] && [ "$delay" -le 1000 ] ||
+    fail "saved ${delay} ms after the last change the client saw, want 400"
+read -r x y w h <<<"$(geometry)"
+[ "$last_saved" = "${w}x${h}+${x}+${y}" ] || fail "saved $last_saved, the window is ${w}x${h}+${x}+${y}"
+echo "one save ${delay} ms after the last move: $last_saved"
+
+# ---- maximise and restore from the frame's button (second from the right)
+click_frame_button 59
+read -r mx my mw mh <<<"$(geometry)"
+[ "$mw $mh" = "1600 1000" ] || fail "maximise button: ${mw}x$mh, want 1600x1000"
+xprop -id "$win" _NET_WM_STATE | grep -q "MAXIMIZED_VERT" || fail "not maximised"
+click_frame_button 59
+read -r rx ry rw rh <<<"$(geometry)"
+[ "$rx $ry $rw $rh" = "$x $y $w $h" ] || fail "restore: $rx $ry $rw $rh, want $x $y $w $h"
+
+# ---- close with the frame's close button, start again: the bounds come back
+click_frame_button 23
+for _ in $(seq 50); do kill -0 "$quillo_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$quillo_pid" 2>/dev/null && fail "the close button did not end the client"
+wait "$quillo_pid"
+code=$?
+[ "$code" = 0 ] || fail "the client ended with $code after the close button"
+start_quillo
+read -r sx sy sw sh <<<"$(geometry)"
+[ "$sx $sy $sw $sh" = "$x $y $w $h" ] || fail "restarted at $sx $sy $sw $sh, want $x $y $w $h"
+echo "real window: first start, minimum, debounced save, maximise/restore and restart as expected"
