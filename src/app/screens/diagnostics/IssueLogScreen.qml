@@ -49,82 +49,87 @@ Rectangle {
         }
     }
 
+    Item {
+        id: bannerHolder
+        visible: !root.model.empty
+        anchors { left: parent.left; right: parent.right; top: appBar.bottom }
+        anchors { leftMargin: 16; rightMargin: 16; topMargin: 12 }
+        height: banner.height
+        Rectangle {
+            id: banner
+            objectName: "issueLogBanner"
+            width: parent.width
+            implicitHeight: Math.max(60, bannerRow.implicitHeight + 24)
+            radius: 14
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.outlineVariant
+            Row {
+                id: bannerRow
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 24
+                spacing: 12
+                Rectangle {
+                    width: 36; height: 36; radius: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: SettingsStyle.pastelFor("IssueLog")
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: "bug_report"
+                        size: 20
+                        color: SettingsStyle.defaultIconColor
+                    }
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 48 - (reportAll.visible ? reportAll.width + 12 : 0)
+                    spacing: 2
+                    Text {
+                        objectName: "issueLogSubtitle"
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: root.model.subtitle
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: Theme.onSurfaceVariant
+                    }
+                    Text {
+                        objectName: "issueLogUnreported"
+                        visible: root.model.unreportedCount > 0
+                        text: root.model.unreportedText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: Theme.onSurface
+                    }
+                }
+                AppButton {
+                    id: reportAll
+                    objectName: "issueLogReportAll"
+                    visible: root.model.canReport && root.model.unreportedCount > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 36
+                    kind: "tonal"
+                    text: root.model.reportAllText
+                    busy: root.model.reportingAll
+                    enabled: !root.model.reportingAll
+                    onClicked: reportDialog.open()
+                }
+            }
+        }
+    }
+
     ListView {
         id: list
         objectName: "issueLogList"
         visible: !root.model.empty
-        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
-        leftMargin: 16; rightMargin: 16; topMargin: 12; bottomMargin: 32
+        anchors { left: parent.left; right: parent.right; top: bannerHolder.bottom; bottom: parent.bottom }
+        anchors { leftMargin: 16; rightMargin: 16 }
+        topMargin: 12; bottomMargin: 32
         spacing: 10
         clip: true
         model: root.model.entries
-        header: Item {
-            width: list.width - 32
-            height: banner.height + 12
-            Rectangle {
-                id: banner
-                objectName: "issueLogBanner"
-                width: parent.width
-                implicitHeight: Math.max(60, bannerRow.implicitHeight + 24)
-                radius: 14
-                color: Theme.surface
-                border.width: 1
-                border.color: Theme.outlineVariant
-                Row {
-                    id: bannerRow
-                    x: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 24
-                    spacing: 12
-                    Rectangle {
-                        width: 36; height: 36; radius: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        color: SettingsStyle.pastelFor("IssueLog")
-                        AppIcon {
-                            anchors.centerIn: parent
-                            name: "bug_report"
-                            size: 20
-                            color: SettingsStyle.defaultIconColor
-                        }
-                    }
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 48 - (reportAll.visible ? reportAll.width + 12 : 0)
-                        spacing: 2
-                        Text {
-                            objectName: "issueLogSubtitle"
-                            width: parent.width
-                            wrapMode: Text.Wrap
-                            text: root.model.subtitle
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 13
-                            color: Theme.onSurfaceVariant
-                        }
-                        Text {
-                            objectName: "issueLogUnreported"
-                            visible: root.model.unreportedCount > 0
-                            text: root.model.unreportedText
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 13
-                            font.weight: Font.DemiBold
-                            color: Theme.onSurface
-                        }
-                    }
-                    AppButton {
-                        id: reportAll
-                        objectName: "issueLogReportAll"
-                        visible: root.model.canReport && root.model.unreportedCount > 0
-                        anchors.verticalCenter: parent.verticalCenter
-                        height: 36
-                        kind: "tonal"
-                        text: root.model.reportAllText
-                        busy: root.model.reportingAll
-                        enabled: !root.model.reportingAll
-                        onClicked: reportDialog.open()
-                    }
-                }
-            }
-        }
         delegate: IssueLogCard {
             screen: root.model
         }

@@ -74,8 +74,8 @@ Rectangle {
         objectName: "offlineLogList"
         visible: !root.model.empty
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
-        anchors.topMargin: 4
-        leftMargin: 16; rightMargin: 16; topMargin: 8; bottomMargin: 32
+        anchors { topMargin: 4; leftMargin: 16; rightMargin: 16 }
+        topMargin: 8; bottomMargin: 32
         spacing: 6
         clip: true
         model: root.model.entries
@@ -87,7 +87,7 @@ Rectangle {
             required property bool wentOffline
 
             objectName: "offlineLogRow_" + index
-            width: list.width - 32
+            width: list.width
             implicitHeight: Math.max(56, rowTexts.implicitHeight + 20)
             radius: 12
             color: Theme.surface

@@ -23,6 +23,7 @@ Popup {
     background: Rectangle { radius: Theme.dialogRadius; color: Theme.surface }
 
     contentItem: Column {
+        width: root.availableWidth
         spacing: 16
         Text {
             objectName: "confirmDialogTitle"
