@@ -6,8 +6,9 @@ import Quillo
 // line up with the title. It reacts to taps only when `tappable`.
 Item {
     id: root
-    property Component leading
-    property Component trailing
+    // The views at the start and the end of the row, given directly.
+    property alias leading: leadingView.data
+    property alias trailing: trailingView.data
     property string title
     property color titleColor: Theme.onSurface
     property string subtitle
@@ -41,28 +42,29 @@ Item {
         onClicked: root.tapped()
     }
 
-    Loader {
+    Item {
         id: leadingView
         objectName: "settingsTileLeading"
         x: 16
         width: 38
+        height: childrenRect.height
         y: root.hasSubtitle ? texts.y + (titleText.height - height) / 2 : (root.height - height) / 2
-        sourceComponent: root.leading
     }
-    Loader {
+    Item {
         id: trailingView
         objectName: "settingsTileTrailing"
         anchors.right: parent.right
         anchors.rightMargin: 16
+        width: childrenRect.width
+        height: childrenRect.height
         y: root.hasSubtitle ? texts.y + (titleText.height - height) / 2 : (root.height - height) / 2
-        sourceComponent: root.trailing
     }
     Column {
         id: texts
         anchors.left: leadingView.right
         anchors.leftMargin: 16
         anchors.right: trailingView.left
-        anchors.rightMargin: trailingView.item ? 12 : 0
+        anchors.rightMargin: trailingView.width > 0 ? 12 : 0
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {

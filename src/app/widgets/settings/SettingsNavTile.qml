@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
@@ -9,21 +8,15 @@ SettingsListTile {
     property string iconName
     property bool showChevron: true
 
-    leading: Component {
-        SettingsPastelIcon {
-            iconName: root.iconName
-            key: root.title
-        }
+    leading: SettingsPastelIcon {
+        iconName: root.iconName
+        key: root.title
     }
-    trailing: root.showChevron ? chevron : null
-
-    Component {
-        id: chevron
-        AppIcon {
-            objectName: "settingsTileChevron"
-            name: "chevron_right"
-            size: 20
-            color: Theme.onSurfaceVariant
-        }
+    trailing: AppIcon {
+        objectName: "settingsTileChevron"
+        visible: root.showChevron
+        name: "chevron_right"
+        size: root.showChevron ? 20 : 0
+        color: Theme.onSurfaceVariant
     }
 }

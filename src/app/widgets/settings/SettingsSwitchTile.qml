@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quillo
@@ -19,19 +18,17 @@ SettingsListTile {
     Accessible.checked: checked
     onTapped: root.toggled(!root.checked)
 
-    trailing: Component {
-        Switch {
-            objectName: "settingsTileSwitch"
-            checked: root.checked
-            enabled: root.interactive
-            focusPolicy: Qt.NoFocus
-            Accessible.ignored: true
-            // The row decides: put the shown value back and ask for the new one.
-            onToggled: {
-                const wanted = checked
-                checked = Qt.binding(() => root.checked)
-                root.toggled(wanted)
-            }
+    trailing: Switch {
+        objectName: "settingsTileSwitch"
+        checked: root.checked
+        enabled: root.interactive
+        focusPolicy: Qt.NoFocus
+        Accessible.ignored: true
+        // The row decides: put the shown value back and ask for the new one.
+        onToggled: {
+            const wanted = checked
+            checked = Qt.binding(() => root.checked)
+            root.toggled(wanted)
         }
     }
 }
