@@ -51,7 +51,7 @@ QString shortTime(const QDateTime& time, const QString& locale) {
     const QLocale l(locale == QLatin1String("hu") ? QLocale::Hungarian : QLocale::English);
     const QDateTime local = time.toLocalTime();
     return locale == QLatin1String("hu") ? l.toString(local, QStringLiteral("MMM d. HH:mm"))
-                                          : l.toString(local, QStringLiteral("MMM d HH:mm"));
+                                         : l.toString(local, QStringLiteral("MMM d HH:mm"));
 }
 
 }  // namespace
@@ -93,11 +93,16 @@ QVariant IssueLogListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> IssueLogListModel::roleNames() const {
-    return {{EntryIdRole, "entryId"},         {SourceRole, "source"},
-            {SourceColorRole, "sourceColor"}, {CountTextRole, "countText"},
-            {TimeTextRole, "timeText"},       {FirstLineRole, "firstLine"},
-            {FullMessageRole, "fullMessage"}, {StackRole, "stack"},
-            {TelemetryLineRole, "telemetryLine"}, {ReportedRole, "reported"},
+    return {{EntryIdRole, "entryId"},
+            {SourceRole, "source"},
+            {SourceColorRole, "sourceColor"},
+            {CountTextRole, "countText"},
+            {TimeTextRole, "timeText"},
+            {FirstLineRole, "firstLine"},
+            {FullMessageRole, "fullMessage"},
+            {StackRole, "stack"},
+            {TelemetryLineRole, "telemetryLine"},
+            {ReportedRole, "reported"},
             {ReportingRole, "reporting"}};
 }
 
@@ -142,12 +147,12 @@ void IssueLogListModel::setLocale(const QString& locale) {
 
 IssueLogScreenModel::IssueLogScreenModel(ProviderContainer& container, Reporter reporter,
                                          QObject* parent)
-    : QObject(parent),
-      m_container(container),
-      m_log(container.read(deviceIssueLogProvider)),
-      m_l10n(container.read(appLocalizationsProvider)),
-      m_toast(container.read(appToastProvider)),
-      m_reporter(std::move(reporter)) {
+    : QObject(parent)
+    , m_container(container)
+    , m_log(container.read(deviceIssueLogProvider))
+    , m_l10n(container.read(appLocalizationsProvider))
+    , m_toast(container.read(appToastProvider))
+    , m_reporter(std::move(reporter)) {
     m_list.setLocale(m_l10n.texts().localeName());
     m_list.setEntries(m_log.state());
     m_log.listen(this, [this](const auto&, const auto&) { refresh(); });
@@ -171,8 +176,8 @@ bool IssueLogScreenModel::empty() const {
 
 int IssueLogScreenModel::unreportedCount() const {
     const auto& entries = m_log.state();
-    return int(std::count_if(entries.begin(), entries.end(),
-                             [](const auto& e) { return !e.reportedAt; }));
+    return int(
+        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !e.reportedAt; }));
 }
 
 QString IssueLogScreenModel::unreportedText() const {
@@ -239,9 +244,8 @@ void IssueLogScreenModel::reportAll() {
 namespace {
 
 // True when the ticket was filed and the entries stamped.
-QCoro::Task<bool> fileAsTicket(IssueLogScreenModel::Reporter reporter,
-                               DeviceIssueLogNotifier* log, QList<QJsonObject> payloads,
-                               QSet<QString> ids) {
+QCoro::Task<bool> fileAsTicket(IssueLogScreenModel::Reporter reporter, DeviceIssueLogNotifier* log,
+                               QList<QJsonObject> payloads, QSet<QString> ids) {
     try {
         auto filing = reporter(std::move(payloads));
         co_await std::move(filing);

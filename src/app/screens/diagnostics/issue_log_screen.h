@@ -82,8 +82,7 @@ public:
     // until feedback tickets exist, and then no report actions are offered.
     using Reporter = std::function<QCoro::Task<void>(QList<QJsonObject> payloads)>;
 
-    IssueLogScreenModel(ProviderContainer& container, Reporter reporter,
-                        QObject* parent = nullptr);
+    IssueLogScreenModel(ProviderContainer& container, Reporter reporter, QObject* parent = nullptr);
 
     IssueLogListModel* entries() { return &m_list; }
     bool empty() const;

@@ -10,8 +10,9 @@ namespace {
 const TextPair kOfflineScreenTitle{"Offline states", "Offline \u00E1llapotok"};
 const TextPair kOnline{"Currently online", "Jelenleg online"};
 const TextPair kOffline = TextPair::englishOnly("Offline");
-const TextPair kOfflineScreenEmpty{"No connection changes logged yet.",
-                      "M\u00E9g nincs r\u00F6gz\u00EDtett kapcsolatv\u00E1ltoz\u00E1s."};
+const TextPair kOfflineScreenEmpty{
+    "No connection changes logged yet.",
+    "M\u00E9g nincs r\u00F6gz\u00EDtett kapcsolatv\u00E1ltoz\u00E1s."};
 const TextPair kOfflineScreenClear{"Clear log", "Napl\u00F3 t\u00F6rl\u00E9se"};
 const TextPair kOfflineScreenClearBody{
     "Remove all recorded offline and online transitions from this device.",
@@ -40,9 +41,8 @@ QVariant OfflineLogListModel::data(const QModelIndex& index, int role) const {
         case TimeTextRole: {
             const bool hu = m_l10n.texts().localeName() == QLatin1String("hu");
             const QLocale locale(hu ? QLocale::Hungarian : QLocale::English);
-            return locale.toString(e.at.toLocalTime(),
-                                   hu ? QStringLiteral("yyyy. MMM d. HH:mm:ss")
-                                      : QStringLiteral("MMM d, yyyy HH:mm:ss"));
+            return locale.toString(e.at.toLocalTime(), hu ? QStringLiteral("yyyy. MMM d. HH:mm:ss")
+                                                          : QStringLiteral("MMM d, yyyy HH:mm:ss"));
         }
         case WentOfflineRole:
             return e.wentOffline;
@@ -74,11 +74,11 @@ void OfflineLogListModel::textsChanged() {
 }
 
 OfflineDebugScreenModel::OfflineDebugScreenModel(ProviderContainer& container, QObject* parent)
-    : QObject(parent),
-      m_log(container.read(offlineDebugLogProvider)),
-      m_offline(container.read(isOfflineProvider)),
-      m_l10n(container.read(appLocalizationsProvider)),
-      m_list(m_l10n) {
+    : QObject(parent)
+    , m_log(container.read(offlineDebugLogProvider))
+    , m_offline(container.read(isOfflineProvider))
+    , m_l10n(container.read(appLocalizationsProvider))
+    , m_list(m_l10n) {
     m_list.setEntries(m_log.state());
     m_log.listen(this, [this](const auto&, const auto&) {
         m_list.setEntries(m_log.state());

@@ -16,9 +16,8 @@ const TextPair kBadgeTooltip{
     "Adatv\u00E9delem men\u00FCben"};
 const TextPair kAllowOne{"Allow one screenshot",
                          "Egy k\u00E9perny\u0151k\u00E9p enged\u00E9lyez\u00E9se"};
-const TextPair kAllowanceRunning{
-    "Capture protection off for 30 seconds",
-    "A v\u00E9delem 30 m\u00E1sodpercig ki van kapcsolva"};
+const TextPair kAllowanceRunning{"Capture protection off for 30 seconds",
+                                 "A v\u00E9delem 30 m\u00E1sodpercig ki van kapcsolva"};
 }  // namespace
 
 ScreenSecurityBadgesModel::ScreenSecurityBadgesModel(ProviderContainer& container, QObject* parent)
