@@ -99,6 +99,8 @@ TEST_F(DiagnosticsViewTest, IssueCardsShowSourceCountTimeAndExpand) {
     EXPECT_FALSE(shown("issueLogReportAll"));  // no ticket filing in this build
 
     const auto& top = app->issueLog().state().first();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return findItem(view->contentItem(), "issueCard_" + top.id); }));
     QQuickItem* card = findItem(view->contentItem(), "issueCard_" + top.id);
     ASSERT_TRUE(card);
     auto inCard = [&](const char* name) { return findItem(card, name); };
@@ -156,6 +158,7 @@ TEST_F(DiagnosticsViewTest, ReportingOneEntryMarksItAndAFailureLeavesItUnreporte
         co_return;
     });
     const QString id = app->issueLog().state().last().id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), "issueCard_" + id); }));
     QQuickItem* report = findItem(findItem(view->contentItem(), "issueCard_" + id), "issueReport");
     ASSERT_TRUE(report && report->isVisible());
     issueModel->reportEntry(id);
@@ -190,6 +193,8 @@ TEST_F(DiagnosticsViewTest, OfflineLogShowsTheStateNowAndEachEntry) {
     log.recordSocketEvent("socket error: Connection refused");
     settle();
     EXPECT_TRUE(shown("diagnosticsClear"));
+    // The list lays out its rows at the next polish.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), "offlineLogRow_1"); }));
     QQuickItem* first = findItem(view->contentItem(), "offlineLogRow_0");
     ASSERT_TRUE(first);
     EXPECT_EQ(findItem(first, "offlineLogTitle")->property("text").toString(),
