@@ -1,5 +1,6 @@
 #include "core/base/device_info.h"
 #include "await_task.h"
+#include "core/updates/app_version.h"
 
 #include <QCoroTask>
 #include <QWindow>

@@ -7,6 +7,7 @@
 #include "core/net/api_errors.h"
 #include "core/net/socket_service.h"
 #include "core/people/presence_heartbeat.h"
+#include "core/prefs/screen_security_prefs.h"
 #include "core/prefs/window_prefs.h"
 #include "core/session/offline.h"
 #include "core/session/session.h"
@@ -23,8 +24,11 @@
 #include "platform/window_manager.h"
 #include "root/startup_preload.h"
 #include "services/diagnostics/device_issue_log.h"
+#include "services/diagnostics/device_issue_log_notifier.h"
+#include "services/diagnostics/offline_debug_log.h"
 #include "services/session/biometric_login.h"
 #include "widgets/session/biometric_enrollment_listener.h"
+#include "widgets/settings/screen_security_badges.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -101,6 +105,10 @@ AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
         m_container.read(biometricEnrollmentProvider),
         m_container.read(biometricLoginServiceProvider), m_container.read(appLocalizationsProvider),
         toast(), this);
+    // The badges can be on the first frame: the protection switch is read
+    // before it too, so they never start from the default.
+    screenSecurityEnabledPreference().setPreloaded(loadSavedScreenSecurityEnabled());
+    m_screenSecurity = new ScreenSecurityBadgesModel(m_container, this);
 }
 
 AppRoot::~AppRoot() {
@@ -121,6 +129,15 @@ AppRoot* AppRoot::create(QQmlEngine*, QJSEngine*) {
 }
 
 void AppRoot::startServices() {
+    // The diagnostic logs run for the whole process, signed in or not.
+    m_container.read(deviceIssueLogBootstrapProvider);
+    m_container.read(offlineDebugLogBootstrapProvider);
+    auto& navigator = m_container.read(appNavigatorProvider);
+    auto trackRoute = [&navigator] {
+        const AppRoute& top = navigator.top();
+        DeviceIssueLog::setCurrentRoute(top.routeName.isEmpty() ? top.page.kind : top.routeName);
+    };
+    connect(&navigator, &AppNavigator::stackChanged, this, trackRoute);
     m_container.read(airplaneModeProvider);
     m_container.read(networkLinkProvider);
     m_container.read(networkReachabilityBootstrapProvider);

@@ -18,6 +18,7 @@
 #include "core/shell/toasts.h"
 class AppNavigator;
 class BiometricEnrollmentListenerModel;
+class ScreenSecurityBadgesModel;
 class ShellTexts;
 class ShowOfflineBannerNotifier;
 class QQmlEngine;
@@ -39,6 +40,7 @@ class AppRoot : public QObject {
     Q_MOC_INCLUDE("core/shell/offline_banner.h")
     Q_MOC_INCLUDE("core/shell/shell_texts.h")
     Q_MOC_INCLUDE("widgets/session/biometric_enrollment_listener.h")
+    Q_MOC_INCLUDE("widgets/settings/screen_security_badges.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(bool initialized READ initialized NOTIFY sessionChanged)
@@ -54,6 +56,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(AppNavigator* navigator READ navigator CONSTANT)
     Q_PROPERTY(ShowOfflineBannerNotifier* offlineBanner READ offlineBanner CONSTANT)
     Q_PROPERTY(BiometricEnrollmentListenerModel* enrollment READ enrollment CONSTANT)
+    Q_PROPERTY(ScreenSecurityBadgesModel* screenSecurity READ screenSecurity CONSTANT)
 
 public:
     // The process's container; tests give their own.
@@ -82,6 +85,8 @@ public:
     AppNavigator* navigator() const;
     ShowOfflineBannerNotifier* offlineBanner() const;
     BiometricEnrollmentListenerModel* enrollment() const { return m_enrollment; }
+    // What the capture-protection badges and buttons show.
+    ScreenSecurityBadgesModel* screenSecurity() const { return m_screenSecurity; }
 
     // A new model for a registered page (see PageRegistry), owned by `owner`
     // (the item that shows it); null for pages without one.
@@ -129,6 +134,7 @@ private:
     bool m_windowMinimized = false;
     std::optional<AppLifecycle> m_lifecycle;
     BiometricEnrollmentListenerModel* m_enrollment = nullptr;
+    ScreenSecurityBadgesModel* m_screenSecurity = nullptr;
     std::unique_ptr<WindowManager> m_windowManager;
     std::unique_ptr<WindowPrefs> m_windowPrefs;
 };

@@ -1,5 +1,7 @@
 #include "core/base/device_info.h"
 
+#include "core/updates/app_version.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -29,10 +31,6 @@ QWindow* firstView() {
 }
 
 }  // namespace
-
-QString appVersionLabel() {
-    return QStringLiteral("v1.6.3-260708");
-}
 
 QList<std::pair<QString, QString>> DeviceInfo::payload() const {
     return {{QStringLiteral("platform"), platform},

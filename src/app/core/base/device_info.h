@@ -39,6 +39,3 @@ public:
     static QString resolutionText(QSizeF physical, double ratio);
     static QString resolutionDetailText(QSizeF physical, double ratio);
 };
-
-// The build's version label.
-QString appVersionLabel();

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -72,6 +74,24 @@ std::optional<double> Prefs::number(const QString& key) const {
     bool ok = false;
     const double n = v.toString().toDouble(&ok);
     return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+std::optional<QStringList> Prefs::stringList(const QString& key) const {
+    const std::optional<QString> text = string(key);
+    if (!text) return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& v : doc.array())
+        if (v.isString()) list << v.toString();
+    return list;
+}
+
+void Prefs::setStringList(const QString& key, const QStringList& value) {
+    setString(key,
+              QString::fromUtf8(
+                  QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact)));
 }
 
 void Prefs::setString(const QString& key, const QString& value) {

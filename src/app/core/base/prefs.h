@@ -5,6 +5,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -23,6 +24,10 @@ public:
     std::optional<bool> boolean(const QString& key) const;
     std::optional<qint64> integer(const QString& key) const;
     std::optional<double> number(const QString& key) const;
+    // A list of texts, kept as one JSON array text; none when the key is
+    // absent or its value is not such an array (elements that are not texts
+    // are skipped).
+    std::optional<QStringList> stringList(const QString& key) const;
 
     QString string(const QString& key, const QString& fallback) const {
         return string(key).value_or(fallback);
@@ -41,6 +46,7 @@ public:
     void setBool(const QString& key, bool value);
     void setInteger(const QString& key, qint64 value);
     void setNumber(const QString& key, double value);
+    void setStringList(const QString& key, const QStringList& value);
     void remove(const QString& key);
     bool contains(const QString& key) const;
 

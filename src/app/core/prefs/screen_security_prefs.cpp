@@ -75,16 +75,9 @@ QCoro::Task<void> ScreenSecurityChannel::applyScreenSecurity(bool enabled) {
         setState(std::move(next));
     }
 
-    auto slot = std::make_shared<ReplySlot>();
-    QFuture<MethodResult> reply = slot->future();
-    {
-        EncodableMap arguments;
-        arguments.emplace_back("enabled", enabled);
-        MethodChannel channel(m_messenger.data(), kScreenSecurityChannelName);
-        channel.invokeMethod("setSecure", EncodableValue(std::move(arguments)),
-                             [slot](const MethodResult& result) { slot->finish(result); });
-    }
-    slot.reset();  // only the messenger's pending callback holds it now
+    EncodableMap arguments;
+    arguments.emplace_back("enabled", enabled);
+    QFuture<MethodResult> reply = invoke("setSecure", EncodableValue(std::move(arguments)));
     QPointer<ScreenSecurityChannel> self(this);
     const MethodResult result = co_await reply;
 
@@ -110,6 +103,22 @@ QCoro::Task<void> ScreenSecurityChannel::applyScreenSecurity(bool enabled) {
             next.mode = QString::fromStdString(mode->get<std::string>());
     }
     setState(std::move(next));
+}
+
+QFuture<MethodResult> ScreenSecurityChannel::invoke(const char* method, EncodableValue arguments) {
+    auto slot = std::make_shared<ReplySlot>();
+    QFuture<MethodResult> reply = slot->future();
+    MethodChannel channel(m_messenger.data(), kScreenSecurityChannelName);
+    channel.invokeMethod(method, std::move(arguments),
+                         [slot](const MethodResult& result) { slot->finish(result); });
+    // Only the messenger's pending callback holds the slot now.
+    return reply;
+}
+
+QCoro::Task<void> ScreenSecurityChannel::stopScreenshotWatch() {
+    // The runner has nothing to stop; whatever it answers changes nothing here.
+    QFuture<MethodResult> reply = invoke("stopScreenshotWatch", EncodableValue());
+    co_await reply;
 }
 
 const Provider<ScreenSecurityChannel> screenSecurityChannelProvider{

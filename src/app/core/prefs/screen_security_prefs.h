@@ -9,6 +9,7 @@
 #include "core/base/providers.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QPointer>
 #include <QString>
 
@@ -16,6 +17,10 @@
 #include <optional>
 
 class EngineMessenger;
+namespace quillo::bridge {
+struct MethodResult;
+class EncodableValue;
+}  // namespace quillo::bridge
 
 BoolPreference& screenSecurityEnabledPreference();  // "screen_security_enabled", true
 
@@ -53,7 +58,14 @@ public:
     // When calls overlap, only the newest one's reply changes the state.
     QCoro::Task<void> applyScreenSecurity(bool enabled);
 
+    // Sends "stopScreenshotWatch" and waits for the reply; every failure is
+    // swallowed without a trace.
+    QCoro::Task<void> stopScreenshotWatch();
+
 private:
+    QFuture<quillo::bridge::MethodResult> invoke(const char* method,
+                                                 quillo::bridge::EncodableValue arguments);
+
     QPointer<EngineMessenger> m_messenger;
     std::uint64_t m_lastCall = 0;
 };

@@ -1,16 +1,31 @@
 #include "services/diagnostics/device_issue_log.h"
 
 #include "core/net/api_errors.h"
+#include "services/diagnostics/device_issue_log_notifier.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcIssueLog, "quillo.issuelog")
 
 namespace {
 
-QList<DeviceIssueRecord>& pending() {
-    static QList<DeviceIssueRecord> records;
-    return records;
+// The message handler may call in from any thread, so the facade's few
+// values sit behind one lock; the bound log itself is only touched on its
+// own thread (records reach it queued).
+struct Facade {
+    QMutex mutex;
+    QPointer<DeviceIssueLogNotifier> bound;
+    QList<PendingIssueRecord> pending;
+    QString route;
+    bool sessionOffline = false;
+    bool airplaneMode = false;
+};
+
+Facade& facade() {
+    static Facade f;
+    return f;
 }
 
 bool isTimeout(ApiErrorKind kind) {
@@ -57,6 +72,80 @@ bool isSilentKelvixPoll(const ApiError& e) {
     return paths.contains(e.path) && isConnectionFailure(e.kind);
 }
 
+// The realtime socket going away while it is being torn down.
+bool isBenignSocketTeardown(const QString& text, const QString& stack) {
+    if (text.contains(QLatin1String("WebSocketChannelException"))) return true;
+    if (!text.contains(QLatin1String("Connection Closed"), Qt::CaseInsensitive)) return false;
+    return stack.trimmed().isEmpty() ||
+           stack.contains(QLatin1String("socket"), Qt::CaseInsensitive);
+}
+
+// The QML image loader reports its own failed downloads.
+bool fromImageLoader(const QString& text) {
+    return text.contains(QLatin1String("QML Image:")) ||
+           text.contains(QLatin1String("QML AnimatedImage:"));
+}
+
+bool namesNetworkClientFailure(const QString& text) {
+    static const char* const kinds[] = {
+        "ApiError",         "Error transferring",   "SocketException",
+        "Socket operation", "SSL handshake failed", "HandshakeException"};
+    for (const char* kind : kinds)
+        if (text.contains(QLatin1String(kind))) return true;
+    return false;
+}
+
+bool isBenignTransientNetworkFailure(const QString& text, bool imageLoader) {
+    if (!isTransientNetworkFailureMessage(text)) return false;
+    return imageLoader || namesNetworkClientFailure(text);
+}
+
+// An image the server refuses or no longer has: the view shows its placeholder.
+bool isBenignMediaAuthFailure(const QString& text) {
+    if (!fromImageLoader(text) || !text.contains(QLatin1String("Error transferring"))) return false;
+    static const char* const refusals[] = {"statusCode: 401",
+                                           "statusCode: 403",
+                                           "statusCode: 404",
+                                           "status code 401",
+                                           "status code 403",
+                                           "status code 404",
+                                           "server replied: Unauthorized",
+                                           "server replied: Forbidden",
+                                           "server replied: Not Found"};
+    for (const char* refusal : refusals)
+        if (text.contains(QLatin1String(refusal))) return true;
+    return false;
+}
+
+void schedule(PendingIssueRecord record) {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    if (!f.bound) {
+        f.pending.append(std::move(record));
+        while (f.pending.size() > DeviceIssueLog::kMaxPending) f.pending.removeFirst();
+        return;
+    }
+    // Thread-safe: the log applies it on its own thread, after the current event.
+    QPointer<DeviceIssueLogNotifier> target = f.bound;
+    QMetaObject::invokeMethod(
+        target.data(),
+        [target, record = std::move(record)]() mutable {
+            if (target) target->scheduleRecord(std::move(record));
+        },
+        Qt::QueuedConnection);
+}
+
+template <class F>
+void guarded(const char* what, F&& body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        qCWarning(lcIssueLog) << "DeviceIssueLog" << what << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcIssueLog) << "DeviceIssueLog" << what << "failed";
+    }
+}
+
 }  // namespace
 
 bool DeviceIssueLog::shouldRecordApiError(const ApiError& e) {
@@ -75,63 +164,100 @@ bool DeviceIssueLog::shouldRecordApiError(const ApiError& e) {
     return *e.statusCode == 0 || *e.statusCode >= 500;
 }
 
+void DeviceIssueLog::record(const QString& error, const QString& source, const QString& stack,
+                            const QJsonObject& context) noexcept {
+    guarded("record", [&] {
+        if (isBenignSocketTeardown(error, stack)) return;
+        if (isBenignTransientNetworkFailure(error, false)) return;
+        schedule({source, error, formatIssueStack(stack), context});
+    });
+}
+
 void DeviceIssueLog::recordApiError(const ApiError& error) noexcept {
-    try {
+    guarded("recordApiError", [&] {
         if (!shouldRecordApiError(error)) return;
         QJsonObject context{{QStringLiteral("path"), error.path},
                             {QStringLiteral("method"), QString::fromLatin1(error.method)},
                             {QStringLiteral("statusCode"), error.statusCode.value_or(0)},
                             {QStringLiteral("type"), apiErrorKindName(error.kind)}};
-        auto& records = pending();
-        records.append({QStringLiteral("api_error"), error.toString(), context,
-                        QDateTime::currentDateTimeUtc()});
-        while (records.size() > kMaxPending) records.removeFirst();
-    } catch (const std::exception& e) {
-        qCWarning(lcIssueLog) << "DeviceIssueLog recordApiError failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcIssueLog) << "DeviceIssueLog recordApiError failed";
-    }
-}
-
-namespace {
-void appendRecord(const QString& source, const QString& message, const QJsonObject& context) {
-    auto& records = pending();
-    records.append({source, message, context, QDateTime::currentDateTimeUtc()});
-    while (records.size() > DeviceIssueLog::kMaxPending) records.removeFirst();
-}
-}  // namespace
-
-void DeviceIssueLog::recordFrameworkError(const QString& details) noexcept {
-    try {
-        appendRecord(QStringLiteral("framework_error"), details, {});
-    } catch (...) {
-        qCWarning(lcIssueLog) << "DeviceIssueLog recordFrameworkError failed";
-    }
+        {
+            Facade& f = facade();
+            QMutexLocker lock(&f.mutex);
+            if (f.sessionOffline) context.insert(QStringLiteral("sessionOffline"), true);
+            if (f.airplaneMode) context.insert(QStringLiteral("airplaneMode"), true);
+        }
+        schedule({QStringLiteral("api_error"), error.toString(), QString(), context});
+    });
 }
 
 void DeviceIssueLog::recordZoneError(const QString& error, const QString& stack) noexcept {
-    try {
-        appendRecord(QStringLiteral("zone_error"), error, {{QStringLiteral("stack"), stack}});
-    } catch (...) {
-        qCWarning(lcIssueLog) << "DeviceIssueLog recordZoneError failed";
-    }
+    guarded("recordZoneError", [&] {
+        if (isBenignSocketTeardown(error, stack)) return;
+        if (isBenignTransientNetworkFailure(error, false)) return;
+        schedule({QStringLiteral("zone_error"), error, formatIssueStack(stack), {}});
+    });
 }
 
-void DeviceIssueLog::record(const QString& error, const QString& source, const QString& stack,
-                            const QJsonObject& context) noexcept {
-    try {
-        QJsonObject withStack = context;
-        if (!stack.isEmpty()) withStack.insert(QStringLiteral("stack"), stack);
-        appendRecord(source, error, withStack);
-    } catch (...) {
-        qCWarning(lcIssueLog) << "DeviceIssueLog record failed";
-    }
+void DeviceIssueLog::recordFrameworkError(const QString& details) noexcept {
+    guarded("recordFrameworkError", [&] {
+        const bool imageLoader = fromImageLoader(details);
+        if (isBenignSocketTeardown(details, {})) return;
+        if (isBenignTransientNetworkFailure(details, imageLoader)) return;
+        if (isBenignMediaAuthFailure(details)) return;
+        const QString library = details.startsWith(QLatin1String("Uncaught exception"))
+                                    ? QStringLiteral("host")
+                                    : QStringLiteral("qml");
+        schedule({QStringLiteral("framework_error"),
+                  details,
+                  QString(),
+                  {{QStringLiteral("library"), library}}});
+    });
 }
 
-QList<DeviceIssueRecord> DeviceIssueLog::pendingRecords() {
-    return pending();
+void DeviceIssueLog::bind(DeviceIssueLogNotifier* notifier) {
+    QList<PendingIssueRecord> handOver;
+    {
+        Facade& f = facade();
+        QMutexLocker lock(&f.mutex);
+        f.bound = notifier;
+        handOver.swap(f.pending);
+    }
+    for (PendingIssueRecord& record : handOver) notifier->scheduleRecord(std::move(record));
+}
+
+void DeviceIssueLog::unbind(DeviceIssueLogNotifier* notifier) {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    if (f.bound == notifier) f.bound = nullptr;
+}
+
+void DeviceIssueLog::setCurrentRoute(const QString& route) {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    f.route = route;
+}
+
+QString DeviceIssueLog::currentRoute() {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    return f.route;
+}
+
+void DeviceIssueLog::mirrorFlags(bool sessionOffline, bool airplaneMode) {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    f.sessionOffline = sessionOffline;
+    f.airplaneMode = airplaneMode;
+}
+
+QList<PendingIssueRecord> DeviceIssueLog::pendingRecords() {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    return f.pending;
 }
 
 void DeviceIssueLog::clearPending() {
-    pending().clear();
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    f.pending.clear();
 }

@@ -1,6 +1,10 @@
 #pragma once
-// The device issue log's entry point for failed API calls. Records are kept in
-// memory until the log itself (its storage, de-duplication and upload) binds.
+// The device issue log's entry point for everybody: failed API calls, errors
+// the view framework reports, errors that escaped an asynchronous task and
+// failures of other stores. Known harmless failures are dropped here; the
+// rest go to the bound log (DeviceIssueLogNotifier), or wait in a queue until
+// one binds. Every recorder returns normally whatever its input, and may be
+// called from any thread (the message handler runs on the thread that logs).
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -8,35 +12,45 @@
 #include <QString>
 
 class ApiError;
+class DeviceIssueLogNotifier;
 
-struct DeviceIssueRecord {
-    QString source;   // "api_error", ...
-    QString message;  // the failure's text form
+// One record waiting to be logged.
+struct PendingIssueRecord {
+    QString source;
+    QString message;
+    QString stack;
     QJsonObject context;
-    QDateTime at;
 };
 
 class DeviceIssueLog {
 public:
-    // Called by the HTTP client with every failed request it passes on. Records
-    // only server failures (status 0 or 500 and above) that are not local
-    // refusals, transient network failures or known silent probes. Never throws.
-    static void recordApiError(const ApiError& error) noexcept;
-
-    // Errors reported by the view framework (QML warnings and errors) and
-    // errors that escaped an asynchronous task. Never throw.
-    static void recordFrameworkError(const QString& details) noexcept;
-    static void recordZoneError(const QString& error, const QString& stack = {}) noexcept;
-    // Any other failure, under the source tag of whoever met it
-    // ("media_cache", ...). Never throws.
+    // Any failure under the caller's source tag ("media_cache", ...).
     static void record(const QString& error, const QString& source, const QString& stack = {},
                        const QJsonObject& context = {}) noexcept;
+    // Every failed request the HTTP client passes on. Only server failures
+    // (status 0 or 500 and above) outside the known silent probes are kept.
+    static void recordApiError(const ApiError& error) noexcept;
+    // Errors escaping an asynchronous task.
+    static void recordZoneError(const QString& error, const QString& stack = {}) noexcept;
+    // QML errors and exceptions the host caught at the event loop, as the
+    // message handler prints them.
+    static void recordFrameworkError(const QString& details) noexcept;
 
     // Whether recordApiError keeps this failure.
     static bool shouldRecordApiError(const ApiError& error);
 
-    // Records waiting for the log to bind, oldest first (at most kMaxPending).
-    static QList<DeviceIssueRecord> pendingRecords();
+    // The log that receives records from now on; it is handed the records
+    // queued so far. Unbinding happens only for the log that is bound.
+    static void bind(DeviceIssueLogNotifier* notifier);
+    static void unbind(DeviceIssueLogNotifier* notifier);
+
+    // What the log's bootstrap mirrors for the recorders.
+    static void setCurrentRoute(const QString& route);
+    static QString currentRoute();
+    static void mirrorFlags(bool sessionOffline, bool airplaneMode);
+
+    // Records made before any log was bound, oldest first (at most kMaxPending).
+    static QList<PendingIssueRecord> pendingRecords();
     static void clearPending();
 
     static constexpr int kMaxPending = 80;
