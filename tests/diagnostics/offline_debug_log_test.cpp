@@ -213,8 +213,15 @@ TEST_F(OfflineTransitionsTest, ServerStoppedAndStartedShowsSessionAndSocketTrans
             if (all[i].text == text) return i;
         return -1;
     };
+    // The first disconnect is the oldest such note: failed reconnects may
+    // add newer ones.
+    const auto oldestIndexOf = [&](const QString& text) {
+        for (int i = int(all.size()) - 1; i >= 0; --i)
+            if (all[i].text == text) return i;
+        return -1;
+    };
     EXPECT_LT(indexOf("<back online>"), indexOf("<went offline>"));
-    EXPECT_LT(indexOf("<went offline>"), indexOf("socket disconnected"));
+    EXPECT_LT(indexOf("<went offline>"), oldestIndexOf("socket disconnected"));
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
                             [](const Note& n) { return n.text == "<went offline>"; }),
               1);

@@ -81,7 +81,8 @@ TEST_F(E2eServiceTest, TwoUsersExchangeTextTheServerSeesOnlyAsCiphertext) {
     ASSERT_TRUE(updates.count() > 0 || updates.wait(5000));
     EXPECT_TRUE(updates.last()
                     .first()
-                    .value<QJsonObject>()
+                    .value<JsonNode>()
+                    .toQJsonObject()
                     .value("conversation")
                     .toObject()
                     .value("e2eEnabled")

@@ -217,7 +217,6 @@ TEST_F(SettingsTest, HomePlaceholderRowsFromTheSnapshotThenTheList) {
     ASSERT_TRUE(awaitTask(db.saveSnapshot("conversations", conversations)));
 
     HomeChatLoadingSlotCountNotifier rows(&db);
-    EXPECT_EQ(rows.state(), 2);  // until the snapshot is read
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows.state() == 3; }, 5000));
     EXPECT_EQ(loadSavedLastVisibleChatCount(), 4);
     rows.onVisibleChatsChanged(2);

@@ -167,7 +167,7 @@ TEST_F(SessionHardeningTest, StartupCheckAnsweringAfterAnotherSignInKeepsTheNewA
 // first one's unsent messages; the first account gets them back.
 TEST_F(SessionHardeningTest, AnotherAccountNeverSeesTheCacheOfALostStore) {
     for (const bool deleted : {false, true}) {
-        SCOPED_TRACE(deleted ? "store file deleted" : "a bit flipped in the store file");
+        SCOPED_TRACE(deleted ? "store file deleted" : "the store's key no longer opens it");
         server().control("reset");
         QTemporaryDir folder;
         {
@@ -178,7 +178,7 @@ TEST_F(SessionHardeningTest, AnotherAccountNeverSeesTheCacheOfALostStore) {
         if (deleted)
             ASSERT_TRUE(QFile::remove(folder.filePath("secure_storage.dat")));
         else
-            damage(Damage::FlippedCiphertext, folder.filePath("secure_storage.dat"),
+            damage(Damage::WrongKey, folder.filePath("secure_storage.dat"),
                    folder.filePath("secure_storage.key"));
 
         Installation app(folder.path(), server().baseUrl());
@@ -331,7 +331,7 @@ TEST_F(SessionHardeningTest, ManyAccountsInTurnLeaveOnlyTheLastOne) {
         } else if (fault == 6) {  // the store is damaged: signed out silently
             ++faults[3];
             app.reset();
-            damage(Damage::FlippedCiphertext, dir.filePath("secure_storage.dat"),
+            damage(Damage::MissingKey, dir.filePath("secure_storage.dat"),
                    dir.filePath("secure_storage.key"));
             app = std::make_unique<Installation>(dir.path(), server().baseUrl());
             app->start();

@@ -203,7 +203,8 @@ TEST_F(SessionTest, ServerRestartDegradesThenReturnsOnlineOnItsSchedule) {
         QTest::qWait(300);
     }
     EXPECT_FALSE(app.session().state().offline);
-    EXPECT_TRUE(app.socket().isConnected());
+    // The session is back once /me answers; the socket's handshake follows.
+    EXPECT_TRUE(waitUntil([&] { return app.socket().isConnected(); }));
     EXPECT_FALSE(app.container.read(isOfflineProvider).state());
 }
 

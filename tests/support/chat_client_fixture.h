@@ -59,10 +59,8 @@ public:
                       const QString& ownerId = QString::fromLatin1(demo::kAdminId)) {
         awaitTask(db().init());
         const QUrl server(api().serverUrl());
-        const QString account = QStringLiteral("http://%1:%2 %3")
-                                    .arg(server.host())
-                                    .arg(server.port(80))
-                                    .arg(ownerId);
+        const QString account =
+            QStringLiteral("http://%1:%2 %3").arg(server.host()).arg(server.port(80)).arg(ownerId);
         ASSERT_TRUE(awaitTask(db().claimForAccount(account, false)));
         ASSERT_TRUE(awaitTask(db().saveSnapshot(key, list)));
     }

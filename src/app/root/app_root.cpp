@@ -132,12 +132,6 @@ void AppRoot::startServices() {
     // The diagnostic logs run for the whole process, signed in or not.
     m_container.read(deviceIssueLogBootstrapProvider);
     m_container.read(offlineDebugLogBootstrapProvider);
-    auto& navigator = m_container.read(appNavigatorProvider);
-    auto trackRoute = [&navigator] {
-        const AppRoute& top = navigator.top();
-        DeviceIssueLog::setCurrentRoute(top.routeName.isEmpty() ? top.page.kind : top.routeName);
-    };
-    connect(&navigator, &AppNavigator::stackChanged, this, trackRoute);
     m_container.read(airplaneModeProvider);
     m_container.read(networkLinkProvider);
     m_container.read(networkReachabilityBootstrapProvider);
@@ -198,7 +192,19 @@ void AppRoot::onApplicationState(Qt::ApplicationState state) {
 }
 
 AppNavigator* AppRoot::navigator() const {
-    return &m_container.read(appNavigatorProvider);
+    // Made when the view first asks for it, since making it makes its root
+    // page (the home, which registers the position saver). The issue log
+    // names the route on top from then on.
+    const bool first = !m_container.exists(appNavigatorProvider);
+    AppNavigator& navigator = m_container.read(appNavigatorProvider);
+    if (first) {
+        connect(&navigator, &AppNavigator::stackChanged, &navigator, [&navigator] {
+            const AppRoute& top = navigator.top();
+            DeviceIssueLog::setCurrentRoute(top.routeName.isEmpty() ? top.page.kind
+                                                                    : top.routeName);
+        });
+    }
+    return &navigator;
 }
 
 ShowOfflineBannerNotifier* AppRoot::offlineBanner() const {
