@@ -49,6 +49,7 @@ function streamMultipartFile(req, dest) {
     let part = null; // {name, fileName, contentType}
     let out = null;
     let found = null;
+    let written = Promise.resolve();
     let size = 0;
     let failed = false;
 
@@ -102,7 +103,8 @@ function streamMultipartFile(req, dest) {
               const n = /\bname="([^"]*)"/.exec(value);
               const f = /\bfilename="([^"]*)"/.exec(value);
               if (n) part.name = n[1];
-              if (f) part.fileName = decodeURIComponent(f[1].replace(/%(?![0-9A-Fa-f]{2})/g, '%25'));
+              // Clients escape a quote and line breaks the way browsers do.
+              if (f) part.fileName = f[1].replace(/%22/g, '"').replace(/%0D/g, '\r').replace(/%0A/g, '\n');
             } else if (/^content-type$/i.test(key)) {
               part.contentType = value;
             }
@@ -110,6 +112,7 @@ function streamMultipartFile(req, dest) {
           if (part.name === 'file' && part.fileName !== null && !found) {
             out = fs.createWriteStream(dest);
             out.on('error', fail);
+            written = new Promise((res) => out.once('close', res));
             found = part;
           }
           stateName = 'body';
@@ -155,10 +158,10 @@ function streamMultipartFile(req, dest) {
         resolve(null);
         return;
       }
-      // Wait until the file is on disk.
-      const finish = () => resolve({ fileName: found.fileName, contentType: found.contentType, size });
-      if (fs.existsSync(dest)) setImmediate(finish);
-      else finish();
+      // Answer once the file is on disk.
+      written.then(() => {
+        if (!failed) resolve({ fileName: found.fileName, contentType: found.contentType, size });
+      });
     });
   });
 }
