@@ -37,8 +37,12 @@ QString ffmpegFileArg(const QString& path) {
     return QStringLiteral("file:") + QFileInfo(path).absoluteFilePath();
 }
 
+// Even sides: libx264 refuses odd ones (960x540 fitted into 720 gives
+// 720x405), which would drop every such video to the weaker fallback codec.
 QString scaleFilter(int edge) {
-    return QStringLiteral("scale=%1:%1:force_original_aspect_ratio=decrease:flags=fast_bilinear")
+    return QStringLiteral(
+               "scale=%1:%1:force_original_aspect_ratio=decrease:force_divisible_by=2:flags="
+               "fast_bilinear")
         .arg(edge);
 }
 
