@@ -105,6 +105,7 @@ inline QString sha256Of(const QString& path) {
 // Generates a clip with ffmpeg's test source; empty text on failure.
 inline QString makeClip(const QString& path, int width, int height, double seconds, int fps = 10) {
     QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-hide_banner",
                   "-loglevel",
