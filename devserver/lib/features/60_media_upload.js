@@ -363,12 +363,12 @@ function register(ctx) {
         refuse(400, 'Chunk size mismatch: the body does not match Content-Range');
         return;
       }
-      // A chunk counts once it is on disk; a server killed before this line
-      // has not acknowledged it.
+      // A chunk counts once it is written (the kernel keeps it when this
+      // process is killed); a server killed before this line has not
+      // acknowledged it.
       const fd = fs.openSync(s.file, 'r+');
       try {
         fs.writeSync(fd, Buffer.concat(parts), 0, length, start);
-        fs.fsyncSync(fd);
       } finally {
         fs.closeSync(fd);
       }
