@@ -49,12 +49,11 @@ struct Fixture {
                              .toInt();
         client = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(port));
         client->configure(std::nullopt, std::nullopt);
-        auto login = client->post("/api/auth/login",
-                                  QJsonObject{{"email", "anna@quillo.test"},
-                                              {"password", "quillo-demo"},
-                                              {"platform", "linux"},
-                                              {"deviceLabel", "bench"},
-                                              {"clientLabel", "bench"}});
+        auto login = client->post("/api/auth/login", QJsonObject{{"email", "anna@quillo.test"},
+                                                                 {"password", "quillo-demo"},
+                                                                 {"platform", "linux"},
+                                                                 {"deviceLabel", "bench"},
+                                                                 {"clientLabel", "bench"}});
         const ApiResponse answer = QCoro::waitFor(std::move(login));
         const QJsonObject tokens = answer.data.toObject();
         client->configure(tokens.value("accessToken").toString(),

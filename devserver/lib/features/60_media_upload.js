@@ -63,8 +63,12 @@ function streamMultipartFile(req, dest) {
       if (!out || chunk.length === 0) return;
       size += chunk.length;
       if (!out.write(chunk)) {
+        // Back-pressure from the disk; the stream may also end (its part is
+        // over) before it drains, so either resumes the request.
         req.pause();
-        out.once('drain', () => req.resume());
+        const resume = () => req.resume();
+        out.once('drain', resume);
+        out.once('close', resume);
       }
     };
     const step = () => {

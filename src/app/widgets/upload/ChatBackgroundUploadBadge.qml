@@ -24,7 +24,8 @@ Item {
         bodyHeight: root.height
         windowHeight: root.windowHeight
         keyboardInset: root.keyboardInset
-        onHasJobsChanged: if (!hasJobs && panelOpen) Qt.callLater(root.closePanel)
+        // After the current frame, when the last job has left.
+        onHasJobsChanged: if (!hasJobs && panelOpen) foldLater.restart()
     }
     UploadJobListModel {
         id: jobs
@@ -48,6 +49,7 @@ Item {
         expand.to = 0
         expand.restart()
     }
+    Timer { id: foldLater; interval: 0; onTriggered: root.closePanel() }
     NumberAnimation {
         id: expand
         target: root
@@ -57,8 +59,10 @@ Item {
     }
 
     // The arrow's wobble runs only while the badge is shown.
-    property real wobble: 0
-    NumberAnimation on wobble {
+    property real wobble
+    NumberAnimation {
+        target: root
+        property: "wobble"
         from: 0; to: 1; duration: 800
         loops: Animation.Infinite
         running: box.visible

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillo
@@ -50,11 +51,10 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: cancelAllText.implicitWidth + 16
+            implicitWidth: contentItem.implicitWidth + 16
             implicitHeight: 32
             onClicked: root.cancelAllRequested()
             contentItem: Text {
-                id: cancelAllText
                 text: root.uploads.cancelAllText
                 color: Theme.error
                 font.pixelSize: Theme.smallSize

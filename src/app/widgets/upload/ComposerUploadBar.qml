@@ -13,11 +13,13 @@ Item {
     signal cancelRequested()
     signal backgroundRequested()
 
-    property real loopValue: 0
+    property real loopValue
     implicitHeight: 48
     implicitWidth: 360
 
-    NumberAnimation on loopValue {
+    NumberAnimation {
+        target: root
+        property: "loopValue"
         from: 0; to: 1; duration: 2800
         loops: Animation.Infinite
         running: root.visible
@@ -65,11 +67,10 @@ Item {
                 id: backgroundButton
                 objectName: "barBackground"
                 anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: backgroundText.implicitWidth + 12
+                implicitWidth: contentItem.implicitWidth + 12
                 implicitHeight: 28
                 onClicked: root.backgroundRequested()
                 contentItem: Text {
-                    id: backgroundText
                     text: root.backgroundLabel
                     color: Theme.primary
                     font.pixelSize: Theme.smallSize

@@ -61,6 +61,7 @@ Item {
             color: Theme.onSurfaceVariant
         }
         ProgressBar {
+            id: bar
             objectName: "rowProgress"
             width: parent.width
             height: 4
@@ -74,8 +75,7 @@ Item {
             }
             contentItem: Item {
                 Rectangle {
-                    width: parent.parent.indeterminate ? parent.width * 0.3
-                                                       : parent.width * parent.parent.visualPosition
+                    width: bar.indeterminate ? parent.width * 0.3 : parent.width * bar.visualPosition
                     height: parent.height
                     radius: 2
                     color: root.accent
