@@ -3,6 +3,7 @@
 #include "services/diagnostics/device_issue_log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,11 +121,12 @@ TEST(RebuildUploadFormData, NeedsAReadableNonEmptyFile) {
     EXPECT_EQ(named->files[0].filePath, full);
     EXPECT_EQ(named->files[0].fileName, "Holiday.jpg");
 
-    // Without a usable name: the text after the last backslash of the path.
-    ApiRequest windowsStyle = request({{"uploadFilePath", full}, {"uploadFileName", "   "}});
-    auto fallback = ApiClient::rebuildUploadFormData(windowsStyle);
+    // Without a usable name: the file's own name, never the folders above it.
+    ApiRequest unnamed = request({{"uploadFilePath", full}, {"uploadFileName", "   "}});
+    auto fallback = ApiClient::rebuildUploadFormData(unnamed);
     ASSERT_TRUE(fallback);
-    EXPECT_EQ(fallback->files[0].fileName, full);  // no backslash: the whole path
+    EXPECT_EQ(fallback->files[0].fileName, QFileInfo(full).fileName());
+    EXPECT_FALSE(fallback->files[0].fileName.contains(QLatin1Char('/')));
 
     // The first form's text fields and content type survive the rebuild.
     ApiRequest withForm = request({{"uploadFilePath", full}, {"uploadFileName", "a.jpg"}});

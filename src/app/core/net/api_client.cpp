@@ -286,7 +286,9 @@ std::optional<MultipartForm> ApiClient::rebuildUploadFormData(const ApiRequest& 
     const QVariant nameValue = request.extras.value(QStringLiteral("uploadFileName"));
     QString fileName =
         nameValue.typeId() == QMetaType::QString ? nameValue.toString().trimmed() : QString();
-    if (fileName.isEmpty()) fileName = filePath.section(QLatin1Char('\\'), -1);
+    // Only the file's own name goes to the server, never the folders above it,
+    // whichever separator the path uses.
+    if (fileName.isEmpty()) fileName = uploadFileBaseName(filePath);
 
     // Keep what the first form carried besides the file: its text fields and
     // the file's content type.

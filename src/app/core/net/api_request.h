@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -53,6 +54,15 @@ struct MultipartForm {
     QList<FilePart> files;
 };
 
+// The name a local file is uploaded under when the caller gives none: the
+// text after the last slash or backslash, so no folder of the sender's
+// machine reaches the server or the chat.
+inline QString uploadFileBaseName(const QString& path) {
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
 enum class ApiResponseType { Json, Bytes };
 
 struct ApiRequest {
@@ -61,6 +71,9 @@ struct ApiRequest {
     QUrlQuery query;
     QJsonValue body = QJsonValue::Undefined;  // sent as JSON when defined
     std::optional<MultipartForm> multipart;   // sent instead of a JSON body when set
+    // Sent as they are (an upload chunk) when set and there is no multipart
+    // form; the content type comes from `headers`.
+    std::optional<QByteArray> rawBody;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QVariantMap extras;
     ApiResponseType responseType = ApiResponseType::Json;

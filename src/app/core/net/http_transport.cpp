@@ -245,6 +245,8 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
         }
         rawReply = nam->sendCustomRequest(netRequest, request.method, multipart);
         multipart->setParent(rawReply);
+    } else if (request.rawBody) {
+        rawReply = nam->sendCustomRequest(netRequest, request.method, *request.rawBody);
     } else if (!request.body.isUndefined()) {
         netRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArrayLiteral("application/json"));
