@@ -84,6 +84,42 @@ struct MessageRow {
     QString json;
 };
 
+// One transaction for the whole list.
+void writeMessageRows(LocalDbConnection& db, const std::vector<MessageRow>& rows) {
+    db.transaction([&] {
+        QSqlQuery insert =
+            db.prepare(QStringLiteral("INSERT OR REPLACE INTO messages "
+                                      "(id, conversationId, createdAtMs, json) "
+                                      "VALUES (?, ?, ?, ?)"));
+        for (const MessageRow& row : rows) {
+            insert.bindValue(0, row.id);
+            insert.bindValue(1, row.conversationId);
+            insert.bindValue(2, row.createdAtMs);
+            insert.bindValue(3, row.json);
+            LocalDbConnection::exec(insert);
+        }
+    });
+}
+
+// A page of a conversation's stored rows, newest first. The id breaks ties
+// between messages of the same millisecond so that pages are stable.
+QSqlQuery selectMessagePage(LocalDbConnection& db, const QString& conversationId, int limit,
+                            std::optional<qint64> beforeMs,
+                            const std::optional<QString>& beforeId) {
+    QString sql = QStringLiteral("SELECT json FROM messages WHERE conversationId = ?");
+    QVariantList values{conversationId};
+    if (beforeMs && beforeId) {
+        sql += QStringLiteral(" AND (createdAtMs < ? OR (createdAtMs = ? AND id < ?))");
+        values << *beforeMs << *beforeMs << *beforeId;
+    } else if (beforeMs) {
+        sql += QStringLiteral(" AND createdAtMs < ?");
+        values << *beforeMs;
+    }
+    sql += QStringLiteral(" ORDER BY createdAtMs DESC, id DESC LIMIT ?");
+    values << limit;
+    return db.run(sql, values);
+}
+
 bool isBlank(const std::optional<QString>& id) {
     return !id || id->isEmpty();
 }
@@ -107,19 +143,7 @@ QCoro::Task<bool> LocalDb::upsertMessages(QList<QJsonObject> messages) {
                                 requiredText(message, "conversationId"), createdAtMs(message),
                                 jsonText(message)});
             }
-            db.transaction([&] {
-                QSqlQuery insert =
-                    db.prepare(QStringLiteral("INSERT OR REPLACE INTO messages "
-                                              "(id, conversationId, createdAtMs, json) "
-                                              "VALUES (?, ?, ?, ?)"));
-                for (const MessageRow& row : rows) {
-                    insert.bindValue(0, row.id);
-                    insert.bindValue(1, row.conversationId);
-                    insert.bindValue(2, row.createdAtMs);
-                    insert.bindValue(3, row.json);
-                    LocalDbConnection::exec(insert);
-                }
-            });
+            writeMessageRows(db, rows);
             return true;
         }));
 }
@@ -130,20 +154,7 @@ QCoro::Task<QList<QJsonObject>> LocalDb::loadMessages(QString conversationId, in
     return awaitLocalDb(submit<QList<QJsonObject>>(
         "loadMessages", Report::Logged, {},
         [conversationId, limit, beforeMs, beforeId](LocalDbConnection& db) {
-            // The id breaks ties between messages of the same millisecond so
-            // that pages are stable.
-            QString sql = QStringLiteral("SELECT json FROM messages WHERE conversationId = ?");
-            QVariantList values{conversationId};
-            if (beforeMs && beforeId) {
-                sql += QStringLiteral(" AND (createdAtMs < ? OR (createdAtMs = ? AND id < ?))");
-                values << *beforeMs << *beforeMs << *beforeId;
-            } else if (beforeMs) {
-                sql += QStringLiteral(" AND createdAtMs < ?");
-                values << *beforeMs;
-            }
-            sql += QStringLiteral(" ORDER BY createdAtMs DESC, id DESC LIMIT ?");
-            values << limit;
-            QSqlQuery query = db.run(sql, values);
+            QSqlQuery query = selectMessagePage(db, conversationId, limit, beforeMs, beforeId);
             QList<QJsonObject> result;
             int unreadable = 0;
             while (LocalDbConnection::next(query)) {
@@ -179,19 +190,7 @@ QCoro::Task<bool> LocalDb::upsertMessageNodes(QList<JsonNode> messages) {
                                 requiredText(message, "conversationId"), createdAtMs(message),
                                 QString::fromUtf8(toJsonText(message))});
             }
-            db.transaction([&] {
-                QSqlQuery insert =
-                    db.prepare(QStringLiteral("INSERT OR REPLACE INTO messages "
-                                              "(id, conversationId, createdAtMs, json) "
-                                              "VALUES (?, ?, ?, ?)"));
-                for (const MessageRow& row : rows) {
-                    insert.bindValue(0, row.id);
-                    insert.bindValue(1, row.conversationId);
-                    insert.bindValue(2, row.createdAtMs);
-                    insert.bindValue(3, row.json);
-                    LocalDbConnection::exec(insert);
-                }
-            });
+            writeMessageRows(db, rows);
             return true;
         }));
 }
@@ -202,21 +201,10 @@ QCoro::Task<QList<JsonNode>> LocalDb::loadMessageNodes(QString conversationId, i
     return awaitLocalDb(submit<QList<JsonNode>>(
         "loadMessages", Report::Logged, {},
         [conversationId, limit, beforeMs, beforeId](LocalDbConnection& db) {
-            QString sql = QStringLiteral("SELECT json FROM messages WHERE conversationId = ?");
-            QVariantList values{conversationId};
-            if (beforeMs && beforeId) {
-                sql += QStringLiteral(" AND (createdAtMs < ? OR (createdAtMs = ? AND id < ?))");
-                values << *beforeMs << *beforeMs << *beforeId;
-            } else if (beforeMs) {
-                sql += QStringLiteral(" AND createdAtMs < ?");
-                values << *beforeMs;
-            }
-            sql += QStringLiteral(" ORDER BY createdAtMs DESC, id DESC LIMIT ?");
-            values << limit;
-            QSqlQuery query = db.run(sql, values);
+            QSqlQuery query = selectMessagePage(db, conversationId, limit, beforeMs, beforeId);
             QList<JsonNode> result;
             int unreadable = 0;
-            while (query.next()) {
+            while (LocalDbConnection::next(query)) {
                 std::optional<JsonNode> row = strictObject(query.value(0).toString());
                 if (!row) {
                     ++unreadable;
@@ -318,7 +306,7 @@ QCoro::Task<std::optional<JsonNode>> LocalDb::loadSnapshotNode(QString key) {
         [key](LocalDbConnection& db) -> std::optional<JsonNode> {
             QSqlQuery query =
                 db.run(QStringLiteral("SELECT json FROM snapshots WHERE key = ? LIMIT 1"), {key});
-            if (!query.next()) {
+            if (!LocalDbConnection::next(query)) {
                 return std::nullopt;
             }
             JsonNode list;

@@ -18,7 +18,7 @@ void ensureOwnerTables(LocalDbConnection& db) {
 
 std::optional<QString> currentOwner(LocalDbConnection& db) {
     QSqlQuery query = db.run(QStringLiteral("SELECT account FROM account_owner WHERE id = 1"));
-    if (!query.next()) return std::nullopt;
+    if (!LocalDbConnection::next(query)) return std::nullopt;
     return query.value(0).toString();
 }
 
@@ -26,7 +26,7 @@ bool holdsAccountData(LocalDbConnection& db) {
     for (const char* table : {"messages", "outbox", "drafts", "snapshots", "journal_items"}) {
         QSqlQuery query =
             db.run(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table)));
-        if (query.next()) return true;
+        if (LocalDbConnection::next(query)) return true;
     }
     return false;
 }
