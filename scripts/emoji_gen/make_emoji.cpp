@@ -33,8 +33,8 @@ struct Shape {
     qreal radius = 0;  // rect corners
     std::vector<QPointF> v, in, out;
     bool closed = true;
-    QColor fill;         // invalid: no fill
-    QColor stroke;       // invalid: no stroke
+    QColor fill;    // invalid: no fill
+    QColor stroke;  // invalid: no stroke
     qreal strokeWidth = 0;
 };
 
@@ -84,7 +84,10 @@ Shape heart(qreal cx, qreal cy, qreal w, QColor c) {
     const qreal h = w * 0.9;
     Shape s;
     s.kind = Shape::Path;
-    s.v = {{cx, cy - h * 0.25}, {cx + w / 2, cy - h * 0.2}, {cx, cy + h / 2}, {cx - w / 2, cy - h * 0.2}};
+    s.v = {{cx, cy - h * 0.25},
+           {cx + w / 2, cy - h * 0.2},
+           {cx, cy + h / 2},
+           {cx - w / 2, cy - h * 0.2}};
     s.in = {{-w * 0.1, -h * 0.3}, {0, -h * 0.35}, {w * 0.3, h * 0.2}, {-w * 0.05, h * 0.3}};
     s.out = {{w * 0.1, -h * 0.3}, {w * 0.05, h * 0.3}, {-w * 0.3, h * 0.2}, {0, -h * 0.35}};
     s.fill = c;
@@ -111,25 +114,26 @@ struct Emoji {
 QPainterPath pathOf(const Shape& s) {
     QPainterPath p;
     switch (s.kind) {
-    case Shape::Ellipse:
-        p.addEllipse(s.centre, s.size.width() / 2, s.size.height() / 2);
-        break;
-    case Shape::Rect:
-        p.addRoundedRect(QRectF(s.centre.x() - s.size.width() / 2, s.centre.y() - s.size.height() / 2,
-                                s.size.width(), s.size.height()),
-                         s.radius, s.radius);
-        break;
-    case Shape::Path: {
-        const size_t n = s.v.size();
-        p.moveTo(s.v[0]);
-        const size_t segs = s.closed ? n : n - 1;
-        for (size_t i = 0; i < segs; ++i) {
-            const size_t j = (i + 1) % n;
-            p.cubicTo(s.v[i] + s.out[i], s.v[j] + s.in[j], s.v[j]);
+        case Shape::Ellipse:
+            p.addEllipse(s.centre, s.size.width() / 2, s.size.height() / 2);
+            break;
+        case Shape::Rect:
+            p.addRoundedRect(
+                QRectF(s.centre.x() - s.size.width() / 2, s.centre.y() - s.size.height() / 2,
+                       s.size.width(), s.size.height()),
+                s.radius, s.radius);
+            break;
+        case Shape::Path: {
+            const size_t n = s.v.size();
+            p.moveTo(s.v[0]);
+            const size_t segs = s.closed ? n : n - 1;
+            for (size_t i = 0; i < segs; ++i) {
+                const size_t j = (i + 1) % n;
+                p.cubicTo(s.v[i] + s.out[i], s.v[j] + s.in[j], s.v[j]);
+            }
+            if (s.closed) p.closeSubpath();
+            break;
         }
-        if (s.closed) p.closeSubpath();
-        break;
-    }
     }
     return p;
 }
@@ -153,38 +157,48 @@ QImage still(const Emoji& e) {
 
 // --- Lottie -------------------------------------------------------------------
 
-QJsonObject fixed(const QJsonValue& v) { return {{"a", 0}, {"k", v}}; }
-QJsonArray pt(QPointF p) { return {p.x(), p.y()}; }
-QJsonArray colour(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), 1}; }
+QJsonObject fixed(const QJsonValue& v) {
+    return {{"a", 0}, {"k", v}};
+}
+QJsonArray pt(QPointF p) {
+    return {p.x(), p.y()};
+}
+QJsonArray colour(const QColor& c) {
+    return {c.redF(), c.greenF(), c.blueF(), 1};
+}
 
 QJsonObject lottieGroup(const Shape& s) {
     QJsonArray items;
     switch (s.kind) {
-    case Shape::Ellipse:
-        items.append(QJsonObject{{"ty", "el"}, {"p", fixed(pt(s.centre))},
-                                 {"s", fixed(QJsonArray{s.size.width(), s.size.height()})}});
-        break;
-    case Shape::Rect:
-        items.append(QJsonObject{{"ty", "rc"}, {"p", fixed(pt(s.centre))},
-                                 {"s", fixed(QJsonArray{s.size.width(), s.size.height()})},
-                                 {"r", fixed(s.radius)}});
-        break;
-    case Shape::Path: {
-        QJsonArray v, i, o;
-        for (size_t k = 0; k < s.v.size(); ++k) {
-            v.append(pt(s.v[k]));
-            i.append(pt(s.in[k]));
-            o.append(pt(s.out[k]));
+        case Shape::Ellipse:
+            items.append(QJsonObject{{"ty", "el"},
+                                     {"p", fixed(pt(s.centre))},
+                                     {"s", fixed(QJsonArray{s.size.width(), s.size.height()})}});
+            break;
+        case Shape::Rect:
+            items.append(QJsonObject{{"ty", "rc"},
+                                     {"p", fixed(pt(s.centre))},
+                                     {"s", fixed(QJsonArray{s.size.width(), s.size.height()})},
+                                     {"r", fixed(s.radius)}});
+            break;
+        case Shape::Path: {
+            QJsonArray v, i, o;
+            for (size_t k = 0; k < s.v.size(); ++k) {
+                v.append(pt(s.v[k]));
+                i.append(pt(s.in[k]));
+                o.append(pt(s.out[k]));
+            }
+            items.append(QJsonObject{
+                {"ty", "sh"},
+                {"ks", fixed(QJsonObject{{"c", s.closed}, {"v", v}, {"i", i}, {"o", o}})}});
+            break;
         }
-        items.append(QJsonObject{
-            {"ty", "sh"},
-            {"ks", fixed(QJsonObject{{"c", s.closed}, {"v", v}, {"i", i}, {"o", o}})}});
-        break;
-    }
     }
     if (s.fill.isValid())
-        items.append(QJsonObject{
-            {"ty", "fl"}, {"c", fixed(colour(s.fill))}, {"o", fixed(s.fill.alphaF() * 100)}, {"r", 1}});
+        items.append(QJsonObject{{"ty", "fl"},
+                                 {"c", fixed(colour(s.fill))},
+                                 {"o", fixed(s.fill.alphaF() * 100)},
+                                 {"r", 1}});
     if (s.stroke.isValid())
         items.append(QJsonObject{{"ty", "st"},
                                  {"c", fixed(colour(s.stroke))},
@@ -231,21 +245,21 @@ QByteArray lottie(const Emoji& e) {
         {"s", QJsonObject{{"a", 1},
                           {"k", QJsonArray{scaleKey(0, 55), scaleKey(12, 115), scaleKey(20, 94),
                                            scaleKey(kRestFrame, 100)}}}}};
-    const QJsonObject layer{{"ddd", 0}, {"ind", 1},  {"ty", 4},          {"nm", e.id},
-                            {"sr", 1},  {"ks", ks},  {"ao", 0},          {"shapes", shapes},
-                            {"ip", 0},  {"op", kLastFrame}, {"st", 0},   {"bm", 0}};
-    const QJsonObject root{{"v", "5.7.4"},
-                           {"fr", 30},
-                           {"ip", 0},
-                           {"op", kLastFrame},
-                           {"w", kCanvas},
-                           {"h", kCanvas},
-                           {"nm", e.id},
-                           {"ddd", 0},
-                           {"assets", QJsonArray{}},
-                           {"layers", QJsonArray{layer}},
-                           {"markers", QJsonArray{QJsonObject{
-                                           {"tm", kRestFrame}, {"cm", "rest"}, {"dr", 0}}}}};
+    const QJsonObject layer{{"ddd", 0}, {"ind", 1},         {"ty", 4}, {"nm", e.id},
+                            {"sr", 1},  {"ks", ks},         {"ao", 0}, {"shapes", shapes},
+                            {"ip", 0},  {"op", kLastFrame}, {"st", 0}, {"bm", 0}};
+    const QJsonObject root{
+        {"v", "5.7.4"},
+        {"fr", 30},
+        {"ip", 0},
+        {"op", kLastFrame},
+        {"w", kCanvas},
+        {"h", kCanvas},
+        {"nm", e.id},
+        {"ddd", 0},
+        {"assets", QJsonArray{}},
+        {"layers", QJsonArray{layer}},
+        {"markers", QJsonArray{QJsonObject{{"tm", kRestFrame}, {"cm", "rest"}, {"dr", 0}}}}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -265,26 +279,49 @@ Emoji face(QString id, QString cp, int eyes, int mouth, QColor extra = QColor())
     for (int side : {-1, 1}) {
         const qreal ex = 256 + side * 85;
         switch (eyes % 6) {
-        case 0: s.push_back(ellipse(ex, ey, 44, 62, kInk)); break;
-        case 1: s.push_back(ellipse(ex, ey, 70, 90, kWhite));
-                s.push_back(ellipse(ex, ey + 8, 40, 52, kInk)); break;
-        case 2: s.push_back(arc({ex - 34, ey + 8}, {ex, ey - 34}, {ex + 34, ey + 8}, kInk, 18)); break;
-        case 3: s.push_back(heart(ex, ey, 86, kRed)); break;
-        case 4: s.push_back(poly(starPoints(ex, ey, 48, 20, 5), QColor(0xFF, 0x8A, 0x00))); break;
-        default:
-            if (side < 0) s.push_back(arc({ex - 34, ey + 4}, {ex, ey + 30}, {ex + 34, ey + 4}, kInk, 18));
-            else s.push_back(ellipse(ex, ey, 44, 62, kInk));
+            case 0:
+                s.push_back(ellipse(ex, ey, 44, 62, kInk));
+                break;
+            case 1:
+                s.push_back(ellipse(ex, ey, 70, 90, kWhite));
+                s.push_back(ellipse(ex, ey + 8, 40, 52, kInk));
+                break;
+            case 2:
+                s.push_back(arc({ex - 34, ey + 8}, {ex, ey - 34}, {ex + 34, ey + 8}, kInk, 18));
+                break;
+            case 3:
+                s.push_back(heart(ex, ey, 86, kRed));
+                break;
+            case 4:
+                s.push_back(poly(starPoints(ex, ey, 48, 20, 5), QColor(0xFF, 0x8A, 0x00)));
+                break;
+            default:
+                if (side < 0)
+                    s.push_back(arc({ex - 34, ey + 4}, {ex, ey + 30}, {ex + 34, ey + 4}, kInk, 18));
+                else
+                    s.push_back(ellipse(ex, ey, 44, 62, kInk));
         }
     }
     switch (mouth % 6) {
-    case 0: s.push_back(arc({166, 318}, {256, 400}, {346, 318}, kInk, 20)); break;
-    case 1: s.push_back(poly({{150, 300}, {362, 300}, {256, 410}}, kInk));
-            s.push_back(rect(256, 310, 180, 24, 8, kWhite)); break;
-    case 2: s.push_back(ellipse(256, 340, 120, 90, kInk));
-            s.push_back(ellipse(256, 365, 70, 36, kRed)); break;
-    case 3: s.push_back(ellipse(256, 340, 52, 60, kInk)); break;
-    case 4: s.push_back(arc({196, 340}, {256, 370}, {316, 340}, kInk, 18)); break;
-    default: s.push_back(rect(256, 340, 140, 22, 11, kInk));
+        case 0:
+            s.push_back(arc({166, 318}, {256, 400}, {346, 318}, kInk, 20));
+            break;
+        case 1:
+            s.push_back(poly({{150, 300}, {362, 300}, {256, 410}}, kInk));
+            s.push_back(rect(256, 310, 180, 24, 8, kWhite));
+            break;
+        case 2:
+            s.push_back(ellipse(256, 340, 120, 90, kInk));
+            s.push_back(ellipse(256, 365, 70, 36, kRed));
+            break;
+        case 3:
+            s.push_back(ellipse(256, 340, 52, 60, kInk));
+            break;
+        case 4:
+            s.push_back(arc({196, 340}, {256, 370}, {316, 340}, kInk, 18));
+            break;
+        default:
+            s.push_back(rect(256, 340, 140, 22, 11, kInk));
     }
     if (extra.isValid()) {
         s.push_back(ellipse(150, 300, 70, 40, extra));
@@ -296,28 +333,52 @@ Emoji face(QString id, QString cp, int eyes, int mouth, QColor extra = QColor())
 std::vector<Emoji> yellowHeads() {
     // The first 24 ids are the placeholder fallback list, in that order, so a
     // composer placeholder means the same emoji before and after loading.
-    struct F { const char *id, *cp; int eyes, mouth; bool blush; };
+    struct F {
+        const char *id, *cp;
+        int eyes, mouth;
+        bool blush;
+    };
     const F faces[] = {
-        {"smile", "1f604", 2, 1, false},          {"smile-with-big-eyes", "1f603", 1, 1, false},
-        {"grin", "1f601", 2, 1, true},            {"grinning", "1f600", 0, 1, false},
-        {"laughing", "1f606", 5, 2, false},       {"grin-sweat", "1f605", 2, 2, false},
-        {"joy", "1f602", 2, 2, true},             {"rofl", "1f923", 5, 1, true},
-        {"loudly-crying", "1f62d", 2, 2, false},  {"wink", "1f609", 5, 0, false},
-        {"kissing", "1f617", 0, 3, false},        {"kissing-smiling-eyes", "1f619", 2, 3, false},
-        {"kissing-closed-eyes", "1f61a", 2, 3, true}, {"kissing-heart", "1f618", 5, 3, true},
-        {"heart-face", "1f970", 2, 0, true},      {"heart-eyes", "1f60d", 3, 1, false},
-        {"star-struck", "1f929", 4, 1, false},    {"partying-face", "1f973", 0, 4, true},
-        {"melting", "1fae0", 1, 5, false},        {"upside-down-face", "1f643", 0, 0, false},
-        {"slightly-happy", "1f642", 0, 4, false}, {"happy-cry", "1f972", 1, 4, false},
-        {"holding-back-tears", "1f979", 1, 5, true}, {"blush", "263a_fe0f", 2, 0, true},
-        {"neutral-face", "1f610", 0, 5, false},   {"thinking-face", "1f914", 1, 3, false},
-        {"sleepy-face", "1f62a", 2, 5, false},    {"cool-face", "1f60e", 1, 0, false},
-        {"surprised", "1f62e", 1, 3, false},      {"scream", "1f631", 1, 2, false},
-        {"angry", "1f620", 0, 5, false},          {"rage", "1f621", 4, 5, false},
-        {"yum", "1f60b", 2, 0, false},            {"relieved", "1f60c", 2, 4, true},
-        {"zany-face", "1f92a", 5, 2, false},      {"shushing-face", "1f92b", 0, 5, true},
-        {"hugging-face", "1f917", 2, 0, true},    {"sweat-smile", "1f605_fe0f", 2, 0, false},
-        {"pleading", "1f97a", 1, 4, false},       {"sunglasses-grin", "1f60e_fe0f", 4, 0, false},
+        {"smile", "1f604", 2, 1, false},
+        {"smile-with-big-eyes", "1f603", 1, 1, false},
+        {"grin", "1f601", 2, 1, true},
+        {"grinning", "1f600", 0, 1, false},
+        {"laughing", "1f606", 5, 2, false},
+        {"grin-sweat", "1f605", 2, 2, false},
+        {"joy", "1f602", 2, 2, true},
+        {"rofl", "1f923", 5, 1, true},
+        {"loudly-crying", "1f62d", 2, 2, false},
+        {"wink", "1f609", 5, 0, false},
+        {"kissing", "1f617", 0, 3, false},
+        {"kissing-smiling-eyes", "1f619", 2, 3, false},
+        {"kissing-closed-eyes", "1f61a", 2, 3, true},
+        {"kissing-heart", "1f618", 5, 3, true},
+        {"heart-face", "1f970", 2, 0, true},
+        {"heart-eyes", "1f60d", 3, 1, false},
+        {"star-struck", "1f929", 4, 1, false},
+        {"partying-face", "1f973", 0, 4, true},
+        {"melting", "1fae0", 1, 5, false},
+        {"upside-down-face", "1f643", 0, 0, false},
+        {"slightly-happy", "1f642", 0, 4, false},
+        {"happy-cry", "1f972", 1, 4, false},
+        {"holding-back-tears", "1f979", 1, 5, true},
+        {"blush", "263a_fe0f", 2, 0, true},
+        {"neutral-face", "1f610", 0, 5, false},
+        {"thinking-face", "1f914", 1, 3, false},
+        {"sleepy-face", "1f62a", 2, 5, false},
+        {"cool-face", "1f60e", 1, 0, false},
+        {"surprised", "1f62e", 1, 3, false},
+        {"scream", "1f631", 1, 2, false},
+        {"angry", "1f620", 0, 5, false},
+        {"rage", "1f621", 4, 5, false},
+        {"yum", "1f60b", 2, 0, false},
+        {"relieved", "1f60c", 2, 4, true},
+        {"zany-face", "1f92a", 5, 2, false},
+        {"shushing-face", "1f92b", 0, 5, true},
+        {"hugging-face", "1f917", 2, 0, true},
+        {"sweat-smile", "1f605_fe0f", 2, 0, false},
+        {"pleading", "1f97a", 1, 4, false},
+        {"sunglasses-grin", "1f60e_fe0f", 4, 0, false},
     };
     std::vector<Emoji> out;
     for (const F& f : faces)
@@ -345,14 +406,23 @@ Emoji hand(QString id, QString cp, QColor skin, int fingers) {
 
 std::vector<Emoji> heartsHands() {
     std::vector<Emoji> out;
-    struct H { const char *id, *cp; QColor c; };
+    struct H {
+        const char *id, *cp;
+        QColor c;
+    };
     const H hearts[] = {
-        {"red-heart", "2764_fe0f", kRed},          {"orange-heart", "1f9e1", QColor(0xFF, 0x8C, 0x1A)},
-        {"yellow-heart", "1f49b", kYellow},        {"green-heart", "1f49a", QColor(0x3C, 0xC0, 0x5A)},
-        {"blue-heart", "1f499", kBlue},            {"purple-heart", "1f49c", QColor(0x9B, 0x4D, 0xE0)},
-        {"black-heart", "1f5a4", QColor(0x30, 0x30, 0x38)}, {"white-heart", "1f90d", QColor(0xF4, 0xF4, 0xF8)},
-        {"brown-heart", "1f90e", QColor(0x8B, 0x55, 0x2E)}, {"pink-heart", "1fa77", kPink},
-        {"sparkling-heart", "1f496", QColor(0xFF, 0x5C, 0x9A)}, {"growing-heart", "1f497", QColor(0xF0, 0x4C, 0x7A)},
+        {"red-heart", "2764_fe0f", kRed},
+        {"orange-heart", "1f9e1", QColor(0xFF, 0x8C, 0x1A)},
+        {"yellow-heart", "1f49b", kYellow},
+        {"green-heart", "1f49a", QColor(0x3C, 0xC0, 0x5A)},
+        {"blue-heart", "1f499", kBlue},
+        {"purple-heart", "1f49c", QColor(0x9B, 0x4D, 0xE0)},
+        {"black-heart", "1f5a4", QColor(0x30, 0x30, 0x38)},
+        {"white-heart", "1f90d", QColor(0xF4, 0xF4, 0xF8)},
+        {"brown-heart", "1f90e", QColor(0x8B, 0x55, 0x2E)},
+        {"pink-heart", "1fa77", kPink},
+        {"sparkling-heart", "1f496", QColor(0xFF, 0x5C, 0x9A)},
+        {"growing-heart", "1f497", QColor(0xF0, 0x4C, 0x7A)},
     };
     for (const H& h : hearts) out.push_back(heartEmoji(h.id, h.cp, h.c));
     const QColor skin(0xFF, 0xCC, 0x4D), light(0xF9, 0xE0, 0xC7), dark(0x8D, 0x5A, 0x3B);
@@ -394,7 +464,8 @@ Emoji flower(QString id, QString cp, QColor petal, QColor centre) {
     Emoji e{id, cp, {}, {}};
     for (int i = 0; i < 6; ++i) {
         const qreal a = M_PI * i / 3;
-        e.shapes.push_back(ellipse(256 + 120 * std::cos(a), 256 + 120 * std::sin(a), 170, 170, petal));
+        e.shapes.push_back(
+            ellipse(256 + 120 * std::cos(a), 256 + 120 * std::sin(a), 170, 170, petal));
     }
     e.shapes.push_back(ellipse(256, 256, 150, 150, centre));
     return e;
@@ -413,7 +484,8 @@ std::vector<Emoji> animalsNature() {
     out.push_back(animal("koala", "1f428", QColor(0x9A, 0x9A, 0xA8), 1));
     out.push_back(animal("hamster", "1f439", QColor(0xF5, 0xC0, 0x8A), 1));
     out.push_back(flower("blossom", "1f33c", QColor(0xFF, 0xF0, 0x7A), QColor(0xFF, 0xA5, 0x00)));
-    out.push_back(flower("cherry-blossom", "1f338", QColor(0xFF, 0xB7, 0xD0), QColor(0xF0, 0x6A, 0x9A)));
+    out.push_back(
+        flower("cherry-blossom", "1f338", QColor(0xFF, 0xB7, 0xD0), QColor(0xF0, 0x6A, 0x9A)));
     out.push_back(flower("hibiscus", "1f33a", QColor(0xF0, 0x4A, 0x6A), QColor(0xFF, 0xD0, 0x40)));
     out.push_back(flower("sunflower", "1f33b", QColor(0xFF, 0xC8, 0x20), QColor(0x6A, 0x40, 0x20)));
     Emoji sun{"sun", "2600_fe0f", {}, {}};
@@ -501,8 +573,8 @@ std::vector<Emoji> celebrations() {
     Emoji party{"party-popper", "1f389", {}, {}};
     party.shapes.push_back(poly({{80, 450}, {200, 150}, {370, 320}}, gold));
     for (int i = 0; i < 6; ++i)
-        party.shapes.push_back(ellipse(260 + 35 * i, 120 + 20 * (i % 3), 40, 40,
-                                       QColor::fromHsv(i * 60, 200, 240)));
+        party.shapes.push_back(
+            ellipse(260 + 35 * i, 120 + 20 * (i % 3), 40, 40, QColor::fromHsv(i * 60, 200, 240)));
     out.push_back(party);
     Emoji fw{"fireworks", "1f386", {}, {}};
     fw.shapes.push_back(poly(starPoints(256, 256, 240, 40, 12), QColor(0x9B, 0x4D, 0xE0)));
@@ -554,7 +626,8 @@ std::vector<Emoji> flags() {
         flag("flag-france", "1f1eb_1f1f7", {blue, white, red}, true),
         flag("flag-italy", "1f1ee_1f1f9", {green, white, red}, true),
         flag("flag-netherlands", "1f1f3_1f1f1", {red, white, QColor(0x21, 0x46, 0x8B)}, false),
-        flag("flag-ireland", "1f1ee_1f1ea", {QColor(0x16, 0x9B, 0x62), white, QColor(0xFF, 0x88, 0x3E)}, true),
+        flag("flag-ireland", "1f1ee_1f1ea",
+             {QColor(0x16, 0x9B, 0x62), white, QColor(0xFF, 0x88, 0x3E)}, true),
         flag("flag-belgium", "1f1e7_1f1ea", {black, gold, red}, true),
         flag("flag-romania", "1f1f7_1f1f4", {QColor(0x00, 0x2B, 0x7F), gold, red}, true),
         flag("flag-bulgaria", "1f1e7_1f1ec", {white, green, red}, false),
@@ -590,7 +663,8 @@ bool writePack(const QDir& root, const QString& folder, const QString& name,
         const QString stillPath = dir.filePath("stills/" + e.id + ".png");
         ok = still(e).save(stillPath) && ok;
         if (QFileInfo(stillPath).size() < 2000)
-            std::fprintf(stderr, "still too small to be accepted: %s\n", qPrintable(stillPath)), ok = false;
+            std::fprintf(stderr, "still too small to be accepted: %s\n", qPrintable(stillPath)),
+                ok = false;
         entries.append(QJsonObject{{"id", e.id},
                                    {"codepoint", e.codepoint},
                                    {"file", e.id + ".json"},
@@ -616,8 +690,9 @@ bool writeUnusablePack(const QDir& root) {
         QImage img(w, h, QImage::Format_ARGB32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                img.setPixel(x, y, qRgba(rng.bounded(256), rng.bounded(256), rng.bounded(256),
-                                         rng.bounded(13)));
+                img.setPixel(
+                    x, y,
+                    qRgba(rng.bounded(256), rng.bounded(256), rng.bounded(256), rng.bounded(13)));
         return img;
     };
     {
