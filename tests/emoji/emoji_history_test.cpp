@@ -77,7 +77,7 @@ TEST_F(HistoryTest, StickerRecordsStayPendingUntilCommitted) {
     EXPECT_EQ(restarted.state().value->at(1).size, 80.5);
     EXPECT_EQ(restarted.state().value->at(1).url, "/api/stickers/file/2.png");
     EXPECT_EQ(Prefs::instance().string(StickerHistoryNotifier::kPrefKey).value_or("").toStdString(),
-              "[{\"packId\":\"a\",\"file\":\"1.png\",\"size\":200},"
+              "[{\"packId\":\"a\",\"file\":\"1.png\",\"size\":200.0},"
               "{\"packId\":\"a\",\"file\":\"2.png\",\"size\":80.5}]");
     for (int i = 0; i < 49; ++i) restarted.record(sticker("b", QString("%1.png").arg(i)));
     EXPECT_EQ(restarted.pending().size(), 48);
