@@ -3,6 +3,7 @@
 #include "chat_client_fixture.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
+#include "core/chat/outbox_service.h"
 #include "core/shell/offline_banner.h"
 #include "screens/chat/chat_message_list_model.h"
 
@@ -247,4 +248,50 @@ TEST_F(ChatControllerTest, ListModelFollowsByDiff) {
     EXPECT_EQ(model.data(model.index(0), ChatMessageListModel::TextRole).toString(), "diffed");
     EXPECT_EQ(resets, 0);
     EXPECT_GE(inserted, 1);
+}
+
+TEST_F(ChatControllerTest, AQueuedMessageIsDeliveredOnceAfterARestart) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    server().control("ack-next",
+                     {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Server busy"}}}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "after restart"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    ASSERT_EQ(outbox().size(), 1);
+    chat.reset();
+    client.reset();
+
+    client = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
+    OutboxService& outboxService = client->container.read(outboxServiceProvider);
+    signIn();
+    ASSERT_TRUE(waitFor([&] { return outbox().isEmpty() && !outboxService.busy(); }));
+    EXPECT_EQ(serverCopies("after restart"), 1);
+    // A second flush finds nothing left to send.
+    awaitTask(outboxService.flush());
+    EXPECT_EQ(serverCopies("after restart"), 1);
+    open();
+    ASSERT_TRUE(waitFor([&] { return texts().contains("after restart"); }));
+    EXPECT_EQ(texts().count("after restart"), 1);
+}
+
+TEST_F(ChatControllerTest, ARowThatKeepsFailingIsCountedAndKept) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    server().control(
+        "ack-next",
+        {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Nope"}}}, {"count", 2}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "stubborn"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    OutboxService& outboxService = client->container.read(outboxServiceProvider);
+    auto first = outboxService.flush();
+    auto second = outboxService.flush();  // while the first runs: nothing
+    awaitTask(std::move(second));
+    awaitTask(std::move(first));
+    const QList<OutboxEntry> rows = outbox();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().attempts, 1);
+    EXPECT_EQ(rows.first().lastError, "Nope");
+    EXPECT_EQ(serverCopies("stubborn"), 0);
 }

@@ -5,6 +5,7 @@
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/chat/message_merge.h"
+#include "core/chat/outbox_service.h"
 #include "core/db/local_db.h"
 #include "core/net/api_client.h"
 #include "core/net/socket_service.h"
@@ -59,6 +60,8 @@ ChatController::ChatController(ProviderContainer& container, QString conversatio
     connect(&socket, &SocketService::onConnectedChanged, this, [this](bool connected) {
         if (!connected) return;
         fireAndForget(reloadLatest(), QStringLiteral("Chat reload on connect"));
+        fireAndForget(m_container.read(outboxServiceProvider).flush(),
+                      QStringLiteral("Outbox flush on connect"));
         markRead();
     });
     m_readTimer = container.read(clockProvider).clock().createTimer(this);
