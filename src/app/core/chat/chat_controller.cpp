@@ -1,0 +1,405 @@
+#include "core/chat/chat_controller.h"
+
+#include "core/base/async.h"
+#include "core/base/clock.h"
+#include "core/chat/chat_search.h"
+#include "core/chat/conversations_notifier.h"
+#include "core/chat/message_merge.h"
+#include "core/chat/outbox_service.h"
+#include "core/db/local_db.h"
+#include "core/net/api_client.h"
+#include "core/net/socket_service.h"
+#include "core/session/session.h"
+#include "core/shell/offline_banner.h"
+#include "e2e/e2e_service.h"
+#include "models/iso_time.h"
+
+#include <QLoggingCategory>
+#include <QUrlQuery>
+
+Q_LOGGING_CATEGORY(lcChat, "quillo.chat")
+
+using namespace message_merge;
+
+namespace {
+
+QString messagesPath(const QString& conversationId) {
+    return QStringLiteral("/api/conversations/%1/messages").arg(conversationId);
+}
+
+QList<JsonNode> messageNodes(const JsonNode& answer) {
+    const JsonNode* list = answer.find(u"messages");
+    if (!list || !list->isArray()) throw std::runtime_error("answer without \"messages\"");
+    return list->items();
+}
+
+const JsonNode& requireMessage(const JsonNode& payload) {
+    const JsonNode* message = payload.find(u"message");
+    if (!message || !message->isObject()) throw std::runtime_error("payload without \"message\"");
+    return *message;
+}
+
+}  // namespace
+
+ChatController::ChatController(ProviderContainer& container, QString conversationId)
+    : m_container(container), m_conversationId(std::move(conversationId)) {
+    SocketService& socket = container.read(socketProvider);
+    connect(&socket.onMessageNew(), &SocketEventStream::received, this,
+            [this](const JsonNode& p) { fireAndForget(onMessageEvent(p, true), "message:new"); });
+    const auto changed = [this](const JsonNode& p) {
+        fireAndForget(onMessageEvent(p, false), QStringLiteral("message change"));
+    };
+    connect(&socket.onMessageEdited(), &SocketEventStream::received, this, changed);
+    connect(&socket.onMessageReacted(), &SocketEventStream::received, this, changed);
+    connect(&socket.onMessageDeleted(), &SocketEventStream::received, this,
+            [this](const JsonNode& p) { onDeleted(p); });
+    connect(&socket.onReceiptRead(), &SocketEventStream::received, this,
+            [this](const JsonNode& p) { onReceiptRead(p); });
+    connect(&socket.onReceiptDelivered(), &SocketEventStream::received, this,
+            [this](const JsonNode& p) { onReceiptDelivered(p); });
+    connect(&socket, &SocketService::onConnectedChanged, this, [this](bool connected) {
+        if (!connected) return;
+        fireAndForget(reloadLatest(), QStringLiteral("Chat reload on connect"));
+        fireAndForget(m_container.read(outboxServiceProvider).flush(),
+                      QStringLiteral("Outbox flush on connect"));
+        markRead();
+    });
+    m_readTimer = container.read(clockProvider).clock().createTimer(this);
+    m_readTimer->setSingleShot(true);
+    connect(m_readTimer.get(), &AppTimer::timeout, this,
+            [this] { fireAndForget(sendReadReceipt(), QStringLiteral("Read receipt")); });
+    QMetaObject::invokeMethod(
+        this, [this] { fireAndForget(startUp(), QStringLiteral("Chat start-up")); },
+        Qt::QueuedConnection);
+}
+
+ChatController::~ChatController() {
+    *m_alive = false;
+}
+
+QString ChatController::myUserId() const {
+    const auto& me = m_container.read(sessionProvider).state().me;
+    return me ? me->id : QString();
+}
+
+std::optional<Message> ChatController::find(const QString& id) const {
+    for (const Message& m : state().messages)
+        if (m.id == id) return m;
+    return std::nullopt;
+}
+
+void ChatController::setMessages(QList<Message> messages) {
+    setState(state().copyWith(std::move(messages)));
+}
+
+void ChatController::upsert(const Message& message) {
+    setMessages(message_merge::upsert(state().messages, message, myUserId()));
+}
+
+QCoro::Task<void> ChatController::startUp() {
+    auto alive = m_alive;
+    auto started = m_started;
+    auto cache = loadFromCache();
+    co_await std::move(cache);
+    if (!*alive) co_return;
+    auto reload = reloadLatest();
+    co_await std::move(reload);
+    if (!*alive) co_return;
+    *started = true;
+    markRead();
+}
+
+QList<Message> ChatController::filterVisible(QList<Message> list) const {
+    const auto conversation =
+        m_container.read(conversationsProvider).conversationById(m_conversationId);
+    if (!conversation || !conversation->clearedAt) return list;
+    const QDateTime cutoff = *conversation->clearedAt;
+    list.removeIf([&](const Message& m) { return m.createdAt <= cutoff; });
+    return list;
+}
+
+QCoro::Task<Message> ChatController::resolveE2eMessage(Message message,
+                                                       std::optional<QString> fallback) {
+    if (message.encrypted) {
+        E2eService& e2e = m_container.read(e2eServiceProvider);
+        fireAndForget(e2e.ensureMyKeysFresh(), QStringLiteral("E2e keys"));
+        auto opening = e2e.decryptIncoming(message, m_conversationId);
+        message = co_await std::move(opening);
+        if (message.text.value_or(QString()).isEmpty() && fallback && !fallback->isEmpty())
+            message.text = fallback;
+    }
+    co_return enrichReplyPreview(message, state().messages);
+}
+
+QCoro::Task<QList<Message>> ChatController::resolveE2eMessages(QList<Message> list) {
+    QList<Message> opened;
+    opened.reserve(list.size());
+    for (Message& m : list) {
+        auto one = resolveE2eMessage(std::move(m));
+        opened.append(co_await std::move(one));
+    }
+    for (Message& m : opened) m = enrichReplyPreview(m, opened);
+    co_return opened;
+}
+
+// A stored row that no longer reads as a message is dropped, so one bad row
+// cannot keep the conversation from loading.
+QCoro::Task<QList<Message>> ChatController::parseAndOpen(QList<JsonNode> maps) {
+    QList<Message> parsed;
+    parsed.reserve(maps.size());
+    for (const JsonNode& map : maps) {
+        try {
+            parsed.append(Message::fromJson(map));
+        } catch (const std::exception& e) {
+            qCWarning(lcChat).noquote() << "skipping unreadable message:" << e.what();
+            const JsonNode* id = map.find(u"id");
+            if (id && id->isString())
+                fireAndForget(
+                    [](LocalDb* db, QString bad) -> QCoro::Task<void> {
+                        auto t = db->deleteMessage(bad);
+                        co_await std::move(t);
+                    }(&m_container.read(localDbProvider), id->toString()),
+                    QStringLiteral("Drop unreadable message"));
+        }
+    }
+    auto opening = resolveE2eMessages(std::move(parsed));
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<void> ChatController::loadFromCache() {
+    auto alive = m_alive;
+    auto reading = m_container.read(localDbProvider).loadMessageNodes(m_conversationId, kPageSize);
+    QList<JsonNode> maps = co_await std::move(reading);
+    if (!*alive || maps.isEmpty()) co_return;
+    auto opening = parseAndOpen(std::move(maps));
+    QList<Message> list = filterVisible(co_await std::move(opening));
+    if (!*alive || list.isEmpty()) co_return;
+    if (state().messages.isEmpty()) setState(state().copyWith(list, false));
+}
+
+QCoro::Task<void> ChatController::refreshLatest() {
+    auto t = reloadLatest();
+    co_await std::move(t);
+}
+
+QCoro::Task<void> ChatController::reloadLatest() {
+    auto alive = m_alive;
+    try {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
+        auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
+        const ApiResponse response = co_await std::move(getting);
+        if (!*alive) co_return;
+        QList<JsonNode> maps = messageNodes(response.json());
+        auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
+        co_await std::move(storing);
+        if (!*alive) co_return;
+        auto opening = parseAndOpen(std::move(maps));
+        const QList<Message> fresh = filterVisible(co_await std::move(opening));
+        if (!*alive) co_return;
+        QSet<QString> freshIds;
+        for (const Message& m : fresh) freshIds.insert(m.id);
+        QList<Message> next = fresh;
+        // Pending and failed messages stay visible: they can still be retried
+        // or deleted, and their outbox rows still deliver them.
+        for (const Message& m : state().messages)
+            if (!freshIds.contains(m.id)) next.append(m);
+        next = filterVisible(std::move(next));
+        sortNewestFirst(next);
+        setState(state().copyWith(next, false, std::nullopt, fresh.size() >= kPageSize));
+    } catch (const std::exception& e) {
+        qCInfo(lcChat).noquote() << "reload of" << m_conversationId << "failed:" << e.what();
+        if (*alive) setState(state().copyWith(std::nullopt, false));
+    }
+}
+
+QCoro::Task<void> ChatController::loadMore() {
+    if (!state().hasMore || state().messages.isEmpty() || state().loadingMore) co_return;
+    auto alive = m_alive;
+    setState(state().copyWith(std::nullopt, std::nullopt, true));
+    const QDateTime cursor = state().messages.last().createdAt;
+    QList<Message> older;
+    int pageSize = 0;
+    bool fromServer = false;
+    try {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
+        query.addQueryItem(QStringLiteral("before"), isoDateTimeText(cursor));
+        auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
+        const ApiResponse response = co_await std::move(getting);
+        QList<JsonNode> maps = messageNodes(response.json());
+        auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
+        co_await std::move(storing);
+        pageSize = int(maps.size());
+        auto opening = parseAndOpen(std::move(maps));
+        older = filterVisible(co_await std::move(opening));
+        fromServer = true;
+    } catch (const std::exception& e) {
+        qCInfo(lcChat).noquote() << "older page from the server failed:" << e.what();
+    }
+    if (!*alive) co_return;
+    if (!fromServer) {
+        auto reading =
+            m_container.read(localDbProvider)
+                .loadMessageNodes(m_conversationId, kPageSize, cursor.toMSecsSinceEpoch());
+        QList<JsonNode> maps = co_await std::move(reading);
+        if (!*alive) co_return;
+        pageSize = int(maps.size());
+        auto opening = parseAndOpen(std::move(maps));
+        older = filterVisible(co_await std::move(opening));
+        if (!*alive) co_return;
+        if (older.isEmpty()) {
+            setState(state().copyWith(std::nullopt, std::nullopt, false, false));
+            co_return;
+        }
+    }
+    QSet<QString> have;
+    for (const Message& m : state().messages) have.insert(m.id);
+    QList<Message> next = state().messages;
+    for (const Message& m : older)
+        if (!have.contains(m.id)) next.append(m);
+    setState(state().copyWith(next, std::nullopt, false, pageSize >= kPageSize));
+}
+
+void ChatController::clearLocal() {
+    setState(ChatState{{}, false, false, false});
+}
+
+QCoro::Task<void> ChatController::onMessageEvent(JsonNode payload, bool isNew) {
+    auto alive = m_alive;
+    const JsonNode map = requireMessage(payload);
+    Message message = Message::fromJson(map);
+    if (message.conversationId != m_conversationId) co_return;
+    auto opening = resolveE2eMessage(std::move(message));
+    Message opened = co_await std::move(opening);
+    if (!*alive) co_return;
+    fireAndForget(
+        [](LocalDb* db, JsonNode m) -> QCoro::Task<void> {
+            auto t = db->upsertMessageNodes({m});
+            co_await std::move(t);
+        }(&m_container.read(localDbProvider), map),
+        QStringLiteral("Store message"));
+    upsert(opened);
+    if (isNew) markRead();
+}
+
+QCoro::Task<void> ChatController::ingestServerMessage(QJsonObject map) {
+    if (map.value("conversationId").toString() != m_conversationId) co_return;
+    auto t = onMessageEvent(
+        JsonNode::object({{QStringLiteral("message"), JsonNode::fromQJson(map)}}), false);
+    co_await std::move(t);
+}
+
+void ChatController::onDeleted(const JsonNode& payload) {
+    const JsonNode* conversationId = payload.find(u"conversationId");
+    if (!conversationId || !conversationId->isString() ||
+        conversationId->toString() != m_conversationId)
+        return;
+    const JsonNode* messageId = payload.find(u"messageId");
+    if (!messageId || !messageId->isString()) {
+        qCWarning(lcChat) << "message:deleted without a messageId";
+        return;
+    }
+    const auto message = find(messageId->toString());
+    if (!message) return;
+    const QString me = myUserId();
+    if (!me.isEmpty() && removeInsteadOfTombstone(*message, me)) {
+        removeMessageLocally(message->id);
+        return;
+    }
+    QList<Message> next = state().messages;
+    for (Message& m : next)
+        if (m.id == message->id) m = tombstoneOf(m);
+    setMessages(std::move(next));
+    const QJsonObject row{{"id", message->id},
+                          {"conversationId", message->conversationId},
+                          {"senderId", message->senderId},
+                          {"type", "text"},
+                          {"deleted", true},
+                          {"createdAt", isoDateTimeText(message->createdAt)}};
+    fireAndForget(
+        [](LocalDb* db, QJsonObject r) -> QCoro::Task<void> {
+            auto t = db->upsertMessages({r});
+            co_await std::move(t);
+        }(&m_container.read(localDbProvider), row),
+        QStringLiteral("Store tombstone"));
+}
+
+static QDateTime receiptTime(const JsonNode& payload) {
+    const JsonNode* at = payload.find(u"at");
+    if (at && at->isString()) {
+        const QDateTime parsed = QDateTime::fromString(at->toString(), Qt::ISODateWithMs);
+        if (parsed.isValid()) return parsed;
+    }
+    return QDateTime::currentDateTime();
+}
+
+void ChatController::onReceiptRead(const JsonNode& payload) {
+    const JsonNode* conversationId = payload.find(u"conversationId");
+    if (!conversationId || !conversationId->isString() ||
+        conversationId->toString() != m_conversationId)
+        return;
+    const JsonNode* userId = payload.find(u"userId");
+    if (!userId || !userId->isString()) return;
+    const QString me = myUserId();
+    if (me.isEmpty()) return;
+    std::optional<QDateTime> bound;
+    const JsonNode* until = payload.find(u"untilMessageId");
+    if (until && until->isString())
+        if (auto m = find(until->toString())) bound = m->createdAt;
+    setMessages(
+        withReadReceipts(state().messages, me, userId->toString(), receiptTime(payload), bound));
+}
+
+void ChatController::onReceiptDelivered(const JsonNode& payload) {
+    const JsonNode* userId = payload.find(u"userId");
+    if (!userId || !userId->isString()) return;
+    const QString me = myUserId();
+    if (me.isEmpty() || userId->toString() == me) return;
+    // The event names no conversation: it counts only where the recipient
+    // is a member.
+    const auto conversation =
+        m_container.read(conversationsProvider).conversationById(m_conversationId);
+    if (!conversation || !conversation->members.contains(userId->toString())) return;
+    setMessages(
+        withDeliveryReceipts(state().messages, me, userId->toString(), receiptTime(payload)));
+}
+
+void ChatController::removeMessage(const QString& id) {
+    QList<Message> next = state().messages;
+    next.removeIf([&](const Message& m) { return m.id == id; });
+    setMessages(std::move(next));
+}
+
+void ChatController::removeMessageLocally(const QString& id) {
+    removeMessage(id);
+    fireAndForget(
+        [](LocalDb* db, QString doomed) -> QCoro::Task<void> {
+            auto t = db->deleteMessage(doomed);
+            co_await std::move(t);
+        }(&m_container.read(localDbProvider), id),
+        QStringLiteral("Delete message"));
+}
+
+void ChatController::markRead() {
+    const bool focused = m_container.read(windowFocusedProvider).state();
+    if (!ChatVisibility::isConversationForeground(m_conversationId, focused)) return;
+    m_readTimer->start(kReadReceiptDelayMs);
+}
+
+QCoro::Task<void> ChatController::sendReadReceipt() {
+    try {
+        auto emitting = m_container.read(socketProvider)
+                            .emitWithAck(QStringLiteral("receipt:read"),
+                                         QJsonObject{{"conversationId", m_conversationId}});
+        co_await std::move(emitting);
+        auto refreshing = m_container.read(conversationsProvider).refreshList();
+        co_await std::move(refreshing);
+    } catch (const std::exception& e) {
+        qCInfo(lcChat).noquote() << "read receipt not sent:" << e.what();
+    }
+}
+
+const Family<ChatController, QString> chatProvider{[](ProviderContainer& c, const QString& id) {
+    return std::make_unique<ChatController>(c, id);
+}};

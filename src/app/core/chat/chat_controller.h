@@ -1,0 +1,115 @@
+#pragma once
+// The messages of one conversation, newest first: shown from the local cache,
+// replaced by the server's newest page, extended by older pages and kept live
+// from the socket. Sending shows an optimistic "temp_" message at once and
+// delivers it in the background (socket with acknowledgement, HTTP when the
+// socket is down, a reload after a lost acknowledgement); what fails stays
+// in the list as failed and waits in the outbox.
+#include "core/base/providers.h"
+#include "models/conversation.h"
+#include "models/json/json_node.h"
+#include "models/message.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppTimer;
+
+struct ChatState {
+    QList<Message> messages = {};
+    bool loading = true;
+    bool loadingMore = false;
+    bool hasMore = true;
+
+    ChatState copyWith(std::optional<QList<Message>> newMessages = std::nullopt,
+                       std::optional<bool> newLoading = std::nullopt,
+                       std::optional<bool> newLoadingMore = std::nullopt,
+                       std::optional<bool> newHasMore = std::nullopt) const {
+        return {newMessages ? *newMessages : messages, newLoading.value_or(loading),
+                newLoadingMore.value_or(loadingMore), newHasMore.value_or(hasMore)};
+    }
+    bool operator==(const ChatState&) const = default;
+};
+
+class ChatController : public StateNotifier<ChatState> {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 50;
+    static constexpr int kReadReceiptDelayMs = 600;
+
+    ChatController(ProviderContainer& container, QString conversationId);
+    ~ChatController() override;
+
+    const QString& conversationId() const { return m_conversationId; }
+
+    // Whether the cache read and the first reload have ended.
+    bool started() const { return *m_started; }
+    QCoro::Task<void> loadMore();
+    QCoro::Task<void> refreshLatest();
+    QCoro::Task<void> ingestServerMessage(QJsonObject map);
+    void clearLocal();
+
+    // False without a signed-in user; true once the optimistic message shows.
+    // Throws RecordParseError for a payload whose objects are unreadable.
+    QCoro::Task<bool> send(QJsonObject payload);
+    QCoro::Task<void> sendQueued(QString id, QJsonObject payload);
+    QCoro::Task<void> retrySend(QString messageId);
+
+    QCoro::Task<void> edit(QString messageId, QString text);
+    QCoro::Task<void> deleteMessage(QString messageId);
+    QCoro::Task<void> react(QString messageId, QString emoji);
+    void markRead();
+    QCoro::Task<QString> translate(QString messageId, QString targetLocale);
+    QCoro::Task<QString> transcribe(QString messageId);
+
+private:
+    QCoro::Task<void> startUp();
+    QCoro::Task<void> loadFromCache();
+    QCoro::Task<void> reloadLatest();
+    QCoro::Task<QList<Message>> parseAndOpen(QList<JsonNode> maps);
+    QCoro::Task<Message> resolveE2eMessage(Message message,
+                                           std::optional<QString> fallbackPlaintext = {});
+    QCoro::Task<QList<Message>> resolveE2eMessages(QList<Message> list);
+    QList<Message> filterVisible(QList<Message> list) const;
+
+    QCoro::Task<void> onMessageEvent(JsonNode payload, bool isNew);
+    void onDeleted(const JsonNode& payload);
+    void onReceiptRead(const JsonNode& payload);
+    void onReceiptDelivered(const JsonNode& payload);
+
+    QCoro::Task<void> finishSend(QString tempId, QJsonObject payload, QDateTime startedAt);
+    QCoro::Task<QJsonObject> deliverPayload(QString tempId, QJsonObject payload,
+                                            QDateTime startedAt);
+    QCoro::Task<std::optional<Conversation>> conversationForSend();
+    void finalizeWithServerMessage(const QString& tempId, Message server);
+    std::optional<Message> findDeliveredDuplicate(const QJsonObject& payload,
+                                                  const std::optional<QDateTime>& notBefore) const;
+    void removeMessage(const QString& id);
+    void removeMessageLocally(const QString& id);
+    void upsert(const Message& message);
+    void setMessages(QList<Message> messages);
+    QString myUserId() const;
+    std::optional<Message> find(const QString& id) const;
+    QCoro::Task<void> sendReadReceipt();
+
+    ProviderContainer& m_container;
+    QString m_conversationId;
+    std::unique_ptr<AppTimer> m_readTimer;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_started = std::make_shared<bool>(false);
+};
+
+extern const Family<ChatController, QString> chatProvider;
+
+// Thrown by a delivery into an encrypted conversation when its flag or its
+// partner cannot be learnt: the message stays queued rather than go in clear.
+class ChatEncryptionUnknownError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

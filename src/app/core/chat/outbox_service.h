@@ -1,0 +1,33 @@
+#pragma once
+// Resends the messages whose delivery failed, oldest first, each through the
+// chat controller of its conversation. Runs at every socket connect and when
+// asked; one walk of the rows at a time.
+#include "core/base/providers.h"
+#include "core/chat/chat_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+
+class OutboxService : public QObject {
+    Q_OBJECT
+public:
+    explicit OutboxService(ProviderContainer& container);
+    ~OutboxService() override;
+
+    // Returns at once while another flush runs.
+    QCoro::Task<void> flush();
+    bool busy() const { return m_busy; }
+
+signals:
+    // After every flush that changed or tried rows.
+    void outboxChanged();
+
+private:
+    ProviderContainer& m_container;
+    bool m_busy = false;
+    // Controllers made for queued rows stay for the container's life.
+    QHash<QString, FamilyRef<ChatController>> m_controllers;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+extern const Provider<OutboxService> outboxServiceProvider;

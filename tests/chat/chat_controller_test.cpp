@@ -1,0 +1,297 @@
+#include "core/chat/chat_controller.h"
+
+#include "chat_client_fixture.h"
+#include "core/chat/chat_search.h"
+#include "core/chat/conversations_notifier.h"
+#include "core/chat/outbox_service.h"
+#include "core/shell/offline_banner.h"
+#include "screens/chat/chat_message_list_model.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractItemModelTester>
+
+namespace {
+
+class ChatControllerTest : public DevServerTest {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<ChatClient> client;
+    FamilyRef<ChatController> chat;
+
+    void SetUp() override {
+        DevServerTest::SetUp();
+        client = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
+    }
+    void TearDown() override {
+        chat.reset();
+        client.reset();
+        ChatVisibility::foregroundConversationId.reset();
+    }
+
+    void signIn() {
+        ASSERT_TRUE(client->signIn(demo::kAdminEmail));
+        auto& conversations = client->container.read(conversationsProvider);
+        ASSERT_TRUE(waitFor([&] {
+            return conversations.conversationById(demo::kDirectConversationId).has_value();
+        }));
+    }
+    ChatController& open(const QString& id = demo::kDirectConversationId) {
+        chat = client->container.acquire(chatProvider, id);
+        return *chat;
+    }
+    const QList<Message>& messages() { return chat->state().messages; }
+    QStringList texts() {
+        QStringList out;
+        for (const Message& m : messages()) out << m.text.value_or(QString());
+        return out;
+    }
+    // The server's copies of a text in the direct conversation, counted as
+    // Bence sees them.
+    QJsonArray serverMessages() {
+        const QString token =
+            server().signIn(demo::kBenceEmail).object().value("accessToken").toString();
+        return server()
+            .request("GET",
+                     QString("/api/conversations/%1/messages?limit=100")
+                         .arg(demo::kDirectConversationId),
+                     QJsonValue(QJsonValue::Null), token)
+            .object()
+            .value("messages")
+            .toArray();
+    }
+    int serverCopies(const QString& text) {
+        const QString token =
+            server().signIn(demo::kBenceEmail).object().value("accessToken").toString();
+        const auto answer = server().request(
+            "GET",
+            QString("/api/conversations/%1/messages?limit=100").arg(demo::kDirectConversationId),
+            QJsonValue(QJsonValue::Null), token);
+        int n = 0;
+        for (const auto& m : answer.object().value("messages").toArray())
+            if (m.toObject().value("text").toString() == text) ++n;
+        return n;
+    }
+    QList<OutboxEntry> outbox() { return awaitTask(client->db().loadOutbox()); }
+};
+
+QJsonObject cachedMap(const QString& id, const QString& text, const QString& createdAt) {
+    return {{"id", id},
+            {"conversationId", demo::kDirectConversationId},
+            {"senderId", demo::kAdminId},
+            {"type", "text"},
+            {"text", text},
+            {"createdAt", createdAt}};
+}
+
+}  // namespace
+
+TEST_F(ChatControllerTest, CacheFirstSkippingAnUnreadableRowThenTheServersPage) {
+    signIn();
+    QJsonObject broken = cachedMap("bad", "broken", "2020-01-01T00:00:02Z");
+    broken.insert("type", 42);  // no longer a message
+    ASSERT_TRUE(awaitTask(client->db().upsertMessages(
+        {cachedMap("cached", "from the cache", "2020-01-01T00:00:01Z"), broken})));
+    server().control(
+        "delay-next",
+        {{"path", QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId)},
+         {"ms", 1500}});
+    open();
+    ASSERT_TRUE(waitFor([&] { return !chat->state().loading; }));
+    EXPECT_EQ(texts(), QStringList{"from the cache"});
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    // The server's page, and the cached one it does not hold kept as older.
+    EXPECT_EQ(messages().size(), serverMessages().size() + 1);
+    EXPECT_EQ(messages().last().id, "cached");
+    EXPECT_FALSE(chat->state().hasMore);
+    EXPECT_FALSE(awaitTask(client->db().hasMessageId("bad")));
+}
+
+TEST_F(ChatControllerTest, SendBySocketShowsAtOnceAndThenTheServerCopyOnce) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "hello there"}})));
+    ASSERT_TRUE(messages().first().hasTemporaryId());
+    EXPECT_TRUE(messages().first().pending);
+    ASSERT_TRUE(waitFor([&] { return !messages().first().hasTemporaryId(); }));
+    EXPECT_EQ(texts().count("hello there"), 1);
+    EXPECT_FALSE(messages().first().pending);
+    EXPECT_EQ(serverCopies("hello there"), 1);
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(ChatControllerTest, SocketDownSendsByHttp) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    client->socket().disconnect();
+    ASSERT_TRUE(waitFor([&] { return !client->socket().isConnected(); }));
+    server().control("clear-requests");
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "by post"}})));
+    ASSERT_TRUE(waitFor([&] { return !messages().first().hasTemporaryId(); }));
+    EXPECT_EQ(
+        requestCount(server(), "POST",
+                     QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId)),
+        1);
+    EXPECT_EQ(serverCopies("by post"), 1);
+}
+
+TEST_F(ChatControllerTest, WithheldAckReloadsAndShowsTheServerCopyOnce) {
+    signIn();
+    client->socket().setLimits({std::chrono::milliseconds(20000), std::chrono::milliseconds(800)});
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    server().control("withhold-ack", {{"event", "message:send"}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "lost ack"}})));
+    ASSERT_TRUE(waitFor([&] {
+        return !messages().isEmpty() && !messages().first().pending &&
+               messages().first().text == "lost ack";
+    }));
+    EXPECT_EQ(texts().count("lost ack"), 1);
+    EXPECT_EQ(serverCopies("lost ack"), 1);
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(ChatControllerTest, AFailedSendBesideAnOlderSameTextIsQueuedNotTakenAsDelivered) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "ok"}})));
+    ASSERT_TRUE(waitFor([&] { return !messages().first().hasTemporaryId(); }));
+    QTest::qWait(5);
+    // The server refuses the next send and its HTTP road is down too.
+    server().control("ack-next",
+                     {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Nope"}}}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "ok"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    EXPECT_EQ(texts().count("ok"), 2);
+    const QList<OutboxEntry> rows = outbox();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().payload.value("text").toString(), "ok");
+    EXPECT_EQ(rows.first().payload.value("conversationId").toString(), demo::kDirectConversationId);
+    EXPECT_EQ(rows.first().lastError, "Nope");
+
+    // A reload keeps the failed message, so it can still be retried.
+    awaitTask(chat->refreshLatest());
+    ASSERT_TRUE(messages().first().failed);
+    const QString failedId = messages().first().id;
+    awaitTask(chat->retrySend(failedId));
+    EXPECT_FALSE(messages().first().hasTemporaryId());
+    EXPECT_EQ(serverCopies("ok"), 2);
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(ChatControllerTest, DeletingAFailedMessageDropsItsOutboxRow) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    server().control("ack-next",
+                     {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Nope"}}}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "never mind"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    ASSERT_EQ(outbox().size(), 1);
+    server().control("clear-requests");
+    awaitTask(chat->deleteMessage(messages().first().id));
+    EXPECT_FALSE(texts().contains("never mind"));
+    EXPECT_TRUE(outbox().isEmpty());
+}
+
+TEST_F(ChatControllerTest, ReadReceiptGoesOnce600msAfterTheLastTriggerOnlyWhenFocused) {
+    signIn();
+    ChatVisibility::foregroundConversationId = QString(demo::kDirectConversationId);
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    client->clock.advance(1000);  // lets the start-up receipt go
+    QTest::qWait(300);
+    const auto receipts = [&] {
+        int n = 0;
+        for (const auto& e : server().control("socket-events").value("events").toArray())
+            if (e.toObject().value("event").toString() == "receipt:read") ++n;
+        return n;
+    };
+    server().control("clear-socket-events");
+    for (int i = 0; i < 3; ++i) {
+        chat->markRead();
+        client->clock.advance(200);
+    }
+    client->clock.advance(399);
+    QTest::qWait(300);
+    EXPECT_EQ(receipts(), 0);
+    client->clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return receipts() == 1; }));
+    client->clock.advance(5000);
+    QTest::qWait(300);
+    EXPECT_EQ(receipts(), 1);
+
+    client->container.read(windowFocusedProvider).set(false);
+    chat->markRead();
+    client->clock.advance(5000);
+    QTest::qWait(300);
+    EXPECT_EQ(receipts(), 1);
+}
+
+TEST_F(ChatControllerTest, ListModelFollowsByDiff) {
+    signIn();
+    open();
+    ChatMessageListModel model(client->container, demo::kDirectConversationId);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    const int before = int(serverMessages().size());
+    ASSERT_EQ(model.rowCount(), before);
+    int resets = 0;
+    int inserted = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "diffed"}})));
+    ASSERT_TRUE(waitFor([&] { return !messages().first().hasTemporaryId(); }));
+    EXPECT_EQ(model.rowCount(), before + 1);
+    EXPECT_EQ(model.data(model.index(0), ChatMessageListModel::TextRole).toString(), "diffed");
+    EXPECT_EQ(resets, 0);
+    EXPECT_GE(inserted, 1);
+}
+
+TEST_F(ChatControllerTest, AQueuedMessageIsDeliveredOnceAfterARestart) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    server().control("ack-next",
+                     {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Server busy"}}}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "after restart"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    ASSERT_EQ(outbox().size(), 1);
+    chat.reset();
+    client.reset();
+
+    client = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
+    OutboxService& outboxService = client->container.read(outboxServiceProvider);
+    signIn();
+    ASSERT_TRUE(waitFor([&] { return outbox().isEmpty() && !outboxService.busy(); }));
+    EXPECT_EQ(serverCopies("after restart"), 1);
+    // A second flush finds nothing left to send.
+    awaitTask(outboxService.flush());
+    EXPECT_EQ(serverCopies("after restart"), 1);
+    open();
+    ASSERT_TRUE(waitFor([&] { return texts().contains("after restart"); }));
+    EXPECT_EQ(texts().count("after restart"), 1);
+}
+
+TEST_F(ChatControllerTest, ARowThatKeepsFailingIsCountedAndKept) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    server().control(
+        "ack-next",
+        {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Nope"}}}, {"count", 2}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "stubborn"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    OutboxService& outboxService = client->container.read(outboxServiceProvider);
+    auto first = outboxService.flush();
+    auto second = outboxService.flush();  // while the first runs: nothing
+    awaitTask(std::move(second));
+    awaitTask(std::move(first));
+    const QList<OutboxEntry> rows = outbox();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().attempts, 1);
+    EXPECT_EQ(rows.first().lastError, "Nope");
+    EXPECT_EQ(serverCopies("stubborn"), 0);
+}
