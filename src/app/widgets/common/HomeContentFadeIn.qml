@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // Fades a home card's content in once, when this instance first shows.
@@ -15,8 +17,6 @@ Item {
         id: holder
         objectName: "fadeInHolder"
         anchors.fill: parent
-        opacity: 0
-
         NumberAnimation on opacity {
             id: fade
             from: 0

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Quillo
 
@@ -18,9 +20,10 @@ Item {
         model: [[-0.6, 0], [0.6, 0], [0, -0.6], [0, 0.6], [-0.6, -0.6], [0.6, -0.6], [-0.6, 0.6],
             [0.6, 0.6]]
         AppIcon {
+            id: copy
             required property var modelData
-            x: modelData[0]
-            y: modelData[1]
+            x: copy.modelData[0]
+            y: copy.modelData[1]
             name: root.icon
             size: root.size
             color: root.strokeColor
