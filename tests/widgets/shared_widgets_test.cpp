@@ -110,3 +110,23 @@ Item {
     EXPECT_DOUBLE_EQ(holder->opacity(), 1.0);
     EXPECT_EQ(textOf("fadeText"), "second");
 }
+
+TEST_F(ViewTest, SplashAnimatesInOnceAndKeepsItsLoaderAboveTheBottom) {
+    view->resize(800, 600);
+    showText(R"(import QtQuick
+import Quillo
+SplashScreen { objectName: "splash"; label: "QL"; iconAsset: "assets/icon/cat2.png" })");
+    QQuickItem* splash = item("splash");
+    EXPECT_TRUE(splash->property("introRunning").toBool());
+    EXPECT_LT(splash->property("fade").toReal(), 1.0);
+    settle(900);
+    grab("splash_screen_1.png");
+    EXPECT_FALSE(splash->property("introRunning").toBool());
+    EXPECT_DOUBLE_EQ(splash->property("fade").toReal(), 1.0);
+    EXPECT_DOUBLE_EQ(splash->property("introScale").toReal(), 1.0);
+    EXPECT_EQ(textOf("splashLabel"), "QL");
+    QQuickItem* loader = item("splashLoader");
+    EXPECT_DOUBLE_EQ(loader->property("size").toReal(), 30);
+    EXPECT_EQ(loader->property("form").toInt(), 0);  // small, not the large form
+    EXPECT_DOUBLE_EQ(loader->y() + loader->height(), 600 - 56);
+}
