@@ -90,32 +90,32 @@ TEST(LinuxHost, HostedRootViewIsDrawn) {
     EXPECT_FALSE(image.isNull());
 }
 
-TEST(Splash, MarkAndNameOnTheDarkBackground) {
+TEST(Splash, IconAndNameOnTheLightBackground) {
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(640, 480);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/widgets/common/Splash.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Quillo/widgets/shell/SplashScreen.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready);
     view.show();
-    QTest::qWait(100);
+    QTest::qWait(900);  // after the intro
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(isDark(image.pixel(2, 2)));
-    EXPECT_TRUE(isDark(image.pixel(image.width() - 3, image.height() - 3)));
+    EXPECT_FALSE(isDark(image.pixel(2, 2)));
+    EXPECT_FALSE(isDark(image.pixel(image.width() - 3, image.height() - 3)));
 
-    // The mark (teal to violet) and the white name sit around the middle.
+    // The identity icon (blue to violet) and the dark name sit around the middle.
     int accent = 0;
-    int light = 0;
+    int dark = 0;
     for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
         for (int x = image.width() / 3; x < image.width() * 2 / 3; ++x) {
             const QRgb p = image.pixel(x, y);
             if (qBlue(p) > 150 && qRed(p) < 140) ++accent;
-            if (qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) > 220) ++light;
+            if (qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 110) ++dark;
         }
     }
     EXPECT_GT(accent, 500);
-    EXPECT_GT(light, 200);
+    EXPECT_GT(dark, 50);
 }
 
 TEST(LinuxHost, ScreenSecurityRequestIsRecordedAndReportedUnprotected) {

@@ -212,7 +212,7 @@ Rectangle {
     AppIdentityIcon { x: 200; y: 40; size: 96; iconAsset: "assets/icon/app_icon.png" }
     AppIdentityIcon { x: 320; y: 40; size: 96; iconAsset: "assets/icon/cat2.png" }
     AppSpeechBubbleIcon { x: 440; y: 40; size: 96; color: Theme.primary }
-    AppLoader { x: 560; y: 40; size: 36; large: true }
+    AppLoader { x: 560; y: 40; size: 36; spectacular: true }
     AppLoader { x: 620; y: 40; size: 20 }
     AppLoader { x: 660; y: 40; size: 36; progress: 0.4 }
     MobileGlassFab { x: 720; y: 40; iconName: "home"; stroked: true; borderWidth: 1.5; borderColor: "#DDD" }

@@ -16,7 +16,7 @@ Item {
         DesktopChrome {
             anchors.fill: parent
 
-            Splash {
+            SplashScreen {
                 objectName: "splash"
                 anchors.fill: parent
                 visible: !App.initialized

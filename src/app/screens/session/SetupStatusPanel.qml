@@ -14,7 +14,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         visible: root.checking
         size: 36
-        large: true
+        spectacular: true
     }
     AppIcon {
         objectName: "unreachableIcon"

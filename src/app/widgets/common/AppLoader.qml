@@ -1,94 +1,76 @@
 import QtQuick
 import Quillo
 
-// The app's loading indicator: orbiting dots when small, the brand bubble
-// with orbiting dots when large, a ring when a progress is given.
+// The app's loading indicator: orbiting dots when small, pastel rings around
+// the brand emblem when large or `spectacular`, a ring when a progress is
+// given. Animates only while it is visible.
 Item {
     id: root
-    property real size: 36
-    property color color: Theme.primary
-    // 0..1 for a determinate ring; below 0 for none.
-    property real progress: -1
-    property bool large: false
 
-    readonly property bool determinate: progress >= 0
-    readonly property bool showBubble: !determinate && (large || size >= 40)
+    property real size: 24
+    // undefined: the form's own colours.
+    property var color: undefined
+    // undefined: no progress known; a number draws the determinate ring.
+    property var progress: undefined
+    property bool spectacular: false
+
+    readonly property int form: painter.form
+    readonly property bool whiteForm: painter.whiteForm
+    readonly property bool animating: clock.running
 
     implicitWidth: size
     implicitHeight: size
 
-    AppSpeechBubbleIcon {
+    AppLoaderItem {
+        id: painter
+        objectName: "loaderPainter"
         anchors.centerIn: parent
-        size: root.size * 0.55
+        width: root.size
+        height: root.size
+        size: root.size
         color: root.color
-        visible: root.showBubble
-        SequentialAnimation on opacity {
-            running: root.showBubble && root.visible
-            loops: Animation.Infinite
-            NumberAnimation { from: 1; to: 0.45; duration: 650; easing.type: Easing.InOutSine }
-            NumberAnimation { from: 0.45; to: 1; duration: 650; easing.type: Easing.InOutSine }
-        }
-    }
+        progress: typeof root.progress === "number" ? root.progress : NaN
+        spectacular: root.spectacular
 
-    Item {
-        id: orbit
-        anchors.fill: parent
-        visible: !root.determinate
-        RotationAnimator on rotation {
-            running: orbit.visible && root.visible
+        NumberAnimation on t {
+            id: clock
             from: 0
-            to: 360
-            duration: 1100
+            to: 1
+            duration: 1400
             loops: Animation.Infinite
-        }
-        Repeater {
-            // Three dots on a circle, fading along the orbit.
-            model: {
-                const dot = root.size * (root.showBubble ? 0.13 : 0.22);
-                const r = root.size / 2 - dot / 2;
-                let dots = [];
-                for (let i = 0; i < 3; ++i) {
-                    const a = i * 2 * Math.PI / 3;
-                    dots.push({ x: root.size / 2 + Math.cos(a) * r - dot / 2,
-                                y: root.size / 2 + Math.sin(a) * r - dot / 2,
-                                size: dot, opacity: 1 - i * 0.25, color: root.color });
-                }
-                return dots;
-            }
-            Rectangle {
-                required property var modelData
-                x: modelData.x
-                y: modelData.y
-                width: modelData.size
-                height: modelData.size
-                radius: modelData.size / 2
-                color: modelData.color
-                opacity: modelData.opacity
-            }
+            running: root.visible && painter.form !== AppLoaderItem.DeterminateRing
         }
     }
 
-    Canvas {
-        id: ring
-        anchors.fill: parent
-        visible: root.determinate
-        property real value: Math.max(0, Math.min(1, root.progress))
-        onValueChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d");
-            ctx.reset();
-            const w = Math.max(2, root.size * 0.1);
-            ctx.lineWidth = w;
-            ctx.lineCap = "round";
-            ctx.strokeStyle = Qt.rgba(root.color.r, root.color.g, root.color.b, 0.18);
-            ctx.beginPath();
-            ctx.arc(width / 2, height / 2, (root.size - w) / 2, 0, 2 * Math.PI);
-            ctx.stroke();
-            ctx.strokeStyle = root.color;
-            ctx.beginPath();
-            ctx.arc(width / 2, height / 2, (root.size - w) / 2, -Math.PI / 2,
-                    -Math.PI / 2 + value * 2 * Math.PI);
-            ctx.stroke();
+    // The emblem breathes with the rings: 0.9 + 0.1 sin θ.
+    Item {
+        anchors.centerIn: parent
+        width: root.size
+        height: root.size
+        visible: painter.form === AppLoaderItem.Spectacular
+        scale: 0.9 + 0.1 * Math.sin(2 * Math.PI * painter.t)
+
+        AppBrandBubbleIcon {
+            anchors.centerIn: parent
+            visible: !painter.whiteForm
+            size: 0.48 * root.size
+        }
+
+        Rectangle {
+            anchors.centerIn: parent
+            visible: painter.whiteForm
+            width: 0.46 * root.size
+            height: width
+            radius: width / 2
+            color: Qt.rgba(1, 1, 1, 0.12)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.35)
+
+            AppSpeechBubbleIcon {
+                anchors.centerIn: parent
+                size: 0.28 * root.size
+                color: "white"
+            }
         }
     }
 }
