@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <type_traits>
+
 namespace {
 
 QString jsonText(const QJsonObject& object) {
@@ -75,6 +77,27 @@ std::optional<JsonNode> strictObject(const QString& text) {
     } catch (const RecordParseError&) {
     }
     return std::nullopt;
+}
+
+// The rows of a page that parse, in order; the others are skipped and counted
+// once in the log.
+template <class Parse>
+auto readMessagePage(QSqlQuery& query, Parse parse) {
+    QList<typename std::invoke_result_t<Parse, const QString&>::value_type> result;
+    int unreadable = 0;
+    while (LocalDbConnection::next(query)) {
+        auto row = parse(query.value(0).toString());
+        if (!row) {
+            ++unreadable;
+            continue;
+        }
+        result.append(std::move(*row));
+    }
+    if (unreadable > 0) {
+        logLocalDbFailure("loadMessages",
+                          QStringLiteral("skipped %1 unreadable rows").arg(unreadable));
+    }
+    return result;
 }
 
 struct MessageRow {
@@ -155,23 +178,12 @@ QCoro::Task<QList<QJsonObject>> LocalDb::loadMessages(QString conversationId, in
         "loadMessages", Report::Logged, {},
         [conversationId, limit, beforeMs, beforeId](LocalDbConnection& db) {
             QSqlQuery query = selectMessagePage(db, conversationId, limit, beforeMs, beforeId);
-            QList<QJsonObject> result;
-            int unreadable = 0;
-            while (LocalDbConnection::next(query)) {
+            return readMessagePage(query, [](const QString& text) -> std::optional<QJsonObject> {
                 QJsonParseError error{};
-                const QJsonDocument doc =
-                    QJsonDocument::fromJson(query.value(0).toString().toUtf8(), &error);
-                if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-                    ++unreadable;
-                    continue;
-                }
-                result.append(doc.object());
-            }
-            if (unreadable > 0) {
-                logLocalDbFailure("loadMessages",
-                                  QStringLiteral("skipped %1 unreadable rows").arg(unreadable));
-            }
-            return result;
+                const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+                if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+                return doc.object();
+            });
         }));
 }
 
@@ -202,21 +214,7 @@ QCoro::Task<QList<JsonNode>> LocalDb::loadMessageNodes(QString conversationId, i
         "loadMessages", Report::Logged, {},
         [conversationId, limit, beforeMs, beforeId](LocalDbConnection& db) {
             QSqlQuery query = selectMessagePage(db, conversationId, limit, beforeMs, beforeId);
-            QList<JsonNode> result;
-            int unreadable = 0;
-            while (LocalDbConnection::next(query)) {
-                std::optional<JsonNode> row = strictObject(query.value(0).toString());
-                if (!row) {
-                    ++unreadable;
-                    continue;
-                }
-                result.append(std::move(*row));
-            }
-            if (unreadable > 0) {
-                logLocalDbFailure("loadMessages",
-                                  QStringLiteral("skipped %1 unreadable rows").arg(unreadable));
-            }
-            return result;
+            return readMessagePage(query, strictObject);
         }));
 }
 

@@ -234,16 +234,8 @@ QCoro::Task<void> E2eLinkDeviceScreenModel::runLoadFromVault() {
             m_deps.toast->error(m_deps.l10n->text(T::vaultExpired));
             co_return;
         }
-        auto decoding = decodeVisualCodeInBackground(*png);
-        const auto code = co_await std::move(decoding);
-        if (!*alive) co_return;
-        setBusy(m_vaultLoading, false);
-        if (!code) {
-            m_deps.toast->error(m_deps.l10n->text(T::unreadable));
-            co_return;
-        }
-        auto handling = onScannedBlob(*code);
-        co_await std::move(handling);
+        auto importing = decodeAndImport(*png, &E2eLinkDeviceScreenModel::m_vaultLoading);
+        co_await std::move(importing);
     } catch (const std::exception& e) {
         if (!*alive) co_return;
         qCInfo(lcLinkDevice) << "Loading from the link vault failed:" << e.what();
@@ -274,22 +266,31 @@ QCoro::Task<void> E2eLinkDeviceScreenModel::runLoadFromImage(QString path) {
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open the image file");
-        auto decoding = decodeVisualCodeInBackground(file.readAll());
-        const auto code = co_await std::move(decoding);
-        if (!*alive) co_return;
-        setBusy(m_imageLoading, false);
-        if (!code) {
-            m_deps.toast->error(m_deps.l10n->text(T::unreadable));
-            co_return;
-        }
-        auto handling = onScannedBlob(*code);
-        co_await std::move(handling);
+        auto importing = decodeAndImport(file.readAll(), &E2eLinkDeviceScreenModel::m_imageLoading);
+        co_await std::move(importing);
     } catch (const std::exception& e) {
         if (!*alive) co_return;
         qCInfo(lcLinkDevice) << "Reading the code image failed:" << e.what();
         setBusy(m_imageLoading, false);
         m_deps.toast->error(m_deps.l10n->text(T::unreadable));
     }
+}
+
+// The picture's code, decoded off the UI thread, then imported; an unreadable
+// picture ends the wait with a toast.
+QCoro::Task<void> E2eLinkDeviceScreenModel::decodeAndImport(QByteArray png,
+                                                            bool E2eLinkDeviceScreenModel::*busy) {
+    const auto alive = m_alive;
+    auto decoding = decodeVisualCodeInBackground(png);
+    const auto code = co_await std::move(decoding);
+    if (!*alive) co_return;
+    setBusy(this->*busy, false);
+    if (!code) {
+        m_deps.toast->error(m_deps.l10n->text(T::unreadable));
+        co_return;
+    }
+    auto handling = onScannedBlob(*code);
+    co_await std::move(handling);
 }
 
 QCoro::Task<QString> E2eLinkDeviceScreenModel::askPin() {

@@ -139,6 +139,7 @@ private:
     QCoro::Task<void> runLoadFromVault();
     QCoro::Task<void> runLoadFromImage(QString path);
     QCoro::Task<bool> onScannedBlob(QByteArray code);
+    QCoro::Task<void> decodeAndImport(QByteArray png, bool E2eLinkDeviceScreenModel::*busy);
     QCoro::Task<QString> askPin();
     void tick();
     void setBusy(bool& flag, bool value);
