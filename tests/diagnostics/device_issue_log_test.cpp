@@ -203,6 +203,15 @@ TEST(DeviceIssueLogFilter, HarmlessFrameworkNoiseIsDropped) {
          "Connection refused",
          false},
         {"Uncaught exception: WebSocketChannelException: Connection Closed", false},
+        // The media cache rebuilds a garbled index and records that itself.
+        {"qrc:/qt/qml/Quillo/x.qml:9:5: QML Image: FormatException: Unexpected end of input in "
+         "the media index (garbage at the end of the document)",
+         false},
+        {"qrc:/qt/qml/Quillo/x.qml:9:5: QML Image: FormatException: media index is not a list",
+         true},
+        {"qrc:/qt/qml/Quillo/x.qml:4: FormatException: Unexpected end of input in the media "
+         "index (illegal value)",
+         true},
     };
     for (const auto& c : cases) {
         DeviceIssueLog::recordFrameworkError(c.text);

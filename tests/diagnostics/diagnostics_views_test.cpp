@@ -1,6 +1,8 @@
 // The issue log and offline debug screens, loaded offscreen over real logs.
 
+#include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
+#include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
 #include "issue_log_fixture.h"
 #include "screens/diagnostics/issue_log_screen.h"
@@ -212,4 +214,80 @@ TEST_F(DiagnosticsViewTest, OfflineLogShowsTheStateNowAndEachEntry) {
     EXPECT_EQ(textOf("diagnosticsTitle"), "Offline \u00E1llapotok");
     EXPECT_EQ(textOf("offlineStatusText"), "Jelenleg online");
     grab("quillo_offline_log_hu.png");
+}
+
+// The way in: settings, its diagnostic row, and the two log tiles.
+TEST_F(DiagnosticsViewTest, SettingsLeadToBothLogs) {
+    AppNavigationStackObserver stack;
+    AppNavigator::Hooks hooks;
+    hooks.stackObserver = &stack;
+    hooks.l10n = &app->container.read(appLocalizationsProvider);
+    hooks.createModel = [this](const AppPage& page, QObject* parent) {
+        return PageRegistry::createModel(app->container, page, parent);
+    };
+    AppNavigator nav(AppPage{"SettingsScreen", {}}, "settings", hooks);
+    showText(R"(
+import QtQuick
+import Quillo
+Item {
+    id: page
+    required property AppNavigator navigator
+    AppPageStack { objectName: "stack"; anchors.fill: parent; navigator: page.navigator }
+})",
+             {{"navigator", qobj(&nav)}});
+    QQuickItem* stackView = item("stack");
+    ASSERT_NE(stackView, nullptr);
+    auto current = [&] { return stackView->property("currentItem").value<QQuickItem*>(); };
+    auto text = [&](const char* name) {
+        QQuickItem* found = findItem(current(), name);
+        return found ? found->property("text").toString() : QString();
+    };
+    auto tap = [&](const char* name) {
+        QQuickItem* target = findItem(current(), name);
+        ASSERT_NE(target, nullptr) << name;
+        QTest::mouseClick(
+            view.get(), Qt::LeftButton, {},
+            target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
+        settle(400);
+    };
+    settle(100);
+    ASSERT_EQ(current()->objectName(), "settingsScreen");
+    EXPECT_EQ(text("settingsSectionCaption"), "DIAGNOSTIC");
+    EXPECT_EQ(text("settingsMadeBy"), "Made by Brontel");
+    EXPECT_EQ(text("settingsVersion"), "Version v1.6.3-260708");
+    grab("quillo_settings_diagnostic_en.png");
+
+    tap("settingsDiagnosticRow");
+    EXPECT_EQ(nav.top().page.kind, "DebugScreen");
+    ASSERT_EQ(current()->objectName(), "debugScreen");
+    EXPECT_EQ(text("diagnosticsTitle"), "Diagnostic");
+    grab("quillo_debug_en.png");
+
+    tap("debugIssueLogTile");
+    EXPECT_EQ(nav.top().page.kind, "IssueLogScreen");
+    EXPECT_EQ(current()->objectName(), "issueLogScreen");
+    nav.popAppRoute();
+    settle(400);
+    tap("debugOfflineTile");
+    EXPECT_EQ(nav.top().page.kind, "OfflineDebugScreen");
+    EXPECT_EQ(current()->objectName(), "offlineDebugScreen");
+    nav.popAppRoute();
+    settle(400);
+
+    setLocale("hu");
+    settle();
+    ASSERT_EQ(current()->objectName(), "debugScreen");
+    EXPECT_EQ(text("diagnosticsTitle"), "Diagnosztika");
+    QQuickItem* offlineTile = findItem(current(), "debugOfflineTile");
+    ASSERT_NE(offlineTile, nullptr);
+    EXPECT_EQ(offlineTile->property("subtitle").toString(),
+              "Mikor vesz\u00EDtette el vagy \u00E1ll\u00EDtotta helyre a szerverkapcsolatot");
+    grab("quillo_debug_hu.png");
+    nav.popAppRoute();
+    settle(400);
+    EXPECT_EQ(text("settingsVersion"), "Verzi\u00F3 v1.6.3-260708");
+    EXPECT_EQ(findItem(current(), "settingsDiagnosticRow")->property("subtitle").toString(),
+              "Diagnosztika \u00E9s kapcsolati napl\u00F3k");
+    grab("quillo_settings_diagnostic_hu.png");
+    closeView();
 }

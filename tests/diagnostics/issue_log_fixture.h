@@ -12,6 +12,7 @@
 #include "core/session/offline.h"
 #include "core/session/secure_storage.h"
 #include "core/session/session.h"
+#include "core/shell/offline_banner.h"
 #include "fake_clock.h"
 #include "platform/credential_store.h"
 #include "services/diagnostics/device_issue_log_notifier.h"
@@ -36,6 +37,10 @@ public:
         container.overrideWith(localDbProvider, std::make_unique<LocalDb>(options));
         // As the root does: the HTTP client's failures go to the issue log.
         api().setFailureSink(&DeviceIssueLog::recordApiError);
+        // Offscreen windows on a busy machine draw slowly now and then; only
+        // the slow-frame tests give their windows the focus that lets such
+        // frames into the log.
+        container.read(windowFocusedProvider).set(false);
     }
 
     SessionNotifier& session() { return container.read(sessionProvider); }

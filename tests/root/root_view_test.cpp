@@ -196,7 +196,7 @@ TEST_F(RootViewTest, SignOutReturnsToTheSignInForm) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
     click(QStringLiteral("openSettings"));
     settle(400);
-    EXPECT_TRUE(shown(QStringLiteral("placeholderPage")));
+    EXPECT_TRUE(shown(QStringLiteral("settingsScreen")));
     root->signOut();
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     EXPECT_FALSE(root->loggedIn());

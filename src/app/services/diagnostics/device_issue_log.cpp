@@ -1,11 +1,17 @@
 #include "services/diagnostics/device_issue_log.h"
 
+#include "core/base/clock.h"
 #include "core/net/api_errors.h"
 #include "services/diagnostics/device_issue_log_notifier.h"
+#include "services/diagnostics/frame_timing_observer.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
+#include <QQuickWindow>
+
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcIssueLog, "quillo.issuelog")
 
@@ -21,6 +27,9 @@ struct Facade {
     QString route;
     bool sessionOffline = false;
     bool airplaneMode = false;
+    bool windowFocused = true;
+    bool slowFrameObserverInstalled = false;
+    std::optional<qint64> lastSlowFrameMs;  // on the bound log's monotonic clock
 };
 
 Facade& facade() {
@@ -98,6 +107,16 @@ bool namesNetworkClientFailure(const QString& text) {
 bool isBenignTransientNetworkFailure(const QString& text, bool imageLoader) {
     if (!isTransientNetworkFailureMessage(text)) return false;
     return imageLoader || namesNetworkClientFailure(text);
+}
+
+// The media cache's index was cut short or garbled. The cache rebuilds it and
+// records the store failure itself (source "media_cache"); the image that
+// was loading when it happened only repeats that.
+bool isBenignCacheManagerCorruptIndex(const QString& text) {
+    return fromImageLoader(text) && text.contains(QLatin1String("FormatException")) &&
+           text.contains(QLatin1String("media index")) &&
+           (text.contains(QLatin1String("Unexpected end of input")) ||
+            text.contains(QLatin1String("Unexpected character")));
 }
 
 // An image the server refuses or no longer has: the view shows its placeholder.
@@ -202,6 +221,7 @@ void DeviceIssueLog::recordFrameworkError(const QString& details) noexcept {
     guarded("recordFrameworkError", [&] {
         const bool imageLoader = fromImageLoader(details);
         if (isBenignSocketTeardown(details, {})) return;
+        if (isBenignCacheManagerCorruptIndex(details)) return;
         if (isBenignTransientNetworkFailure(details, imageLoader)) return;
         if (isBenignMediaAuthFailure(details)) return;
         const QString library = details.startsWith(QLatin1String("Uncaught exception"))
@@ -214,12 +234,59 @@ void DeviceIssueLog::recordFrameworkError(const QString& details) noexcept {
     });
 }
 
+bool DeviceIssueLog::isGpuBoundSlowFrame(int buildMs, int rasterMs) {
+    return rasterMs >= kSlowFrameMinRasterMs && (buildMs <= 0 || rasterMs >= 3 * buildMs);
+}
+
+void DeviceIssueLog::recordFrameTiming(const FrameTiming& timing) noexcept {
+    guarded("recordFrameTiming", [&] {
+        if (timing.totalMs < kSlowFrameMinTotalMs) return;
+        if (!isGpuBoundSlowFrame(timing.buildMs, timing.rasterMs)) return;
+        QJsonObject context{{QStringLiteral("totalMs"), timing.totalMs},
+                            {QStringLiteral("buildMs"), timing.buildMs},
+                            {QStringLiteral("rasterMs"), timing.rasterMs},
+                            {QStringLiteral("gpuBound"), true}};
+        {
+            Facade& f = facade();
+            QMutexLocker lock(&f.mutex);
+            if (!f.windowFocused) return;
+            const qint64 now =
+                f.bound ? f.bound->clock().monotonicMs() : Clock::system().monotonicMs();
+            if (f.lastSlowFrameMs && now - *f.lastSlowFrameMs < kSlowFrameIntervalMs) return;
+            f.lastSlowFrameMs = now;
+            if (!f.route.isEmpty()) context.insert(QStringLiteral("route"), f.route);
+        }
+        schedule({QStringLiteral("slow_frame"),
+                  QStringLiteral("UI frame took %1ms").arg(timing.totalMs), QString(), context});
+    });
+}
+
+void DeviceIssueLog::installSlowFrameObserverIfNeeded() {
+    {
+        Facade& f = facade();
+        QMutexLocker lock(&f.mutex);
+        if (f.slowFrameObserverInstalled || !qGuiApp) return;
+        f.slowFrameObserverInstalled = true;
+    }
+    for (QWindow* window : QGuiApplication::allWindows())
+        FrameTimingObserver::attach(qobject_cast<QQuickWindow*>(window));
+    qGuiApp->installEventFilter(new FrameTimingWindowWatcher(qGuiApp));
+}
+
+void DeviceIssueLog::mirrorWindowFocused(bool focused) {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    f.windowFocused = focused;
+}
+
 void DeviceIssueLog::bind(DeviceIssueLogNotifier* notifier) {
     QList<PendingIssueRecord> handOver;
     {
         Facade& f = facade();
         QMutexLocker lock(&f.mutex);
         f.bound = notifier;
+        // The slow-frame interval is measured on this log's clock.
+        f.lastSlowFrameMs.reset();
         handOver.swap(f.pending);
     }
     for (PendingIssueRecord& record : handOver) notifier->scheduleRecord(std::move(record));

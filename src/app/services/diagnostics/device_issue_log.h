@@ -14,6 +14,16 @@
 class ApiError;
 class DeviceIssueLogNotifier;
 
+// How long one drawn frame took, in whole milliseconds: from the frame's
+// request to its presentation (total), the part spent on the UI thread
+// preparing it (build: polish, animations, scene-graph sync) and the part
+// spent rendering and presenting it (raster).
+struct FrameTiming {
+    int totalMs = 0;
+    int buildMs = 0;
+    int rasterMs = 0;
+};
+
 // One record waiting to be logged.
 struct PendingIssueRecord {
     QString source;
@@ -35,6 +45,13 @@ public:
     // QML errors and exceptions the host caught at the event loop, as the
     // message handler prints them.
     static void recordFrameworkError(const QString& details) noexcept;
+    // One drawn frame. Only slow frames spent rendering, while the window has
+    // the focus, at most one per kSlowFrameIntervalMs, become entries.
+    static void recordFrameTiming(const FrameTiming& timing) noexcept;
+    // Starts timing the frames of every Qt Quick window, now and later; only
+    // the first call does anything.
+    static void installSlowFrameObserverIfNeeded();
+    static bool isGpuBoundSlowFrame(int buildMs, int rasterMs);
 
     // Whether recordApiError keeps this failure.
     static bool shouldRecordApiError(const ApiError& error);
@@ -48,10 +65,14 @@ public:
     static void setCurrentRoute(const QString& route);
     static QString currentRoute();
     static void mirrorFlags(bool sessionOffline, bool airplaneMode);
+    static void mirrorWindowFocused(bool focused);
 
     // Records made before any log was bound, oldest first (at most kMaxPending).
     static QList<PendingIssueRecord> pendingRecords();
     static void clearPending();
 
     static constexpr int kMaxPending = 80;
+    static constexpr int kSlowFrameMinTotalMs = 150;
+    static constexpr int kSlowFrameMinRasterMs = 100;
+    static constexpr int kSlowFrameIntervalMs = 8000;
 };

@@ -8,6 +8,7 @@
 #include "core/net/network_link.h"
 #include "core/session/session.h"
 #include "core/shell/localizations.h"
+#include "core/shell/offline_banner.h"
 #include "core/updates/app_version.h"
 
 #include <QJsonArray>
@@ -294,13 +295,17 @@ const Provider<DeviceIssueLogNotifier> deviceIssueLogProvider{
 const Provider<QObject> deviceIssueLogBootstrapProvider{[](ProviderContainer& c) {
     auto bootstrap = std::make_unique<QObject>();
     c.read(deviceIssueLogProvider);
+    DeviceIssueLog::installSlowFrameObserverIfNeeded();
     auto& session = c.read(sessionProvider);
     auto& airplane = c.read(airplaneModeProvider);
-    auto mirror = [&session, &airplane] {
+    auto& focus = c.read(windowFocusedProvider);
+    auto mirror = [&session, &airplane, &focus] {
         DeviceIssueLog::mirrorFlags(session.state().offline, airplane.state());
+        DeviceIssueLog::mirrorWindowFocused(focus.state());
     };
     mirror();
     QObject::connect(&session, &NotifierBase::changed, bootstrap.get(), mirror);
     QObject::connect(&airplane, &NotifierBase::changed, bootstrap.get(), mirror);
+    QObject::connect(&focus, &NotifierBase::changed, bootstrap.get(), mirror);
     return bootstrap;
 }};

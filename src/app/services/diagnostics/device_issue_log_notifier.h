@@ -46,6 +46,7 @@ public:
     QCoro::Task<void> clear();
 
     bool isLoaded() const { return m_loaded; }
+    Clock& clock() const { return m_clock; }
     // Entry id -> the count the server last accepted.
     QHash<QString, int> uploadedCounts() const { return m_uploaded; }
 

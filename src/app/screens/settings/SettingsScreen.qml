@@ -1,0 +1,74 @@
+import QtQuick
+import Quillo
+
+// The settings hub: the diagnostic entry and the version footer.
+Rectangle {
+    id: root
+    required property SettingsScreenModel model
+    property AppNavigator navigator
+    readonly property string title: model.title
+
+    objectName: "settingsScreen"
+    color: Theme.pageBackground
+
+    DiagnosticsAppBar {
+        id: appBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: root.model.title
+        navigator: root.navigator
+    }
+
+    Flickable {
+        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
+        contentHeight: content.implicitHeight + 12 + 32
+        clip: true
+
+        Column {
+            id: content
+            x: 16
+            y: 12
+            width: parent.width - 32
+            spacing: 0
+
+            SettingsSection {
+                width: content.width
+                caption: root.model.diagnosticSection
+                SettingsCard {
+                    SettingsNavTile {
+                        objectName: "settingsDiagnosticRow"
+                        iconName: "bug_report"
+                        title: root.model.diagnosticTitle
+                        subtitle: root.model.diagnosticSubtitle
+                        tappable: true
+                        onTapped: if (root.navigator) root.navigator.pushPage("DebugScreen")
+                    }
+                }
+            }
+
+            Item { width: 1; height: 28 }
+
+            Text {
+                objectName: "settingsMadeBy"
+                width: content.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.model.madeByText
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.2
+                color: Theme.onSurfaceVariant
+            }
+            Item { width: 1; height: 4 }
+            Text {
+                objectName: "settingsVersion"
+                width: content.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.model.versionText
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                color: Qt.rgba(Theme.onSurfaceVariant.r, Theme.onSurfaceVariant.g,
+                               Theme.onSurfaceVariant.b, 0.85)
+            }
+        }
+    }
+}

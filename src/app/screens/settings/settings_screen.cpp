@@ -1,0 +1,45 @@
+#include "screens/settings/settings_screen.h"
+
+#include "core/shell/localizations.h"
+#include "core/shell/page_registry.h"
+#include "core/updates/app_version.h"
+
+namespace {
+const TextPair kSettingsTitle{"Settings", "Be\u00E1ll\u00EDt\u00E1sok"};
+const TextPair kDiagnosticSection{"Diagnostic", "Diagnosztika"};
+const TextPair kDiagnosticRow{"Diagnostic", "Diagnosztika"};
+const TextPair kDiagnosticRowSubtitle{"Diagnostics and connection logs",
+                                      "Diagnosztika \u00E9s kapcsolati napl\u00F3k"};
+const TextPair kVersionPrefix{"Version ", "Verzi\u00F3 "};
+}  // namespace
+
+SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* parent)
+    : QObject(parent), m_l10n(container.read(appLocalizationsProvider)) {
+    m_l10n.onSwitch(this, [this] { emit textsChanged(); });
+}
+
+QString SettingsScreenModel::title() const {
+    return m_l10n.text(kSettingsTitle);
+}
+QString SettingsScreenModel::diagnosticSection() const {
+    return m_l10n.text(kDiagnosticSection);
+}
+QString SettingsScreenModel::diagnosticTitle() const {
+    return m_l10n.text(kDiagnosticRow);
+}
+QString SettingsScreenModel::diagnosticSubtitle() const {
+    return m_l10n.text(kDiagnosticRowSubtitle);
+}
+QString SettingsScreenModel::madeByText() const {
+    return QStringLiteral("Made by Brontel");
+}
+QString SettingsScreenModel::versionText() const {
+    return m_l10n.text(kVersionPrefix) + appVersionLabel();
+}
+
+namespace {
+const PageRegistration settingsPage{
+    {QStringLiteral("SettingsScreen"),
+     QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/settings/SettingsScreen.qml")),
+     [](ProviderContainer& c, const AppPage&) -> QObject* { return new SettingsScreenModel(c); }}};
+}  // namespace

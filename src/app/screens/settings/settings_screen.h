@@ -1,0 +1,39 @@
+#pragma once
+// The settings hub, so far with the rows whose pages exist: the diagnostic
+// entry, and the version footer. The profile header, the other rows and
+// signing out come with their pages.
+
+#include "core/base/providers.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+class LocalizationsNotifier;
+
+class SettingsScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the navigator")
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString diagnosticSection READ diagnosticSection NOTIFY textsChanged)
+    Q_PROPERTY(QString diagnosticTitle READ diagnosticTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString diagnosticSubtitle READ diagnosticSubtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString madeByText READ madeByText CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY textsChanged)
+
+public:
+    explicit SettingsScreenModel(ProviderContainer& container, QObject* parent = nullptr);
+
+    QString title() const;
+    QString diagnosticSection() const;
+    QString diagnosticTitle() const;
+    QString diagnosticSubtitle() const;
+    QString madeByText() const;
+    QString versionText() const;
+
+signals:
+    void textsChanged();
+
+private:
+    LocalizationsNotifier& m_l10n;
+};
