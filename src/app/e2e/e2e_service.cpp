@@ -1,6 +1,8 @@
 #include "e2e/e2e_service.h"
 
+#include "core/base/async.h"
 #include "core/base/clock.h"
+#include "core/chat/outbox_service.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
 #include "e2e/device_key_store.h"
@@ -294,15 +296,17 @@ const Provider<ServerConversationSource> e2eConversationSourceProvider{[](Provid
 const Provider<E2eService> e2eServiceProvider{[](ProviderContainer& c) {
     ProviderContainer* container = &c;
     return std::make_unique<E2eService>(
-        E2eService::Deps{c.read(apiProvider),
-                         c.read(deviceKeyStoreProvider),
-                         c.read(e2eConversationSourceProvider),
-                         c.read(clockProvider).clock(),
+        E2eService::Deps{c.read(apiProvider), c.read(deviceKeyStoreProvider),
+                         c.read(e2eConversationSourceProvider), c.read(clockProvider).clock(),
                          [container]() -> std::optional<QString> {
                              if (!container->exists(sessionProvider)) return std::nullopt;
                              const auto& me = container->read(sessionProvider).state().me;
                              if (!me) return std::nullopt;
                              return me->id;
                          },
-                         {}});
+                         // What waited while the conversation was encrypted goes now.
+                         [container] {
+                             fireAndForget(container->read(outboxServiceProvider).flush(),
+                                           QStringLiteral("Outbox flush"));
+                         }});
 }};

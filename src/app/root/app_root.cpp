@@ -2,6 +2,7 @@
 
 #include "core/base/async.h"
 #include "core/chat/chat_search.h"
+#include "core/chat/outbox_service.h"
 #include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
@@ -154,6 +155,12 @@ void AppRoot::startServices() {
     // This device's end-to-end key bundle goes up once signed in and online.
     session.hooks().uploadE2eKeys = [this]() {
         return m_container.read(e2eServiceProvider).uploadDeviceKeys();
+    };
+    // Queued messages go out as soon as the session is online and at every
+    // socket connect, whether or not their conversation is open.
+    m_container.read(outboxServiceProvider);
+    session.hooks().flushOutbox = [this]() {
+        return m_container.read(outboxServiceProvider).flush();
     };
 
     // The offline banner follows the socket and the session. The socket's

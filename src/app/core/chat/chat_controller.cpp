@@ -64,6 +64,17 @@ ChatController::ChatController(ProviderContainer& container, QString conversatio
                       QStringLiteral("Outbox flush on connect"));
         markRead();
     });
+    auto& conversations = container.read(conversationsProvider);
+    connect(&conversations, &ConversationsNotifier::conversationPurged, this,
+            [this](const QString& id) {
+                if (id == m_conversationId) clearLocal();
+            });
+    m_conversation = container.acquire(conversationByIdProvider, m_conversationId);
+    if (const auto& known = m_conversation->state()) m_e2eFlag = known->e2eEnabled;
+    m_conversation->listen(
+        this, [this](const std::optional<Conversation>&, const std::optional<Conversation>& next) {
+            onConversationChanged(next);
+        });
     m_readTimer = container.read(clockProvider).clock().createTimer(this);
     m_readTimer->setSingleShot(true);
     connect(m_readTimer.get(), &AppTimer::timeout, this,
@@ -101,6 +112,9 @@ QCoro::Task<void> ChatController::startUp() {
     auto started = m_started;
     auto cache = loadFromCache();
     co_await std::move(cache);
+    if (!*alive) co_return;
+    auto restoring = restoreQueued();
+    co_await std::move(restoring);
     if (!*alive) co_return;
     auto reload = reloadLatest();
     co_await std::move(reload);
@@ -185,32 +199,97 @@ QCoro::Task<void> ChatController::refreshLatest() {
 QCoro::Task<void> ChatController::reloadLatest() {
     auto alive = m_alive;
     try {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
-        auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
-        const ApiResponse response = co_await std::move(getting);
-        if (!*alive) co_return;
-        QList<JsonNode> maps = messageNodes(response.json());
-        auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
-        co_await std::move(storing);
-        if (!*alive) co_return;
-        auto opening = parseAndOpen(std::move(maps));
-        const QList<Message> fresh = filterVisible(co_await std::move(opening));
-        if (!*alive) co_return;
-        QSet<QString> freshIds;
-        for (const Message& m : fresh) freshIds.insert(m.id);
-        QList<Message> next = fresh;
-        // Pending and failed messages stay visible: they can still be retried
-        // or deleted, and their outbox rows still deliver them.
-        for (const Message& m : state().messages)
-            if (!freshIds.contains(m.id)) next.append(m);
-        next = filterVisible(std::move(next));
-        sortNewestFirst(next);
-        setState(state().copyWith(next, false, std::nullopt, fresh.size() >= kPageSize));
+        auto fetching = fetchLatest();
+        co_await std::move(fetching);
     } catch (const std::exception& e) {
         qCInfo(lcChat).noquote() << "reload of" << m_conversationId << "failed:" << e.what();
         if (*alive) setState(state().copyWith(std::nullopt, false));
     }
+}
+
+QCoro::Task<void> ChatController::fetchLatest() {
+    auto alive = m_alive;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
+    auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
+    const ApiResponse response = co_await std::move(getting);
+    if (!*alive) throw std::runtime_error("The conversation was closed");
+    QList<JsonNode> maps = messageNodes(response.json());
+    auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
+    co_await std::move(storing);
+    if (!*alive) throw std::runtime_error("The conversation was closed");
+    auto opening = parseAndOpen(std::move(maps));
+    const QList<Message> fresh = filterVisible(co_await std::move(opening));
+    if (!*alive) throw std::runtime_error("The conversation was closed");
+    QSet<QString> freshIds;
+    for (const Message& m : fresh) freshIds.insert(m.id);
+    QList<Message> next = fresh;
+    // Pending and failed messages stay visible: they can still be retried
+    // or deleted, and their outbox rows still deliver them.
+    for (const Message& m : state().messages)
+        if (!freshIds.contains(m.id)) next.append(m);
+    next = filterVisible(std::move(next));
+    sortNewestFirst(next);
+    setState(state().copyWith(next, false, std::nullopt, fresh.size() >= kPageSize));
+}
+
+// Messages still queued from an earlier run (or that left the list) show as
+// failed, so that nothing the user wrote disappears before the outbox
+// delivers it, and it can be retried or deleted meanwhile.
+QCoro::Task<void> ChatController::restoreQueued() {
+    auto alive = m_alive;
+    auto reading = m_container.read(localDbProvider).loadOutbox(m_conversationId);
+    const QList<OutboxEntry> rows = co_await std::move(reading);
+    if (!*alive) co_return;
+    const QString me = myUserId();
+    if (me.isEmpty()) co_return;
+    for (const OutboxEntry& row : rows) {
+        if (find(row.id)) continue;
+        QDateTime createdAt = QDateTime::fromMSecsSinceEpoch(row.createdAtMs);
+        if (row.id.startsWith(QLatin1String("temp_")))
+            if (const qint64 micros = row.id.mid(5, 16).toLongLong(); micros > 0)
+                createdAt = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+        // Delivered by a flush while the rows were read.
+        if (findDeliveredDuplicate(row.payload, createdAt)) continue;
+        try {
+            Message bubble = optimisticMessage(row.payload, row.id, createdAt, me);
+            bubble.failed = !m_sending->contains(row.id);
+            upsert(bubble);
+        } catch (const std::exception& e) {
+            qCWarning(lcChat).noquote() << "queued message" << row.id << "unreadable:" << e.what();
+        }
+    }
+}
+
+void ChatController::onConversationChanged(const std::optional<Conversation>& conversation) {
+    const std::optional<bool> flag =
+        conversation ? std::optional<bool>(conversation->e2eEnabled) : std::nullopt;
+    if (!flag || flag == m_e2eFlag) return;
+    m_e2eFlag = flag;
+    if (!state().messages.isEmpty())
+        fireAndForget(reresolveAllMessages(), QStringLiteral("Reopen messages"));
+}
+
+// After the encryption flag changed, messages that could not be opened
+// before are tried again. Messages that arrived or changed meanwhile keep
+// their newer state.
+QCoro::Task<void> ChatController::reresolveAllMessages() {
+    auto alive = m_alive;
+    const QList<Message> before = state().messages;
+    auto opening = resolveE2eMessages(before);
+    const QList<Message> opened = co_await std::move(opening);
+    if (!*alive) co_return;
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < before.size(); ++i) at.insert(before[i].id, i);
+    QList<Message> next = state().messages;
+    bool changed = false;
+    for (Message& m : next) {
+        const auto it = at.constFind(m.id);
+        if (it == at.constEnd() || !(before[*it] == m) || opened[*it] == m) continue;
+        m = opened[*it];
+        changed = true;
+    }
+    if (changed) setMessages(std::move(next));
 }
 
 QCoro::Task<void> ChatController::loadMore() {

@@ -6,6 +6,7 @@
 // socket is down, a reload after a lost acknowledgement); what fails stays
 // in the list as failed and waits in the outbox.
 #include "core/base/providers.h"
+#include "core/chat/conversations_notifier.h"
 #include "models/conversation.h"
 #include "models/json/json_node.h"
 #include "models/message.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -58,6 +60,9 @@ public:
     // False without a signed-in user; true once the optimistic message shows.
     // Throws RecordParseError for a payload whose objects are unreadable.
     QCoro::Task<bool> send(QJsonObject payload);
+    // Delivers a queued message unless the server already holds it. Throws
+    // when it could not be delivered or checked (the row then stays), and
+    // while the same message is being sent by another caller.
     QCoro::Task<void> sendQueued(QString id, QJsonObject payload);
     QCoro::Task<void> retrySend(QString messageId);
 
@@ -72,6 +77,11 @@ private:
     QCoro::Task<void> startUp();
     QCoro::Task<void> loadFromCache();
     QCoro::Task<void> reloadLatest();
+    // The newest page merged into the list; throws what went wrong.
+    QCoro::Task<void> fetchLatest();
+    QCoro::Task<void> restoreQueued();
+    QCoro::Task<void> reresolveAllMessages();
+    void onConversationChanged(const std::optional<Conversation>& conversation);
     QCoro::Task<QList<Message>> parseAndOpen(QList<JsonNode> maps);
     QCoro::Task<Message> resolveE2eMessage(Message message,
                                            std::optional<QString> fallbackPlaintext = {});
@@ -92,6 +102,9 @@ private:
                                                   const std::optional<QDateTime>& notBefore) const;
     void removeMessage(const QString& id);
     void removeMessageLocally(const QString& id);
+    Message optimisticMessage(const QJsonObject& payload, const QString& id,
+                              const QDateTime& createdAt, const QString& me) const;
+    void outboxChanged();
     void upsert(const Message& message);
     void setMessages(QList<Message> messages);
     QString myUserId() const;
@@ -101,6 +114,10 @@ private:
     ProviderContainer& m_container;
     QString m_conversationId;
     std::unique_ptr<AppTimer> m_readTimer;
+    FamilyRef<ConversationByIdNotifier> m_conversation;
+    std::optional<bool> m_e2eFlag;
+    // Queued messages being sent right now (by the flush or a retry).
+    std::shared_ptr<QSet<QString>> m_sending = std::make_shared<QSet<QString>>();
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<bool> m_started = std::make_shared<bool>(false);
 };

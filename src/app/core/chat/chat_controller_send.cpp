@@ -3,6 +3,7 @@
 #include "core/chat/chat_controller.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/chat/message_merge.h"
+#include "core/chat/outbox_service.h"
 #include "core/db/local_db.h"
 #include "core/net/api_client.h"
 #include "core/net/socket_service.h"
@@ -11,6 +12,7 @@
 #include "models/iso_time.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 Q_DECLARE_LOGGING_CATEGORY(lcChat)
 
@@ -27,17 +29,15 @@ std::optional<R> readPart(const QJsonObject& payload, const char* key) {
 
 }  // namespace
 
-QCoro::Task<bool> ChatController::send(QJsonObject payload) {
-    const QString me = myUserId();
-    if (me.isEmpty()) co_return false;
+Message ChatController::optimisticMessage(const QJsonObject& payload, const QString& id,
+                                          const QDateTime& createdAt, const QString& me) const {
     Message optimistic;
     optimistic.media = readPart<MediaInfo>(payload, "media");
     optimistic.location = readPart<LocationInfo>(payload, "location");
     optimistic.contact = readPart<ContactInfo>(payload, "contact");
     optimistic.sticker = readPart<StickerRef>(payload, "sticker");
     optimistic.emoji = readPart<AnimatedEmojiRef>(payload, "emoji");
-    const QDateTime now = QDateTime::currentDateTime();
-    optimistic.id = Message::temporaryId(now.toMSecsSinceEpoch() * 1000);
+    optimistic.id = id;
     optimistic.conversationId = m_conversationId;
     optimistic.senderId = me;
     optimistic.type = payload.value("type").toString(QStringLiteral("text"));
@@ -57,14 +57,27 @@ QCoro::Task<bool> ChatController::send(QJsonObject payload) {
         }
         optimistic.replyTo = ref;
     }
-    optimistic.createdAt = now;
+    optimistic.createdAt = createdAt;
     optimistic.pending = true;
+    return optimistic;
+}
+
+QCoro::Task<bool> ChatController::send(QJsonObject payload) {
+    const QString me = myUserId();
+    if (me.isEmpty()) co_return false;
+    const QDateTime now = QDateTime::currentDateTime();
+    Message optimistic =
+        optimisticMessage(payload, Message::temporaryId(now.toMSecsSinceEpoch() * 1000), now, me);
     // Two sends within one microsecond must not share an id.
     while (find(optimistic.id)) optimistic.id += u'0';
     payload.insert("conversationId", m_conversationId);
     upsert(optimistic);
     fireAndForget(finishSend(optimistic.id, payload, now), QStringLiteral("Chat send"));
     co_return true;
+}
+
+void ChatController::outboxChanged() {
+    emit m_container.read(outboxServiceProvider).outboxChanged();
 }
 
 QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload,
@@ -77,6 +90,7 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
         co_await std::move(delivering);
         auto removing = db.removeOutbox(tempId);
         co_await std::move(removing);
+        if (*alive) outboxChanged();
         co_return;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
@@ -86,6 +100,7 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
         removeMessage(tempId);
         auto removing = db.removeOutbox(tempId);
         co_await std::move(removing);
+        if (*alive) outboxChanged();
         co_return;
     }
     if (auto optimistic = find(tempId)) {
@@ -108,6 +123,7 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
     payload.insert("conversationId", m_conversationId);
     auto queueing = db.enqueueOutbox(m_conversationId, tempId, failure, payload);
     co_await std::move(queueing);
+    if (*alive) outboxChanged();
     qCInfo(lcChat).noquote() << "chat.send queued" << tempId << "(outbox):" << failure;
 }
 
@@ -228,6 +244,12 @@ std::optional<Message> ChatController::findDeliveredDuplicate(
 
 QCoro::Task<void> ChatController::sendQueued(QString id, QJsonObject payload) {
     auto alive = m_alive;
+    // The flush and the user's retry may both reach one row: only one of
+    // them sends it, the other fails and leaves the row to the first.
+    auto sending = m_sending;
+    if (sending->contains(id)) throw std::runtime_error("The message is already being sent");
+    sending->insert(id);
+    const auto done = qScopeGuard([sending, id] { sending->remove(id); });
     // The row was written after the send began; a copy older than the
     // optimistic message is some other message.
     std::optional<QDateTime> notBefore;
@@ -235,21 +257,44 @@ QCoro::Task<void> ChatController::sendQueued(QString id, QJsonObject payload) {
     const bool micros = id.startsWith(QLatin1String("temp_"));
     if (!notBefore && micros)
         notBefore = QDateTime::fromMSecsSinceEpoch(id.mid(5, 16).toLongLong() / 1000);
-    if (findDeliveredDuplicate(payload, notBefore)) {
-        removeMessage(id);
-    } else {
-        auto delivering = deliverPayload(id, payload, notBefore.value_or(QDateTime()));
-        co_await std::move(delivering);
+    bool delivered = findDeliveredDuplicate(payload, notBefore).has_value();
+    try {
+        if (!delivered) {
+            // The list may not yet show a copy the server holds (an earlier
+            // attempt whose answer was lost, a list not loaded yet): the
+            // server's newest page decides before anything is sent again.
+            auto fetching = fetchLatest();
+            co_await std::move(fetching);
+            delivered = findDeliveredDuplicate(payload, notBefore).has_value();
+        }
+        if (!delivered) {
+            auto delivering = deliverPayload(id, payload, notBefore.value_or(QDateTime()));
+            co_await std::move(delivering);
+        }
+    } catch (...) {
+        // Whoever started this resend, the bubble shows that it failed.
+        if (*alive)
+            if (auto shown = find(id); shown && shown->hasTemporaryId() && !shown->failed) {
+                shown->pending = true;
+                shown->failed = true;
+                upsert(*shown);
+            }
+        throw;
     }
+    if (delivered) removeMessage(id);
+    if (!*alive) co_return;
     auto removing = m_container.read(localDbProvider).removeOutbox(id);
     co_await std::move(removing);
+    if (*alive) outboxChanged();
 }
 
 QCoro::Task<void> ChatController::retrySend(QString messageId) {
+    auto alive = m_alive;
     auto listed = find(messageId);
     if (!listed) co_return;
     auto reading = m_container.read(localDbProvider).loadOutbox(m_conversationId);
     const QList<OutboxEntry> rows = co_await std::move(reading);
+    if (!*alive) co_return;
     std::optional<QJsonObject> payload;
     for (const OutboxEntry& row : rows)
         if (row.id == messageId) payload = row.payload;
@@ -258,12 +303,16 @@ QCoro::Task<void> ChatController::retrySend(QString messageId) {
     copy.pending = true;
     copy.failed = false;
     upsert(copy);
+    // The outbox flush is sending it right now: that delivery decides.
+    if (m_sending->contains(messageId)) co_return;
     try {
         auto sending = sendQueued(messageId, *payload);
         co_await std::move(sending);
     } catch (...) {
-        copy.failed = true;
-        upsert(copy);
+        if (*alive) {
+            copy.failed = true;
+            upsert(copy);
+        }
         throw;
     }
 }
@@ -286,6 +335,7 @@ QCoro::Task<void> ChatController::edit(QString messageId, QString text) {
 }
 
 QCoro::Task<void> ChatController::deleteMessage(QString messageId) {
+    auto alive = m_alive;
     const auto message = find(messageId);
     const QString me = myUserId();
     if (message && !me.isEmpty() && removeInsteadOfTombstone(*message, me)) {
@@ -294,6 +344,7 @@ QCoro::Task<void> ChatController::deleteMessage(QString messageId) {
             // Its outbox row would otherwise deliver it after all.
             auto removing = m_container.read(localDbProvider).removeOutbox(messageId);
             co_await std::move(removing);
+            if (*alive) outboxChanged();
             co_return;
         }
     }

@@ -98,8 +98,21 @@ QList<Message> upsert(const QList<Message>& list, const Message& incoming,
         next[found] = mergeInto(next[found], incoming);
         return next;
     }
-    next.prepend(incoming);
-    sortNewestFirst(next);
+    // The list is kept newest first, so the new message goes in at its place
+    // (before messages of the same time, as a stable sort of it followed by the
+    // list would put it) without sorting the whole list again.
+    const auto newerFirst = [](const Message& a, const Message& b) {
+        return a.createdAt > b.createdAt;
+    };
+    if (!std::is_sorted(next.cbegin(), next.cend(), newerFirst)) {
+        next.prepend(incoming);
+        sortNewestFirst(next);
+        return next;
+    }
+    const auto at = std::partition_point(next.cbegin(), next.cend(), [&](const Message& m) {
+        return m.createdAt > incoming.createdAt;
+    });
+    next.insert(at - next.cbegin(), incoming);
     return next;
 }
 

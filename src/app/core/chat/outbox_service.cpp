@@ -3,6 +3,7 @@
 #include "core/base/async.h"
 #include "core/db/local_db.h"
 #include "core/net/socket_service.h"
+#include "core/session/session.h"
 
 #include <QLoggingCategory>
 
@@ -27,6 +28,10 @@ QCoro::Task<void> OutboxService::flush() {
     auto reading = db.loadOutbox();
     const QList<OutboxEntry> rows = co_await std::move(reading);
     if (!*alive) co_return;
+    if (rows.isEmpty()) {
+        m_busy = false;
+        co_return;
+    }
     for (const OutboxEntry& row : rows) {
         QString failure;
         try {
@@ -49,8 +54,41 @@ QCoro::Task<void> OutboxService::flush() {
         }
     }
     m_busy = false;
-    if (!rows.isEmpty()) emit outboxChanged();
+    emit outboxChanged();
 }
 
 const Provider<OutboxService> outboxServiceProvider{
     [](ProviderContainer& c) { return std::make_unique<OutboxService>(c); }};
+
+OutboxCountNotifier::OutboxCountNotifier(ProviderContainer& container, QString conversationId)
+    : StateNotifier<AsyncValue<int>>(AsyncValue<int>::loading())
+    , m_container(container)
+    , m_conversationId(std::move(conversationId)) {
+    const auto recountLater = [this] { fireAndForget(recount(), QStringLiteral("Outbox count")); };
+    connect(&container.read(outboxServiceProvider), &OutboxService::outboxChanged, this,
+            recountLater);
+    connect(&container.read(sessionProvider), &NotifierBase::changed, this, recountLater);
+    recountLater();
+}
+
+OutboxCountNotifier::~OutboxCountNotifier() {
+    *m_alive = false;
+}
+
+QCoro::Task<void> OutboxCountNotifier::recount() {
+    auto alive = m_alive;
+    const quint64 generation = ++m_generation;
+    auto counting =
+        m_container.read(localDbProvider)
+            .outboxCount(m_conversationId.isEmpty() ? std::nullopt
+                                                    : std::optional<QString>(m_conversationId));
+    const int count = co_await std::move(counting);
+    // Only the newest count stands: an older one may have read fewer rows.
+    if (!*alive || generation != m_generation) co_return;
+    if (state() != AsyncValue<int>::data(count)) setState(AsyncValue<int>::data(count));
+}
+
+const Family<OutboxCountNotifier, QString> outboxCountProvider{
+    [](ProviderContainer& c, const QString& conversationId) {
+        return std::make_unique<OutboxCountNotifier>(c, conversationId);
+    }};

@@ -2,6 +2,7 @@
 // Resends the messages whose delivery failed, oldest first, each through the
 // chat controller of its conversation. Runs at every socket connect and when
 // asked; one walk of the rows at a time.
+#include "core/base/async_value.h"
 #include "core/base/providers.h"
 #include "core/chat/chat_controller.h"
 
@@ -19,7 +20,7 @@ public:
     bool busy() const { return m_busy; }
 
 signals:
-    // After every flush that changed or tried rows.
+    // After every change of the outbox: a row queued or removed, a flush.
     void outboxChanged();
 
 private:
@@ -31,3 +32,23 @@ private:
 };
 
 extern const Provider<OutboxService> outboxServiceProvider;
+
+// How many messages wait in the outbox: of one conversation, or of all of
+// them for the empty key. Counted again after every change of the outbox and
+// of the session; 0 when the database is unavailable.
+class OutboxCountNotifier : public StateNotifier<AsyncValue<int>> {
+    Q_OBJECT
+public:
+    OutboxCountNotifier(ProviderContainer& container, QString conversationId);
+    ~OutboxCountNotifier() override;
+
+private:
+    QCoro::Task<void> recount();
+
+    ProviderContainer& m_container;
+    QString m_conversationId;
+    quint64 m_generation = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+extern const Family<OutboxCountNotifier, QString> outboxCountProvider;

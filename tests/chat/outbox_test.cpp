@@ -1,0 +1,177 @@
+// The outbox across restarts and under injected faults: what the user wrote
+// stays visible until the server has it, and reaches the server exactly once.
+#include "chat_fixture.h"
+
+#include <random>
+
+namespace {
+
+class OutboxTest : public ChatFixture {
+protected:
+    int count(ChatClient& client, const QString& conversationId) {
+        FamilyRef<OutboxCountNotifier> counter =
+            client.container.acquire(outboxCountProvider, conversationId);
+        waitFor([&] { return counter->state().hasValue(); });
+        return counter->state().value.value_or(-1);
+    }
+    void restartAnna() {
+        chat.reset();
+        anna.reset();
+        anna = std::make_unique<ChatClient>(annaDir.path(), server().baseUrl());
+    }
+};
+
+}  // namespace
+
+TEST_F(OutboxTest, AQueuedMessageShowsAsFailedAfterARestartUntilItIsDelivered) {
+    signIn(*anna, demo::kAdminEmail);
+    open();
+    FamilyRef<OutboxCountNotifier> direct =
+        anna->container.acquire(outboxCountProvider, QString(demo::kDirectConversationId));
+    FamilyRef<OutboxCountNotifier> all = anna->container.acquire(outboxCountProvider, QString());
+    server().control("ack-next", {{"event", "message:send"},
+                                  {"ack", QJsonObject{{"error", "Server busy"}}},
+                                  {"count", 1000}});
+    ASSERT_TRUE(awaitTask(chat->send(
+        {{"type", "text"}, {"text", "written before the restart"}, {"replyToId", "m-ab-3"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    EXPECT_TRUE(waitFor([&] { return direct->state() == AsyncValue<int>::data(1); }));
+    EXPECT_TRUE(waitFor([&] { return all->state() == AsyncValue<int>::data(1); }));
+    const QString tempId = messages().first().id;
+    direct.reset();
+    all.reset();
+
+    restartAnna();
+    signIn(*anna, demo::kAdminEmail);
+    open();
+    // Still refused by the server: the message is shown, failed, to retry or delete.
+    ASSERT_TRUE(findIn(*chat, tempId)) << texts().join(" | ").toStdString();
+    const Message restored = *findIn(*chat, tempId);
+    EXPECT_TRUE(restored.failed);
+    EXPECT_TRUE(restored.pending);
+    EXPECT_EQ(restored.text, "written before the restart");
+    ASSERT_TRUE(restored.replyTo);
+    EXPECT_EQ(restored.replyTo->preview, "See you tonight!");
+    EXPECT_EQ(count(*anna, demo::kDirectConversationId), 1);
+    EXPECT_EQ(messages().first().id, tempId);
+    awaitTask(chat->refreshLatest());
+    EXPECT_TRUE(findIn(*chat, tempId));
+
+    server().control("clear-faults");
+    // A flush may still be trying it (and failing): the retry comes after.
+    auto& outbox = anna->container.read(outboxServiceProvider);
+    ASSERT_TRUE(waitFor([&] { return !outbox.busy(); }));
+    awaitTask(chat->retrySend(tempId));
+    EXPECT_FALSE(findIn(*chat, tempId));
+    EXPECT_EQ(texts().count("written before the restart"), 1);
+    EXPECT_EQ(serverCopies("written before the restart"), 1);
+    EXPECT_EQ(count(*anna, demo::kDirectConversationId), 0);
+    EXPECT_EQ(count(*anna, QString()), 0);
+}
+
+TEST_F(OutboxTest, ARetryAndAFlushOfOneRowSendItOnce) {
+    signIn(*anna, demo::kAdminEmail);
+    open();
+    server().control("ack-next",
+                     {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Server busy"}}}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "two roads"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    const QString tempId = messages().first().id;
+    // The next delivery is slow to be acknowledged, so both roads overlap.
+    server().control(
+        "delay-next",
+        {{"path", QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId)},
+         {"ms", 500}});
+    auto flushing = anna->container.read(outboxServiceProvider).flush();
+    auto retrying = chat->retrySend(tempId);
+    awaitTask(std::move(flushing));
+    // The retry finds the row being sent and leaves it to the flush.
+    awaitTask(std::move(retrying));
+    ASSERT_TRUE(waitFor([&] { return outboxOf(*anna).isEmpty(); }));
+    EXPECT_EQ(serverCopies("two roads"), 1);
+    EXPECT_EQ(texts().count("two roads"), 1);
+    EXPECT_FALSE(findIn(*chat, tempId));
+}
+
+// Sends while the server drops sockets, withholds and refuses
+// acknowledgements, fails and delays HTTP requests; then lets it recover.
+// Every message must be on the server exactly once and in the list once.
+TEST_F(OutboxTest, UnderInjectedFaultsEveryMessageArrivesExactlyOnce) {
+    signIn(*anna, demo::kAdminEmail);
+    anna->socket().setLimits({std::chrono::milliseconds(20000), std::chrono::milliseconds(700)});
+    open();
+    const QString messagesPath =
+        QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId);
+    const QString token = anna->api().accessToken().value_or(QString());
+    std::mt19937 random(1313);
+    constexpr int kSends = 24;
+    QStringList sent;
+    for (int i = 0; i < kSends; ++i) {
+        switch (random() % 7) {
+            case 0:
+                server().control("drop-sockets");
+                break;
+            case 1:
+                server().control("withhold-ack", {{"event", "message:send"}});
+                break;
+            case 2:
+                server().control("ack-next", {{"event", "message:send"},
+                                              {"ack", QJsonObject{{"error", "Server busy"}}}});
+                break;
+            case 3:
+                server().control("fail-next", {{"path", messagesPath}, {"count", 2}});
+                break;
+            case 4:
+                server().control("delay-next",
+                                 {{"path", messagesPath}, {"ms", int(random() % 900)}});
+                break;
+            default:
+                break;  // no fault this time
+        }
+        const QString text = QString("fault loop %1").arg(i);
+        sent << text;
+        ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", text}})));
+        QTest::qWait(int(random() % 250));
+        // The session's reconnect loop runs on a clock this test holds still:
+        // reconnect now and then, as it would.
+        if (!anna->socket().isConnected() && random() % 2) anna->socket().connect(token);
+    }
+    // Recovery: faults end, the socket comes back, the outbox is flushed
+    // until nothing waits.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QString& text : sent)
+                if (texts().contains(text) &&
+                    std::any_of(messages().begin(), messages().end(), [&](const Message& m) {
+                        return m.text == text && m.pending && !m.failed;
+                    }))
+                    return false;
+            return true;
+        },
+        20000));
+    server().control("clear-faults");
+    if (!anna->socket().isConnected()) anna->socket().connect(token);
+    ASSERT_TRUE(waitFor([&] { return anna->socket().isConnected(); }));
+    auto& outbox = anna->container.read(outboxServiceProvider);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (outboxOf(*anna).isEmpty()) return true;
+            if (!outbox.busy()) awaitTask(outbox.flush());
+            return outboxOf(*anna).isEmpty();
+        },
+        30000));
+    awaitTask(chat->refreshLatest());
+
+    const QJsonArray onServer = serverMessages();
+    for (const QString& text : sent) {
+        SCOPED_TRACE(text.toStdString());
+        int copies = 0;
+        for (const auto& m : onServer) copies += m.toObject().value("text").toString() == text;
+        EXPECT_EQ(copies, 1);
+        EXPECT_EQ(texts().count(text), 1);
+    }
+    for (const Message& m : messages()) {
+        EXPECT_FALSE(m.pending) << m.text.value_or(QString()).toStdString();
+        EXPECT_FALSE(m.hasTemporaryId()) << m.text.value_or(QString()).toStdString();
+    }
+}
