@@ -160,11 +160,19 @@ void droppedPost(benchmark::State& state, const QString& path) {
         timer.start();
         const double cpuStart = cpuMs();
         auto sending = fixture->client->send(request);
-        const ApiResponse answer = QCoro::waitFor(std::move(sending));
+        ApiResponse answer;
+        try {
+            answer = QCoro::waitFor(std::move(sending));
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());  // a dev server without the route
+            break;
+        }
         cpu += cpuMs() - cpuStart;
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (answer.data.toObject().value("receivedBytes").toInteger() != bytes.size())
+        if (answer.data.toObject().value("receivedBytes").toInteger() != bytes.size()) {
             state.SkipWithError("the server did not get every byte");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["client_cpu_ms"] = cpu / double(state.iterations());
