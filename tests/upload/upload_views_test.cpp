@@ -14,6 +14,8 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 
+#include <cmath>
+
 namespace {
 
 MediaUploadJobState job(MediaUploadPhase phase, MediaUploadKind kind,
@@ -316,7 +318,13 @@ Rectangle {
     grab(shot("upload_views_collapsed"));
 
     click("badgeTouch");
-    settle(700);
+    // The opening animation runs on the window's frames, later under load.
+    const auto opened = [&] {
+        return shown("badgePanel") && !shown("badgeFace") &&
+               std::abs(item("badgeBox")->height() - 244) <= 0.5;
+    };
+    QDeadlineTimer opening(5000);
+    while (!opened() && !opening.hasExpired()) settle(20);
     EXPECT_TRUE(shown("badgePanel"));
     EXPECT_FALSE(shown("badgeFace"));
     EXPECT_NEAR(item("badgeBox")->height(), 244, 0.5);  // two rows
