@@ -1,7 +1,10 @@
 // Upload throughput as a user feels it: a file sent in one multipart request
 // (8 MiB) and one sent in 4 MiB chunks through an upload session (64 MiB), to
 // the dev server on loopback, beside a plain loopback TCP transfer of the same
-// bytes (no HTTP, no disk on the receiving side) as the ceiling.
+// bytes (no HTTP, no disk on the receiving side) as the ceiling, and beside the
+// same bytes POSTed through the client's HTTP stack to a dev-server route that
+// drops them (HTTP and Node, no parsing, disk or hashing). "client_cpu_ms" is
+// this process's CPU time (all threads) per iteration.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 #include <QCoro/QCoroTask>
 
@@ -79,17 +84,25 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
+double cpuMs() {
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
 void upload(benchmark::State& state, const QString& path) {
     MediaService service(*fixture->client);
     const qint64 size = QFileInfo(path).size();
+    double cpu = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuMs();
         auto sending = service.uploadFile(path);
         QCoro::waitFor(std::move(sending));
+        cpu += cpuMs() - cpuStart;
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
     state.SetBytesProcessed(state.iterations() * size);
+    state.counters["client_cpu_ms"] = cpu / double(state.iterations());
 }
 
 void BM_UploadSingleShot8MiB(benchmark::State& state) {
@@ -131,6 +144,48 @@ void loopback(benchmark::State& state, const QString& path) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// The same bytes as one raw POST body through ApiClient to a route that
+// reads and drops them.
+void droppedPost(benchmark::State& state, const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    double cpu = 0;
+    for (auto _ : state) {
+        ApiRequest request = ApiRequest::make("POST", QStringLiteral("/api/test/upload-sink"));
+        request.rawBody = bytes;
+        request.headers.append(
+            {QByteArray("Content-Type"), QByteArray("application/octet-stream")});
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = cpuMs();
+        auto sending = fixture->client->send(request);
+        ApiResponse answer;
+        try {
+            answer = QCoro::waitFor(std::move(sending));
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());  // a dev server without the route
+            break;
+        }
+        cpu += cpuMs() - cpuStart;
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (answer.data.toObject().value("receivedBytes").toInteger() != bytes.size()) {
+            state.SkipWithError("the server did not get every byte");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["client_cpu_ms"] = cpu / double(state.iterations());
+}
+
+void BM_HttpPostDropped8MiB(benchmark::State& state) {
+    droppedPost(state, fixture->small);
+}
+
+void BM_HttpPostDropped64MiB(benchmark::State& state) {
+    droppedPost(state, fixture->large);
+}
+
 void BM_LoopbackTcp8MiB(benchmark::State& state) {
     loopback(state, fixture->small);
 }
@@ -142,8 +197,10 @@ void BM_LoopbackTcp64MiB(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LoopbackTcp8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HttpPostDropped8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UploadSingleShot8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoopbackTcp64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HttpPostDropped64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UploadChunked64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

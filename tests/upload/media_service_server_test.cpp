@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -171,8 +174,20 @@ TEST_F(MediaServiceServerTest, AKilledClientResumesFromItsRecord) {
     QDeadlineTimer deadline(30000);
     while (sessionReceived(server()) < kept && !deadline.hasExpired()) QTest::qWait(50);
     ASSERT_EQ(sessionReceived(server()), kept);
+    // The held chunk has left the client, so its record names the count.
+    while (!chunkStarts(server()).contains(kept) && !deadline.hasExpired()) QTest::qWait(50);
+    ASSERT_TRUE(chunkStarts(server()).contains(kept));
     child.kill();
     ASSERT_TRUE(child.waitForFinished(10000));
+    // The record, rewritten in place after every chunk, survived the kill
+    // whole and holds the acknowledged count.
+    const QStringList records = QDir(uploadTempFolder()).entryList({"upload_resume_*"});
+    ASSERT_EQ(records.size(), 1);
+    QFile record(QDir(uploadTempFolder()).filePath(records.first()));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(record.readAll()).object();
+    EXPECT_EQ(saved.value("receivedBytes").toInteger(), kept);
+    EXPECT_EQ(saved.value("fileSize").toInteger(), QFileInfo(file).size());
     server().control("hold-chunks", {{"fromByte", QJsonValue::Null}});
     server().control("clear-requests");
 

@@ -12,6 +12,9 @@
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+
+#include <cmath>
 
 namespace {
 
@@ -230,6 +233,9 @@ class UploadScreenshotsTest : public UploadViewsTest,
 protected:
     void SetUp() override {
         UploadViewsTest::SetUp();
+        // views_x11.sh runs these in a real X window and asks for it here.
+        const QString platform = qEnvironmentVariable("QUILLO_EXPECT_QPA");
+        if (!platform.isEmpty()) ASSERT_EQ(QGuiApplication::platformName(), platform);
         l10n.setLocale(GetParam());
         clip = upload_test::makeClip(dir.filePath("beach.mkv"), 320, 180, 0.3);
         photo = dir.filePath("IMG_2041.jpg");
@@ -312,7 +318,13 @@ Rectangle {
     grab(shot("upload_views_collapsed"));
 
     click("badgeTouch");
-    settle(700);
+    // The opening animation runs on the window's frames, later under load.
+    const auto opened = [&] {
+        return shown("badgePanel") && !shown("badgeFace") &&
+               std::abs(item("badgeBox")->height() - 244) <= 0.5;
+    };
+    QDeadlineTimer opening(5000);
+    while (!opened() && !opening.hasExpired()) settle(20);
     EXPECT_TRUE(shown("badgePanel"));
     EXPECT_FALSE(shown("badgeFace"));
     EXPECT_NEAR(item("badgeBox")->height(), 244, 0.5);  // two rows

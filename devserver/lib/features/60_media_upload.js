@@ -32,8 +32,13 @@ function sha256File(file) {
   });
 }
 
-// Streams the part named "file" of a multipart/form-data request into `dest`.
-// Resolves {fileName, contentType, size} or null when the form has no such part.
+// Streams the part named "file" of a multipart/form-data request into `dest`,
+// hashing it on the way. Resolves {fileName, contentType, size, sha256} or null
+// when the form has no such part.
+//
+// Pieces are written synchronously as they arrive: on loopback the network
+// outruns a hop through the thread pool per piece, and a write to the page
+// cache takes microseconds.
 function streamMultipartFile(req, dest) {
   return new Promise((resolve, reject) => {
     const type = req.get('content-type') || '';
@@ -47,29 +52,34 @@ function streamMultipartFile(req, dest) {
     let buffer = Buffer.from('\r\n');
     let stateName = 'preamble'; // preamble -> headers -> body -> (headers | done)
     let part = null; // {name, fileName, contentType}
-    let out = null;
+    let fd = null;
+    let hash = null;
     let found = null;
-    let written = Promise.resolve();
+    let sha256 = null;
     let size = 0;
     let failed = false;
 
+    const closeOut = () => {
+      if (fd === null) return;
+      const closing = fd;
+      fd = null;
+      fs.closeSync(closing);
+    };
     const fail = (e) => {
       if (failed) return;
       failed = true;
-      if (out) out.destroy();
+      try {
+        closeOut();
+      } catch {
+        // the error being reported matters more
+      }
       reject(e);
     };
     const writeOut = (chunk) => {
-      if (!out || chunk.length === 0) return;
+      if (fd === null || chunk.length === 0) return;
+      for (let at = 0; at < chunk.length; ) at += fs.writeSync(fd, chunk, at, chunk.length - at);
+      hash.update(chunk);
       size += chunk.length;
-      if (!out.write(chunk)) {
-        // Back-pressure from the disk; the stream may also end (its part is
-        // over) before it drains, so either resumes the request.
-        req.pause();
-        const resume = () => req.resume();
-        out.once('drain', resume);
-        out.once('close', resume);
-      }
     };
     const step = () => {
       for (;;) {
@@ -114,9 +124,8 @@ function streamMultipartFile(req, dest) {
             }
           }
           if (part.name === 'file' && part.fileName !== null && !found) {
-            out = fs.createWriteStream(dest);
-            out.on('error', fail);
-            written = new Promise((res) => out.once('close', res));
+            fd = fs.openSync(dest, 'w');
+            hash = crypto.createHash('sha256');
             found = part;
           }
           stateName = 'body';
@@ -124,17 +133,18 @@ function streamMultipartFile(req, dest) {
         if (stateName === 'body') {
           const i = buffer.indexOf(delimiter);
           if (i < 0) {
-            const keep = Math.max(0, buffer.length - delimiter.length);
+            // A delimiter starting before the last delimiter.length - 1 bytes
+            // would have been found.
+            const keep = Math.max(0, buffer.length - delimiter.length + 1);
             writeOut(buffer.subarray(0, keep));
             buffer = buffer.subarray(keep);
             return;
           }
           writeOut(buffer.subarray(0, i));
           buffer = buffer.subarray(i + delimiter.length);
-          if (out) {
-            const closing = out;
-            out = null;
-            closing.end();
+          if (fd !== null) {
+            closeOut();
+            sha256 = hash.digest('hex');
           }
           stateName = 'afterDelimiter';
         }
@@ -143,8 +153,24 @@ function streamMultipartFile(req, dest) {
     };
     req.on('data', (d) => {
       if (failed) return;
-      buffer = Buffer.concat([buffer, d]);
       try {
+        if (buffer.length === 0) {
+          buffer = d;
+        } else if (stateName === 'body' && buffer.length < delimiter.length && d.length >= delimiter.length) {
+          // What was held back is shorter than the delimiter, so a delimiter
+          // starting in it ends within the probe. Otherwise it is file data:
+          // it goes out and the new piece is searched in place, uncopied.
+          const probe = Buffer.concat([buffer, d.subarray(0, delimiter.length)]);
+          const i = probe.indexOf(delimiter);
+          if (i >= 0 && i < buffer.length) {
+            buffer = Buffer.concat([buffer, d]);
+          } else {
+            writeOut(buffer);
+            buffer = d;
+          }
+        } else {
+          buffer = Buffer.concat([buffer, d]);
+        }
         step();
       } catch (e) {
         fail(e);
@@ -158,14 +184,7 @@ function streamMultipartFile(req, dest) {
         fail(badRequest('Malformed multipart body'));
         return;
       }
-      if (!found) {
-        resolve(null);
-        return;
-      }
-      // Answer once the file is on disk.
-      written.then(() => {
-        if (!failed) resolve({ fileName: found.fileName, contentType: found.contentType, size });
-      });
+      resolve(found ? { fileName: found.fileName, contentType: found.contentType, size, sha256 } : null);
     });
   });
 }
@@ -181,13 +200,31 @@ function register(ctx) {
 
   let uploads = new Map(); // id -> {id, userId, purpose, name, mimeType, size, sha256, file, createdAt}
   let sessions = new Map(); // id -> {id, userId, purpose, fileName, fileSize, mimeType, chunkSize, receivedBytes, file}
+  // Session id -> {hash, upTo}: SHA-256 of the session's first upTo bytes,
+  // taken as the chunks came in. Gone after a restart; the file is then read
+  // again when the session completes.
+  let hashes = new Map();
   let holdFromByte = null; // test control: chunks starting at or after it are never answered
   const held = [];
 
+  // Only a server started with --keep-sessions reads its uploads back. It
+  // keeps them in index.json, rewritten when an upload or a session comes or
+  // goes, and the chunks' progress in progress.log, one appended line per
+  // chunk: replacing a file by a rename, with a large chunk file still being
+  // written back, costs milliseconds per chunk on ext4, an append does not.
+  const progressFile = path.join(dir, 'progress.log');
   const save = () => {
+    if (!keep) return;
     const data = JSON.stringify({ uploads: [...uploads.values()], sessions: [...sessions.values()] });
     fs.writeFileSync(`${indexFile}.tmp`, data);
     fs.renameSync(`${indexFile}.tmp`, indexFile);
+    // The index now holds every count; a line left here by a kill between
+    // these two steps is at most that count and changes nothing.
+    fs.writeFileSync(progressFile, '');
+  };
+  const saveProgress = (s) => {
+    if (!keep) return;
+    fs.appendFileSync(progressFile, `${JSON.stringify({ id: s.id, receivedBytes: s.receivedBytes })}\n`);
   };
   const loadSaved = () => {
     if (!fs.existsSync(indexFile)) return;
@@ -197,6 +234,20 @@ function register(ctx) {
       sessions = new Map(saved.sessions.map((s) => [s.id, s]));
     } catch (e) {
       console.error(`devserver: ignoring unreadable ${indexFile}: ${e.message}`);
+      return;
+    }
+    const lines = fs.existsSync(progressFile) ? fs.readFileSync(progressFile, 'utf8').split('\n') : [];
+    for (const line of lines) {
+      let entry;
+      try {
+        entry = JSON.parse(line);
+      } catch {
+        continue; // an empty last line
+      }
+      const s = sessions.get(entry?.id);
+      if (s && Number.isInteger(entry.receivedBytes) && entry.receivedBytes <= s.fileSize) {
+        s.receivedBytes = Math.max(s.receivedBytes, entry.receivedBytes);
+      }
     }
   };
   const clearAll = () => {
@@ -204,6 +255,7 @@ function register(ctx) {
     for (const s of sessions.values()) fs.rmSync(s.file, { force: true });
     uploads = new Map();
     sessions = new Map();
+    hashes = new Map();
     holdFromByte = null;
     for (const res of held.splice(0)) res.destroy();
     save();
@@ -232,7 +284,9 @@ function register(ctx) {
       ? { item: { id: `mb-${u.id}`, type: kindOfMime(u.mimeType), media: mediaJson(u), createdAt: u.createdAt } }
       : { media: mediaJson(u) };
 
-  const store = async (userId, purpose, name, mimeType, file) => {
+  // `sha256` is the hash taken while the bytes arrived, or null to read the
+  // file again.
+  const store = async (userId, purpose, name, mimeType, file, sha256) => {
     const size = fs.statSync(file).size;
     const id = crypto.randomBytes(9).toString('hex');
     const finalFile = path.join(dir, `file-${id}`);
@@ -244,7 +298,7 @@ function register(ctx) {
       name,
       mimeType,
       size,
-      sha256: await sha256File(finalFile),
+      sha256: sha256 ?? (await sha256File(finalFile)),
       file: finalFile,
       createdAt: new Date().toISOString(),
     };
@@ -259,7 +313,7 @@ function register(ctx) {
       const part = await streamMultipartFile(req, tmp);
       if (!part) throw badRequest('The form has no "file" part');
       if (part.size === 0) throw badRequest('The file is empty');
-      const u = await store(req.user.id, purpose, part.fileName, part.contentType, tmp);
+      const u = await store(req.user.id, purpose, part.fileName, part.contentType, tmp, part.sha256);
       res.json(answerFor(u));
     } catch (e) {
       fs.rmSync(tmp, { force: true });
@@ -311,6 +365,7 @@ function register(ctx) {
     };
     fs.writeFileSync(s.file, Buffer.alloc(0));
     sessions.set(id, s);
+    hashes.set(id, { hash: crypto.createHash('sha256'), upTo: 0 });
     save();
     res.json(sessionJson(s));
   });
@@ -354,33 +409,53 @@ function register(ctx) {
       req.resume();
       return;
     }
-    const parts = [];
+    // The chunk goes to its place in the file as it arrives; it counts once
+    // all of it is written (the kernel keeps it when this process is killed).
+    // Bytes of a refused or broken chunk lie beyond the received count, where
+    // the chunk sent again overwrites them.
+    const running = hashes.get(s.id);
+    const hash = running && running.upTo === start ? running.hash.copy() : null;
+    let fd = null;
     let got = 0;
-    let tooLong = false;
+    let broken = false;
+    const closeFd = () => {
+      if (fd !== null) fs.closeSync(fd);
+      fd = null;
+    };
     req.on('data', (d) => {
+      if (broken) return;
+      const take = Math.min(d.length, length - got);
       got += d.length;
-      if (got > length) tooLong = true;
-      else parts.push(d);
+      if (take <= 0) return;
+      try {
+        if (fd === null) fd = fs.openSync(s.file, 'r+');
+        for (let at = 0; at < take; ) at += fs.writeSync(fd, d, at, take - at, start + got - d.length + at);
+      } catch (e) {
+        broken = true;
+        closeFd();
+        console.error(`devserver: chunk not written: ${e.message}`);
+        return;
+      }
+      if (hash) hash.update(take === d.length ? d : d.subarray(0, take));
     });
     req.on('end', () => {
-      if (tooLong || got !== length) {
+      closeFd();
+      if (broken) {
+        res.status(500).json({ error: 'The chunk could not be written' });
+        return;
+      }
+      if (got !== length) {
         refuse(400, 'Chunk size mismatch: the body does not match Content-Range');
         return;
       }
-      // A chunk counts once it is written (the kernel keeps it when this
-      // process is killed); a server killed before this line has not
-      // acknowledged it.
-      const fd = fs.openSync(s.file, 'r+');
-      try {
-        fs.writeSync(fd, Buffer.concat(parts), 0, length, start);
-      } finally {
-        fs.closeSync(fd);
-      }
+      if (hash) hashes.set(s.id, { hash, upTo: end + 1 });
+      else hashes.delete(s.id);
       s.receivedBytes = end + 1;
-      save();
+      saveProgress(s);
       res.json({ receivedBytes: s.receivedBytes });
     });
-    req.on('error', () => {});
+    req.on('error', closeFd);
+    req.on('close', closeFd);
   });
 
   api.post('/media/upload-sessions/:id/complete', async (req, res, next) => {
@@ -390,7 +465,10 @@ function register(ctx) {
         throw Object.assign(new HttpError(409, 'The upload is not complete'), { receivedBytes: s.receivedBytes });
       }
       sessions.delete(s.id);
-      const u = await store(s.userId, s.purpose, s.fileName, s.mimeType, s.file);
+      const running = hashes.get(s.id);
+      hashes.delete(s.id);
+      const sha256 = running && running.upTo === s.fileSize ? running.hash.digest('hex') : null;
+      const u = await store(s.userId, s.purpose, s.fileName, s.mimeType, s.file, sha256);
       res.json(answerFor(u));
     } catch (e) {
       if (e instanceof HttpError && e.receivedBytes !== undefined) {
@@ -414,6 +492,15 @@ function register(ctx) {
         uploads: [...uploads.values()].map(({ file, ...u }) => u),
         sessions: [...sessions.values()].map(({ file, ...s }) => s),
       });
+    });
+    // Takes a body of any length and type in and drops it: the bare HTTP
+    // transfer, for a benchmark to set the uploads beside.
+    publicApi.post('/test/upload-sink', (req, res) => {
+      let receivedBytes = 0;
+      req.on('data', (d) => {
+        receivedBytes += d.length;
+      });
+      req.on('end', () => res.json({ receivedBytes }));
     });
     // Chunks that start at or after `fromByte` are taken in but never answered
     // (null releases nothing and stops holding), so a test can stop a client

@@ -64,15 +64,36 @@ std::optional<ResumeState> loadResume(const QString& key) {
     }
 }
 
-void saveResume(const QString& key, const ResumeState& state) {
-    QSaveFile file(uploadResumeRecordPath(key));
-    if (!file.open(QIODevice::WriteOnly)) return;
+QByteArray resumeText(const ResumeState& state) {
     const QJsonObject object{{QStringLiteral("sessionId"), state.sessionId},
                              {QStringLiteral("receivedBytes"), state.receivedBytes},
                              {QStringLiteral("fileSize"), state.fileSize},
                              {QStringLiteral("chunkSize"), state.chunkSize}};
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void saveResume(const QString& key, const ResumeState& state) {
+    QSaveFile file(uploadResumeRecordPath(key));
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(resumeText(state));
     if (!file.commit()) qCWarning(lcResumable) << "resume record not saved";
+}
+
+// The count after each chunk overwrites the record where it lies: one write
+// at offset 0, padded with spaces to the old length, so a process killed at
+// any moment leaves the old text or the new one (a kill never tears a write
+// within one page). A new file through QSaveFile costs a sync and a rename,
+// milliseconds per chunk while the disk is busy. A record torn by a power
+// loss reads as no record, and the upload starts a new session.
+void updateResume(const QString& key, const ResumeState& state) {
+    QFile file(uploadResumeRecordPath(key));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+        saveResume(key, state);
+        return;
+    }
+    QByteArray text = resumeText(state);
+    if (text.size() < file.size()) text.append(QByteArray(file.size() - text.size(), ' '));
+    if (file.write(text) != text.size()) qCWarning(lcResumable) << "resume record not updated";
 }
 
 void clearResume(const QString& key) {
@@ -80,17 +101,18 @@ void clearResume(const QString& key) {
 }
 
 QByteArray readExactBytes(QFile& file, qint64 count) {
-    QByteArray out;
-    out.reserve(count);
-    while (out.size() < count) {
-        const QByteArray part = file.read(count - out.size());
-        if (part.isEmpty()) break;
-        out += part;
+    // Read straight into the chunk's buffer: no second copy of 4 MiB.
+    QByteArray out(count, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < count) {
+        const qint64 n = file.read(out.data() + got, count - got);
+        if (n <= 0) break;
+        got += n;
     }
-    if (out.size() < count) {
+    if (got < count) {
         throw std::runtime_error(QStringLiteral("Short file read: expected %1 bytes, got %2")
                                      .arg(count)
-                                     .arg(out.size())
+                                     .arg(got)
                                      .toStdString());
     }
     return out;
@@ -234,7 +256,7 @@ QCoro::Task<QByteArray> uploadFileResumable(ApiClient& api, Clock& clock,
                 best = std::max(best, received);
                 stalled = 0;
                 if (onProgress) onProgress(double(received) / double(length));
-                saveResume(key, {sessionId, received, length, chunkSize});
+                updateResume(key, {sessionId, received, length, chunkSize});
                 continue;
             }
             const ApiError& error = *refusal;

@@ -1,0 +1,110 @@
+'use strict';
+// Self-test of the upload routes' byte handling, run by ctest as
+// "devserver_upload_selftest":  node --test devserver/upload_selftest.js
+// Multipart bodies arrive in pieces of every size (a delimiter split across
+// reads, file bytes that look like the start of one) and chunks of a session;
+// what is stored must equal what was sent, hash included.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const crypto = require('crypto');
+const http = require('http');
+const { start } = require('./server');
+
+let srv;
+let token;
+
+function send(method, path, headers, pieces) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port: srv.port, method, path, headers }, (res) => {
+      let text = '';
+      res.on('data', (d) => (text += d));
+      res.on('end', () => resolve({ status: res.statusCode, json: text ? JSON.parse(text) : null }));
+    });
+    req.on('error', reject);
+    (async () => {
+      for (const piece of pieces) {
+        req.write(piece);
+        // A pause lets each piece arrive as a read of its own.
+        if (pieces.length > 1) await new Promise((r) => setTimeout(r, 1));
+      }
+      req.end();
+    })();
+  });
+}
+
+const sha256 = (b) => crypto.createHash('sha256').update(b).digest('hex');
+const auth = () => ({ authorization: `Bearer ${token}` });
+async function lastUpload() {
+  const r = await send('GET', '/api/test/uploads', {}, []);
+  return r.json.uploads.at(-1);
+}
+
+test.before(async () => {
+  srv = await start({ port: 0, origin2Port: 0, testMode: true });
+  const body = JSON.stringify({ email: 'anna@quillo.test', password: 'quillo-demo', platform: 'linux', deviceLabel: 'selftest', clientLabel: 'selftest' });
+  const r = await send('POST', '/api/auth/login', { 'content-type': 'application/json' }, [body]);
+  token = r.json.accessToken;
+});
+
+test.after(async () => {
+  await srv.close();
+});
+
+test('a multipart file arrives whole however the body is cut', async () => {
+  const boundary = 'XyZ-boundary-42';
+  const near = Buffer.from(`\r\n--${boundary}`);
+  const files = [
+    Buffer.from('x'),
+    ...[1, 2, 4, near.length - 1].map((k) => Buffer.concat([Buffer.from('abc'), near.subarray(0, k), Buffer.from('tail')])),
+    near.subarray(0, near.length - 1), // ends with all but the last byte of a delimiter
+    Buffer.concat([crypto.randomBytes(150000), near.subarray(0, 9), crypto.randomBytes(90000), Buffer.from('\r\n--')]),
+  ];
+  for (const [i, file] of files.entries()) {
+    const head = Buffer.from(
+      `--${boundary}\r\nContent-Disposition: form-data; name="note"\r\n\r\nhello\r\n` +
+        `--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="f${i}.bin"\r\n` +
+        'Content-Type: application/octet-stream\r\n\r\n',
+    );
+    const body = Buffer.concat([head, file, Buffer.from(`\r\n--${boundary}--\r\n`)]);
+    for (const size of [1, 5, 19, 20, 23, 31, 4099, 65536]) {
+      if (size < 4099 && body.length > 2000) continue;
+      const pieces = [];
+      for (let at = 0; at < body.length; at += size) pieces.push(body.subarray(at, at + size));
+      const headers = { ...auth(), 'content-type': `multipart/form-data; boundary=${boundary}`, 'content-length': body.length };
+      const r = await send('POST', '/api/media/upload', headers, pieces);
+      assert.equal(r.status, 200, `file ${i} in pieces of ${size}`);
+      const stored = await lastUpload();
+      assert.deepEqual([stored.name, stored.size, stored.sha256], [`f${i}.bin`, file.length, sha256(file)], `file ${i} in pieces of ${size}`);
+    }
+  }
+});
+
+test('a session hashes its chunks as they come, a refused chunk included', async () => {
+  const file = crypto.randomBytes(9 * 1024 * 1024 + 7);
+  const created = await send('POST', '/api/media/upload-sessions', { ...auth(), 'content-type': 'application/json' }, [
+    JSON.stringify({ purpose: 'media', fileName: 'big.bin', fileSize: file.length }),
+  ]);
+  const { sessionId, chunkSize } = created.json;
+  const put = (start, bytes) => {
+    const end = start + bytes.length - 1;
+    const headers = { ...auth(), 'content-type': 'application/octet-stream', 'content-range': `bytes ${start}-${end}/${file.length}` };
+    return send('PUT', `/api/media/upload-sessions/${sessionId}?start=${start}&end=${end}&total=${file.length}`, headers, [bytes]);
+  };
+  assert.equal((await put(0, file.subarray(0, chunkSize))).status, 200);
+  // A chunk whose body is shorter than its range is refused and counts for nothing.
+  const short = await send(
+    'PUT',
+    `/api/media/upload-sessions/${sessionId}?start=${chunkSize}&end=${2 * chunkSize - 1}&total=${file.length}`,
+    { ...auth(), 'content-type': 'application/octet-stream', 'content-range': `bytes ${chunkSize}-${2 * chunkSize - 1}/${file.length}` },
+    [crypto.randomBytes(1000)],
+  );
+  assert.equal(short.status, 400);
+  assert.equal(short.json.receivedBytes, chunkSize);
+  for (let at = chunkSize; at < file.length; at += chunkSize) {
+    assert.equal((await put(at, file.subarray(at, at + chunkSize))).status, 200);
+  }
+  const done = await send('POST', `/api/media/upload-sessions/${sessionId}/complete`, auth(), []);
+  assert.equal(done.status, 200);
+  const stored = await lastUpload();
+  assert.deepEqual([stored.size, stored.sha256], [file.length, sha256(file)]);
+});
