@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QProcess>
 #include <QQmlComponent>
@@ -134,15 +135,19 @@ Flow {
     const double firstFrameMs = clock.nsecsElapsed() / 1e6;
 
     QList<QObject*> shown;
-    for (QQuickItem* child : page->childItems())
-        if (child->property("showsLocalPicture").isValid()) shown << child;
+    QList<QObject*> localPictures;
+    for (QQuickItem* child : page->childItems()) {
+        if (!child->property("showsLocalPicture").isValid()) continue;
+        shown << child;
+        localPictures << child->findChild<QObject*>("avatarLocalPicture");
+    }
     const auto allPictures = [&] {
         return std::count_if(shown.cbegin(), shown.cend(), [](QObject* a) {
                    return a->property("showsLocalPicture").toBool();
                }) == kAvatars / 2;
     };
     const auto decoded = [&] {
-        for (QObject* picture : page->findChildren<QObject*>("avatarLocalPicture")) {
+        for (QObject* picture : localPictures) {
             if (picture->property("status").toInt() == CirclePicture::Loading) return false;
         }
         return true;
@@ -161,7 +166,7 @@ Flow {
     }
     const double picturesMs = clock.nsecsElapsed() / 1e6;
     int decodeWidth = 0;
-    for (QObject* picture : page->findChildren<QObject*>("avatarLocalPicture"))
+    for (QObject* picture : localPictures)
         decodeWidth = std::max(decodeWidth, picture->property("decodedSize").toSize().width());
 
     std::printf("AVATARS %d FIRST_FRAME_MS %.1f PICTURES_MS %.1f PRIVATE_KB %ld DECODE_PX %d\n",
@@ -204,31 +209,50 @@ Flow {
     page->setSize(QSizeF(800, 300));
 
     // Work per frame: from the start of the frame's synchronisation to the
-    // swap; interval: from one swap to the next.
+    // swap; interval: from one swap to the next. Both signals come from the
+    // render thread when there is one, hence the lock.
     QElapsedTimer clock;
     clock.start();
+    QMutex lock;
     qint64 syncStart = 0;
     qint64 lastSwap = -1;
+    bool recording = false;
     QList<double> work;
     QList<double> intervals;
     QObject::connect(
         view.get(), &QQuickWindow::beforeSynchronizing, view.get(),
-        [&] { syncStart = clock.nsecsElapsed(); }, Qt::DirectConnection);
+        [&] {
+            QMutexLocker locked(&lock);
+            syncStart = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
     QObject::connect(
         view.get(), &QQuickWindow::frameSwapped, view.get(),
         [&] {
+            QMutexLocker locked(&lock);
             const qint64 now = clock.nsecsElapsed();
-            work << (now - syncStart) / 1e6;
-            if (lastSwap >= 0) intervals << (now - lastSwap) / 1e6;
+            if (recording) {
+                work << (now - syncStart) / 1e6;
+                if (lastSwap >= 0) intervals << (now - lastSwap) / 1e6;
+            }
             lastSwap = now;
         },
         Qt::DirectConnection);
     view->show();
-    spinUntil([&] { return !work.isEmpty(); }, 30000);
-    work.clear();
-    intervals.clear();
-    lastSwap = -1;
+    spinUntil(
+        [&] {
+            QMutexLocker locked(&lock);
+            return lastSwap >= 0;
+        },
+        30000);
+    {
+        QMutexLocker locked(&lock);
+        lastSwap = -1;
+        recording = true;
+    }
     spinUntil([] { return false; }, kLoaderMs);
+    QMutexLocker locked(&lock);
+    recording = false;
     if (work.size() < 2 || intervals.isEmpty()) return 1;
     const auto percentile = [](QList<double> values, double p) {
         std::sort(values.begin(), values.end());
@@ -265,6 +289,8 @@ QHash<QString, double> runChild(const char* what, int ratio) {
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_CACHE_HOME", home.filePath("cache"));
     process.setProcessEnvironment(env);
+    // What the child says on failure reaches the person running the benchmark.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(what)});
     QHash<QString, double> figures;
     if (!process.waitForFinished(90000) || process.exitCode() != 0) return figures;
