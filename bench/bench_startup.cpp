@@ -3,6 +3,11 @@
 // memory at the sign-in screen; beside it the same figures of a bare Qt Quick
 // window (bare_quick_window). Under a display (DISPLAY set, e.g. xvfb-run) the
 // real X window is used, else the offscreen platform.
+//
+// The client also reports its start-up phases ("QUILLO_PHASE <name>
+// <monotonic ms> <private kB>"); the benchmark prints, per phase, the time
+// since it started the process and the private memory then (averages of the
+// runs), so the cost of each step before the first frame can be read off.
 
 #include <benchmark/benchmark.h>
 
@@ -11,15 +16,66 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "build_paths.h"
 
 namespace {
+
+struct Phase {
+    double ms = 0;  // since the process was started
+    double privateKb = 0;
+};
 
 struct Marks {
     double firstFrameMs = -1;
     double signInMs = -1;
     long privateKb = -1;
+    std::vector<std::pair<std::string, Phase>> phases;  // in the order reported
 };
+
+double monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Sums of the phases over the runs, in the order first seen.
+struct PhaseTable {
+    std::vector<std::string> order;
+    std::map<std::string, Phase> sum;
+    std::map<std::string, int> count;
+
+    void add(const Marks& marks) {
+        for (const auto& [name, phase] : marks.phases) {
+            if (!count.count(name)) order.push_back(name);
+            sum[name].ms += phase.ms;
+            sum[name].privateKb += phase.privateKb;
+            ++count[name];
+        }
+    }
+    void print(const char* title) const {
+        std::printf("\n%s: start-up phases (mean of the runs; ms since the process was started)\n",
+                    title);
+        std::printf("  %-22s %10s %12s\n", "phase", "ms", "private MB");
+        for (const std::string& name : order) {
+            const Phase& total = sum.at(name);
+            const int n = count.at(name);
+            std::printf("  %-22s %10.1f %12.1f\n", name.c_str(), total.ms / n,
+                        total.privateKb / 1024.0 / n);
+        }
+        std::fflush(stdout);
+    }
+};
+
+PhaseTable& clientPhases() {
+    static PhaseTable table;
+    return table;
+}
 
 Marks runOnce(const QString& program) {
     QTemporaryDir home;
@@ -37,6 +93,7 @@ Marks runOnce(const QString& program) {
     Marks marks;
     QElapsedTimer clock;
     clock.start();
+    const double startedAt = monotonicMs();
     process.start();
     QByteArray pending;
     while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
@@ -50,6 +107,13 @@ Marks runOnce(const QString& program) {
             if (line == "QUILLO_FIRST_FRAME") marks.firstFrameMs = ms;
             if (line == "QUILLO_SIGN_IN_SHOWN") marks.signInMs = ms;
             if (line.startsWith("QUILLO_PRIVATE_KB ")) marks.privateKb = line.mid(18).toLong();
+            if (line.startsWith("QUILLO_PHASE ")) {
+                const QList<QByteArray> words = line.split(' ');
+                if (words.size() == 4)
+                    marks.phases.push_back(
+                        {words.at(1).toStdString(),
+                         {words.at(2).toDouble() - startedAt, words.at(3).toDouble()}});
+            }
         }
         if (clock.elapsed() > 30000) {
             process.kill();
@@ -71,6 +135,7 @@ void BM_StartToFirstFrameAndSignIn(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(marks.signInMs / 1000.0);
+        clientPhases().add(marks);
         firstFrameTotal += marks.firstFrameMs;
         signInTotal += marks.signInMs;
         privateTotal += marks.privateKb / 1024.0;
@@ -112,5 +177,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!clientPhases().order.empty()) clientPhases().print("quillo");
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "core/base/async.h"
 #include "core/base/log_handler.h"
+#include "core/base/startup_trace.h"
 #include "core/media/media_cache.h"
 #include "core/prefs/screen_security_prefs.h"
 #include "engine/client_entry.h"
@@ -43,18 +44,6 @@ bool writeArgumentsForTest(const QString& path, const QStringList& arguments) {
     return true;
 }
 
-// Private_Clean + Private_Dirty of the whole process, in kB (-1 unknown).
-long privateKilobytes() {
-    QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!smaps.open(QIODevice::ReadOnly)) return -1;
-    long total = 0;
-    for (const QByteArray& line : smaps.readAll().split('\n')) {
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-            total += line.simplified().split(' ').value(1).toLong();
-    }
-    return total;
-}
-
 // Start-up benchmark hook: prints when the first frame is on screen and when
 // the sign-in screen is, with the private memory then, and quits. Nothing
 // else changes.
@@ -73,8 +62,9 @@ void installStartupProbe(QQuickView* view, AppRoot* root) {
         QObject::connect(
             view, &QQuickWindow::frameSwapped, root,
             [say] {
+                markStartupPhase("sign_in_frame");
                 say("QUILLO_SIGN_IN_SHOWN");
-                std::printf("QUILLO_PRIVATE_KB %ld\n", privateKilobytes());
+                std::printf("QUILLO_PRIVATE_KB %ld\n", processPrivateKilobytes());
                 QCoreApplication::exit(0);
             },
             Qt::SingleShotConnection);
@@ -116,6 +106,7 @@ bool clientMain(const ClientContext& context) {
         });
     // The cache's index is local and small: ready before the first frame.
     QCoro::waitFor(MediaCache::instance().ensureReady());
+    markStartupPhase("media_cache_ready");
 
     // The one container lives as long as the process.
     static ProviderContainer* container = new ProviderContainer;
@@ -124,6 +115,7 @@ bool clientMain(const ClientContext& context) {
         root = new AppRoot(*container, QCoreApplication::instance());
         AppRoot::setInstance(root);
         root->startServices();
+        markStartupPhase("services_started");
     }
     container->read(screenSecurityChannelProvider).setMessenger(context.messenger);
 
@@ -134,6 +126,7 @@ bool clientMain(const ClientContext& context) {
     view->setColor(QColor(0xF7, 0xF5, 0xFF));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(kRootView);
+    markStartupPhase("root_view_loaded");
     if (view->status() != QQuickView::Ready) {
         for (const auto& error : view->errors()) qCWarning(lcClient) << error.toString();
         return false;
@@ -153,6 +146,13 @@ bool clientMain(const ClientContext& context) {
         root->attachWindow(createWindowManager(topLevelWindowOf(view), messenger));
     };
     if (context.beforeFirstShow) *context.beforeFirstShow = attach;
+    QObject::connect(root, &AppRoot::sessionChanged, root, [] {
+        if (root->initialized()) markStartupPhase("session_initialized");
+    });
+    // Where the frame is swapped (the render thread, when there is one).
+    QObject::connect(
+        view, &QQuickWindow::frameSwapped, root, [] { markStartupPhase("first_frame"); },
+        Qt::DirectConnection);
     // After the first frame the rest of the saved settings load.
     QObject::connect(
         view, &QQuickWindow::frameSwapped, root,
@@ -162,6 +162,7 @@ bool clientMain(const ClientContext& context) {
             done = true;
             QTimer::singleShot(0, root, [attach] {
                 attach();
+                markStartupPhase("window_attached");
                 root->bootstrapPrefs();
             });
         },

@@ -480,6 +480,65 @@ TEST_F(RootViewTest, ResumeTriesFourTimesOnScheduleAndConnectsNothingOnceOnline)
     qInstallMessageHandler(previousHandler);
 }
 
+namespace {
+// Counts the resume tries from the root's own log.
+QAtomicInt resumeTries;
+QtMessageHandler previousTryHandler = nullptr;
+void countTries(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("resume try "))) resumeTries.ref();
+    previousTryHandler(type, context, message);
+}
+}  // namespace
+
+// Back in the foreground with the server there but the socket dropped: the
+// tries stop as soon as the socket is back, so the later ones (at 1.3 s and
+// 3.3 s) never run. Signed out, a return to the foreground makes one try.
+TEST_F(RootViewTest, ResumeTriesStopOnceOnlineAndTryOnceWhenSignedOut) {
+    FakeClock clock;
+    startApp(&clock);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    auto& socketFlag = container->read(socketConnectedProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    previousTryHandler = qInstallMessageHandler(countTries);
+    auto triesAfter = [&](int ms) {
+        const int before = resumeTries.loadAcquire();
+        clock.advance(ms);
+        settle(300);
+        return resumeTries.loadAcquire() - before;
+    };
+
+    server->control(QStringLiteral("drop-sockets"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 10000));
+    settle(300);
+    root->setLifecycle(AppLifecycle::paused);
+    resumeTries.storeRelease(0);
+    root->setLifecycle(AppLifecycle::resumed);
+    // The first try at once reconnects; the clock stands still meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    settle(300);
+    EXPECT_EQ(resumeTries.loadAcquire(), 1);
+    // At 300 ms at most one more try, which finds the socket back and stops.
+    EXPECT_LE(triesAfter(300), 1);
+    EXPECT_EQ(triesAfter(1000), 0);
+    EXPECT_EQ(triesAfter(2000), 0);
+    EXPECT_TRUE(socketFlag.state());
+
+    root->signOut();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    settle(300);
+    root->setLifecycle(AppLifecycle::paused);
+    resumeTries.storeRelease(0);
+    root->setLifecycle(AppLifecycle::resumed);
+    settle(300);
+    EXPECT_EQ(resumeTries.loadAcquire(), 1);
+    EXPECT_EQ(triesAfter(300), 0);
+    EXPECT_EQ(triesAfter(1000), 0);
+    EXPECT_EQ(triesAfter(2000), 0);
+
+    qInstallMessageHandler(previousTryHandler);
+}
+
 TEST(AppLifecycleMapping, MinimisedIsHiddenAndUnfocusedIsInactive) {
     EXPECT_EQ(lifecycleFor(Qt::ApplicationActive, false), AppLifecycle::resumed);
     EXPECT_EQ(lifecycleFor(Qt::ApplicationInactive, false), AppLifecycle::inactive);

@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
+#include "core/base/startup_trace.h"
 #include "engine/client_entry.h"
 
 Q_LOGGING_CATEGORY(lcEngine, "quillo.engine")
 
 ViewController::ViewController(int width, int height, const QuilloProjectSettings* project)
     : m_messenger(std::make_unique<EngineMessenger>()) {
+    markStartupPhase("engine_entered");
     if (!project || !qGuiApp) {
         qCWarning(lcEngine) << "engine needs project settings and a running QGuiApplication";
         return;
@@ -20,6 +22,7 @@ ViewController::ViewController(int width, int height, const QuilloProjectSetting
     m_view = new QQuickView();
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(qMax(1, width), qMax(1, height));
+    markStartupPhase("view_created");
     m_engineRunning = clientMain({m_view, m_messenger.get(), m_arguments, &m_beforeFirstShow});
     if (!m_engineRunning) qCWarning(lcEngine) << "engine client did not start";
 }

@@ -24,31 +24,14 @@ Item {
                 iconAsset: App.identityIcon
             }
 
+            // By file, not inline: the pages and their imports load when
+            // first shown, not before the first frame.
             Loader {
                 id: content
                 anchors.fill: parent
                 active: App.initialized
-                sourceComponent: App.loggedIn ? signedInPages : signInPage
+                source: App.loggedIn ? "SignedInPages.qml" : "SignInPage.qml"
             }
-        }
-    }
-
-    Component {
-        id: signInPage
-        Item {
-            id: page
-            readonly property SetupScreenModel setupModel: App.createPageModel("SetupScreen", page) as SetupScreenModel
-            SetupScreen {
-                anchors.fill: parent
-                model: page.setupModel
-            }
-        }
-    }
-
-    Component {
-        id: signedInPages
-        AppPageStack {
-            navigator: App.navigator
         }
     }
 

@@ -1,6 +1,7 @@
 #include "root/app_root.h"
 
 #include "core/base/async.h"
+#include "core/base/startup_trace.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/outbox_service.h"
 #include "core/media/media_prefetch.h"
@@ -60,12 +61,16 @@ QCoro::Task<void> reconnectAfterResume(QPointer<AppRoot> root) {
     SessionNotifier& session = c.read(sessionProvider);
     session.noteForegroundResumed();
     Clock& clock = c.read(clockProvider).clock();
+    int tried = 0;
     for (int wait : {0, 300, 1000, 2000}) {
         if (wait > 0) {
             auto waiting = sleepFor(clock, wait);
             co_await waiting;
         }
         if (!root || !c.read(appInForegroundProvider).state()) co_return;
+        // Signed out or already online, a try changes nothing anyone sees:
+        // the log is where a stray try shows.
+        qCDebug(lcRoot).noquote() << QStringLiteral("resume try %1 of 4").arg(++tried);
         auto attempt = session.ensureRealtimeOnline();
         co_await attempt;
         if (!root || !session.state().isLoggedIn) co_return;
@@ -279,6 +284,7 @@ QCoro::Task<void> AppRoot::bootstrap() {
     QPointer<AppRoot> self(this);
     auto preloading = runStartupPreloads(&m_container);
     co_await preloading;
+    markStartupPhase("preloads_done");
     if (!self) co_return;
     refreshTitle();
 }

@@ -72,7 +72,7 @@ std::shared_ptr<MediaCacheManager> MediaCache::createManager() {
         service = std::make_unique<MediaAuthFileService>(
             [self]() -> ApiClient* { return self ? self->apiClient() : nullptr; },
             [self] {
-                if (self) self->bumpTokenGeneration();
+                if (self) self->noteAccessToken();
             });
     } else {
         // No token holder: every request goes without an Authorization header.
@@ -91,13 +91,24 @@ MediaCacheManager& MediaCache::manager() {
 }
 
 void MediaCache::setApiClient(ApiClient* client) {
-    m_api = client;
-    const std::optional<QString> token = client ? client->accessToken() : std::nullopt;
-    if (token != m_lastToken) {
-        const bool hadOne = m_lastToken.has_value();
-        m_lastToken = token;
-        if (hadOne) bumpTokenGeneration();
+    if (client != m_api) {
+        QObject::disconnect(m_tokenWatch);
+        // A refresh made by any caller of the client (not only by this
+        // cache's downloads) lets pictures that failed ask again.
+        if (client)
+            m_tokenWatch =
+                connect(client, &ApiClient::accessTokenChanged, this, &MediaCache::noteAccessToken);
     }
+    m_api = client;
+    noteAccessToken();
+}
+
+void MediaCache::noteAccessToken() {
+    const std::optional<QString> token = m_api ? m_api->accessToken() : std::nullopt;
+    if (token == m_lastToken) return;
+    const bool hadOne = m_lastToken.has_value();
+    m_lastToken = token;
+    if (hadOne) bumpTokenGeneration();
 }
 
 ApiClient* MediaCache::apiClient() const {

@@ -105,11 +105,14 @@ private:
                                 QString reference);
     void dropLegacySqliteIndex();
     void bumpTokenGeneration();
+    // Bumps the generation when the client's token is not the one seen last.
+    void noteAccessToken();
 
     Options m_options;
     std::shared_ptr<MediaCacheManager> m_manager;
     QPointer<ApiClient> m_api;
     std::optional<QString> m_lastToken;
+    QMetaObject::Connection m_tokenWatch;
     int m_tokenGeneration = 0;
     bool m_legacyDropped = false;
     QHash<QString, std::shared_ptr<AsyncLatch>> m_inFlight;

@@ -56,6 +56,7 @@ void ApiClient::configure(std::optional<QString> accessToken, std::optional<QStr
     m_accessToken = std::move(accessToken);
     m_refreshToken = std::move(refreshToken);
     ++m_configureGeneration;
+    emit accessTokenChanged();
 }
 
 QHash<QByteArray, QByteArray> ApiClient::authHeaders() const {
@@ -256,6 +257,7 @@ QCoro::Task<RefreshOutcome> ApiClient::refreshAttempt() {
         m_accessToken = access.toString();
         if (refresh.isString() && !refresh.toString().isEmpty())
             m_refreshToken = refresh.toString();
+        emit accessTokenChanged();
         if (m_onTokensRefreshed) {
             std::optional<QString> session;
             if (sessionId.isString()) session = sessionId.toString();

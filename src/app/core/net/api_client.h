@@ -128,6 +128,11 @@ public:
 
     QNetworkAccessManager* networkAccessManager() const { return m_nam; }
 
+signals:
+    // The access token changed: a refresh succeeded or configure() ran.
+    // Holders of pictures that failed with the old token ask again.
+    void accessTokenChanged();
+
 private:
     QUrl resolve(const QString& path, const QUrlQuery& query) const;
     HttpLimits limitsFor(const ApiRequest& request) const;
