@@ -2,6 +2,7 @@
 
 #include "core/base/async.h"
 #include "core/chat/chat_search.h"
+#include "core/emoji/emoji_all_packs.h"
 #include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
@@ -265,6 +266,9 @@ void AppRoot::signOut() {
 }
 
 void AppRoot::bootstrapPrefs() {
+    // The emoji packs load once, after the first frame, without being waited
+    // for; a failure stays in the packs provider and goes to the error capture.
+    m_container.read(emojiAllPacksProvider);
     fireAndForget(bootstrap(), QStringLiteral("preferences preload"));
 }
 
