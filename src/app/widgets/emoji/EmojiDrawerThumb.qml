@@ -13,7 +13,7 @@ Item {
     property real size: 44
 
     readonly property bool showingStill: resolver.usable && stillImage.status !== Image.Error
-    readonly property bool showingRestFrame: restLoader.item !== null && restLoader.item.loaded
+    readonly property bool showingRestFrame: restFrame.visible && restFrame.loaded
 
     implicitWidth: size
     implicitHeight: size
@@ -39,15 +39,16 @@ Item {
         smooth: true
     }
 
-    // The rest frame: no usable still, or a still that did not decode.
-    Loader {
-        id: restLoader
-        active: resolver.resolved && (!resolver.usable || stillImage.status === Image.Error)
+    // The rest frame: no usable still, or a still that did not decode. Without
+    // an animation path the item reads and draws nothing.
+    EmojiLottieItem {
+        id: restFrame
+        objectName: "thumbRestFrame"
+        readonly property bool wanted: resolver.resolved
+                                       && (!resolver.usable || stillImage.status === Image.Error)
         anchors.fill: parent
-        sourceComponent: EmojiLottieItem {
-            objectName: "thumbRestFrame"
-            animation: root.animation
-            frame: EmojiAssets.restFrame(root.animation)
-        }
+        visible: wanted
+        animation: wanted ? root.animation : ""
+        frame: EmojiAssets.restFrame(root.animation)
     }
 }

@@ -31,10 +31,7 @@ Popup {
     focus: true
     width: parent ? Math.min(parent.width, 560) : 560
     x: parent ? (parent.width - width) / 2 : 0
-    // Its bottom edge stays 16 px above the on-screen keyboard when one shows.
-    y: parent ? parent.height - height - (Qt.inputMethod.visible
-                                          ? Qt.inputMethod.keyboardRectangle.height + 16 : 0)
-              : 0
+    y: parent ? parent.height - height : 0
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
@@ -49,8 +46,8 @@ Popup {
         }
     }
 
-    contentItem: Column {
-        id: content
+    Column {
+        width: sheet.availableWidth
         spacing: 0
         transform: Translate { y: drag.active ? Math.max(0, drag.translation.y) : 0 }
 
