@@ -4,6 +4,7 @@
 #include "await_task.h"
 #include "core/base/prefs.h"
 #include "core/db/local_db.h"
+#include "core/emoji/emoji_all_packs.h"
 #include "core/net/api_client.h"
 #include "core/prefs/window_prefs.h"
 #include "core/session/offline.h"
@@ -333,6 +334,22 @@ TEST_F(RootViewTest, ThrowingPreloadLeavesTheWindowLifecycleAndBoundsSavingWorki
     view->showNormal();
     settle(100);
     EXPECT_EQ(saves, whenMinimised);
+}
+
+TEST_F(RootViewTest, EmojiPacksLoadAfterTheFirstFrameWithoutHoldingItUp) {
+    EmojiCatalog::resetForTesting();  // as at the start of a run
+    startApp();
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    // The first frame is on screen and nothing has asked for the packs yet.
+    EXPECT_FALSE(container->exists(emojiAllPacksProvider));
+    root->bootstrapPrefs();
+    // Started, not waited for: the call returns while the packs are read.
+    auto& packs = container->read(emojiAllPacksProvider);
+    EXPECT_TRUE(packs.state().isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !packs.state().isLoading(); }, 10000));
+    ASSERT_TRUE(packs.state().hasValue());
+    EXPECT_EQ(packs.state().value->size(), 6);
+    EXPECT_TRUE(EmojiCatalog::isLoaded());
 }
 
 TEST_F(RootViewTest, HomeSavesThePositionWhileItIsShown) {

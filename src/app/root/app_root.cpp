@@ -4,6 +4,7 @@
 #include "core/base/startup_trace.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/outbox_service.h"
+#include "core/emoji/emoji_all_packs.h"
 #include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
@@ -277,6 +278,9 @@ void AppRoot::signOut() {
 }
 
 void AppRoot::bootstrapPrefs() {
+    // The emoji packs load once, after the first frame, without being waited
+    // for; a failure stays in the packs provider and goes to the error capture.
+    m_container.read(emojiAllPacksProvider);
     fireAndForget(bootstrap(), QStringLiteral("preferences preload"));
 }
 

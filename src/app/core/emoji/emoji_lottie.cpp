@@ -14,6 +14,8 @@ std::optional<EmojiLottieComposition> EmojiLottieComposition::fromJson(const QBy
     c.startFrame = o.value("ip").toDouble();
     c.lengthFrames = o.value("op").toDouble() - c.startFrame;
     c.frameRate = o.value("fr").toDouble(30);
+    c.width = o.value("w").toDouble(0);
+    c.height = o.value("h").toDouble(0);
     if (c.lengthFrames <= 0) return std::nullopt;
     for (const QJsonValue& m : o.value("markers").toArray()) {
         const QJsonObject mo = m.toObject();

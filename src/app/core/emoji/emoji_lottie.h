@@ -16,6 +16,8 @@ struct EmojiLottieComposition {
     double startFrame = 0;    // "ip"
     double lengthFrames = 0;  // "op" - "ip"
     double frameRate = 30;    // "fr"
+    double width = 0;         // "w": the drawing's own size, in pixels
+    double height = 0;        // "h"
     QList<EmojiLottieMarker> markers;
 
     double durationMs() const { return frameRate > 0 ? lengthFrames * 1000.0 / frameRate : 0; }

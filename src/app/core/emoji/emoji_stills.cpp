@@ -10,6 +10,8 @@
 namespace {
 struct StillCacheState {
     QHash<QString, std::optional<QByteArray>> verdicts;
+    // Reads under way, so that views of one path asking together share one read.
+    QHash<QString, QFuture<std::optional<QByteArray>>> reading;
     int reads = 0;
 };
 StillCacheState& stillCache() {
@@ -50,15 +52,20 @@ QCoro::Task<std::optional<QByteArray>> EmojiStillCache::resolve(QString assetPat
     if (auto it = stillCache().verdicts.constFind(assetPath);
         it != stillCache().verdicts.constEnd())
         co_return *it;
-    ++stillCache().reads;
-    const QString file = EmojiCatalog::assetFilePath(assetPath);
-    auto future = QtConcurrent::run([file]() -> std::optional<QByteArray> {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        return f.readAll();
-    });
+    QFuture<std::optional<QByteArray>> future = stillCache().reading.value(assetPath);
+    if (!stillCache().reading.contains(assetPath)) {
+        ++stillCache().reads;
+        const QString file = EmojiCatalog::assetFilePath(assetPath);
+        future = QtConcurrent::run([file]() -> std::optional<QByteArray> {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+            return f.readAll();
+        });
+        stillCache().reading.insert(assetPath, future);
+    }
     std::optional<QByteArray> bytes = co_await std::move(future);
-    // Two views of one path may have started together; the first verdict stays.
+    stillCache().reading.remove(assetPath);
+    // Views of one path that shared the read: the first verdict stays.
     if (auto it = stillCache().verdicts.constFind(assetPath);
         it != stillCache().verdicts.constEnd())
         co_return *it;
