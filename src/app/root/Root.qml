@@ -2,8 +2,8 @@ import QtQuick
 import Quillo
 
 // The client's root view: inside the desktop frame, the splash until the
-// session has decided, then the sign-in screen or the signed-in page stack;
-// toasts above everything.
+// session has decided, then the sign-in screen; signed in, the page stack,
+// whose pages bring their own frames; toasts above everything.
 Item {
     id: root
 
@@ -13,9 +13,22 @@ Item {
 
         // The frame is there from the first frame on; the splash shows inside
         // it until the session has decided.
-        DesktopChrome {
+        Loader {
             anchors.fill: parent
+            active: !App.initialized || !App.loggedIn
+            sourceComponent: signedOutFrame
+        }
 
+        Loader {
+            anchors.fill: parent
+            active: App.initialized && App.loggedIn
+            sourceComponent: signedInPages
+        }
+    }
+
+    Component {
+        id: signedOutFrame
+        DesktopChrome {
             SplashScreen {
                 objectName: "splash"
                 anchors.fill: parent
@@ -25,10 +38,9 @@ Item {
             }
 
             Loader {
-                id: content
                 anchors.fill: parent
                 active: App.initialized
-                sourceComponent: App.loggedIn ? signedInPages : signInPage
+                sourceComponent: signInPage
             }
         }
     }
@@ -49,6 +61,8 @@ Item {
         id: signedInPages
         AppPageStack {
             navigator: App.navigator
+            // The home frames itself, with its rail.
+            selfFramedKinds: ["HomeScreen"]
         }
     }
 

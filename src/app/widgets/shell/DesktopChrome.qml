@@ -1,90 +1,53 @@
 import QtQuick
 import Quillo
 
-// The desktop frame around a page: our own title bar (the native one is
-// hidden) showing the app identity, with the window buttons; drag it to move
-// the window, double-click to maximise. The page goes below it.
+// The desktop frame around a page (the native title bar is hidden): an
+// optional left rail from the window's top to its bottom, then our own
+// 40-pixel title strip above the page. The strip shows the identity unless
+// the rail does; drag it to move the window, double-click to maximise.
 Rectangle {
     id: chrome
     default property alias content: body.data
-    property string title: App.title
+    // A DesktopLeftRail, or null for none.
+    property Component leftRail: null
+    readonly property bool hasRail: chrome.leftRail !== null
+    readonly property alias maximized: windowState.maximized
+    readonly property DesktopChromeState windowState: windowState
 
     objectName: "desktopChrome"
     color: Theme.pageBackground
 
-    Rectangle {
+    DesktopChromeState {
+        id: windowState
+        window: App.desktopWindow
+    }
+
+    Loader {
+        id: rail
+        objectName: "desktopRailSlot"
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        active: chrome.hasRail
+        sourceComponent: chrome.leftRail
+    }
+
+    TitleBarStrip {
         id: titleBar
-        objectName: "titleBar"
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 40
-        color: Theme.appBarBackground
+        anchors { left: rail.right; right: parent.right; top: parent.top }
+        hasRail: chrome.hasRail
+        isMaximized: windowState.maximized
+        chromeState: windowState
         z: 2
-
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.LeftButton
-            onPressed: App.startWindowMove()
-            onDoubleClicked: App.toggleMaximized()
-        }
-
-        Row {
-            anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
-            spacing: 10
-            AppIdentityIcon {
-                objectName: "windowIcon"
-                anchors.verticalCenter: parent.verticalCenter
-                size: 20
-                iconAsset: App.identityIcon
-            }
-            Text {
-                objectName: "windowTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                text: chrome.title
-                color: Theme.appBarForeground
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-            }
-        }
-
-        Row {
-            anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
-            spacing: 2
-            AppIconButton {
-                objectName: "minimiseButton"
-                width: 34; height: 30
-                iconName: "window_minimize"; iconSize: 16
-                tooltip: App.texts.minimise
-                onClicked: App.minimizeWindow()
-            }
-            AppIconButton {
-                objectName: "maximiseButton"
-                width: 34; height: 30
-                // A maximised window offers to be restored.
-                iconName: App.windowMaximized ? "window_restore" : "window_maximize"
-                iconSize: 14
-                tooltip: App.windowMaximized ? App.texts.restore : App.texts.maximise
-                onClicked: App.toggleMaximized()
-            }
-            AppIconButton {
-                objectName: "closeButton"
-                width: 34; height: 30
-                iconName: "window_close"; iconSize: 16
-                tooltip: App.texts.close
-                onClicked: App.closeWindow()
-            }
-        }
     }
 
     Item {
         id: body
-        anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
+        anchors { left: rail.right; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
     }
 
     // Borders and corners to resize the frameless window (none while it is
-    // maximised). The title bar's top edge resizes too, above its drag area.
+    // maximised). The strip's top edge resizes too, above its drag area.
     Repeater {
-        model: App.windowMaximized ? [] : [
+        model: windowState.maximized ? [] : [
             { edges: Qt.LeftEdge, x: 0, y: 0, w: 5, h: -1, cursor: Qt.SizeHorCursor },
             { edges: Qt.RightEdge, x: -5, y: 0, w: 5, h: -1, cursor: Qt.SizeHorCursor },
             { edges: Qt.TopEdge, x: 0, y: 0, w: -1, h: 4, cursor: Qt.SizeVerCursor },
@@ -102,7 +65,7 @@ Rectangle {
             width: modelData.w < 0 ? chrome.width : modelData.w
             height: modelData.h < 0 ? chrome.height : modelData.h
             cursorShape: modelData.cursor
-            onPressed: App.startWindowResize(modelData.edges)
+            onPressed: windowState.startResize(modelData.edges)
         }
     }
 }
