@@ -301,13 +301,16 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        Rectangle { width: 320; height: 420; color: "#1B9AAA" }
-        Rectangle { x: 320; width: 320; height: 420; color: "#FF9800" }
+        Rectangle { width: parent.width / 2; height: parent.height; color: "#1B9AAA" }
+        Rectangle {
+            x: parent.width / 2; width: parent.width / 2; height: parent.height
+            color: "#FF9800"
+        }
         Repeater {
             model: 8
             Rectangle {
                 required property int index
-                x: 40 + index * 72; y: 60 + (index % 3) * 90
+                x: 40 + index * 105; y: 60 + (index % 3) * 90
                 width: 48; height: 48; radius: 24
                 color: index % 2 ? "#C83290" : "white"
             }

@@ -36,8 +36,17 @@ QtWindowManager::QtWindowManager(QWindow* window) : m_window(window) {
     connect(window, &QWindow::xChanged, this, &WindowManager::boundsChanged);
     connect(window, &QWindow::yChanged, this, &WindowManager::boundsChanged);
     connect(window, &QWindow::windowStateChanged, this, &WindowManager::boundsChanged);
-    connect(window, &QWindow::activeChanged, this,
-            [this] { emit activeChanged(m_window->isActive()); });
+    // The window's own signal misses focus that moves to or from a child
+    // window (the hosted view), so the application's focus window decides.
+    auto reportActive = [this] {
+        const bool active = m_window && m_window->isActive();
+        if (active == m_active) return;
+        m_active = active;
+        emit activeChanged(active);
+    };
+    m_active = window->isActive();
+    connect(window, &QWindow::activeChanged, this, reportActive);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, reportActive);
     connect(window, &QWindow::visibilityChanged, this,
             [this, minimized = false](QWindow::Visibility v) mutable {
                 if (minimized == (v == QWindow::Minimized)) return;

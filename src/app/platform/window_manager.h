@@ -105,4 +105,5 @@ protected:
 
 private:
     QPointer<QWindow> m_window;
+    bool m_active = false;
 };
