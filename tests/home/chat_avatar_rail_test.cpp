@@ -77,13 +77,11 @@ DesktopChrome {
     width: 900; height: 720
     required property DesktopLeftRailModel railModel
     property var selected: null
-    leftRail: Component {
-        DesktopLeftRail {
-            model: frame.railModel
-            chromeState: frame.windowState
-            selectedId: frame.selected
-            onSelect: (id) => frame.selected = id
-        }
+    leftRail: DesktopLeftRail {
+        model: frame.railModel
+        chromeState: frame.windowState
+        selectedId: frame.selected
+        onSelect: (id) => frame.selected = id
     }
 }
 )",

@@ -76,7 +76,7 @@ import QtQuick
 import Quillo
 DesktopChrome {
     width: 900; height: 600
-    leftRail: Component { Rectangle { objectName: "someRail"; width: 110; color: "#F7F5FF" } }
+    leftRail: Rectangle { objectName: "someRail"; width: 110; color: "#F7F5FF" }
 }
 )";
 
@@ -343,8 +343,9 @@ Item {
     EXPECT_EQ(panel->property("blurs").toBool(), gpu);
     EXPECT_EQ(item("frostedHeader")->property("blurs").toBool(), gpu);
     EXPECT_EQ(panel->width(), ViewTest::root->property("width").toReal());  // the full width
-    EXPECT_EQ(panel->findChild<QQuickItem*>("frostedBlur")->property("status").toInt(),
-              gpu ? 1 : 0);  // Loader.Ready or Loader.Null
+    QQuickItem* blur = panel->findChild<QQuickItem*>("frostedBlur");
+    EXPECT_EQ(blur->property("active").toBool(), gpu);
+    EXPECT_EQ(blur->childItems().size(), gpu ? 1 : 0);  // the blurred copy
     const QImage shot = grab(QStringLiteral("quillo_frosted_%1.png").arg(gpu ? "gpu" : "tint"));
     // Over the teal half the panel is a light, teal-tinted glass, not the
     // plain colour and not plain white.

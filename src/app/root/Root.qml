@@ -42,18 +42,18 @@ Item {
                 active: App.initialized
                 sourceComponent: signInPage
             }
-        }
-    }
 
-    Component {
-        id: signInPage
-        Item {
-            id: page
-            readonly property SetupScreenModel setupModel: App.createPageModel("SetupScreen", page) as SetupScreenModel
-            SetupScreen {
-                anchors.fill: parent
-                model: page.setupModel
+        Component {
+            id: signInPage
+            Item {
+                id: page
+                readonly property SetupScreenModel setupModel: App.createPageModel("SetupScreen", page) as SetupScreenModel
+                SetupScreen {
+                    anchors.fill: parent
+                    model: page.setupModel
+                }
             }
+        }
         }
     }
 

@@ -11,13 +11,11 @@ DesktopChrome {
     required property HomeScreenModel model
     property AppNavigator navigator: App.navigator
 
-    leftRail: Component {
-        DesktopLeftRail {
-            model: frame.model.rail
-            chromeState: frame.windowState
-            selectedId: frame.model.selectedId
-            onSelect: (id) => frame.model.selectEntry(id)
-        }
+    leftRail: DesktopLeftRail {
+        model: frame.model.rail
+        chromeState: frame.windowState
+        selectedId: frame.model.selectedId
+        onSelect: (id) => frame.model.selectEntry(id)
     }
 
     Rectangle {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quillo
@@ -83,40 +84,14 @@ Item {
                 badgeText: entry.badgeText
                 onTapped: body.select(entry.entryId)
 
-                Loader {
+                RailEntryAvatar {
                     anchors.centerIn: parent
-                    sourceComponent: {
-                        switch (entry.kind) {
-                        case "mediabank": return mediaBank;
-                        case "board": return board;
-                        case "notes": return notes;
-                        case "group": return group;
-                        case "direct": return direct;
-                        }
-                        return null;
-                    }
+                    kind: entry.kind
+                    name: entry.name
+                    avatarUrl: entry.avatarUrl
+                    user: entry.user
+                    showOnline: entry.showOnline
                 }
-            }
-
-            Component {
-                id: mediaBank
-                RailModuleAvatar { iconName: "perm_media"; fill: "#1B9AAA" }
-            }
-            Component {
-                id: board
-                RailModuleAvatar { iconName: "draw"; fill: "#FF9800" }
-            }
-            Component {
-                id: notes
-                RailModuleAvatar { iconName: "menu_book"; fill: "#C83290" }
-            }
-            Component {
-                id: group
-                GroupAvatar { name: entry.name; avatarUrl: entry.avatarUrl; radius: 22.5 }
-            }
-            Component {
-                id: direct
-                UserAvatar { user: entry.user; radius: 22.5; showOnline: entry.showOnline }
             }
         }
     }

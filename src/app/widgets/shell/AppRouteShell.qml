@@ -7,7 +7,6 @@ DesktopChrome {
     id: shell
     required property url pageUrl
     required property var pageProperties
-    readonly property Item page: pageLoader.item
 
     objectName: "appRouteShell"
 

@@ -9,7 +9,7 @@ Rectangle {
     id: chrome
     default property alias content: body.data
     // A DesktopLeftRail, or null for none.
-    property Component leftRail: null
+    property Item leftRail: null
     readonly property bool hasRail: chrome.leftRail !== null
     readonly property alias maximized: windowState.maximized
     readonly property DesktopChromeState windowState: windowState
@@ -22,12 +22,19 @@ Rectangle {
         window: App.desktopWindow
     }
 
-    Loader {
+    Item {
         id: rail
         objectName: "desktopRailSlot"
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        active: chrome.hasRail
-        sourceComponent: chrome.leftRail
+        width: chrome.leftRail ? chrome.leftRail.width : 0
+    }
+
+    onLeftRailChanged: {
+        if (!chrome.leftRail)
+            return;
+        chrome.leftRail.parent = rail;
+        chrome.leftRail.anchors.top = rail.top;
+        chrome.leftRail.anchors.bottom = rail.bottom;
     }
 
     TitleBarStrip {
@@ -46,26 +53,20 @@ Rectangle {
 
     // Borders and corners to resize the frameless window (none while it is
     // maximised). The strip's top edge resizes too, above its drag area.
-    Repeater {
-        model: windowState.maximized ? [] : [
-            { edges: Qt.LeftEdge, x: 0, y: 0, w: 5, h: -1, cursor: Qt.SizeHorCursor },
-            { edges: Qt.RightEdge, x: -5, y: 0, w: 5, h: -1, cursor: Qt.SizeHorCursor },
-            { edges: Qt.TopEdge, x: 0, y: 0, w: -1, h: 4, cursor: Qt.SizeVerCursor },
-            { edges: Qt.BottomEdge, x: 0, y: -5, w: -1, h: 5, cursor: Qt.SizeVerCursor },
-            { edges: Qt.LeftEdge | Qt.TopEdge, x: 0, y: 0, w: 10, h: 10, cursor: Qt.SizeFDiagCursor },
-            { edges: Qt.RightEdge | Qt.TopEdge, x: -10, y: 0, w: 10, h: 10, cursor: Qt.SizeBDiagCursor },
-            { edges: Qt.LeftEdge | Qt.BottomEdge, x: 0, y: -10, w: 10, h: 10, cursor: Qt.SizeBDiagCursor },
-            { edges: Qt.RightEdge | Qt.BottomEdge, x: -10, y: -10, w: 10, h: 10, cursor: Qt.SizeFDiagCursor }
-        ]
-        delegate: MouseArea {
-            required property var modelData
-            z: 3
-            x: modelData.x < 0 ? chrome.width + modelData.x : modelData.x
-            y: modelData.y < 0 ? chrome.height + modelData.y : modelData.y
-            width: modelData.w < 0 ? chrome.width : modelData.w
-            height: modelData.h < 0 ? chrome.height : modelData.h
-            cursorShape: modelData.cursor
-            onPressed: windowState.startResize(modelData.edges)
-        }
-    }
+    ResizeHandle { chromeState: windowState; edges: Qt.LeftEdge; cursorShape: Qt.SizeHorCursor
+        x: 0; y: 0; width: 5; height: chrome.height }
+    ResizeHandle { chromeState: windowState; edges: Qt.RightEdge; cursorShape: Qt.SizeHorCursor
+        x: chrome.width - 5; y: 0; width: 5; height: chrome.height }
+    ResizeHandle { chromeState: windowState; edges: Qt.TopEdge; cursorShape: Qt.SizeVerCursor
+        x: 0; y: 0; width: chrome.width; height: 4 }
+    ResizeHandle { chromeState: windowState; edges: Qt.BottomEdge; cursorShape: Qt.SizeVerCursor
+        x: 0; y: chrome.height - 5; width: chrome.width; height: 5 }
+    ResizeHandle { chromeState: windowState; edges: Qt.LeftEdge | Qt.TopEdge
+        cursorShape: Qt.SizeFDiagCursor; x: 0; y: 0; width: 10; height: 10 }
+    ResizeHandle { chromeState: windowState; edges: Qt.RightEdge | Qt.TopEdge
+        cursorShape: Qt.SizeBDiagCursor; x: chrome.width - 10; y: 0; width: 10; height: 10 }
+    ResizeHandle { chromeState: windowState; edges: Qt.LeftEdge | Qt.BottomEdge
+        cursorShape: Qt.SizeBDiagCursor; x: 0; y: chrome.height - 10; width: 10; height: 10 }
+    ResizeHandle { chromeState: windowState; edges: Qt.RightEdge | Qt.BottomEdge
+        cursorShape: Qt.SizeFDiagCursor; x: chrome.width - 10; y: chrome.height - 10; width: 10; height: 10 }
 }

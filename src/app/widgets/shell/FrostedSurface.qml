@@ -39,16 +39,14 @@ Item {
         opacity: 0.5
     }
 
-    Loader {
+    FrostedBlur {
         objectName: "frostedBlur"
         anchors.fill: parent
         active: surface.blurs
-        sourceComponent: FrostedBlurLayer {
-            backdrop: surface.backdrop
-            target: surface
-            blur: surface.blur
-            borderRadius: surface.borderRadius
-        }
+        backdrop: surface.backdrop
+        target: surface
+        blur: surface.blur
+        borderRadius: surface.borderRadius
     }
 
     Rectangle {
