@@ -139,9 +139,11 @@ struct Installation {
     }
 };
 
+// Destroyed item first, model last: the items read the model to the end.
 struct ShownRail {
     std::unique_ptr<DesktopLeftRailModel> model;
     std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> item;
     QQuickItem* list = nullptr;
 };
 
@@ -172,6 +174,7 @@ ShownRail showRail(QQmlEngine& engine, ProviderContainer& container) {
     shown.window->resize(110, 780);
     item->setParentItem(shown.window->contentItem());
     shown.window->show();
+    shown.item.reset(item);
     shown.list = item->findChild<QQuickItem*>("railList");
     return shown;
 }
