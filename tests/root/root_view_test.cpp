@@ -372,6 +372,66 @@ TEST_F(RootViewTest, HomeSavesThePositionWhileItIsShown) {
     EXPECT_FALSE(saver.hasSaver());
 }
 
+// Signed in, the home is framed with its rail and every pushed page with a
+// frame of its own (title strip with the identity, no rail). The rail's
+// entries choose what the home's main panel shows. Screenshots:
+// QUILLO_SCREENSHOT_DIR.
+TEST_F(RootViewTest, HomeHasTheRailAndPushedPagesTheirOwnFrame) {
+    for (const char* language : {"en", "hu"}) {
+        SCOPED_TRACE(language);
+        Prefs::instance().setString(QStringLiteral("app_locale"), QString::fromLatin1(language));
+        startApp();
+        ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+        EXPECT_TRUE(shown(QStringLiteral("titleIdentity")));  // signed out: no rail
+        signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("railList")); }, 10000));
+        settle(300);
+        EXPECT_TRUE(shown(QStringLiteral("desktopLeftRail")));
+        EXPECT_TRUE(shown(QStringLiteral("homeWelcome")));
+        grab(QStringLiteral("quillo_home_rail_%1.png").arg(language));
+
+        click(QStringLiteral("railEntry_") + demo::kGroupConversationId);
+        settle(100);
+        EXPECT_FALSE(shown(QStringLiteral("homeWelcome")));
+        EXPECT_EQ(textOf(QStringLiteral("selectionTitle")), "Family");
+        click(QStringLiteral("railEntry___board__"));
+        settle(100);
+        EXPECT_EQ(textOf(QStringLiteral("selectionTitle")),
+                  QByteArray(language) == "hu" ? QString::fromUtf8("Tábla") : "Board");
+        grab(QStringLiteral("quillo_home_rail_selected_%1.png").arg(language));
+        click(QStringLiteral("railHome"));
+        settle(100);
+        EXPECT_TRUE(shown(QStringLiteral("homeWelcome")));
+
+        click(QStringLiteral("railSettings"));
+        settle(500);
+        QQuickItem* shell = item(QStringLiteral("appRouteShell"));
+        ASSERT_NE(shell, nullptr);
+        EXPECT_TRUE(shell->isVisible());
+        const std::function<QQuickItem*(QQuickItem*, const QString&)> inside =
+            [&inside](QQuickItem* from, const QString& name) -> QQuickItem* {
+            if (from->objectName() == name) return from;
+            for (QQuickItem* child : from->childItems())
+                if (QQuickItem* found = inside(child, name)) return found;
+            return nullptr;
+        };
+        EXPECT_FALSE(inside(shell, QStringLiteral("desktopLeftRail")));
+        ASSERT_TRUE(inside(shell, QStringLiteral("titleIdentity")));
+        EXPECT_TRUE(inside(shell, QStringLiteral("titleIdentity"))->isVisible());
+        EXPECT_TRUE(inside(shell, QStringLiteral("placeholderPage")));
+        grab(QStringLiteral("quillo_pushed_page_%1.png").arg(language));
+        closeView();
+        root.reset();
+        container.reset();
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        QFile::remove(dir.filePath("secure_storage.dat"));
+        QFile::remove(dir.filePath("quillo.db"));
+        server->control("reset");
+    }
+}
+
 // The identity and the language are chosen before the first frame: the
 // splash, the frame's title and icon, the sign-in screen and the home show
 // them from the start. Screenshots: QUILLO_SCREENSHOT_DIR.
@@ -424,7 +484,9 @@ TEST_F(RootViewTest, SplashSignInAndHomeFollowTheIdentityInBothLanguages) {
         signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
         settle(300);
-        EXPECT_EQ(textOf(QStringLiteral("windowTitle")), QString::fromLatin1(c.label));
+        // The home's rail shows the identity; its title strip does not.
+        EXPECT_EQ(textOf(QStringLiteral("railIdentityName")), QString::fromLatin1(c.label));
+        EXPECT_FALSE(shown(QStringLiteral("titleIdentity")));
         grab(QStringLiteral("quillo_home_%1.png").arg(suffix));
         closeView();
         root.reset();

@@ -4,6 +4,7 @@
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
 #include "fake_clock.h"
+#include "root/app_root.h"
 #include "screens/session/setup_screen.h"
 #include "services/session/biometric_login.h"
 #include "sign_in_fixture.h"
@@ -155,6 +156,9 @@ Item {
 
 TEST_F(ViewTest, PageStackFollowsTheNavigator) {
     ProviderContainer c;
+    // Pushed pages come in their desktop frame, which reads the app.
+    AppRoot app(c);
+    AppRoot::setInstance(&app);
     AppNavigationStackObserver stack;
     AppNavigator::Hooks hooks{&stack, nullptr, {}, {}};
     hooks.l10n = &c.read(appLocalizationsProvider);
@@ -181,10 +185,10 @@ Item {
     EXPECT_EQ(stackView->property("depth").toInt(), 2);
     auto* top = stackView->property("currentItem").value<QQuickItem*>();
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->findChild<QQuickItem*>("placeholderTitle")->property("text").toString(),
-              "Adatvédelem és fiók");
-    EXPECT_EQ(top->findChild<QQuickItem*>("placeholderText")->property("text").toString(),
-              "Ez a képernyő hamarosan elkészül.");
+    EXPECT_EQ(top->objectName(), "appRouteShell");
+    root = top;
+    EXPECT_EQ(textOf("placeholderTitle"), "Adatvédelem és fiók");
+    EXPECT_EQ(textOf("placeholderText"), "Ez a képernyő hamarosan elkészül.");
     grab("quillo_placeholder_hu.png");
     // The page item holds its model; back pops it, the model lasts through the
     // transition (no binding loses it) and goes with the item.
@@ -200,6 +204,7 @@ Item {
     EXPECT_EQ(stackView->property("depth").toInt(), 1);
     EXPECT_FALSE(model);
     closeView();
+    AppRoot::setInstance(nullptr);
 }
 
 TEST_F(ViewTest, BrandIconsDrawTheirArtwork) {

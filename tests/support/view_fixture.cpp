@@ -96,10 +96,24 @@ QQuickItem* ViewTest::showText(const QByteArray& qml, const QVariantMap& propert
     return item;
 }
 
+namespace {
+// Delegates of views have no object parent, only a parent item.
+QQuickItem* findInItemTree(QQuickItem* from, const QString& objectName) {
+    if (!from) return nullptr;
+    if (from->objectName() == objectName) return from;
+    if (auto* found = from->findChild<QQuickItem*>(objectName)) return found;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = findInItemTree(child, objectName)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
 QQuickItem* ViewTest::item(const QString& objectName) const {
     if (!root) return nullptr;
     if (root->objectName() == objectName) return qobject_cast<QQuickItem*>(root);
-    return root->findChild<QQuickItem*>(objectName);
+    if (auto* found = root->findChild<QQuickItem*>(objectName)) return found;
+    return findInItemTree(qobject_cast<QQuickItem*>(root), objectName);
 }
 
 QString ViewTest::textOf(const QString& objectName) const {

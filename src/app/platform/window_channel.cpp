@@ -143,6 +143,8 @@ void ChannelWindowManager::minimize() {
 }
 
 void ChannelWindowManager::close() {
+    // The runner destroys its window when it handles the call.
+    emit windowEvent(WindowEvent::closing);
     call(wc::kClose);
 }
 

@@ -1,24 +1,64 @@
 #include "platform/window_manager.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
+WindowManager::WindowManager() {
+    connect(this, &WindowManager::boundsChanged, this, &WindowManager::deriveBoundsEvents);
+    connect(this, &WindowManager::activeChanged, this, [this](bool active) {
+        emit windowEvent(active ? WindowEvent::focus : WindowEvent::blur);
+    });
+}
+
+void WindowManager::deriveBoundsEvents() {
+    const bool maximized = isMaximized();
+    const QSizeF now = size();
+    const QPointF at = position();
+    const Seen before = m_seen;
+    m_seen = Seen{maximized, now, at};
+    if (maximized != before.maximized) {
+        emit windowEvent(maximized ? WindowEvent::maximized : WindowEvent::restored);
+        return;
+    }
+    if (now != before.size) emit windowEvent(WindowEvent::resizing);
+    if (at != before.position) emit windowEvent(WindowEvent::moving);
+}
+
 QtWindowManager::QtWindowManager(QWindow* window) : m_window(window) {
     if (!window) return;
+    // The frame saves the user's place when asked to close, while the window
+    // is still there.
+    window->installEventFilter(this);
     connect(window, &QWindow::widthChanged, this, &WindowManager::boundsChanged);
     connect(window, &QWindow::heightChanged, this, &WindowManager::boundsChanged);
     connect(window, &QWindow::xChanged, this, &WindowManager::boundsChanged);
     connect(window, &QWindow::yChanged, this, &WindowManager::boundsChanged);
     connect(window, &QWindow::windowStateChanged, this, &WindowManager::boundsChanged);
-    connect(window, &QWindow::activeChanged, this,
-            [this] { emit activeChanged(m_window->isActive()); });
+    // The window's own signal misses focus that moves to or from a child
+    // window (the hosted view), so the application's focus window decides.
+    auto reportActive = [this] {
+        const bool active = m_window && m_window->isActive();
+        if (active == m_active) return;
+        m_active = active;
+        emit activeChanged(active);
+    };
+    m_active = window->isActive();
+    connect(window, &QWindow::activeChanged, this, reportActive);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, reportActive);
     connect(window, &QWindow::visibilityChanged, this,
             [this, minimized = false](QWindow::Visibility v) mutable {
                 if (minimized == (v == QWindow::Minimized)) return;
                 minimized = !minimized;
                 emit minimizedChanged(minimized);
             });
+}
+
+bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Close)
+        emit windowEvent(WindowEvent::closing);
+    return false;
 }
 
 bool QtWindowManager::isMaximized() const {

@@ -13,10 +13,23 @@
 
 #include <QWindow>
 
+// What the frame hears about its window. Minimising, showing again after a
+// minimise, the end of a move and full screen are not reported.
+enum class WindowEvent {
+    maximized,  // the window became maximised
+    restored,   // it left the maximised state
+    resizing,   // reported repeatedly while the size changes
+    moving,     // reported repeatedly while the window moves
+    focus,
+    blur,
+    closing,  // a close was asked for; the window still exists
+};
+
 class WindowManager : public QObject {
     Q_OBJECT
 
 public:
+    WindowManager();
     ~WindowManager() override = default;
     virtual bool isMaximized() const = 0;
     virtual QSizeF size() const = 0;
@@ -48,6 +61,19 @@ signals:
     void activeChanged(bool active);
     // Minimised or shown again.
     void minimizedChanged(bool minimized);
+    // Derived from the two signals above (and the close request), so every
+    // window reports the same events.
+    void windowEvent(WindowEvent event);
+
+private:
+    void deriveBoundsEvents();
+
+    // The bounds last reported, to tell a move from a resize.
+    struct Seen {
+        bool maximized = false;
+        QSizeF size;
+        QPointF position;
+    } m_seen;
 };
 
 class QtWindowManager final : public WindowManager {
@@ -74,6 +100,10 @@ public:
 
     QWindow* window() const { return m_window; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QPointer<QWindow> m_window;
+    bool m_active = false;
 };

@@ -2,8 +2,8 @@ import QtQuick
 import Quillo
 
 // The client's root view: inside the desktop frame, the splash until the
-// session has decided, then the sign-in screen or the signed-in page stack;
-// toasts above everything.
+// session has decided, then the sign-in screen; signed in, the page stack,
+// whose pages bring their own frames; toasts above everything.
 Item {
     id: root
 
@@ -13,9 +13,24 @@ Item {
 
         // The frame is there from the first frame on; the splash shows inside
         // it until the session has decided.
-        DesktopChrome {
+        Loader {
             anchors.fill: parent
+            active: !App.initialized || !App.loggedIn
+            sourceComponent: signedOutFrame
+        }
 
+        // By file, not inline: the pages and their imports load when first
+        // shown, not before the first frame.
+        Loader {
+            anchors.fill: parent
+            active: App.initialized && App.loggedIn
+            source: "SignedInPages.qml"
+        }
+    }
+
+    Component {
+        id: signedOutFrame
+        DesktopChrome {
             SplashScreen {
                 objectName: "splash"
                 anchors.fill: parent
@@ -24,13 +39,10 @@ Item {
                 iconAsset: App.identityIcon
             }
 
-            // By file, not inline: the pages and their imports load when
-            // first shown, not before the first frame.
             Loader {
-                id: content
                 anchors.fill: parent
                 active: App.initialized
-                source: App.loggedIn ? "SignedInPages.qml" : "SignInPage.qml"
+                source: "SignInPage.qml"
             }
         }
     }

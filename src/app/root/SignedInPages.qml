@@ -5,4 +5,6 @@ import Quillo
 // controls it imports load only when someone signs in.
 AppPageStack {
     navigator: App.navigator
+    // The home frames itself, with its rail.
+    selfFramedKinds: ["HomeScreen"]
 }

@@ -17,6 +17,7 @@
 #include "core/shell/app_identity.h"
 #include "core/shell/app_language.h"
 #include "core/shell/app_navigator.h"
+#include "core/shell/desktop_window.h"
 #include "core/shell/localizations.h"
 #include "core/shell/offline_banner.h"
 #include "core/shell/page_registry.h"
@@ -194,8 +195,10 @@ void AppRoot::startServices() {
     // window set-up: they work whatever the preloads and the window do.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppRoot::onApplicationState);
     connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] {
-        if (m_windowManager) WindowPrefs::save(*m_windowManager);
+        // A window closed through its frame has saved both already.
+        if (m_container.read(desktopWindowProvider).closeHandled()) return;
         m_container.read(sessionPositionSaverProvider).invoke();
+        if (m_windowManager) WindowPrefs::save(*m_windowManager);
     });
     emit sessionChanged();
 }
@@ -325,9 +328,13 @@ void AppRoot::startWindowResize(int edges) {
     if (m_windowManager) m_windowManager->startResize(Qt::Edges(edges));
 }
 
+DesktopWindow* AppRoot::desktopWindow() const {
+    return &m_container.read(desktopWindowProvider);
+}
+
 void AppRoot::attachWindow(std::unique_ptr<WindowManager> window) {
     if (!window) return;
-    m_windowPrefs.reset();
+    m_container.read(desktopWindowProvider).attach(nullptr);
     m_windowManager = std::move(window);
     WindowManager& w = *m_windowManager;
     const auto saved = WindowPrefs::load();
@@ -351,14 +358,10 @@ void AppRoot::attachWindow(std::unique_ptr<WindowManager> window) {
         reportUncaughtError(QStringLiteral("window set-up"), QString::fromUtf8(e.what()));
     }
 
-    m_windowPrefs = std::make_unique<WindowPrefs>(w);
-    connect(&w, &WindowManager::boundsChanged, this, [this] {
-        if (m_windowPrefs) m_windowPrefs->saveDebounced();
-        emit windowMaximizedChanged();
-    });
-    auto& focus = m_container.read(windowFocusedProvider);
-    focus.set(w.isActive());
-    connect(&w, &WindowManager::activeChanged, this, [&focus](bool active) { focus.set(active); });
+    // From here on each frame runs the window's events (bounds saves, focus).
+    m_container.read(desktopWindowProvider).attach(&w);
+    connect(&w, &WindowManager::boundsChanged, this, [this] { emit windowMaximizedChanged(); });
+    m_container.read(windowFocusedProvider).set(w.isActive());
     connect(&w, &WindowManager::minimizedChanged, this, [this](bool minimized) {
         m_windowMinimized = minimized;
         setLifecycle(lifecycleFor(QGuiApplication::applicationState(), minimized));

@@ -17,6 +17,7 @@
 
 #include "core/shell/toasts.h"
 class AppNavigator;
+class DesktopWindow;
 class BiometricEnrollmentListenerModel;
 class ScreenSecurityBadgesModel;
 class ShellTexts;
@@ -24,7 +25,6 @@ class ShowOfflineBannerNotifier;
 class QQmlEngine;
 class QJSEngine;
 class QWindow;
-class WindowPrefs;
 class WindowManager;
 
 // The lifecycle states the client reacts to.
@@ -37,6 +37,7 @@ AppLifecycle lifecycleFor(Qt::ApplicationState state, bool windowMinimized);
 class AppRoot : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("core/shell/app_navigator.h")
+    Q_MOC_INCLUDE("core/shell/desktop_window.h")
     Q_MOC_INCLUDE("core/shell/offline_banner.h")
     Q_MOC_INCLUDE("core/shell/shell_texts.h")
     Q_MOC_INCLUDE("widgets/session/biometric_enrollment_listener.h")
@@ -54,6 +55,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(bool windowMaximized READ windowMaximized NOTIFY windowMaximizedChanged)
     Q_PROPERTY(AppToast* toast READ toast CONSTANT)
     Q_PROPERTY(AppNavigator* navigator READ navigator CONSTANT)
+    Q_PROPERTY(DesktopWindow* desktopWindow READ desktopWindow CONSTANT)
     Q_PROPERTY(ShowOfflineBannerNotifier* offlineBanner READ offlineBanner CONSTANT)
     Q_PROPERTY(BiometricEnrollmentListenerModel* enrollment READ enrollment CONSTANT)
     Q_PROPERTY(ScreenSecurityBadgesModel* screenSecurity READ screenSecurity CONSTANT)
@@ -83,6 +85,8 @@ public:
     AppToast* toast() const;
     ShellTexts* texts() const;
     AppNavigator* navigator() const;
+    // The window the frames follow and operate.
+    DesktopWindow* desktopWindow() const;
     ShowOfflineBannerNotifier* offlineBanner() const;
     BiometricEnrollmentListenerModel* enrollment() const { return m_enrollment; }
     // What the capture-protection badges and buttons show.
@@ -136,5 +140,4 @@ private:
     BiometricEnrollmentListenerModel* m_enrollment = nullptr;
     ScreenSecurityBadgesModel* m_screenSecurity = nullptr;
     std::unique_ptr<WindowManager> m_windowManager;
-    std::unique_ptr<WindowPrefs> m_windowPrefs;
 };

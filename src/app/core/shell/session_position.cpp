@@ -9,6 +9,8 @@
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcSessionPosition, "quillo.session_position")
+// Off unless asked for: the real-window test reads the order of the saves.
+Q_LOGGING_CATEGORY(lcPositionSaves, "quillo.session_position.saves", QtWarningMsg)
 
 namespace {
 const QString kHomeTab = QStringLiteral("last_home_tab");
@@ -34,6 +36,7 @@ void saveSessionPosition(const std::optional<QString>& conversationId, int homeT
         prefs.setString(kRouteStack,
                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(routeNames))
                                               .toJson(QJsonDocument::Compact)));
+    qCDebug(lcPositionSaves).noquote() << "session position saved: tab" << homeTab;
 }
 
 SessionPosition loadSavedSessionPosition() {

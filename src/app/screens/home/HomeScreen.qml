@@ -2,63 +2,29 @@ import QtQuick
 import QtQuick.Layouts
 import Quillo
 
-// The signed-in home. It stands in for the full home screen (conversations,
-// people, module cards): a rail to the settings pages and a welcome panel.
-Rectangle {
-    id: home
+// The signed-in home in its desktop frame, with the left rail. It stands in
+// for the full home screen (conversations, people, module cards): the rail
+// chooses what the main panel shows; the empty home is a welcome panel, any
+// other entry a placeholder until its screen is built.
+DesktopChrome {
+    id: frame
     required property HomeScreenModel model
     property AppNavigator navigator: App.navigator
 
-    objectName: "homeScreen"
-    color: Theme.pageBackground
+    leftRail: DesktopLeftRail {
+        model: frame.model.rail
+        chromeState: frame.windowState
+        selectedId: frame.model.selectedId
+        onSelect: (id) => frame.model.selectEntry(id)
+    }
 
-    RowLayout {
+    Rectangle {
+        objectName: "homeScreen"
         anchors.fill: parent
-        spacing: 0
-
-        // The left rail.
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 72
-            color: Theme.surfaceContainerLow
-
-            Column {
-                anchors { top: parent.top; topMargin: 16; horizontalCenter: parent.horizontalCenter }
-                spacing: 8
-                AppIconButton {
-                    objectName: "railChats"
-                    width: 48; height: 48
-                    iconName: "chat"; iconColor: Theme.primary
-                    tooltip: App.texts.chats
-                }
-                AppIconButton {
-                    objectName: "railPeople"
-                    width: 48; height: 48
-                    iconName: "people"
-                    tooltip: App.texts.people
-                    onClicked: home.navigator.pushRoute("settings/people")
-                }
-                AppIconButton {
-                    objectName: "railSettings"
-                    width: 48; height: 48
-                    iconName: "settings"
-                    tooltip: App.texts.settings
-                    onClicked: home.navigator.pushRoute("settings")
-                }
-            }
-            AppIconButton {
-                objectName: "railSignOut"
-                anchors { bottom: parent.bottom; bottomMargin: 16; horizontalCenter: parent.horizontalCenter }
-                width: 48; height: 48
-                iconName: "logout"
-                tooltip: App.texts.signOut
-                onClicked: App.signOut()
-            }
-        }
+        color: Theme.pageBackground
 
         ColumnLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            anchors.fill: parent
             spacing: 0
 
             OfflineBanner {
@@ -71,8 +37,11 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
+                // The empty home.
                 Column {
+                    objectName: "homeWelcome"
                     anchors.centerIn: parent
+                    visible: frame.model.selectedId === null
                     width: Math.min(520, parent.width - 64)
                     spacing: 18
 
@@ -84,7 +53,7 @@ Rectangle {
                         objectName: "welcomeTitle"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: home.model.welcomeTitle
+                        text: frame.model.welcomeTitle
                         color: Theme.appBarForeground
                         font.family: Theme.fontFamily
                         font.pixelSize: 28
@@ -95,25 +64,68 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: home.model.welcomeBody
+                        text: frame.model.welcomeBody
                         color: Theme.onSurfaceVariant
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodySize
                     }
-                    Row {
+                    Flow {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(parent.width, implicitWidth)
                         spacing: 12
                         AppButton {
                             objectName: "openSettings"
-                            text: home.model.settingsText
-                            onClicked: home.navigator.pushRoute("settings")
+                            text: frame.model.settingsText
+                            onClicked: frame.navigator.pushRoute("settings")
+                        }
+                        AppButton {
+                            objectName: "openPeople"
+                            kind: "tonal"
+                            text: App.texts.people
+                            onClicked: frame.navigator.pushRoute("settings/people")
                         }
                         AppButton {
                             objectName: "switchLanguage"
                             kind: "tonal"
-                            text: home.model.otherLanguageText
-                            onClicked: home.model.switchLanguage()
+                            text: frame.model.otherLanguageText
+                            onClicked: frame.model.switchLanguage()
                         }
+                        AppButton {
+                            objectName: "signOut"
+                            kind: "tonal"
+                            text: App.texts.signOut
+                            onClicked: App.signOut()
+                        }
+                    }
+                }
+
+                // A chosen entry, until its screen is built.
+                Column {
+                    objectName: "homeSelection"
+                    anchors.centerIn: parent
+                    visible: frame.model.selectedId !== null
+                    width: Math.min(520, parent.width - 64)
+                    spacing: 12
+
+                    Text {
+                        objectName: "selectionTitle"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: frame.model.selectedTitle
+                        color: Theme.appBarForeground
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 22
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: frame.model.comingSoonText
+                        color: Theme.onSurfaceVariant
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.bodySize
                     }
                 }
             }

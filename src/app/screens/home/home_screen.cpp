@@ -12,12 +12,17 @@ const TextPair kWelcome{"Welcome, %1", "Üdv, %1"};
 const TextPair kWelcomeBody{"Your conversations and household cards will show here.",
                             "Itt jelennek meg a beszélgetéseid és a háztartás kártyái."};
 const TextPair kSettings{"Settings", "Beállítások"};
+const TextPair kHomePartComingSoon{"This part of the home is coming soon.",
+                                   "A kezdőlapnak ez a része hamarosan elkészül."};
 }  // namespace
 
 HomeScreenModel::HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
                                  LocalizationsNotifier& l10n, QObject* parent)
     : QObject(parent), m_session(session), m_language(language), m_l10n(l10n) {
-    m_l10n.onSwitch(this, [this] { emit textsChanged(); });
+    m_l10n.onSwitch(this, [this] {
+        emit textsChanged();
+        emit selectionChanged();
+    });
     m_session.listen(this, [this](const SessionState& prev, const SessionState& next) {
         if (prev.me != next.me) emit textsChanged();
     });
@@ -38,8 +43,42 @@ HomeScreenModel::~HomeScreenModel() {
 }
 
 void HomeScreenModel::persistSessionPosition() const {
-    // The stand-in home has one tab and no split layout, so no conversation.
-    saveSessionPosition(std::nullopt, 0, m_routes ? m_routes->stack() : QStringList());
+    // One tab; the conversation chosen in the rail, if one is.
+    std::optional<QString> conversation = m_selectedId;
+    if (conversation && conversation->startsWith(QLatin1String("__"))) conversation.reset();
+    saveSessionPosition(conversation, 0, m_routes ? m_routes->stack() : QStringList());
+}
+
+void HomeScreenModel::setRail(DesktopLeftRailModel* rail) {
+    m_rail = rail;
+    if (!m_rail) return;
+    // A conversation's title arrives with the lists.
+    connect(m_rail->body(), &QAbstractItemModel::dataChanged, this,
+            [this] { emit selectionChanged(); });
+    connect(m_rail->body(), &QAbstractItemModel::rowsInserted, this,
+            [this] { emit selectionChanged(); });
+}
+
+QVariant HomeScreenModel::selectedId() const {
+    return m_selectedId ? QVariant(*m_selectedId) : QVariant::fromValue(nullptr);
+}
+
+QString HomeScreenModel::selectedTitle() const {
+    if (!m_selectedId || !m_rail) return {};
+    return m_rail->titleOf(*m_selectedId);
+}
+
+QString HomeScreenModel::comingSoonText() const {
+    return m_l10n.text(kHomePartComingSoon);
+}
+
+void HomeScreenModel::selectEntry(const QVariant& id) {
+    const QString text = id.isNull() ? QString() : id.toString();
+    std::optional<QString> next;
+    if (!text.isEmpty()) next = text;
+    if (next == m_selectedId) return;
+    m_selectedId = next;
+    emit selectionChanged();
 }
 
 QString HomeScreenModel::welcomeTitle() const {
@@ -73,8 +112,10 @@ const PageRegistration homePage{
     {QStringLiteral("HomeScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/home/HomeScreen.qml")),
      [](ProviderContainer& c, const AppPage&) -> QObject* {
-         return new HomeScreenModel(
+         auto* model = new HomeScreenModel(
              c.read(sessionProvider), c.read(appLanguageProvider), c.read(appLocalizationsProvider),
              &c.read(sessionPositionSaverProvider), &c.read(appNavigationStackObserverProvider));
+         model->setRail(new DesktopLeftRailModel(c, model));
+         return model;
      }}};
 }  // namespace

@@ -6,6 +6,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
+
+#include "widgets/home/desktop_left_rail_model.h"
 
 class AppLanguageNotifier;
 class AppNavigationStackObserver;
@@ -21,6 +26,12 @@ class HomeScreenModel : public QObject {
     Q_PROPERTY(QString welcomeBody READ welcomeBody NOTIFY textsChanged)
     Q_PROPERTY(QString settingsText READ settingsText NOTIFY textsChanged)
     Q_PROPERTY(QString otherLanguageText READ otherLanguageText NOTIFY textsChanged)
+    Q_PROPERTY(DesktopLeftRailModel* rail READ rail CONSTANT)
+    // The rail entry shown in the main panel: a conversation id, a module's
+    // reserved id, or null for the empty home (the welcome panel).
+    Q_PROPERTY(QVariant selectedId READ selectedId NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString comingSoonText READ comingSoonText NOTIFY textsChanged)
 
 public:
     HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
@@ -45,8 +56,18 @@ public:
     // Between English and Hungarian.
     Q_INVOKABLE void switchLanguage();
 
+    // The rail (made by the page registration; none in bare tests).
+    void setRail(DesktopLeftRailModel* rail);
+    DesktopLeftRailModel* rail() const { return m_rail; }
+    QVariant selectedId() const;
+    QString selectedTitle() const;
+    QString comingSoonText() const;
+    // What the rail chose; null or an empty id: the empty home.
+    Q_INVOKABLE void selectEntry(const QVariant& id);
+
 signals:
     void textsChanged();
+    void selectionChanged();
 
 private:
     bool hungarianActive() const;
@@ -56,4 +77,6 @@ private:
     LocalizationsNotifier& m_l10n;
     SessionPositionSaverNotifier* m_positionSaver = nullptr;
     const AppNavigationStackObserver* m_routes = nullptr;
+    DesktopLeftRailModel* m_rail = nullptr;
+    std::optional<QString> m_selectedId;
 };

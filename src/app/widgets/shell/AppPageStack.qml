@@ -5,9 +5,12 @@ import Quillo
 // Shows the navigator's routes as a page stack. Each page gets its model (from
 // the page registry) as `model`, and `navigator`; the page item then owns the
 // model, so it lives through the pop transition and goes with the page.
+// Every page is framed by the route shell (a desktop frame without rail),
+// except the kinds that draw their own frame.
 StackView {
     id: stack
     required property AppNavigator navigator
+    property var selfFramedKinds: []
 
     function pageProperties(route) {
         let properties = { navigator: stack.navigator };
@@ -20,8 +23,17 @@ StackView {
             stack.navigator.adoptModel(route.routeId, item);
         return item;
     }
+    function framed(route) {
+        if (stack.selfFramedKinds.indexOf(route.kind) >= 0)
+            return { url: route.url, properties: stack.pageProperties(route) };
+        return {
+            url: Qt.resolvedUrl("AppRouteShell.qml"),
+            properties: { pageUrl: route.url, pageProperties: stack.pageProperties(route) }
+        };
+    }
     function open(route, operation) {
-        return stack.adopt(route, stack.push(route.url, stack.pageProperties(route), operation));
+        const page = stack.framed(route);
+        return stack.adopt(route, stack.push(page.url, page.properties, operation));
     }
 
     objectName: "appPageStack"
@@ -37,7 +49,8 @@ StackView {
         function onRoutePushed(route) { stack.open(route, StackView.PushTransition); }
         function onRoutePopped(routeId) { stack.pop(); }
         function onTopReplaced(route) {
-            stack.adopt(route, stack.replace(stack.currentItem, route.url, stack.pageProperties(route),
+            const page = stack.framed(route);
+            stack.adopt(route, stack.replace(stack.currentItem, page.url, page.properties,
                                              StackView.ReplaceTransition));
         }
     }

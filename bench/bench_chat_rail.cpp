@@ -1,0 +1,257 @@
+// The home's left rail with 2,000 conversations (and 200 people) from the
+// local snapshots: the time to its first frame with the avatars, the memory
+// that costs, and the time of one frame while the list scrolls.
+
+#include "core/base/prefs.h"
+#include "core/chat/conversations_notifier.h"
+#include "core/db/local_db.h"
+#include "core/net/api_client.h"
+#include "core/people/users_notifier.h"
+#include "core/session/secure_storage.h"
+#include "core/session/session.h"
+#include "platform/credential_store.h"
+#include "root/app_root.h"
+#include "widgets/home/desktop_left_rail_model.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kPeople = 200;
+constexpr int kConversations = 2000;
+
+QString userId(int i) {
+    return QStringLiteral("u%1").arg(i);
+}
+
+QJsonArray people() {
+    QJsonArray list;
+    for (int i = 0; i < kPeople; ++i) {
+        list.append(QJsonObject{
+            {"id", userId(i)},
+            {"email", QStringLiteral("person%1@quillo.test").arg(i)},
+            {"displayName", QStringLiteral("Person %1").arg(i)},
+            {"role", i % 2 ? "user" : "admin"},
+            {"isBot", false},
+            // No pictures: the avatars draw their initials, so nothing waits
+            // on a server that is not there.
+            {"avatarUrl", QJsonValue()},
+            {"online", i % 3 == 0},
+            {"createdAt", "2026-01-01T00:00:00Z"},
+        });
+    }
+    return list;
+}
+
+QJsonArray conversations() {
+    QJsonArray list;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < kConversations; ++i) {
+        const bool group = i % 4 == 0;
+        QJsonArray members{userId(0), userId(1 + i % (kPeople - 1))};
+        if (group) members.append(userId(2 + i % (kPeople - 2)));
+        list.append(QJsonObject{
+            {"id", QStringLiteral("c%1").arg(i)},
+            {"type", group ? "group" : "direct"},
+            {"members", members},
+            {"name", group ? QJsonValue(QStringLiteral("Group %1").arg(i)) : QJsonValue()},
+            {"avatarUrl", QJsonValue()},
+            {"admins", QJsonArray{userId(0)}},
+            {"createdBy", userId(0)},
+            {"createdAt", "2026-01-01T00:00:00Z"},
+            {"lastMessageAt", now.addSecs(-i * 97).toString(Qt::ISODateWithMs)},
+            {"lastMessagePreview", QStringLiteral("Message %1").arg(i)},
+            {"lastMessageType", "text"},
+            {"unreadCount", i % 7 == 0 ? 120 : i % 7},
+            {"e2eEnabled", false},
+            {"hiddenFromChats", i % 50 == 49},
+            {"clearedAt", QJsonValue()},
+        });
+    }
+    return list;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').at(0).toDouble() / 1024;
+    return -1;
+}
+
+// One installation whose snapshots hold the household, signed in as its
+// first administrator; the server is not reachable.
+struct Installation {
+    QTemporaryDir dir;
+    ProviderContainer container;
+    std::unique_ptr<AppRoot> root;
+
+    Installation() {
+        Prefs::overridePath(dir.filePath("prefs.ini"));
+        LocalDbOptions options;
+        options.path = dir.filePath("quillo.db");
+        auto db = std::make_unique<LocalDb>(options);
+        QCoro::waitFor(db->init());
+        QCoro::waitFor(db->saveSnapshot("users", people()));
+        QCoro::waitFor(db->saveSnapshot("conversations", conversations()));
+        container.overrideWith(localDbProvider, std::move(db));
+        container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://127.0.0.1:9"));
+        container.overrideWith(appSecureStorageProvider,
+                               std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
+                                   dir.filePath("secure_storage.dat"))));
+        root = std::make_unique<AppRoot>(container);
+        AppRoot::setInstance(root.get());
+        auto& users = container.read(usersProvider);
+        waitUntil([&] { return users.state().hasValue(); });
+        SessionNotifier& session = container.read(sessionProvider);
+        QCoro::waitFor(session.whenStarted());
+        session.updateMe(*users.userById(userId(0)));
+        QCoreApplication::processEvents();
+    }
+    ~Installation() {
+        AppRoot::setInstance(nullptr);
+        root.reset();
+        Prefs::overridePath({});
+    }
+};
+
+// Destroyed item first, model last: the items read the model to the end.
+struct ShownRail {
+    std::unique_ptr<DesktopLeftRailModel> model;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> item;
+    QQuickItem* list = nullptr;
+};
+
+// The rail in a window of the home's height, as the home shows it.
+ShownRail showRail(QQmlEngine& engine, ProviderContainer& container) {
+    ShownRail shown;
+    shown.model = std::make_unique<DesktopLeftRailModel>(container);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Quillo
+        Item {
+            id: host
+            width: 110; height: 780
+            required property DesktopLeftRailModel railModel
+            DesktopChromeState { id: chrome }
+            DesktopLeftRail {
+                anchors { top: parent.top; bottom: parent.bottom }
+                model: host.railModel
+                chromeState: chrome
+            }
+        })",
+                      QUrl());
+    auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        {{"railModel", QVariant::fromValue(shown.model.get())}}));
+    if (!item) qWarning() << component.errors();
+    shown.window = std::make_unique<QQuickWindow>();
+    shown.window->resize(110, 780);
+    item->setParentItem(shown.window->contentItem());
+    shown.window->show();
+    shown.item.reset(item);
+    shown.list = item->findChild<QQuickItem*>("railList");
+    return shown;
+}
+
+void BM_RailFromSnapshotToFirstFrame(benchmark::State& state) {
+    double rssDelta = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<Installation>();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        const double before = residentMb();
+        state.ResumeTiming();
+
+        ShownRail rail = showRail(engine, app->container);
+        int frames = 0;
+        QObject::connect(rail.window.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+        bool shown = waitUntil([&] { return rail.model->body()->rowCount() > 4; });
+        frames = 0;
+        shown = shown && waitUntil([&] { return frames > 0; });
+
+        state.PauseTiming();
+        if (!shown || !rail.list || !rail.list->isVisible()) {
+            state.SkipWithError("the rail did not show its avatars");
+            return;
+        }
+        state.counters["rows"] = rail.model->body()->rowCount();
+        rssDelta += residentMb() - before;
+        rail.window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rss_delta_mb"] = rssDelta / double(state.iterations());
+}
+BENCHMARK(BM_RailFromSnapshotToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// One frame of scrolling: the list moves by two avatars and the window draws.
+void BM_RailScrollFrame(benchmark::State& state) {
+    Installation app;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ShownRail rail = showRail(engine, app.container);
+    int frames = 0;
+    QObject::connect(rail.window.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    if (!waitUntil([&] { return rail.model->body()->rowCount() > 4 && frames > 0; }) ||
+        !rail.list) {
+        state.SkipWithError("the rail did not show");
+        return;
+    }
+    const double before = residentMb();
+    qreal y = 0;
+    const qreal end = rail.list->property("contentHeight").toReal() - rail.list->height();
+    for (auto _ : state) {
+        y = y + 130 > end ? 0 : y + 130;
+        frames = 0;
+        rail.list->setProperty("contentY", y);
+        if (!waitUntil([&] { return frames > 0; }, 5000)) {
+            state.SkipWithError("no frame");
+            return;
+        }
+    }
+    state.counters["rss_growth_mb"] = residentMb() - before;
+    auto* content = rail.list->property("contentItem").value<QQuickItem*>();
+    state.counters["delegates"] = content ? double(content->childItems().size()) : -1;
+}
+BENCHMARK(BM_RailScrollFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
