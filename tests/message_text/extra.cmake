@@ -7,3 +7,8 @@ if(receipt_refs)
         BASE ${CMAKE_CURRENT_SOURCE_DIR}/message_text/reference
         FILES ${receipt_refs})
 endif()
+
+# The same views in a real window under Xvfb, at scale 1 and 2.
+add_test(NAME message_text_real_window
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/message_text/real_window.sh $<TARGET_FILE:${target}>)
+set_tests_properties(message_text_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)

@@ -185,6 +185,10 @@ TEST_F(MenuTest, DestructiveRowsAreRedAndEscapeCloses) {
                            QStringLiteral("label"));
     EXPECT_EQ(plain->property("color").value<QColor>(), QColor(0xFF1A1430));
     grab(QStringLiteral("message_action_menu.png"));
+    // Keys reach the menu once the window has the keyboard (a bare X server
+    // without a window manager may never give it).
+    if (!QTest::qWaitForWindowActive(view.get(), 2000))
+        GTEST_SKIP() << "the window never became active";
     QTest::keyClick(view.get(), Qt::Key_Escape);
     settle(300);
     EXPECT_TRUE(done);

@@ -1,15 +1,8 @@
 #include "core/message_text/link_text.h"
 
-#include "core/shell/layout_insets.h"
-
 #include <QTextLayout>
 
 namespace {
-
-TextLinkOpener& linkOpenerSlot() {
-    static TextLinkOpener opener;
-    return opener;
-}
 
 bool isTrailingUrlPunctuation(QChar c) {
     switch (c.unicode()) {
@@ -92,22 +85,4 @@ QString shortenUrlForDisplay(const QString& url, const TextMeasurer& measurer, d
         }
     }
     return best;
-}
-
-void setTextLinkOpener(TextLinkOpener opener) {
-    linkOpenerSlot() = std::move(opener);
-}
-
-QCoro::Task<void> openTextLink(QString url) {
-    const QString trimmed = trimTrailingUrlPunctuation(url.trimmed());
-    const QUrl uri(trimmed, QUrl::TolerantMode);
-    if (trimmed.isEmpty() || !uri.isValid() || uri.scheme().isEmpty()) co_return;
-    const TextLinkOpener opener = linkOpenerSlot();
-    if (opener) {
-        auto opening = opener(uri);
-        co_await std::move(opening);
-    } else {
-        auto opening = launchExternalUrl(uri);
-        co_await std::move(opening);
-    }
 }

@@ -6,6 +6,8 @@
 #include <QCache>
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 // The next match of a pattern at or after a position, kept until the walk
@@ -52,6 +54,12 @@ public:
     void appendWithEmojiSpans(int start, int length, quint8 flags) {
         if (length <= 0) return;
         const QStringView run = QStringView(m_text).mid(start, length);
+        // Every emoji the pattern knows starts at U+2600 or above; most runs
+        // have none and skip the search.
+        if (std::none_of(run.begin(), run.end(), [](QChar c) { return c.unicode() >= 0x2600; })) {
+            appendText(start, length, flags);
+            return;
+        }
         auto it = unicodeEmojiInTextPattern().globalMatch(run);
         int last = 0;
         while (it.hasNext()) {
