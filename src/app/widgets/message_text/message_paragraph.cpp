@@ -1,0 +1,232 @@
+#include "widgets/message_text/message_paragraph.h"
+
+#include "core/base/async.h"
+#include "core/emoji/emoji_catalog.h"
+#include "widgets/message_text/paragraph_layout.h"
+
+#include <QCursor>
+#include <QHoverEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+MessageTextMode spanMode(MessageParagraph::Mode mode) {
+    switch (mode) {
+        case MessageParagraph::Mode::Chat:
+            return MessageTextMode::chat;
+        case MessageParagraph::Mode::Linkify:
+            return MessageTextMode::linkify;
+        case MessageParagraph::Mode::Formatted:
+            return MessageTextMode::formatted;
+        case MessageParagraph::Mode::Preview:
+            return MessageTextMode::preview;
+        case MessageParagraph::Mode::Plain:
+            break;
+    }
+    return MessageTextMode::plain;
+}
+
+}  // namespace
+
+MessageParagraph::MessageParagraph(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptHoverEvents(true);
+    setAntialiasing(true);
+    relayout();
+}
+
+MessageParagraph::~MessageParagraph() = default;
+
+void MessageParagraph::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    changed();
+}
+
+void MessageParagraph::setMode(Mode mode) {
+    if (mode == m_mode) return;
+    m_mode = mode;
+    changed();
+}
+
+void MessageParagraph::setFont(const QFont& font) {
+    if (font == m_font) return;
+    m_font = font;
+    changed();
+}
+
+void MessageParagraph::setColor(const QColor& color) {
+    if (color == m_color) return;
+    m_color = color;
+    changed();
+}
+
+void MessageParagraph::setLinkColor(const QColor& color) {
+    if (color == m_linkColor) return;
+    m_linkColor = color;
+    changed();
+}
+
+void MessageParagraph::setMaxWidth(double width) {
+    if (qFuzzyCompare(width, m_maxWidth)) return;
+    m_maxWidth = width;
+    changed();
+}
+
+void MessageParagraph::setMaxLinkWidth(double width) {
+    if (qFuzzyCompare(width, m_maxLinkWidth)) return;
+    m_maxLinkWidth = width;
+    changed();
+}
+
+void MessageParagraph::setHorizontalAlignment(int alignment) {
+    if (alignment == m_alignment) return;
+    m_alignment = alignment;
+    changed();
+}
+
+void MessageParagraph::setMaxLines(int lines) {
+    if (lines == m_maxLines) return;
+    m_maxLines = lines;
+    changed();
+}
+
+void MessageParagraph::setTrailingReserve(double width) {
+    if (qFuzzyCompare(width, m_trailingReserve)) return;
+    m_trailingReserve = width;
+    changed();
+}
+
+// While QML sets the initial properties one by one, one layout at the end of
+// the event-loop turn is enough; after that a change lays out once per turn.
+void MessageParagraph::changed() {
+    emit inputsChanged();
+    if (m_relayoutQueued) return;
+    m_relayoutQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_relayoutQueued = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
+}
+
+void MessageParagraph::relayout() {
+    ParagraphStyle style;
+    style.font = m_font;
+    style.color = m_color;
+    style.linkColor = m_linkColor;
+    style.maxWidth = m_maxWidth;
+    style.maxLinkWidth = m_maxLinkWidth;
+    style.alignment = m_alignment;
+    style.maxLines = m_maxLines;
+    style.trailingReserve = m_trailingReserve;
+    m_layout = std::make_unique<ParagraphLayout>(spanMode(m_mode), m_text, style);
+    setImplicitSize(std::ceil(m_layout->longestLineWidth()), std::ceil(m_layout->height()));
+    m_pressedLink = -1;
+    emit layoutChanged();
+    update();
+}
+
+QVariantList MessageParagraph::emojiSlots() const {
+    QVariantList out;
+    for (const ParagraphSlot& s : m_layout->emojiBoxes()) {
+        if (s.kind == MessageSpanKind::unicodeEmoji) continue;
+        const auto still = EmojiCatalog::stillAssetFromLottieAsset(s.asset);
+        out.append(QVariantMap{
+            {QStringLiteral("x"), s.box.x()},
+            {QStringLiteral("y"), s.box.y()},
+            {QStringLiteral("size"), s.box.width()},
+            {QStringLiteral("animated"), s.kind == MessageSpanKind::animatedEmoji},
+            {QStringLiteral("emojiId"), s.emojiId},
+            {QStringLiteral("asset"), s.asset},
+            {QStringLiteral("stillAsset"), still.value_or(QString())},
+            {QStringLiteral("key"), s.key},
+        });
+    }
+    return out;
+}
+
+int MessageParagraph::lineCount() const {
+    return m_layout->lineCount();
+}
+
+bool MessageParagraph::truncated() const {
+    return m_layout->truncated();
+}
+
+double MessageParagraph::longestLineWidth() const {
+    return m_layout->longestLineWidth();
+}
+
+int MessageParagraph::linkCount() const {
+    return int(m_layout->links().size());
+}
+
+QList<QRectF> MessageParagraph::linkRects(int linkIndex) const {
+    if (linkIndex < 0 || linkIndex >= m_layout->links().size()) return {};
+    return m_layout->links()[linkIndex].rects;
+}
+
+QString MessageParagraph::displayedText() const {
+    return m_layout->displayedText();
+}
+
+int MessageParagraph::linkIndexAt(QPointF point) const {
+    const auto& links = m_layout->links();
+    for (int i = 0; i < links.size(); ++i)
+        for (const QRectF& r : links[i].rects)
+            if (r.contains(point)) return i;
+    return -1;
+}
+
+QString MessageParagraph::linkAt(double x, double y) const {
+    const int i = linkIndexAt(QPointF(x, y));
+    return i < 0 ? QString() : m_layout->links()[i].target;
+}
+
+void MessageParagraph::paint(QPainter* painter) {
+    m_layout->draw(painter);
+}
+
+void MessageParagraph::mousePressEvent(QMouseEvent* event) {
+    m_pressedLink = linkIndexAt(event->position());
+    // A press beside the links belongs to whatever lies below (the bubble's
+    // long press and menu).
+    if (m_pressedLink < 0) event->ignore();
+}
+
+void MessageParagraph::mouseReleaseEvent(QMouseEvent* event) {
+    const int pressed = m_pressedLink;
+    m_pressedLink = -1;
+    if (pressed < 0 || linkIndexAt(event->position()) != pressed) return;
+    const QString target = m_layout->links()[pressed].target;
+    fireAndForget(openTextLink(target), QStringLiteral("open link"));
+    emit linkActivated(target);
+}
+
+void MessageParagraph::mouseUngrabEvent() {
+    m_pressedLink = -1;
+}
+
+void MessageParagraph::hoverMoveEvent(QHoverEvent* event) {
+    setHoveringLink(linkIndexAt(event->position()) >= 0);
+}
+
+void MessageParagraph::hoverLeaveEvent(QHoverEvent*) {
+    setHoveringLink(false);
+}
+
+void MessageParagraph::setHoveringLink(bool hovering) {
+    if (hovering == m_hoveringLink) return;
+    m_hoveringLink = hovering;
+    if (hovering)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    emit hoveringLinkChanged();
+}
