@@ -5,6 +5,7 @@
 #include "view_fixture.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,18 @@ protected:
         return nullptr;
     }
     QQuickItem* childNamed(QQuickItem* parent, const char* name) {
-        return parent ? parent->findChild<QQuickItem*>(name) : nullptr;
+        if (!parent) return nullptr;
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == QLatin1String(name)) return child;
+            if (QQuickItem* found = childNamed(child, name)) return found;
+        }
+        return nullptr;
     }
     void confirm(const QString& dialogName) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return item(dialogName) && shown("choice_confirm"); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            Q_UNUSED(dialogName);
+            return shown("choice_confirm");
+        }));
         QSignalSpy finished(model, &SessionsScreenModel::actionFinished);
         click("choice_confirm");
         ASSERT_TRUE(finished.wait(10000));

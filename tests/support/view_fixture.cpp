@@ -1,5 +1,7 @@
 #include "view_fixture.h"
 
+#include <functional>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
@@ -99,7 +101,18 @@ QQuickItem* ViewTest::showText(const QByteArray& qml, const QVariantMap& propert
 QQuickItem* ViewTest::item(const QString& objectName) const {
     if (!root) return nullptr;
     if (root->objectName() == objectName) return qobject_cast<QQuickItem*>(root);
-    return root->findChild<QQuickItem*>(objectName);
+    if (auto* found = root->findChild<QQuickItem*>(objectName)) return found;
+    // Items a Repeater made have no QObject parent, and popups (dialogs,
+    // sheets) are shown in the window's overlay, outside the root: walk the
+    // visual tree of the whole window.
+    if (!view) return nullptr;
+    std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* from) -> QQuickItem* {
+        if (from->objectName() == objectName) return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = walk(child)) return found;
+        return nullptr;
+    };
+    return walk(view->contentItem());
 }
 
 QString ViewTest::textOf(const QString& objectName) const {

@@ -60,7 +60,7 @@ Item {
                 leftPadding: 20
                 topPadding: 10
                 bottomPadding: 6
-                text: root.model.texts.sheetHeader
+                text: root.model.label("sheetHeader")
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
                 font.bold: true
@@ -68,62 +68,9 @@ Item {
             }
             Repeater {
                 model: root.model.sheetRows
-                delegate: Item {
-                    id: row
-                    required property var modelData
-                    objectName: "connectionRow_" + modelData.connectionId
+                delegate: ConnectionRequestRow {
                     width: sheet.width
-                    height: 64
-                    UserAvatar {
-                        id: avatar
-                        anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
-                        user: row.modelData.person
-                        radius: 22
-                    }
-                    Column {
-                        anchors { left: avatar.right; leftMargin: 12; right: buttons.left }
-                        anchors.verticalCenter: parent.verticalCenter
-                        Text {
-                            width: parent.width
-                            elide: Text.ElideRight
-                            text: row.modelData.displayName
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.bodySize
-                            font.weight: Font.DemiBold
-                            color: Theme.onSurface
-                        }
-                        Text {
-                            text: root.model.texts.wantsToConnect
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.smallSize
-                            color: Theme.muted
-                        }
-                    }
-                    Row {
-                        id: buttons
-                        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                        AppIconButton {
-                            objectName: "sheetSilent"
-                            iconName: "visibility_off"
-                            iconColor: Theme.muted
-                            tooltip: root.model.texts.silentlyDecline
-                            onClicked: root.model.answerFromSheet(row.modelData.connectionId, "silent")
-                        }
-                        AppIconButton {
-                            objectName: "sheetDecline"
-                            iconName: "close"
-                            iconColor: Theme.onSurface
-                            tooltip: root.model.texts.decline
-                            onClicked: root.model.answerFromSheet(row.modelData.connectionId, "decline")
-                        }
-                        AppIconButton {
-                            objectName: "sheetAccept"
-                            iconName: "check_circle_outline"
-                            iconColor: Theme.primary
-                            tooltip: root.model.texts.accept
-                            onClicked: root.model.answerFromSheet(row.modelData.connectionId, "accept")
-                        }
-                    }
+                    requests: root.model
                 }
             }
         }

@@ -255,13 +255,15 @@ QVariantList ConnectionRequestsModel::dialogActions() const {
     return out;
 }
 
-QVariantMap ConnectionRequestsModel::texts() const {
+QString ConnectionRequestsModel::label(const QString& key) const {
     using namespace ConnectionTexts;
-    return {{"sheetHeader", text(m_container, sheetHeader)},
-            {"wantsToConnect", text(m_container, wantsToConnect)},
-            {"silentlyDecline", text(m_container, silentlyDecline)},
-            {"decline", text(m_container, decline)},
-            {"accept", text(m_container, accept)}};
+    return QVariantMap{{"sheetHeader", text(m_container, sheetHeader)},
+                       {"wantsToConnect", text(m_container, wantsToConnect)},
+                       {"silentlyDecline", text(m_container, silentlyDecline)},
+                       {"decline", text(m_container, decline)},
+                       {"accept", text(m_container, accept)}}
+        .value(key)
+        .toString();
 }
 
 void ConnectionRequestsModel::tapPerson(const QString& userId) {

@@ -74,7 +74,6 @@ class ConnectionRequestsModel : public QObject, public ConnectionDialogs {
     Q_PROPERTY(QVariantList dialogActions READ dialogActions NOTIFY dialogChanged)
     Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY sheetChanged)
     Q_PROPERTY(QVariantList sheetRows READ sheetRows NOTIFY sheetChanged)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
     explicit ConnectionRequestsModel(ProviderContainer& container,
@@ -91,7 +90,8 @@ public:
     QVariantList dialogActions() const;
     bool sheetOpen() const { return m_sheetOpen; }
     QVariantList sheetRows() const { return m_sheetRows; }
-    QVariantMap texts() const;
+    // The sheet's fixed texts by key ("sheetHeader", "accept", ...).
+    Q_INVOKABLE QString label(const QString& key) const;
 
     // A person tile (or chip) was tapped.
     Q_INVOKABLE void tapPerson(const QString& userId);

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quillo
 
 // The devices where this account is signed in, with sign-out for any other
@@ -9,7 +8,7 @@ Rectangle {
     id: root
     required property SessionsScreenModel model
     property AppNavigator navigator
-    readonly property string title: model.texts.title
+    readonly property string title: model.label("title")
     property string pendingSessionId
 
     objectName: "sessionsScreen"
@@ -30,7 +29,7 @@ Rectangle {
         }
         Text {
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            text: root.model.texts.title
+            text: root.model.label("title")
             font.family: Theme.fontFamily
             font.pixelSize: 20
             font.weight: Font.DemiBold
@@ -40,7 +39,7 @@ Rectangle {
             objectName: "sessionsRefresh"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             iconName: "refresh"
-            tooltip: root.model.texts.refresh
+            tooltip: root.model.label("refresh")
             enabled: !root.model.loading
             onClicked: root.model.load()
         }
@@ -76,45 +75,47 @@ Rectangle {
             AppButton {
                 objectName: "sessionsRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: root.model.texts.retry
+                text: root.model.label("retry")
                 onClicked: root.model.load()
             }
         }
 
-        ListView {
+        Flickable {
             id: list
             objectName: "sessionsList"
             visible: !root.model.loading && root.model.errorText === ""
             anchors.fill: parent
-            anchors { leftMargin: 16; rightMargin: 16 }
-            topMargin: 8
-            bottomMargin: 32
-            spacing: 8
+            contentHeight: column.height + 40
             clip: true
-            model: root.model.sessions
-            header: Text {
-                width: list.width
-                bottomPadding: 8
-                text: root.model.texts.hint
-                wrapMode: Text.Wrap
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-                color: Theme.muted
-            }
-            delegate: SessionTile {
-                width: list.width
-                hereText: root.model.texts.here
-                signOutTooltip: root.model.texts.signOutDevice
-                onSignOutRequested: sessionId => {
-                    root.pendingSessionId = sessionId
-                    deviceDialog.body = root.model.deviceDialogText(sessionId)
-                    deviceDialog.open()
-                }
-            }
-            footer: Column {
-                width: list.width
-                topPadding: 16
+            Column {
+                id: column
+                x: 16
+                y: 8
+                width: list.width - 32
                 spacing: 8
+                Text {
+                    width: parent.width
+                    bottomPadding: 8
+                    text: root.model.label("hint")
+                    wrapMode: Text.Wrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    color: Theme.muted
+                }
+                Repeater {
+                    model: root.model.sessions
+                    delegate: SessionTile {
+                        width: column.width
+                        hereText: root.model.label("here")
+                        signOutTooltip: root.model.label("signOutDevice")
+                        onSignOutRequested: sessionId => {
+                            root.pendingSessionId = sessionId
+                            deviceDialog.body = root.model.deviceDialogText(sessionId)
+                            deviceDialog.open()
+                        }
+                    }
+                }
+                Item { width: 1; height: 8 }
                 AppButton {
                     objectName: "signOutOthers"
                     visible: root.model.otherCount > 0
@@ -128,7 +129,7 @@ Rectangle {
                     width: parent.width
                     kind: "outlined"
                     accent: Theme.error
-                    text: root.model.texts.signOutAll
+                    text: root.model.label("signOutAll")
                     onClicked: allDialog.open()
                 }
             }
@@ -138,27 +139,27 @@ Rectangle {
     AppChoiceDialog {
         id: deviceDialog
         objectName: "signOutDeviceDialog"
-        title: root.model.texts.deviceTitle
-        actions: [{ text: root.model.texts.cancel, value: "cancel" },
-                  { text: root.model.texts.deviceConfirm, value: "confirm" }]
+        title: root.model.label("deviceTitle")
+        actions: [{ text: root.model.label("cancel"), value: "cancel" },
+                  { text: root.model.label("deviceConfirm"), value: "confirm" }]
         onChosen: value => { if (value === "confirm") root.model.signOutDevice(root.pendingSessionId) }
     }
     AppChoiceDialog {
         id: othersDialog
         objectName: "signOutOthersDialog"
-        title: root.model.texts.othersTitle
-        body: root.model.texts.othersBody
-        actions: [{ text: root.model.texts.cancel, value: "cancel" },
-                  { text: root.model.texts.othersConfirm, value: "confirm" }]
+        title: root.model.label("othersTitle")
+        body: root.model.label("othersBody")
+        actions: [{ text: root.model.label("cancel"), value: "cancel" },
+                  { text: root.model.label("othersConfirm"), value: "confirm" }]
         onChosen: value => { if (value === "confirm") root.model.signOutOthers() }
     }
     AppChoiceDialog {
         id: allDialog
         objectName: "signOutAllDialog"
-        title: root.model.texts.allTitle
-        body: root.model.texts.allBody
-        actions: [{ text: root.model.texts.cancel, value: "cancel" },
-                  { text: root.model.texts.allConfirm, value: "confirm" }]
+        title: root.model.label("allTitle")
+        body: root.model.label("allBody")
+        actions: [{ text: root.model.label("cancel"), value: "cancel" },
+                  { text: root.model.label("allConfirm"), value: "confirm" }]
         onChosen: value => { if (value === "confirm") root.model.signOutAll() }
     }
 }

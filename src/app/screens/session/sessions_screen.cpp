@@ -140,24 +140,26 @@ QString SessionsScreenModel::signOutOthersText() const {
     return text(SessionsTexts::signOutOthersButton).arg(otherCount());
 }
 
-QVariantMap SessionsScreenModel::texts() const {
+QString SessionsScreenModel::label(const QString& key) const {
     using namespace SessionsTexts;
-    return {{"title", text(title)},
-            {"hint", text(hint)},
-            {"retry", text(retry)},
-            {"refresh", text(refresh)},
-            {"here", text(here)},
-            {"signOutDevice", text(signOutDeviceTooltip)},
-            {"signOutAll", text(signOutAllButton)},
-            {"cancel", text(cancel)},
-            {"deviceTitle", text(deviceDialogTitle)},
-            {"deviceConfirm", text(deviceDialogConfirm)},
-            {"othersTitle", text(othersDialogTitle)},
-            {"othersBody", text(othersDialogBody)},
-            {"othersConfirm", text(othersDialogConfirm)},
-            {"allTitle", text(allDialogTitle)},
-            {"allBody", text(allDialogBody)},
-            {"allConfirm", text(allDialogConfirm)}};
+    return QVariantMap{{"title", text(title)},
+                       {"hint", text(hint)},
+                       {"retry", text(retry)},
+                       {"refresh", text(refresh)},
+                       {"here", text(here)},
+                       {"signOutDevice", text(signOutDeviceTooltip)},
+                       {"signOutAll", text(signOutAllButton)},
+                       {"cancel", text(cancel)},
+                       {"deviceTitle", text(deviceDialogTitle)},
+                       {"deviceConfirm", text(deviceDialogConfirm)},
+                       {"othersTitle", text(othersDialogTitle)},
+                       {"othersBody", text(othersDialogBody)},
+                       {"othersConfirm", text(othersDialogConfirm)},
+                       {"allTitle", text(allDialogTitle)},
+                       {"allBody", text(allDialogBody)},
+                       {"allConfirm", text(allDialogConfirm)}}
+        .value(key)
+        .toString();
 }
 
 QString SessionsScreenModel::deviceDialogText(const QString& sessionId) const {

@@ -55,7 +55,6 @@ class SessionsScreenModel : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(int otherCount READ otherCount NOTIFY changed)
     Q_PROPERTY(QString signOutOthersText READ signOutOthersText NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
     SessionsScreenModel(ProviderContainer& container, QObject* parent = nullptr);
@@ -66,7 +65,8 @@ public:
     QString errorText() const { return m_errorText; }
     int otherCount() const;
     QString signOutOthersText() const;
-    QVariantMap texts() const;
+    // The screen's fixed texts by key ("title", "hint", "cancel", ...).
+    Q_INVOKABLE QString label(const QString& key) const;
 
     Q_INVOKABLE void load();
     // "Sign out "<label>" remotely?"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Quillo
@@ -72,9 +73,10 @@ Popup {
                     kind: index === 0 ? "filled" : "text"
                     accent: index === 0 ? Theme.primary : root.confirmAccent
                     text: modelData.text
+                    // The answer first: closing alone counts as dismissing.
                     onClicked: {
-                        root.close()
                         root.chosen(modelData.value)
+                        root.close()
                     }
                 }
             }

@@ -10,7 +10,7 @@ Item {
     default property alias content: holder.data
     property Flickable flickable
     // For dark or photographic backgrounds (changes only the brand mark).
-    property bool onDark: false
+    property bool darkBackground: false
     property real topInset: 0
     readonly property RefreshIndicatorController controller: controller
     signal refreshRequested()
@@ -49,7 +49,7 @@ Item {
         }
     }
 
-    AuroraDrop {
+    AuroraDropItem {
         objectName: "refreshDrop"
         visible: controller.overlayVisible
         anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -61,14 +61,14 @@ Item {
         armed: controller.armed
         refreshing: controller.refreshing
         phase: controller.phase
-        onDark: root.onDark
+        darkBackground: root.darkBackground
     }
 
     RefreshBrandCore {
         objectName: "refreshBrand"
         shown: controller.brandVisible
         size: controller.brandSize
-        onDark: root.onDark
+        darkBackground: root.darkBackground
         anchors.horizontalCenter: parent.horizontalCenter
         y: root.topInset + 2 + controller.dropLength - size / 2
     }

@@ -6,7 +6,7 @@ import Quillo
 Item {
     id: root
     property real size: 40
-    property bool onDark: false
+    property bool darkBackground: false
     property bool shown: false
     property real grow: 0
 
@@ -38,7 +38,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: root.onDark ? Qt.rgba(1, 1, 1, 0.12) : "#FFFFFF"
+        color: root.darkBackground ? Qt.rgba(1, 1, 1, 0.12) : "#FFFFFF"
         border.width: 0
     }
     Rectangle {  // the soft shadow
@@ -57,7 +57,7 @@ Item {
         color: "#FFFFFF"
     }
     LinearGradient {
-        visible: !root.onDark
+        visible: !root.darkBackground
         anchors.fill: bubble
         source: bubble
         start: Qt.point(0, 0)
@@ -69,7 +69,7 @@ Item {
         }
     }
     AppSpeechBubbleIcon {
-        visible: root.onDark
+        visible: root.darkBackground
         anchors.centerIn: parent
         size: root.size * 0.62
         color: Qt.rgba(1, 1, 1, 0.95)

@@ -119,7 +119,7 @@ class AuroraDropItem : public QQuickPaintedItem {
     Q_PROPERTY(bool armed MEMBER m_armed WRITE setArmed NOTIFY valuesChanged)
     Q_PROPERTY(bool refreshing MEMBER m_refreshing WRITE setRefreshing NOTIFY valuesChanged)
     Q_PROPERTY(qreal phase MEMBER m_t WRITE setPhase NOTIFY valuesChanged)
-    Q_PROPERTY(bool onDark MEMBER m_onDark WRITE setOnDark NOTIFY valuesChanged)
+    Q_PROPERTY(bool darkBackground MEMBER m_onDark WRITE setOnDark NOTIFY valuesChanged)
 
 public:
     explicit AuroraDropItem(QQuickItem* parent = nullptr);
