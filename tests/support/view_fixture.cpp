@@ -1,5 +1,7 @@
 #include "view_fixture.h"
 
+#include <functional>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QMutex>
@@ -113,7 +115,11 @@ QQuickItem* ViewTest::item(const QString& objectName) const {
     if (!root) return nullptr;
     if (root->objectName() == objectName) return qobject_cast<QQuickItem*>(root);
     if (auto* found = root->findChild<QQuickItem*>(objectName)) return found;
-    return findInItemTree(qobject_cast<QQuickItem*>(root), objectName);
+    if (QQuickItem* found = findInItemTree(qobject_cast<QQuickItem*>(root), objectName)) return found;
+    // Popups (dialogs, sheets) are shown in the window's overlay, outside the
+    // root: walk the visual tree of the whole window too.
+    if (!view) return nullptr;
+    return findInItemTree(view->contentItem(), objectName);
 }
 
 QString ViewTest::textOf(const QString& objectName) const {

@@ -30,6 +30,7 @@
 #include "services/diagnostics/device_issue_log.h"
 #include "services/diagnostics/device_issue_log_notifier.h"
 #include "services/diagnostics/offline_debug_log.h"
+#include "services/notifications/notification_service.h"
 #include "services/session/biometric_login.h"
 #include "widgets/session/biometric_enrollment_listener.h"
 #include "widgets/settings/screen_security_badges.h"
@@ -159,6 +160,9 @@ void AppRoot::startServices() {
                       QStringLiteral("biometric offer"));
     };
     session.hooks().disableBiometric = [&biometric]() { return biometric.disable(); };
+    session.hooks().unregisterNotificationToken = [this]() {
+        return m_container.read(notificationServiceProvider).unregisterToken();
+    };
     // This device's end-to-end key bundle goes up once signed in and online.
     session.hooks().uploadE2eKeys = [this]() {
         return m_container.read(e2eServiceProvider).uploadDeviceKeys();
@@ -179,8 +183,10 @@ void AppRoot::startServices() {
     socketFlag.listen(this,
                       [&banner](bool, bool connected) { banner.setSocketConnected(connected); });
     banner.setSessionOffline(session.state().offline);
+    followSessionWithNotifications(session.state());
     session.listen(this, [this, &banner](const SessionState& prev, const SessionState& next) {
         banner.setSessionOffline(next.offline);
+        followSessionWithNotifications(next);
         if (prev.isLoggedIn && !next.isLoggedIn) {
             // Signing out drops the socket on purpose: the next session's
             // socket has not said anything yet.
@@ -201,6 +207,18 @@ void AppRoot::startServices() {
         if (m_windowManager) WindowPrefs::save(*m_windowManager);
     });
     emit sessionChanged();
+}
+
+void AppRoot::followSessionWithNotifications(const SessionState& state) {
+    auto& notifications = m_container.read(notificationServiceProvider);
+    const bool signedIn = state.isLoggedIn && state.me.has_value();
+    if (signedIn && !notifications.bound()) {
+        notifications.bindIncomingMessages();
+        fireAndForget(notifications.ensureReady(), QStringLiteral("notifications ready"));
+        fireAndForget(notifications.registerToken(), QStringLiteral("notifications token"));
+    } else if (!signedIn && notifications.bound()) {
+        notifications.unbindIncomingMessages();
+    }
 }
 
 void AppRoot::onApplicationState(Qt::ApplicationState state) {
@@ -374,6 +392,7 @@ void AppRoot::setLifecycle(AppLifecycle state) {
     // once per change.
     if (m_lifecycle == state) return;
     m_lifecycle = state;
+    m_container.read(notificationServiceProvider).updateLifecycle(state == AppLifecycle::resumed);
     ChatVisibility::appPausedOrHidden =
         state == AppLifecycle::paused || state == AppLifecycle::hidden;
     if (state != AppLifecycle::resumed) {

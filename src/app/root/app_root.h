@@ -18,6 +18,7 @@
 #include "core/shell/toasts.h"
 class AppNavigator;
 class DesktopWindow;
+struct SessionState;
 class BiometricEnrollmentListenerModel;
 class ScreenSecurityBadgesModel;
 class ShellTexts;
@@ -131,6 +132,8 @@ private:
     void refreshTitle();
     QCoro::Task<void> bootstrap();
     void onApplicationState(Qt::ApplicationState state);
+    // Binds the notifications while someone is signed in with a profile.
+    void followSessionWithNotifications(const SessionState& state);
 
     ProviderContainer& m_container;
     QString m_title;

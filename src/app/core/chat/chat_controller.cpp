@@ -44,8 +44,10 @@ const JsonNode& requireMessage(const JsonNode& payload) {
 ChatController::ChatController(ProviderContainer& container, QString conversationId)
     : m_container(container), m_conversationId(std::move(conversationId)) {
     SocketService& socket = container.read(socketProvider);
-    connect(&socket.onMessageNew(), &SocketEventStream::received, this,
-            [this](const JsonNode& p) { fireAndForget(onMessageEvent(p, true), "message:new"); });
+    connect(&socket.onMessageNew(), &SocketEventStream::received, this, [this](const JsonNode& p) {
+        noteIncomingMessage(m_container, p);
+        fireAndForget(onMessageEvent(p, true), "message:new");
+    });
     const auto changed = [this](const JsonNode& p) {
         fireAndForget(onMessageEvent(p, false), QStringLiteral("message change"));
     };

@@ -4,6 +4,7 @@
 #include "core/chat/account_scope.h"
 #include "core/chat/chat_api.h"
 #include "core/chat/contact_prefs.h"
+#include "core/chat/incoming_message_ledger.h"
 #include "core/db/local_db.h"
 #include "core/media/media_cache.h"
 #include "core/net/api_client.h"
@@ -33,6 +34,14 @@ std::optional<JsonNode> newMessageMapFromPayload(const JsonNode& payload) {
     return *message;
 }
 
+void noteIncomingMessage(ProviderContainer& container, const JsonNode& payload) {
+    const auto message = newMessageMapFromPayload(payload);
+    if (!message) return;
+    const JsonNode* id = message->find(u"id");
+    if (id && id->isString())
+        container.read(incomingMessageLedgerProvider).wasStoredBefore(id->toString());
+}
+
 ConversationsNotifier::ConversationsNotifier(ProviderContainer& container)
     : StateNotifier<ConversationsState>(ConversationsState::loading()), m_container(container) {
     SocketService& socket = container.read(socketProvider);
@@ -42,6 +51,7 @@ ConversationsNotifier::ConversationsNotifier(ProviderContainer& container)
     socket.on(QStringLiteral("conversation:new"), this, refetch);
     socket.on(QStringLiteral("conversation:updated"), this, refetch);
     socket.on(QStringLiteral("message:new"), this, [this](const JsonNode& payload) {
+        noteIncomingMessage(m_container, payload);
         fireAndForget(storeAndRefresh(newMessageMapFromPayload(payload)),
                       QStringLiteral("Conversations refresh on message"));
     });

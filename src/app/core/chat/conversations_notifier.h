@@ -64,6 +64,11 @@ extern const Provider<ConversationsNotifier> conversationsProvider;
 // "message:new" {message}: the message map when there is one.
 std::optional<JsonNode> newMessageMapFromPayload(const JsonNode& payload);
 
+// Every listener of "message:new" that stores the message calls this first,
+// so whether the message is new is decided before anyone stores it
+// (IncomingMessageLedger).
+void noteIncomingMessage(ProviderContainer& container, const JsonNode& payload);
+
 using ConversationByIdNotifier = DerivedNotifier<std::optional<Conversation>>;
 extern const Family<ConversationByIdNotifier, QString> conversationByIdProvider;
 

@@ -6,6 +6,7 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/session_position.h"
+#include "services/notifications/notification_service.h"
 
 namespace {
 const TextPair kWelcome{"Welcome, %1", "Üdv, %1"};
@@ -108,6 +109,32 @@ void HomeScreenModel::switchLanguage() {
 }
 
 namespace {
+// A clicked notification goes back to the home and opens what it is about;
+// the navigator is read at click time (the home is made while it is).
+void bindNotificationTargets(ProviderContainer& c, HomeScreenModel* home) {
+    auto& notifications = c.read(notificationServiceProvider);
+    ProviderContainer* container = &c;
+    notifications.bindConversationOpened([container](const QString& conversationId) {
+        AppNavigator& navigator = container->read(appNavigatorProvider);
+        navigator.popToHome();
+        navigator.pushPage(QStringLiteral("ChatScreen"),
+                           {{QStringLiteral("conversationId"), conversationId}});
+    });
+    notifications.bindJournalTicketOpened([container](const QString& ticketId) {
+        AppNavigator& navigator = container->read(appNavigatorProvider);
+        navigator.popToHome();
+        navigator.pushPage(QStringLiteral("JournalTicketPreviewScreen"),
+                           {{QStringLiteral("ticketId"), ticketId}});
+    });
+    notifications.bindKittenTrackingOpened([container] {
+        AppNavigator& navigator = container->read(appNavigatorProvider);
+        navigator.popToHome();
+        navigator.pushPage(QStringLiteral("KittenTrackingScreen"));
+    });
+    QObject::connect(home, &QObject::destroyed, &notifications,
+                     [&notifications] { notifications.clearNavigationHandlers(); });
+}
+
 const PageRegistration homePage{
     {QStringLiteral("HomeScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/home/HomeScreen.qml")),
@@ -116,6 +143,7 @@ const PageRegistration homePage{
              c.read(sessionProvider), c.read(appLanguageProvider), c.read(appLocalizationsProvider),
              &c.read(sessionPositionSaverProvider), &c.read(appNavigationStackObserverProvider));
          model->setRail(new DesktopLeftRailModel(c, model));
+         bindNotificationTargets(c, model);
          return model;
      }}};
 }  // namespace

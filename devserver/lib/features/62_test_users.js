@@ -1,0 +1,28 @@
+'use strict';
+// Test control "add-user": one more person in the household (demo password),
+// with no connections, for flows that need a stranger or a second
+// administrator.
+const { badRequest, conflict, isPlainObject } = require('../http_errors');
+
+function register(ctx) {
+  const { state } = ctx;
+  if (!ctx.controls) return;
+  ctx.testRouter.post('/add-user', (req, res) => {
+    const b = req.body;
+    if (!isPlainObject(b) || typeof b.id !== 'string' || typeof b.email !== 'string' || typeof b.displayName !== 'string') {
+      throw badRequest('"id", "email" and "displayName" must be strings');
+    }
+    if (b.role !== undefined && b.role !== 'user' && b.role !== 'admin') throw badRequest('"role" must be "user" or "admin"');
+    if (state.users.has(b.id)) throw conflict('That user exists');
+    const user = state.addUser({
+      id: b.id,
+      email: b.email,
+      displayName: b.displayName,
+      role: b.role || 'user',
+      passwordHash: state.demoPasswordHash,
+    });
+    res.json({ user: state.userJson(user) });
+  });
+}
+
+module.exports = { register };
