@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 namespace {
 
 const QString kConv = QStringLiteral("c-bench");
@@ -39,25 +41,6 @@ QJsonObject messageMap(int i) {
          QDateTime::fromMSecsSinceEpoch(kBaseMs + i * 1000LL, Qt::UTC).toString(Qt::ISODateWithMs)},
         {"readBy", QJsonArray{QJsonObject{{"userId", "u1"}, {"at", "2024-05-01T10:00:00Z"}}}},
     };
-}
-
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').at(0).toDouble() / 1024;
-    return -1;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // An installation whose local store holds the conversation; the server is

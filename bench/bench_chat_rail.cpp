@@ -28,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 namespace {
 
 constexpr int kPeople = 200;
@@ -82,25 +84,6 @@ QJsonArray conversations() {
         });
     }
     return list;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').at(0).toDouble() / 1024;
-    return -1;
 }
 
 // One installation whose snapshots hold the household, signed in as its

@@ -22,28 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <functional>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
-
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').at(0).toDouble() / 1024;
-    return -1;
-}
 
 void collectThumbs(QQuickItem* item, QList<QQuickItem*>& out) {
     if (item->objectName() == QLatin1String("emojiCellThumb")) out << item;
@@ -70,21 +53,23 @@ int openPanelToFirstFrame(ProviderContainer& container, QQmlEngine& engine) {
     QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { ++frames; });
     view.show();
     QList<QQuickItem*> inView;
-    const bool settled = waitUntil([&] {
-        if (model.status() != EmojiPickerModel::Status::Loaded) return false;
-        QList<QQuickItem*> thumbs;
-        collectThumbs(view.rootObject(), thumbs);
-        inView.clear();
-        for (QQuickItem* t : thumbs)
-            if (visibleOnScreen(t)) inView << t;
-        if (inView.isEmpty()) return false;
-        for (QQuickItem* t : inView)
-            if (!t->property("showingStill").toBool()) return false;
-        return true;
-    });
+    const bool settled = waitUntil(
+        [&] {
+            if (model.status() != EmojiPickerModel::Status::Loaded) return false;
+            QList<QQuickItem*> thumbs;
+            collectThumbs(view.rootObject(), thumbs);
+            inView.clear();
+            for (QQuickItem* t : thumbs)
+                if (visibleOnScreen(t)) inView << t;
+            if (inView.isEmpty()) return false;
+            for (QQuickItem* t : inView)
+                if (!t->property("showingStill").toBool()) return false;
+            return true;
+        },
+        20000, 2);
     if (!settled) return -1;
     frames = 0;
-    if (!waitUntil([&] { return frames > 0; })) return -1;
+    if (!waitUntil([&] { return frames > 0; }, 20000, 2)) return -1;
     return int(inView.size());
 }
 
