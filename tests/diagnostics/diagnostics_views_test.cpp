@@ -5,6 +5,7 @@
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
 #include "issue_log_fixture.h"
+#include "root/app_root.h"
 #include "screens/diagnostics/issue_log_screen.h"
 #include "screens/diagnostics/offline_debug_screen.h"
 #include "services/diagnostics/offline_debug_log.h"
@@ -218,6 +219,9 @@ TEST_F(DiagnosticsViewTest, OfflineLogShowsTheStateNowAndEachEntry) {
 
 // The way in: settings, its diagnostic row, and the two log tiles.
 TEST_F(DiagnosticsViewTest, SettingsLeadToBothLogs) {
+    // Pushed pages come in their desktop frame, which reads the app.
+    AppRoot root(app->container);
+    AppRoot::setInstance(&root);
     AppNavigationStackObserver stack;
     AppNavigator::Hooks hooks;
     hooks.stackObserver = &stack;
@@ -251,7 +255,7 @@ Item {
         settle(400);
     };
     settle(100);
-    ASSERT_EQ(current()->objectName(), "settingsScreen");
+    ASSERT_NE(findItem(current(), "settingsScreen"), nullptr);
     EXPECT_EQ(text("settingsSectionCaption"), "DIAGNOSTIC");
     EXPECT_EQ(text("settingsMadeBy"), "Made by Brontel");
     EXPECT_EQ(text("settingsVersion"), "Version v1.6.3-260708");
@@ -259,24 +263,24 @@ Item {
 
     tap("settingsDiagnosticRow");
     EXPECT_EQ(nav.top().page.kind, "DebugScreen");
-    ASSERT_EQ(current()->objectName(), "debugScreen");
+    ASSERT_NE(findItem(current(), "debugScreen"), nullptr);
     EXPECT_EQ(text("diagnosticsTitle"), "Diagnostic");
     grab("quillo_debug_en.png");
 
     tap("debugIssueLogTile");
     EXPECT_EQ(nav.top().page.kind, "IssueLogScreen");
-    EXPECT_EQ(current()->objectName(), "issueLogScreen");
+    EXPECT_NE(findItem(current(), "issueLogScreen"), nullptr);
     nav.popAppRoute();
     settle(400);
     tap("debugOfflineTile");
     EXPECT_EQ(nav.top().page.kind, "OfflineDebugScreen");
-    EXPECT_EQ(current()->objectName(), "offlineDebugScreen");
+    EXPECT_NE(findItem(current(), "offlineDebugScreen"), nullptr);
     nav.popAppRoute();
     settle(400);
 
     setLocale("hu");
     settle();
-    ASSERT_EQ(current()->objectName(), "debugScreen");
+    ASSERT_NE(findItem(current(), "debugScreen"), nullptr);
     EXPECT_EQ(text("diagnosticsTitle"), "Diagnosztika");
     QQuickItem* offlineTile = findItem(current(), "debugOfflineTile");
     ASSERT_NE(offlineTile, nullptr);
@@ -290,4 +294,5 @@ Item {
               "Diagnosztika \u00E9s kapcsolati napl\u00F3k");
     grab("quillo_settings_diagnostic_hu.png");
     closeView();
+    AppRoot::setInstance(nullptr);
 }
