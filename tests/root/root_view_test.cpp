@@ -418,7 +418,7 @@ TEST_F(RootViewTest, HomeHasTheRailAndPushedPagesTheirOwnFrame) {
         EXPECT_FALSE(inside(shell, QStringLiteral("desktopLeftRail")));
         ASSERT_TRUE(inside(shell, QStringLiteral("titleIdentity")));
         EXPECT_TRUE(inside(shell, QStringLiteral("titleIdentity"))->isVisible());
-        EXPECT_TRUE(inside(shell, QStringLiteral("placeholderPage")));
+        EXPECT_TRUE(inside(shell, QStringLiteral("settingsScreen")));
         grab(QStringLiteral("quillo_pushed_page_%1.png").arg(language));
         closeView();
         root.reset();
