@@ -73,10 +73,12 @@ TEST_F(ConnectionRequestsViewTest, SheetListsRequestsAndDeclines) {
     EXPECT_EQ(textOf("connectionSheetHeader"), "Connection requests");
     EXPECT_EQ(textOf("connectionRowName"), "Csilla");
     grab("connection_requests_sheet.png");
+    QQuickItem* row = item("connectionRow_cn-csilla-bence");
+    ASSERT_NE(row, nullptr);
+    EXPECT_LE(row->mapToScene(QPointF(0, row->height())).y(), view->height())
+        << "the request row lies below the window edge";
     QSignalSpy finished(model, &ConnectionRequestsModel::flowFinished);
-    // The button's own signal: in the offscreen window the sheet's last row
-    // lies partly below the window edge, out of reach of a synthetic click.
-    ASSERT_TRUE(QMetaObject::invokeMethod(item("sheetDecline"), "clicked"));
+    click("sheetDecline");
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(model->sheetOpen());
     EXPECT_EQ(requestCount(*server, "POST", "/api/connections/cn-csilla-bence/decline"), 1);
@@ -96,7 +98,7 @@ TEST_F(ConnectionRequestsViewTest, TappingSomeoneWhoAskedShowsTheQuestionAndAcce
     EXPECT_TRUE(shown("choice_silent"));
     EXPECT_TRUE(shown("choice_decline"));
     grab("connection_request_dialog.png");
-    model->answer("accept");
+    click("choice_accept");
     ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
     EXPECT_EQ(bence->container.read(appToastProvider).text(), "Connected with Csilla");
     EXPECT_EQ(pushed.size(), 1);

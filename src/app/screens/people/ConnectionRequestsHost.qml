@@ -30,9 +30,12 @@ Item {
         parent: root
         modal: true
         visible: root.model.sheetOpen
+        // Sized from the column itself: left to its implicit size the popup kept
+        // only the header above the window edge and the rows fell below it.
         x: 0
         y: root.height - height
         width: root.width
+        height: Math.min(root.height, sheet.contentItem ? sheet.contentItem.implicitHeight : 0)
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: root.model.closeSheet()

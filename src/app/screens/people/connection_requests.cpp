@@ -230,15 +230,13 @@ ConnectionFlowDeps ConnectionRequestsModel::deps() {
 }
 
 QCoro::Task<std::optional<QString>> ConnectionRequestsModel::ask(ConnectionDialog dialog) {
-    if (m_dialog) emit answered(QString());  // one dialog at a time
+    if (m_dialog) {  // one dialog at a time
+        m_dialog.reset();
+        emit answered(QString());
+    }
     m_dialog = std::move(dialog);
     emit dialogChanged();
-    QPointer<ConnectionRequestsModel> self(this);
     const QString value = co_await qCoro(this, &ConnectionRequestsModel::answered);
-    if (self) {
-        m_dialog.reset();
-        emit dialogChanged();
-    }
     if (value.isEmpty()) co_return std::nullopt;
     co_return value;
 }
@@ -275,7 +273,13 @@ void ConnectionRequestsModel::tapPerson(const QString& userId) {
 }
 
 void ConnectionRequestsModel::answer(const QString& value) {
-    if (m_dialog) emit answered(value);
+    // The waiting flow resumes on a queued call, so the dialog is closed here:
+    // a second answer before that call (the dialog's own "closed" after a
+    // button) would queue a second resume into a finished awaiter.
+    if (!m_dialog) return;
+    m_dialog.reset();
+    emit dialogChanged();
+    emit answered(value);
 }
 
 void ConnectionRequestsModel::openIncomingSheet() {
