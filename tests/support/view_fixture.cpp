@@ -115,7 +115,8 @@ QQuickItem* ViewTest::item(const QString& objectName) const {
     if (!root) return nullptr;
     if (root->objectName() == objectName) return qobject_cast<QQuickItem*>(root);
     if (auto* found = root->findChild<QQuickItem*>(objectName)) return found;
-    if (QQuickItem* found = findInItemTree(qobject_cast<QQuickItem*>(root), objectName)) return found;
+    if (QQuickItem* found = findInItemTree(qobject_cast<QQuickItem*>(root), objectName))
+        return found;
     // Popups (dialogs, sheets) are shown in the window's overlay, outside the
     // root: walk the visual tree of the whole window too.
     if (!view) return nullptr;
