@@ -1,6 +1,6 @@
 // One page of everything message text draws, for looking at: nested styles,
 // code, links with the punctuation outside, a long link shortened, Unicode
-// emoji, animated tokens (their stills until the player is in place), the
+// emoji, animated tokens (playing once, then at rest), the
 // time row kept free at the end of the last line, and one-line previews.
 // QUILLO_SCREENSHOT_DIR=<folder> writes message_text_gallery@<scale>x.png.
 
@@ -30,11 +30,19 @@ TEST_F(GalleryTest, EverythingOnOnePage) {
         findItem(view->contentItem(), QStringLiteral("replyPreviewParagraph")));
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->truncated());
-    auto* still = findItem(view->contentItem(), QStringLiteral("emojiSlot_smile"));
-    ASSERT_NE(still, nullptr);
-    // The shipped still passes validation and is shown.
-    for (int i = 0; i < 50 && !still->property("hasStill").toBool(); ++i) settle(20);
-    EXPECT_TRUE(still->property("hasStill").toBool());
+    // The bubble's tokens play; the reply preview's stay still, and the
+    // shipped still passes validation and is shown.
+    auto* bubbleText = findItem(view->contentItem(), QStringLiteral("bubbleText"));
+    ASSERT_NE(bubbleText, nullptr);
+    auto* playing = findItem(bubbleText, QStringLiteral("emojiSlot_smile"));
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing->property("plays").toInt(), 1);
+    auto* thumb = findItem(view->contentItem(), QStringLiteral("replyPreview"));
+    ASSERT_NE(thumb, nullptr);
+    thumb = findItem(thumb, QStringLiteral("emojiSlot_smile"));
+    ASSERT_NE(thumb, nullptr);
+    for (int i = 0; i < 50 && !thumb->property("showingStill").toBool(); ++i) settle(20);
+    EXPECT_TRUE(thumb->property("showingStill").toBool());
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 
 namespace {
 
+// QML types show up as "<Name>_QMLTYPE_<n>" in the meta-object chain.
+bool isA(const QObject* item, const char* qmlType) {
+    for (const QMetaObject* m = item->metaObject(); m; m = m->superClass())
+        if (QByteArray(m->className()).startsWith(QByteArray(qmlType) + "_QML")) return true;
+    return false;
+}
+
 class ParagraphTest : public ViewTest {
 protected:
     void SetUp() override {
@@ -112,11 +119,66 @@ TEST_F(ParagraphTest, EmojiSlotsAreReportedAndFilled) {
     EXPECT_GT(second.value("x").toDouble(), first.value("x").toDouble() + 20);
     EXPECT_NEAR(first.value("y").toDouble() + 10, p->implicitHeight() / 2, 1.0);
     EXPECT_GE(p->implicitHeight(), 20);
-    // A still stands in each slot.
-    QQuickItem* still = findItem(view->contentItem(), QStringLiteral("emojiSlot_smile"));
-    ASSERT_NE(still, nullptr);
-    EXPECT_EQ(still->position(), QPointF(first.value("x").toDouble(), first.value("y").toDouble()));
-    EXPECT_EQ(still->width(), 20);
+    // The playing emoji stands in each slot, plays once and rests.
+    QQuickItem* emoji = findItem(view->contentItem(), QStringLiteral("emojiSlot_smile"));
+    ASSERT_NE(emoji, nullptr);
+    EXPECT_TRUE(isA(emoji, "OnceLottieEmoji"));
+    EXPECT_EQ(emoji->position(), QPointF(first.value("x").toDouble(), first.value("y").toDouble()));
+    EXPECT_EQ(emoji->width(), 20);
+    EXPECT_EQ(emoji->height(), 20);
+    EXPECT_EQ(emoji->property("animation").toString(), first.value("asset").toString());
+    EXPECT_TRUE(emoji->property("loaded").toBool());
+    EXPECT_EQ(emoji->property("plays").toInt(), 1);
+    QQuickItem* grin = findItem(view->contentItem(), QStringLiteral("emojiSlot_grin"));
+    ASSERT_NE(grin, nullptr);
+    EXPECT_EQ(grin->x(), second.value("x").toDouble());
+    grab(QStringLiteral("message_paragraph_animated_slots.png"));
+    for (int i = 0; i < 100 && emoji->property("playing").toBool(); ++i) settle(50);
+    EXPECT_FALSE(emoji->property("playing").toBool());
+    EXPECT_EQ(emoji->property("plays").toInt(), 1);
+    grab(QStringLiteral("message_paragraph_animated_slots_rest.png"));
+
+    // A narrower layout of the same text moves the same emoji to its new
+    // slot without playing it again.
+    p->parentItem()->setProperty("maxWidth", fm.horizontalAdvance(QStringLiteral("hi and ")) + 30);
+    settle();
+    const QVariantList narrow = p->emojiSlots();
+    ASSERT_EQ(narrow.size(), 2);
+    const QVariantMap moved = narrow[1].toMap();
+    ASSERT_NE(moved.value("y").toDouble(), second.value("y").toDouble());
+    EXPECT_EQ(findItem(view->contentItem(), QStringLiteral("emojiSlot_grin")), grin);
+    EXPECT_EQ(grin->position(), QPointF(moved.value("x").toDouble(), moved.value("y").toDouble()));
+    EXPECT_EQ(grin->property("plays").toInt(), 1);
+
+    // Another text brings its own emoji, which plays.
+    p->parentItem()->setProperty("text", QStringLiteral("now :grin:"));
+    settle();
+    QQuickItem* fresh = findItem(view->contentItem(), QStringLiteral("emojiSlot_grin"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(findItem(view->contentItem(), QStringLiteral("emojiSlot_smile")), nullptr);
+    EXPECT_EQ(fresh->property("plays").toInt(), 1);
+    EXPECT_EQ(fresh->x(), p->emojiSlots().first().toMap().value("x").toDouble());
+}
+
+TEST_F(ParagraphTest, PreviewSlotsShowThumbnailsThatNeverPlay) {
+    auto* p =
+        showParagraph("InlineEmojiPreviewText", QStringLiteral("re :smile: *yes*"), "maxLines: 1");
+    ASSERT_NE(p, nullptr);
+    const QVariantList boxes = p->emojiSlots();
+    ASSERT_EQ(boxes.size(), 1);
+    const QVariantMap slot = boxes[0].toMap();
+    EXPECT_FALSE(slot.value("animated").toBool());
+    QQuickItem* thumb = findItem(view->contentItem(), QStringLiteral("emojiSlot_smile"));
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_TRUE(isA(thumb, "EmojiDrawerThumb"));
+    EXPECT_FALSE(isA(thumb, "OnceLottieEmoji"));
+    EXPECT_EQ(thumb->position(), QPointF(slot.value("x").toDouble(), slot.value("y").toDouble()));
+    EXPECT_EQ(thumb->width(), 20);
+    EXPECT_EQ(thumb->property("animation").toString(), slot.value("asset").toString());
+    settle(50);
+    EXPECT_TRUE(thumb->property("showingStill").toBool() ||
+                thumb->property("showingRestFrame").toBool());
+    grab(QStringLiteral("message_paragraph_preview_still.png"));
 }
 
 TEST_F(ParagraphTest, UnicodeEmojiTakeTheirOwnSize) {
