@@ -11,6 +11,7 @@
 // scene graph.
 
 #include "core/base/prefs.h"
+#include "core/base/startup_trace.h"
 #include "widgets/people/avatar.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,25 +43,6 @@ constexpr int kAvatars = 500;
 constexpr int kPictureUsers = 25;  // distinct contact pictures, each on ten avatars
 constexpr int kLoaders = 10;
 constexpr int kLoaderMs = 3000;
-
-long privateKilobytes() {
-    QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!smaps.open(QIODevice::ReadOnly)) return -1;
-    long total = 0;
-    for (const QByteArray& line : smaps.readAll().split('\n')) {
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-            total += line.simplified().split(' ').value(1).toLong();
-    }
-    return total;
-}
-
-bool spinUntil(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
 
 std::unique_ptr<QQuickView> makeView(QQmlEngine* engine) {
     auto view = std::make_unique<QQuickView>(engine, nullptr);
@@ -91,7 +75,7 @@ int runAvatarPage() {
     warm.setData("import QtQuick\nimport Quillo\nItem { UserAvatar { user: null } }", QUrl());
     delete warm.create();
 
-    const long before = privateKilobytes();
+    const long before = processPrivateKilobytes();
     QElapsedTimer clock;
     clock.start();
     auto view = makeView(&engine);
@@ -128,7 +112,7 @@ Flow {
     int frames = 0;
     QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
     view->show();
-    if (!spinUntil([&] { return frames > 0; }, 30000)) {
+    if (!waitUntil([&] { return frames > 0; }, 30000)) {
         std::fprintf(stderr, "no first frame\n");
         return 1;
     }
@@ -152,7 +136,7 @@ Flow {
         }
         return true;
     };
-    if (!spinUntil([&] { return allPictures() && decoded(); }, 30000)) {
+    if (!waitUntil([&] { return allPictures() && decoded(); }, 30000)) {
         std::fprintf(stderr, "the contact pictures did not show (%lld avatars seen)\n",
                      qint64(shown.size()));
         return 1;
@@ -160,7 +144,7 @@ Flow {
     // The frame that shows them (the window draws again when an item changed).
     frames = 0;
     view->update();
-    if (!spinUntil([&] { return frames > 0; }, 10000)) {
+    if (!waitUntil([&] { return frames > 0; }, 10000)) {
         std::fprintf(stderr, "no frame with the pictures\n");
         return 1;
     }
@@ -170,7 +154,8 @@ Flow {
         decodeWidth = std::max(decodeWidth, picture->property("decodedSize").toSize().width());
 
     std::printf("AVATARS %d FIRST_FRAME_MS %.1f PICTURES_MS %.1f PRIVATE_KB %ld DECODE_PX %d\n",
-                kAvatars, firstFrameMs, picturesMs, privateKilobytes() - before, decodeWidth);
+                kAvatars, firstFrameMs, picturesMs, processPrivateKilobytes() - before,
+                decodeWidth);
     std::fflush(stdout);
     Prefs::overridePath({});
     return 0;
@@ -239,7 +224,7 @@ Flow {
         },
         Qt::DirectConnection);
     view->show();
-    spinUntil(
+    waitUntil(
         [&] {
             QMutexLocker locked(&lock);
             return lastSwap >= 0;
@@ -250,7 +235,7 @@ Flow {
         lastSwap = -1;
         recording = true;
     }
-    spinUntil([] { return false; }, kLoaderMs);
+    waitUntil([] { return false; }, kLoaderMs);
     QMutexLocker locked(&lock);
     recording = false;
     if (work.size() < 2 || intervals.isEmpty()) return 1;
