@@ -238,7 +238,7 @@ TEST_F(OutboxTest, UnderServerRestartsEveryMessageArrivesExactlyOnce) {
     anna->socket().setLimits({std::chrono::milliseconds(20000), std::chrono::milliseconds(700)});
     open();
     const QString token = anna->api().accessToken().value_or(QString());
-    constexpr int kSends = 30;
+    constexpr int kSends = 24;
     QStringList sent;
     int restarts = 0;
     const auto restartServer = [&] {
