@@ -346,3 +346,59 @@ test('translate and transcribe answer members only', async () => {
   assert.equal(transcribe.status, 400);
   assert.equal(transcribe.json.error, 'Only voice messages can be transcribed');
 });
+
+test('--keep-data keeps conversations and messages across a restart', async () => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-keep-data-'));
+  const opts = { port: 0, origin2Port: 0, testMode: true, keepData: dir };
+  const call = async (server, method, route, body, token) => {
+    const res = await fetch(`http://127.0.0.1:${server.port}${route}`, {
+      method,
+      headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    return res.json();
+  };
+  const signIn = (server) =>
+    call(server, 'POST', '/api/auth/login', { email: 'anna@quillo.test', password: 'quillo-demo', platform: 'linux', deviceLabel: 'selftest' });
+  try {
+    const first = await start(opts);
+    const anna = await signIn(first);
+    const sent = await call(first, 'POST', '/api/conversations/c-anna-bence/messages', { text: 'kept over HTTP' }, anna.accessToken);
+    await call(first, 'POST', '/api/conversations/c-family/clear', {}, anna.accessToken);
+    // A socket send whose ack is withheld is kept too: the server stored it.
+    await call(first, 'POST', '/api/test/withhold-ack', { event: 'message:send' });
+    const socket = connectClient(`http://127.0.0.1:${first.port}`, {
+      path: '/socket.io', transports: ['websocket'], reconnection: false, forceNew: true, auth: { token: anna.accessToken },
+    });
+    clients.push(socket);
+    await once(socket, 'connect');
+    assert.equal(await emitWithAck(socket, 'message:send', { conversationId: 'c-anna-bence', text: 'kept over the socket' }, 300), null);
+    socket.close();
+    await first.close();
+
+    const second = await start(opts);
+    try {
+      const again = await signIn(second);
+      const history = await call(second, 'GET', '/api/conversations/c-anna-bence/messages?limit=100', undefined, again.accessToken);
+      const texts = history.messages.map((m) => m.text);
+      assert.equal(texts.filter((t) => t === 'kept over HTTP').length, 1);
+      assert.equal(texts.filter((t) => t === 'kept over the socket').length, 1);
+      assert.ok(history.messages.some((m) => m.id === sent.message.id));
+      assert.ok(history.messages.some((m) => m.id === 'm-ab-1'), 'the seeded history is still there');
+      const family = await call(second, 'GET', '/api/conversations/c-family', undefined, again.accessToken);
+      assert.ok(family.conversation.clearedAt, 'per-member state is kept');
+      // A reset goes back to the seed, in the file too.
+      await call(second, 'POST', '/api/test/reset');
+      const saved = JSON.parse(fs.readFileSync(path.join(dir, 'chat.json'), 'utf8'));
+      const direct = new Map(saved.messages).get('c-anna-bence');
+      assert.ok(direct.every((m) => !m.text || !m.text.startsWith('kept')));
+    } finally {
+      await second.close();
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

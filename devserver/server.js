@@ -5,6 +5,7 @@
 //
 //   node devserver/server.js [--port N] [--origin2-port N] [--test-mode]
 //                            [--access-ttl SECONDS] [--empty] [--exit-with-stdin]
+//                            [--keep-sessions FILE] [--keep-data DIR]
 //
 // Prints one line when both listeners are up:
 //   QUILLO_DEVSERVER_READY {"port":<n>,"origin2Port":<m>}
@@ -43,6 +44,7 @@ function parseArgs(argv) {
       case '--empty': opts.empty = true; break;
       case '--exit-with-stdin': opts.exitWithStdin = true; break;
       case '--keep-sessions': opts.keepSessions = argv[i + 1]; i++; break;
+      case '--keep-data': opts.keepData = argv[i + 1]; i++; break;
       default: throw new Error(`unknown argument ${argv[i]}`);
     }
   }
@@ -90,10 +92,11 @@ async function start(options = {}) {
     queryTokenPrefixes: ['/api/media/', '/api/files/'],
     publicApi: express.Router(), // mounted at /api before the bearer check
     api: express.Router(), // mounted at /api behind the bearer check
+    beforeTellingHooks: [], // run before a socket ack or server event leaves
   };
-  const persistence = opts.keepSessions
-    ? require('./lib/persist').attachPersistence(ctx, opts.keepSessions)
-    : null;
+  const persist = require('./lib/persist');
+  const persistence = opts.keepSessions ? persist.attachPersistence(ctx, opts.keepSessions) : null;
+  const chatPersistence = opts.keepData ? persist.attachChatPersistence(ctx, opts.keepData) : null;
   ctx.sockets = new Sockets(ctx, server);
   ctx.requireAuth = auth.makeRequireAuth(ctx);
   ctx.revokeSession = (sessionId) => {
@@ -129,6 +132,7 @@ async function start(options = {}) {
   state.reset({ empty: opts.empty });
   // Then what survived the last run (the seed does not know about it).
   if (persistence) persistence.load();
+  if (chatPersistence) chatPersistence.load();
 
   const port = await listen(server, opts.port);
   const origin2Server = http.createServer(ctx.origin2.app);

@@ -113,12 +113,19 @@ class Sockets {
         answer = { error: e && e.message ? e.message : 'Request failed' };
       }
     }
+    this.beforeTelling();
     if (ack && !withhold) ack(answer);
+  }
+
+  // What a handler changed is kept (--keep-data) before anybody hears of it.
+  beforeTelling() {
+    for (const fn of this.ctx.beforeTellingHooks || []) fn();
   }
 
   // Emits to every socket of one user, or to all sockets when userId is null.
   // Returns how many sockets it reached.
   emitTo(userId, event, ...args) {
+    this.beforeTelling();
     if (userId) {
       const room = this.io.sockets.adapter.rooms.get(`user:${userId}`);
       this.io.to(`user:${userId}`).emit(event, ...args);
@@ -131,6 +138,7 @@ class Sockets {
   // Emits to every socket of the given users except, optionally, one socket.
   emitToUsers(userIds, event, payload, exceptSocket = null) {
     if (!userIds.length) return;
+    this.beforeTelling();
     let target = this.io.to(userIds.map((id) => `user:${id}`));
     if (exceptSocket) target = target.except(exceptSocket.id);
     target.emit(event, payload);

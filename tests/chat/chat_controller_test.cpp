@@ -4,11 +4,18 @@
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/chat/outbox_service.h"
+#include "core/diagnostics/composer_send_debug_log.h"
+#include "core/media/media_prefetch.h"
+#include "core/media/sent_media_local.h"
 #include "core/shell/offline_banner.h"
 #include "screens/chat/chat_message_list_model.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -294,4 +301,149 @@ TEST_F(ChatControllerTest, ARowThatKeepsFailingIsCountedAndKept) {
     EXPECT_EQ(rows.first().attempts, 1);
     EXPECT_EQ(rows.first().lastError, "Nope");
     EXPECT_EQ(serverCopies("stubborn"), 0);
+}
+
+// What reaches the send log: every detour (HTTP fallback, lost
+// acknowledgement, queued send) as an error, a delivery only when it took
+// 3 s or more.
+TEST_F(ChatControllerTest, TheSendLogNotesDetoursAndSlowDeliveriesOnly) {
+    struct Note {
+        QString text;
+        bool isError;
+    };
+    QList<Note> notes;
+    setComposerSendLogHook([&](const QString& text, bool isError) {
+        notes.append({text, isError});
+    });
+    const auto unhook = qScopeGuard([] { setComposerSendLogHook({}); });
+    signIn();
+    client->socket().setLimits({std::chrono::milliseconds(20000), std::chrono::milliseconds(800)});
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    const QString token = client->api().accessToken().value_or(QString());
+    const QString postPath =
+        QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId);
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        // Lines expected, "%t" standing for the temporary id, "%s" for the
+        // server's id; every line is an error note.
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a quick socket delivery", [] {}, {}},
+        {"socket down: the HTTP road",
+         [&] {
+             client->socket().disconnect();
+             ASSERT_TRUE(waitFor([&] { return !client->socket().isConnected(); }));
+         },
+         {"deliver %t socket down → HTTP POST (Not connected)"}},
+        {"a slow HTTP road",
+         [&] {
+             client->socket().disconnect();
+             ASSERT_TRUE(waitFor([&] { return !client->socket().isConnected(); }));
+             server().control("delay-next", {{"path", postPath}, {"method", "POST"}, {"ms", 3100}});
+         },
+         {"deliver %t socket down → HTTP POST (Not connected)", "deliver %t HTTP ok id=%s",
+          "chat.send delivered %t type=text"}},
+        {"a lost acknowledgement found by the reload",
+         [&] {
+             server().control("withhold-ack", {{"event", "message:send"}});
+         },
+         {"deliver %t socket ack timeout (30s)"}},
+        {"a refusal",
+         [&] {
+             server().control("ack-next", {{"event", "message:send"},
+                                           {"ack", QJsonObject{{"error", "Server busy"}}}});
+         },
+         {"chat.send queued %t (outbox): Server busy"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!client->socket().isConnected()) client->socket().connect(token);
+        ASSERT_TRUE(waitFor([&] { return client->socket().isConnected(); }));
+        c.arrange();
+        notes.clear();
+        const QString text = QString("logged send %1").arg(++n);
+        ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", text}})));
+        const QString tempId = messages().first().id;
+        ASSERT_TRUE(waitFor([&] {
+            const Message& m = messages().first();
+            return m.text == text && (m.failed || !m.pending);
+        }));
+        QStringList expected;
+        for (QString line : c.expected)
+            expected << line.replace("%t", tempId).replace("%s", messages().first().id);
+        // The last notes come after the list has changed (queueing, removing
+        // the outbox row): wait for them, then a little for any extra one.
+        waitFor([&] { return notes.size() >= expected.size(); }, 5000);
+        QTest::qWait(150);
+        QStringList got;
+        for (const Note& note : notes) {
+            got << note.text;
+            EXPECT_TRUE(note.isError) << note.text.toStdString();
+        }
+        EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}
+
+TEST_F(ChatControllerTest, ADeliveredMessageKeepsTheLocalFileItsMediaWasUploadedFrom) {
+    signIn();
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    QTemporaryDir files;
+    const QString uploaded = files.filePath("picked.png");
+    const QString later = files.filePath("later.png");
+    for (const QString& path : {uploaded, later}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("png");
+    }
+    const QString url = "/api/media/files/linked-upload.png";
+    SentMediaLocalRegistry::instance().registerFile(url, uploaded);
+    ASSERT_TRUE(awaitTask(chat->send(
+        {{"type", "image"}, {"media", QJsonObject{{"url", url}, {"mimeType", "image/png"}}}})));
+    ASSERT_TRUE(waitFor([&] { return !messages().first().hasTemporaryId(); }));
+    const QString serverId = messages().first().id;
+    // The URL's file changes later (the same URL uploaded again): the
+    // delivered message still shows the file it was sent from.
+    SentMediaLocalRegistry::instance().registerFile(url, later);
+    EXPECT_EQ(SentMediaLocalRegistry::instance().lookup(url, serverId), uploaded);
+    EXPECT_EQ(SentMediaLocalRegistry::instance().lookup(url), later);
+}
+
+TEST_F(ChatControllerTest, OthersMediaIsPrefetchedFromThePageAndLiveMessages) {
+    MediaPrefetch& prefetch = MediaPrefetch::instance();
+    prefetch.setEnabled(true);
+    const auto off = qScopeGuard([&] { prefetch.setEnabled(false); });
+    const QString bence =
+        server().signIn(demo::kBenceEmail).object().value("accessToken").toString();
+    const QString postPath =
+        QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId);
+    const auto postImage = [&](const QString& token, const QString& name) {
+        server().request(
+            "POST", postPath,
+            QJsonObject{
+                {"type", "image"},
+                {"media", QJsonObject{{"url", "/api/media/file/gen-" + name + ".png"},
+                                      {"thumbUrl", "/api/media/file/gen-" + name + "-thumb.png"}}}},
+            token);
+    };
+    const auto fetched = [&](const QString& name) {
+        return requestCount(server(), "GET", "/api/media/file/gen-" + name + "-thumb.png");
+    };
+    const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    postImage(bence, "on-the-page-" + stamp);
+    signIn();
+    postImage(client->api().accessToken().value_or(QString()), "mine-" + stamp);
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
+    EXPECT_TRUE(waitFor([&] { return fetched("on-the-page-" + stamp) == 1; }));
+    postImage(bence, "live-" + stamp);
+    EXPECT_TRUE(waitFor([&] { return fetched("live-" + stamp) == 1; }));
+    // Not one's own pictures.
+    QTest::qWait(200);
+    EXPECT_EQ(fetched("mine-" + stamp), 0);
 }

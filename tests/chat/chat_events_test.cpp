@@ -3,6 +3,8 @@
 #include "chat_fixture.h"
 #include "models/iso_time.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 class ChatEventsTest : public ChatFixture {
@@ -271,6 +273,109 @@ TEST_F(ChatEventsTest, OlderPagesFromTheServerThenFromTheCacheWhenOffline) {
     awaitTask(chat->loadMore());
     EXPECT_EQ(ids(), all);
     EXPECT_FALSE(chat->state().hasMore);
+}
+
+// Paging asks for messages before the oldest listed one's time, and the
+// server's times are milliseconds: messages of one millisecond can straddle
+// a page boundary. None of them may be skipped or listed twice, and a page
+// made only of known messages must not stall paging.
+TEST_F(ChatEventsTest, MessagesOfOneMillisecondAcrossAPageBoundaryAreAllListedOnce) {
+    struct Case {
+        const char* name;
+        int older;  // distinct times, before the tie
+        int tied;   // all of one millisecond
+        int newer;  // distinct times, after the tie
+        bool everyTiedListed;
+    };
+    const Case cases[] = {
+        {"the first page ends inside the tie", 40, 10, 45, true},
+        {"the first page is all one millisecond", 40, 60, 0, true},
+        // Longer than the longest page the client asks for: paging goes on
+        // past it (some of that millisecond cannot be reached without a
+        // cursor the server does not offer).
+        {"more of one millisecond than the longest page", 40, 150, 0, false},
+    };
+    const QString messagesPath =
+        QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().control("reset");
+        QTemporaryDir dir;
+        chat.reset();
+        anna = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
+        const auto closeClient = qScopeGuard([&] {
+            chat.reset();
+            anna.reset();
+        });
+        const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(-1800);
+        QJsonArray added;
+        QStringList olderIds;
+        QStringList tiedIds;
+        const auto add = [&](const QString& id, const QDateTime& at) {
+            added.append(QJsonObject{{"id", id},
+                                     {"senderId", demo::kBenceId},
+                                     {"text", id},
+                                     {"createdAt", isoDateTimeText(at)}});
+        };
+        for (int i = 0; i < c.older; ++i) {
+            olderIds << QString("older-%1").arg(i);
+            add(olderIds.last(), base.addMSecs(i * 1000));
+        }
+        const QDateTime tie = base.addMSecs(c.older * 1000 + 500);
+        for (int i = 0; i < c.tied; ++i) {
+            tiedIds << QString("tied-%1").arg(i);
+            add(tiedIds.last(), tie);
+        }
+        for (int i = 0; i < c.newer; ++i)
+            add(QString("newer-%1").arg(i), tie.addMSecs(1000 + i * 1000));
+        ASSERT_EQ(server()
+                      .control("add-messages", {{"conversationId", demo::kDirectConversationId},
+                                                {"messages", added}})
+                      .value("messages")
+                      .toArray()
+                      .size(),
+                  added.size());
+        const int total = int(added.size()) + 6;  // and the seeded history
+
+        const auto pageToTheEnd = [&] {
+            for (int call = 0; call < 20 && chat->state().hasMore; ++call)
+                awaitTask(chat->loadMore());
+            EXPECT_FALSE(chat->state().hasMore);
+            EXPECT_FALSE(chat->state().loadingMore);
+        };
+        const auto checkListed = [&](bool everyTied) {
+            QStringList ids;
+            for (const Message& m : messages()) ids << m.id;
+            EXPECT_EQ(ids.removeDuplicates(), 0);
+            for (const QString& id : olderIds) EXPECT_TRUE(ids.contains(id)) << id.toStdString();
+            EXPECT_TRUE(ids.contains("m-ab-1"));
+            int tiedListed = 0;
+            for (const QString& id : tiedIds) tiedListed += ids.contains(id);
+            if (everyTied) {
+                EXPECT_EQ(tiedListed, c.tied);
+                EXPECT_EQ(ids.size(), total);
+            } else {
+                EXPECT_GE(tiedListed, 2 * ChatController::kPageSize);
+            }
+        };
+
+        signIn(*anna, demo::kAdminEmail);
+        open();
+        ASSERT_EQ(messages().size(), ChatController::kPageSize);
+        pageToTheEnd();
+        checkListed(c.everyTiedListed);
+        if (!c.everyTiedListed) continue;
+
+        // Offline on the same files, the local cache pages the same way.
+        chat.reset();
+        anna = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
+        server().control("fail-next", {{"path", messagesPath}, {"method", "GET"}, {"count", 1000}});
+        signIn(*anna, demo::kAdminEmail);
+        open();
+        pageToTheEnd();
+        checkListed(true);
+        server().control("clear-faults");
+    }
 }
 
 TEST_F(ChatEventsTest, ClearedHistoryHidesWhatCameBeforeTheCutOff) {

@@ -1,7 +1,11 @@
 // The outbox across restarts and under injected faults: what the user wrote
 // stays visible until the server has it, and reaches the server exactly once.
 #include "chat_fixture.h"
+#include "models/iso_time.h"
 
+#include <QScopeGuard>
+
+#include <iostream>
 #include <random>
 
 namespace {
@@ -93,6 +97,42 @@ TEST_F(OutboxTest, ARetryAndAFlushOfOneRowSendItOnce) {
     EXPECT_FALSE(findIn(*chat, tempId));
 }
 
+// The server stored the message but its acknowledgement was lost and the
+// reload failed, so it waits in the outbox; by the time the outbox is
+// flushed more than a page of newer messages has arrived. The resend must
+// still find the stored copy rather than send it a second time.
+TEST_F(OutboxTest, AResendFindsItsCopyBehindMoreThanAPageOfNewerMessages) {
+    signIn(*anna, demo::kAdminEmail);
+    anna->socket().setLimits({std::chrono::milliseconds(20000), std::chrono::milliseconds(700)});
+    open();
+    const QString messagesPath =
+        QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId);
+    server().control("withhold-ack", {{"event", "message:send"}});
+    server().control("fail-next", {{"path", messagesPath}, {"method", "GET"}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "stored, not acknowledged"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    ASSERT_EQ(outboxOf(*anna).size(), 1);
+    ASSERT_EQ(serverCopies("stored, not acknowledged"), 1);
+
+    QJsonArray newer;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < ChatController::kPageSize + 20; ++i)
+        newer.append(QJsonObject{{"senderId", demo::kBenceId},
+                                 {"text", QString("newer %1").arg(i)},
+                                 {"createdAt", isoDateTimeText(now.addMSecs(100 + i))}});
+    server().control("add-messages",
+                     {{"conversationId", demo::kDirectConversationId}, {"messages", newer}});
+
+    server().control("clear-requests");
+    awaitTask(anna->container.read(outboxServiceProvider).flush());
+    EXPECT_TRUE(outboxOf(*anna).isEmpty());
+    EXPECT_EQ(serverCopies("stored, not acknowledged"), 1);
+    EXPECT_EQ(socketEventCount("message:send"), 1);
+    EXPECT_EQ(requestCount(server(), "POST", messagesPath), 0);
+    EXPECT_EQ(texts().count("stored, not acknowledged"), 1);
+    for (const Message& m : messages()) EXPECT_FALSE(m.hasTemporaryId());
+}
+
 // Sends while the server drops sockets, withholds and refuses
 // acknowledgements, fails and delays HTTP requests; then lets it recover.
 // Every message must be on the server exactly once and in the list once.
@@ -161,6 +201,87 @@ TEST_F(OutboxTest, UnderInjectedFaultsEveryMessageArrivesExactlyOnce) {
         },
         30000));
     awaitTask(chat->refreshLatest());
+
+    const QJsonArray onServer = serverMessages();
+    for (const QString& text : sent) {
+        SCOPED_TRACE(text.toStdString());
+        int copies = 0;
+        for (const auto& m : onServer) copies += m.toObject().value("text").toString() == text;
+        EXPECT_EQ(copies, 1);
+        EXPECT_EQ(texts().count(text), 1);
+    }
+    for (const Message& m : messages()) {
+        EXPECT_FALSE(m.pending) << m.text.value_or(QString()).toStdString();
+        EXPECT_FALSE(m.hasTemporaryId()) << m.text.value_or(QString()).toStdString();
+    }
+}
+
+// The same under a server that is killed and started again at random points
+// (it keeps what it stored, as a real server's database would). The seed is
+// printed; QUILLO_FAULT_SEED replays one.
+TEST_F(OutboxTest, UnderServerRestartsEveryMessageArrivesExactlyOnce) {
+    server().keepChatData(true);
+    const auto normalServer = qScopeGuard([&] {
+        server().keepChatData(false);
+        server().restart();
+    });
+    ASSERT_TRUE(server().restart()) << server().startError().toStdString();
+    const unsigned seed = qEnvironmentVariableIsSet("QUILLO_FAULT_SEED")
+                              ? qEnvironmentVariableIntValue("QUILLO_FAULT_SEED")
+                              : std::random_device{}();
+    std::cout << "[ fault loop ] seed " << seed << " (QUILLO_FAULT_SEED=" << seed << " replays it)"
+              << std::endl;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    signIn(*anna, demo::kAdminEmail);
+    anna->socket().setLimits({std::chrono::milliseconds(20000), std::chrono::milliseconds(700)});
+    open();
+    const QString token = anna->api().accessToken().value_or(QString());
+    constexpr int kSends = 24;
+    QStringList sent;
+    int restarts = 0;
+    const auto restartServer = [&] {
+        ASSERT_TRUE(server().restart()) << server().startError().toStdString();
+        ++restarts;
+    };
+    for (int i = 0; i < kSends; ++i) {
+        const unsigned fault = random() % 6;
+        if (fault == 0) server().control("drop-sockets");
+        if (fault == 1) server().control("withhold-ack", {{"event", "message:send"}});
+        const QString text = QString("restart loop %1").arg(i);
+        sent << text;
+        ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", text}})));
+        // Killed while the message is on its way (before, during or after
+        // the server stored it), or a little later.
+        if (fault == 2 || fault == 3) {
+            if (fault == 3) QTest::qWait(int(random() % 150));
+            restartServer();
+        }
+        QTest::qWait(int(random() % 200));
+        // The session's reconnect loop runs on a clock this test holds still:
+        // reconnect now and then, as it would.
+        if (!anna->socket().isConnected() && random() % 2) anna->socket().connect(token);
+    }
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const Message& m : messages())
+                if (m.pending && !m.failed) return false;
+            return true;
+        },
+        20000));
+    if (!anna->socket().isConnected()) anna->socket().connect(token);
+    ASSERT_TRUE(waitFor([&] { return anna->socket().isConnected(); }));
+    auto& outbox = anna->container.read(outboxServiceProvider);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (outboxOf(*anna).isEmpty()) return true;
+            if (!outbox.busy()) awaitTask(outbox.flush());
+            return outboxOf(*anna).isEmpty();
+        },
+        30000));
+    awaitTask(chat->refreshLatest());
+    std::cout << "[ fault loop ] " << restarts << " restarts" << std::endl;
 
     const QJsonArray onServer = serverMessages();
     for (const QString& text : sent) {

@@ -2,6 +2,7 @@
 
 #include "build_paths.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ DevServer::~DevServer() {
 
 bool DevServer::start() {
     QFile::remove(m_sessionsDir.filePath(QStringLiteral("sessions.json")));
+    QDir(m_sessionsDir.filePath(QStringLiteral("chat"))).removeRecursively();
     return launch(0, 0);
 }
 
@@ -52,6 +54,12 @@ bool DevServer::restart() {
     const int origin2Port = m_origin2Port;
     stop();
     return launch(port, origin2Port);
+}
+
+void DevServer::keepChatData(bool keep) {
+    if (keep && !m_keepChatData)
+        QDir(m_sessionsDir.filePath(QStringLiteral("chat"))).removeRecursively();
+    m_keepChatData = keep;
 }
 
 bool DevServer::isRunning() const {
@@ -66,11 +74,19 @@ bool DevServer::launch(int port, int origin2Port) {
     // line comes through stdout, so no pipe fills up while a test is busy.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setProgram(nodeProgram());
-    m_process->setArguments({serverScript(), QStringLiteral("--port"), QString::number(port),
-                             QStringLiteral("--origin2-port"), QString::number(origin2Port),
-                             QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin"),
-                             QStringLiteral("--keep-sessions"),
-                             m_sessionsDir.filePath(QStringLiteral("sessions.json"))});
+    QStringList arguments{serverScript(),
+                          QStringLiteral("--port"),
+                          QString::number(port),
+                          QStringLiteral("--origin2-port"),
+                          QString::number(origin2Port),
+                          QStringLiteral("--test-mode"),
+                          QStringLiteral("--exit-with-stdin"),
+                          QStringLiteral("--keep-sessions"),
+                          m_sessionsDir.filePath(QStringLiteral("sessions.json"))};
+    if (m_keepChatData)
+        arguments << QStringLiteral("--keep-data")
+                  << m_sessionsDir.filePath(QStringLiteral("chat"));
+    m_process->setArguments(arguments);
     m_process->start();
     if (!m_process->waitForStarted(kStartTimeoutMs)) {
         m_startError = QStringLiteral("could not start %1: %2")

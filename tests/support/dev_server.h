@@ -43,6 +43,11 @@ public:
     // Stops and starts again on the same two ports.
     bool restart();
     bool isRunning() const;
+    // From the next start or restart on, the server keeps conversations and
+    // messages across restart() (--keep-data), so a test can count what a
+    // killed server held. start() and the first restart after switching it
+    // on begin from the seed.
+    void keepChatData(bool keep);
 
     QUrl baseUrl() const;     // "http://127.0.0.1:<port>"
     QUrl origin2Url() const;  // "http://127.0.0.1:<origin2Port>"
@@ -88,6 +93,7 @@ private:
     QTemporaryDir m_sessionsDir;
     int m_port = 0;
     int m_origin2Port = 0;
+    bool m_keepChatData = false;
     QString m_startError;
 };
 

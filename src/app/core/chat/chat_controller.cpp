@@ -7,6 +7,7 @@
 #include "core/chat/message_merge.h"
 #include "core/chat/outbox_service.h"
 #include "core/db/local_db.h"
+#include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/socket_service.h"
 #include "core/session/session.h"
@@ -16,6 +17,8 @@
 
 #include <QLoggingCategory>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcChat, "quillo.chat")
 
@@ -105,6 +108,14 @@ void ChatController::setMessages(QList<Message> messages) {
     setState(state().copyWith(std::move(messages)));
 }
 
+// Warms the media cache with what others sent; decides and fails on its own.
+void ChatController::prefetchMedia(const QList<Message>& list) {
+    const QString me = myUserId();
+    MediaPrefetch::instance().prefetchMessages(
+        &m_container.read(apiProvider), list,
+        me.isEmpty() ? std::nullopt : std::optional<QString>(me));
+}
+
 void ChatController::upsert(const Message& message) {
     setMessages(message_merge::upsert(state().messages, message, myUserId()));
 }
@@ -191,6 +202,7 @@ QCoro::Task<void> ChatController::loadFromCache() {
     QList<Message> list = filterVisible(co_await std::move(opening));
     if (!*alive || list.isEmpty()) co_return;
     if (state().messages.isEmpty()) setState(state().copyWith(list, false));
+    prefetchMedia(list);
 }
 
 QCoro::Task<void> ChatController::refreshLatest() {
@@ -209,7 +221,7 @@ QCoro::Task<void> ChatController::reloadLatest() {
     }
 }
 
-QCoro::Task<void> ChatController::fetchLatest() {
+QCoro::Task<std::optional<QDateTime>> ChatController::fetchLatest() {
     auto alive = m_alive;
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
@@ -217,6 +229,7 @@ QCoro::Task<void> ChatController::fetchLatest() {
     const ApiResponse response = co_await std::move(getting);
     if (!*alive) throw std::runtime_error("The conversation was closed");
     QList<JsonNode> maps = messageNodes(response.json());
+    const qsizetype pageSize = maps.size();
     auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
     co_await std::move(storing);
     if (!*alive) throw std::runtime_error("The conversation was closed");
@@ -233,6 +246,50 @@ QCoro::Task<void> ChatController::fetchLatest() {
     next = filterVisible(std::move(next));
     sortNewestFirst(next);
     setState(state().copyWith(next, false, std::nullopt, fresh.size() >= kPageSize));
+    prefetchMedia(next);
+    if (pageSize < kPageSize || fresh.isEmpty()) co_return std::nullopt;
+    co_return fresh.last().createdAt;
+}
+
+// Pages back from `cursor` (inclusive) through the server's history, down
+// to `notBefore`, for the user's delivered copy of `payload`.
+QCoro::Task<std::optional<Message>> ChatController::searchServerCopy(QJsonObject payload,
+                                                                     QDateTime notBefore,
+                                                                     QDateTime cursor) {
+    auto alive = m_alive;
+    const QString me = myUserId();
+    if (me.isEmpty()) co_return std::nullopt;
+    bool inclusive = true;
+    for (;;) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
+        query.addQueryItem(QStringLiteral("before"),
+                           isoDateTimeText(inclusive ? cursor.addMSecs(1) : cursor));
+        auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
+        const ApiResponse response = co_await std::move(getting);
+        if (!*alive) throw std::runtime_error("The conversation was closed");
+        QList<JsonNode> maps = messageNodes(response.json());
+        const qsizetype pageSize = maps.size();
+        QHash<QString, JsonNode> byId;
+        for (const JsonNode& map : maps)
+            if (const JsonNode* id = map.find(u"id"); id && id->isString())
+                byId.insert(id->toString(), map);
+        auto opening = parseAndOpen(std::move(maps));
+        const QList<Message> page = co_await std::move(opening);
+        if (!*alive) throw std::runtime_error("The conversation was closed");
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const Message& m : page) {
+            if (!payloadMatchesMessage(m, payload, me, now, notBefore)) continue;
+            auto storing = m_container.read(localDbProvider).upsertMessageNodes({byId.value(m.id)});
+            co_await std::move(storing);
+            co_return m;
+        }
+        if (pageSize < kPageSize || page.isEmpty() || page.last().createdAt < notBefore)
+            co_return std::nullopt;
+        // A page made of one millisecond moves on past it.
+        inclusive = page.last().createdAt != cursor;
+        cursor = page.last().createdAt;
+    }
 }
 
 // Messages still queued from an earlier run (or that left the list) show as
@@ -294,52 +351,85 @@ QCoro::Task<void> ChatController::reresolveAllMessages() {
     if (changed) setMessages(std::move(next));
 }
 
-QCoro::Task<void> ChatController::loadMore() {
-    if (!state().hasMore || state().messages.isEmpty() || state().loadingMore) co_return;
+// One older page of `limit` messages, from the server or, when that fails,
+// from the local cache. `inclusive` also asks for the messages of the
+// cursor's own millisecond.
+QCoro::Task<ChatController::OlderPage> ChatController::fetchOlder(QDateTime cursor, bool inclusive,
+                                                                  int limit) {
     auto alive = m_alive;
-    setState(state().copyWith(std::nullopt, std::nullopt, true));
-    const QDateTime cursor = state().messages.last().createdAt;
-    QList<Message> older;
-    int pageSize = 0;
-    bool fromServer = false;
+    const QDateTime bound = inclusive ? cursor.addMSecs(1) : cursor;
+    OlderPage page;
     try {
         QUrlQuery query;
-        query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
-        query.addQueryItem(QStringLiteral("before"), isoDateTimeText(cursor));
+        query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+        query.addQueryItem(QStringLiteral("before"), isoDateTimeText(bound));
         auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
         const ApiResponse response = co_await std::move(getting);
         QList<JsonNode> maps = messageNodes(response.json());
         auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
         co_await std::move(storing);
-        pageSize = int(maps.size());
+        page.size = int(maps.size());
         auto opening = parseAndOpen(std::move(maps));
-        older = filterVisible(co_await std::move(opening));
-        fromServer = true;
+        page.messages = filterVisible(co_await std::move(opening));
+        page.fromServer = true;
+        co_return page;
     } catch (const std::exception& e) {
         qCInfo(lcChat).noquote() << "older page from the server failed:" << e.what();
     }
+    if (!*alive) co_return page;
+    auto reading = m_container.read(localDbProvider)
+                       .loadMessageNodes(m_conversationId, limit, bound.toMSecsSinceEpoch());
+    QList<JsonNode> maps = co_await std::move(reading);
+    if (!*alive) co_return page;
+    page.size = int(maps.size());
+    auto opening = parseAndOpen(std::move(maps));
+    page.messages = filterVisible(co_await std::move(opening));
+    co_return page;
+}
+
+QCoro::Task<void> ChatController::loadMore() {
+    if (!state().hasMore || state().messages.isEmpty() || state().loadingMore) co_return;
+    auto alive = m_alive;
+    setState(state().copyWith(std::nullopt, std::nullopt, true));
+    const QDateTime cursor = state().messages.last().createdAt;
+    const auto unknownOf = [this](const QList<Message>& page) {
+        QSet<QString> have;
+        for (const Message& m : state().messages) have.insert(m.id);
+        QList<Message> added;
+        for (const Message& m : page)
+            if (!have.contains(m.id)) added.append(m);
+        return added;
+    };
+    // The server's "before" is strict and times are in milliseconds: asking
+    // before the oldest message's time would skip the messages that share
+    // its millisecond but fell on the next page. So the page starts at that
+    // millisecond, one longer for each listed message of it, and what the
+    // list already holds is dropped.
+    int tied = 0;
+    for (const Message& m : state().messages) tied += m.createdAt == cursor;
+    const int limit = std::min(kPageSize + tied, 2 * kPageSize);
+    auto fetching = fetchOlder(cursor, true, limit);
+    OlderPage page = co_await std::move(fetching);
     if (!*alive) co_return;
-    if (!fromServer) {
-        auto reading =
-            m_container.read(localDbProvider)
-                .loadMessageNodes(m_conversationId, kPageSize, cursor.toMSecsSinceEpoch());
-        QList<JsonNode> maps = co_await std::move(reading);
+    QList<Message> added = unknownOf(page.messages);
+    if (added.isEmpty() && page.size >= kPageSize) {
+        // A whole page of that one millisecond, all known: step past it
+        // rather than ask for the same page forever.
+        auto stepping = fetchOlder(cursor, false, kPageSize);
+        page = co_await std::move(stepping);
         if (!*alive) co_return;
-        pageSize = int(maps.size());
-        auto opening = parseAndOpen(std::move(maps));
-        older = filterVisible(co_await std::move(opening));
-        if (!*alive) co_return;
-        if (older.isEmpty()) {
-            setState(state().copyWith(std::nullopt, std::nullopt, false, false));
-            co_return;
-        }
+        added = unknownOf(page.messages);
     }
-    QSet<QString> have;
-    for (const Message& m : state().messages) have.insert(m.id);
+    if (!page.fromServer && added.isEmpty()) {
+        setState(state().copyWith(std::nullopt, std::nullopt, false, false));
+        co_return;
+    }
     QList<Message> next = state().messages;
-    for (const Message& m : older)
-        if (!have.contains(m.id)) next.append(m);
-    setState(state().copyWith(next, std::nullopt, false, pageSize >= kPageSize));
+    next.append(added);
+    // A full page may have more behind it (a server may answer fewer than
+    // the longer page asked for).
+    setState(state().copyWith(next, std::nullopt, false, page.size >= kPageSize));
+    prefetchMedia(added);
 }
 
 void ChatController::clearLocal() {
@@ -361,7 +451,9 @@ QCoro::Task<void> ChatController::onMessageEvent(JsonNode payload, bool isNew) {
         }(&m_container.read(localDbProvider), map),
         QStringLiteral("Store message"));
     upsert(opened);
-    if (isNew) markRead();
+    if (!isNew) co_return;
+    prefetchMedia({opened});
+    markRead();
 }
 
 QCoro::Task<void> ChatController::ingestServerMessage(QJsonObject map) {

@@ -74,11 +74,21 @@ public:
     QCoro::Task<QString> transcribe(QString messageId);
 
 private:
+    struct OlderPage {
+        QList<Message> messages;  // opened and filtered
+        int size = 0;             // as many as came, before the filter
+        bool fromServer = false;
+    };
+
     QCoro::Task<void> startUp();
+    QCoro::Task<OlderPage> fetchOlder(QDateTime cursor, bool inclusive, int limit);
     QCoro::Task<void> loadFromCache();
     QCoro::Task<void> reloadLatest();
-    // The newest page merged into the list; throws what went wrong.
-    QCoro::Task<void> fetchLatest();
+    // The newest page merged into the list; throws what went wrong. Gives
+    // the oldest time of the page when it was full (older ones may exist).
+    QCoro::Task<std::optional<QDateTime>> fetchLatest();
+    QCoro::Task<std::optional<Message>> searchServerCopy(QJsonObject payload, QDateTime notBefore,
+                                                         QDateTime cursor);
     QCoro::Task<void> restoreQueued();
     QCoro::Task<void> reresolveAllMessages();
     void onConversationChanged(const std::optional<Conversation>& conversation);
@@ -87,6 +97,7 @@ private:
                                            std::optional<QString> fallbackPlaintext = {});
     QCoro::Task<QList<Message>> resolveE2eMessages(QList<Message> list);
     QList<Message> filterVisible(QList<Message> list) const;
+    void prefetchMedia(const QList<Message>& list);
 
     QCoro::Task<void> onMessageEvent(JsonNode payload, bool isNew);
     void onDeleted(const JsonNode& payload);

@@ -5,12 +5,15 @@
 #include "core/chat/message_merge.h"
 #include "core/chat/outbox_service.h"
 #include "core/db/local_db.h"
+#include "core/diagnostics/composer_send_debug_log.h"
+#include "core/media/sent_media_local.h"
 #include "core/net/api_client.h"
 #include "core/net/socket_service.h"
 #include "core/session/session.h"
 #include "e2e/e2e_service.h"
 #include "models/iso_time.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
@@ -20,11 +23,19 @@ using namespace message_merge;
 
 namespace {
 
+// Deliveries that take this long are written to the send log.
+constexpr qint64 kChatSlowSendMs = 3000;
+
 template <class R>
 std::optional<R> readPart(const QJsonObject& payload, const char* key) {
     const QJsonValue v = payload.value(QLatin1String(key));
     if (!v.isObject()) return std::nullopt;
     return R::fromJson(v.toObject());
+}
+
+QString sentMessageIdOf(const JsonNode& map) {
+    const JsonNode* id = map.find(u"id");
+    return id && id->isString() ? id->toString() : QString();
 }
 
 }  // namespace
@@ -84,6 +95,8 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
                                              QDateTime startedAt) {
     auto alive = m_alive;
     LocalDb& db = m_container.read(localDbProvider);
+    QElapsedTimer elapsed;
+    elapsed.start();
     QString failure;
     try {
         auto delivering = deliverPayload(tempId, payload, startedAt);
@@ -91,6 +104,11 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
         auto removing = db.removeOutbox(tempId);
         co_await std::move(removing);
         if (*alive) outboxChanged();
+        logComposerSendIfSlow(
+            elapsed.elapsed(),
+            QStringLiteral("chat.send delivered %1 type=%2")
+                .arg(tempId, payload.value("type").toString(QStringLiteral("text"))),
+            kChatSlowSendMs);
         co_return;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
@@ -124,7 +142,8 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
     auto queueing = db.enqueueOutbox(m_conversationId, tempId, failure, payload);
     co_await std::move(queueing);
     if (*alive) outboxChanged();
-    qCInfo(lcChat).noquote() << "chat.send queued" << tempId << "(outbox):" << failure;
+    logComposerSendSuspicious(
+        QStringLiteral("chat.send queued %1 (outbox): %2").arg(tempId, failure));
 }
 
 // The conversation's record for the encryption decision. Unknown to the
@@ -146,6 +165,8 @@ QCoro::Task<std::optional<Conversation>> ChatController::conversationForSend() {
 QCoro::Task<QJsonObject> ChatController::deliverPayload(QString tempId, QJsonObject payload,
                                                         QDateTime startedAt) {
     auto alive = m_alive;
+    QElapsedTimer elapsed;
+    elapsed.start();
     payload.insert("conversationId", m_conversationId);
     const QJsonObject plain = payload;
     std::optional<QString> plaintext;
@@ -175,11 +196,17 @@ QCoro::Task<QJsonObject> ChatController::deliverPayload(QString tempId, QJsonObj
         const JsonNode* message = ack.find(u"message");
         if (!message || !message->isObject()) throw std::runtime_error("ack without \"message\"");
         serverMap = *message;
-    } catch (const SocketNotConnectedError&) {
-        qCInfo(lcChat).noquote() << "deliver" << tempId << "socket down → HTTP POST";
+        logComposerSendIfSlow(
+            elapsed.elapsed(),
+            QStringLiteral("deliver %1 socket ack id=%2").arg(tempId, sentMessageIdOf(serverMap)),
+            kChatSlowSendMs);
+    } catch (const SocketNotConnectedError& down) {
+        logComposerSendSuspicious(QStringLiteral("deliver %1 socket down → HTTP POST (%2)")
+                                      .arg(tempId, QString::fromUtf8(down.what())));
         serverMap = JsonNode();
     } catch (const SocketAckTimeoutError& timeout) {
-        qCInfo(lcChat).noquote() << "deliver" << tempId << "socket ack timeout (30s)";
+        logComposerSendSuspicious(
+            QStringLiteral("deliver %1 socket ack timeout (30s)").arg(tempId));
         timedOut = QString::fromUtf8(timeout.what());
     }
     if (timedOut) {
@@ -203,6 +230,10 @@ QCoro::Task<QJsonObject> ChatController::deliverPayload(QString tempId, QJsonObj
         if (!message || !message->isObject())
             throw std::runtime_error("answer without \"message\"");
         serverMap = *message;
+        logComposerSendIfSlow(
+            elapsed.elapsed(),
+            QStringLiteral("deliver %1 HTTP ok id=%2").arg(tempId, sentMessageIdOf(serverMap)),
+            kChatSlowSendMs);
     }
     if (!*alive) co_return serverMap.toQJsonObject();
     auto storing = m_container.read(localDbProvider).upsertMessageNodes({serverMap});
@@ -230,6 +261,9 @@ void ChatController::finalizeWithServerMessage(const QString& tempId, Message se
     if (!placed) next.prepend(server);
     sortNewestFirst(next);
     setMessages(std::move(next));
+    // The sender's views keep showing the file just uploaded, not a download.
+    if (server.media && !server.media->url.isEmpty())
+        SentMediaLocalRegistry::instance().linkMessage(server.id, server.media->url);
 }
 
 std::optional<Message> ChatController::findDeliveredDuplicate(
@@ -262,10 +296,19 @@ QCoro::Task<void> ChatController::sendQueued(QString id, QJsonObject payload) {
         if (!delivered) {
             // The list may not yet show a copy the server holds (an earlier
             // attempt whose answer was lost, a list not loaded yet): the
-            // server's newest page decides before anything is sent again.
+            // server's history since the send began decides before anything
+            // is sent again. Usually the newest page reaches back far enough.
             auto fetching = fetchLatest();
-            co_await std::move(fetching);
+            const std::optional<QDateTime> older = co_await std::move(fetching);
             delivered = findDeliveredDuplicate(payload, notBefore).has_value();
+            if (!delivered && older && notBefore && *older >= *notBefore) {
+                auto searching = searchServerCopy(payload, *notBefore, *older);
+                const std::optional<Message> copy = co_await std::move(searching);
+                if (copy) {
+                    if (*alive && !filterVisible({*copy}).isEmpty()) upsert(*copy);
+                    delivered = true;
+                }
+            }
         }
         if (!delivered) {
             auto delivering = deliverPayload(id, payload, notBefore.value_or(QDateTime()));
