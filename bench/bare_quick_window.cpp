@@ -1,7 +1,9 @@
 // The yardstick of the start-up benchmark: a bare Qt Quick window (one
 // rectangle and one text, no client) started the same way as `quillo`. It
-// prints "QUILLO_FIRST_FRAME" after its first frame, then its private memory
-// as "QUILLO_PRIVATE_KB <n>", and quits.
+// reports the same start-up phases as the client ("QUILLO_PHASE <name>
+// <monotonic ms> <private kB> <private dirty kB>"), prints
+// "QUILLO_FIRST_FRAME" after its first frame, then its private memory as
+// "QUILLO_PRIVATE_KB <n>", and quits.
 
 #include <QFile>
 #include <QGuiApplication>
@@ -10,28 +12,46 @@
 #include <QQuickView>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-// Private_Clean + Private_Dirty of the whole process, in kB.
-long privateKilobytes() {
+struct PrivateMemory {
+    long cleanKb = 0;
+    long dirtyKb = 0;
+};
+
+PrivateMemory privateMemory() {
+    PrivateMemory memory;
     QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!smaps.open(QIODevice::ReadOnly)) return -1;
-    long total = 0;
+    if (!smaps.open(QIODevice::ReadOnly)) return memory;
     for (const QByteArray& line : smaps.readAll().split('\n')) {
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-            total += line.simplified().split(' ').value(1).toLong();
+        const long kb = line.simplified().split(' ').value(1).toLong();
+        if (line.startsWith("Private_Clean:")) memory.cleanKb = kb;
+        if (line.startsWith("Private_Dirty:")) memory.dirtyKb = kb;
     }
-    return total;
+    return memory;
+}
+
+void markPhase(const char* name) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const PrivateMemory memory = privateMemory();
+    std::printf("QUILLO_PHASE %s %.3f %ld %ld\n", name,
+                double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6,
+                memory.cleanKb + memory.dirtyKb, memory.dirtyKb);
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    markPhase("app_created");
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1120, 780);
+    markPhase("view_created");
     QQmlComponent component(view.engine());
     component.setData(R"(
 import QtQuick
@@ -41,14 +61,20 @@ Rectangle {
 })",
                       QUrl());
     view.setContent(QUrl(), &component, component.create());
+    markPhase("root_view_loaded");
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &app, [] { markPhase("first_frame"); },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     QObject::connect(
         &view, &QQuickWindow::frameSwapped, &app,
         [] {
-            std::printf("QUILLO_FIRST_FRAME\nQUILLO_PRIVATE_KB %ld\n", privateKilobytes());
+            const PrivateMemory memory = privateMemory();
+            std::printf("QUILLO_FIRST_FRAME\nQUILLO_PRIVATE_KB %ld\n",
+                        memory.cleanKb + memory.dirtyKb);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         },
-        Qt::QueuedConnection);
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     view.show();
     return app.exec();
 }

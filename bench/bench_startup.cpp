@@ -4,10 +4,13 @@
 // window (bare_quick_window). Under a display (DISPLAY set, e.g. xvfb-run) the
 // real X window is used, else the offscreen platform.
 //
-// The client also reports its start-up phases ("QUILLO_PHASE <name>
-// <monotonic ms> <private kB>"); the benchmark prints, per phase, the time
-// since it started the process and the private memory then (averages of the
-// runs), so the cost of each step before the first frame can be read off.
+// Both report their start-up phases ("QUILLO_PHASE <name> <monotonic ms>
+// <private kB> <private dirty kB>"); the benchmark prints, per phase, the
+// time since it started the process and the private memory then (averages of
+// the runs), so the cost of each step before the first frame can be read off
+// against the bare window's. The dirty part is shown apart: the clean part is
+// mostly library pages, which count as private only while no other process
+// maps them, so it swings with whatever else runs on the machine.
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +32,7 @@ namespace {
 struct Phase {
     double ms = 0;  // since the process was started
     double privateKb = 0;
+    double dirtyKb = 0;
 };
 
 struct Marks {
@@ -55,18 +59,19 @@ struct PhaseTable {
             if (!count.count(name)) order.push_back(name);
             sum[name].ms += phase.ms;
             sum[name].privateKb += phase.privateKb;
+            sum[name].dirtyKb += phase.dirtyKb;
             ++count[name];
         }
     }
     void print(const char* title) const {
         std::printf("\n%s: start-up phases (mean of the runs; ms since the process was started)\n",
                     title);
-        std::printf("  %-22s %10s %12s\n", "phase", "ms", "private MB");
+        std::printf("  %-22s %10s %12s %10s\n", "phase", "ms", "private MB", "dirty MB");
         for (const std::string& name : order) {
             const Phase& total = sum.at(name);
             const int n = count.at(name);
-            std::printf("  %-22s %10.1f %12.1f\n", name.c_str(), total.ms / n,
-                        total.privateKb / 1024.0 / n);
+            std::printf("  %-22s %10.1f %12.1f %10.1f\n", name.c_str(), total.ms / n,
+                        total.privateKb / 1024.0 / n, total.dirtyKb / 1024.0 / n);
         }
         std::fflush(stdout);
     }
@@ -75,6 +80,16 @@ struct PhaseTable {
 PhaseTable& clientPhases() {
     static PhaseTable table;
     return table;
+}
+
+PhaseTable& barePhases() {
+    static PhaseTable table;
+    return table;
+}
+
+// The private dirty memory at the last phase reported.
+double lastDirtyMb(const Marks& marks) {
+    return marks.phases.empty() ? 0 : marks.phases.back().second.dirtyKb / 1024.0;
 }
 
 Marks runOnce(const QString& program) {
@@ -109,10 +124,10 @@ Marks runOnce(const QString& program) {
             if (line.startsWith("QUILLO_PRIVATE_KB ")) marks.privateKb = line.mid(18).toLong();
             if (line.startsWith("QUILLO_PHASE ")) {
                 const QList<QByteArray> words = line.split(' ');
-                if (words.size() == 4)
-                    marks.phases.push_back(
-                        {words.at(1).toStdString(),
-                         {words.at(2).toDouble() - startedAt, words.at(3).toDouble()}});
+                if (words.size() == 5)
+                    marks.phases.push_back({words.at(1).toStdString(),
+                                            {words.at(2).toDouble() - startedAt,
+                                             words.at(3).toDouble(), words.at(4).toDouble()}});
             }
         }
         if (clock.elapsed() > 30000) {
@@ -128,6 +143,7 @@ void BM_StartToFirstFrameAndSignIn(benchmark::State& state) {
     double firstFrameTotal = 0;
     double signInTotal = 0;
     double privateTotal = 0;
+    double dirtyTotal = 0;
     for (auto _ : state) {
         const Marks marks = runOnce(QStringLiteral(QUILLO_BIN_DIR "/quillo"));
         if (marks.firstFrameMs < 0 || marks.signInMs < 0) {
@@ -139,10 +155,12 @@ void BM_StartToFirstFrameAndSignIn(benchmark::State& state) {
         firstFrameTotal += marks.firstFrameMs;
         signInTotal += marks.signInMs;
         privateTotal += marks.privateKb / 1024.0;
+        dirtyTotal += lastDirtyMb(marks);
     }
     state.counters["first_frame_ms"] = firstFrameTotal / double(state.iterations());
     state.counters["sign_in_ms"] = signInTotal / double(state.iterations());
     state.counters["private_mb"] = privateTotal / double(state.iterations());
+    state.counters["private_dirty_mb"] = dirtyTotal / double(state.iterations());
 }
 BENCHMARK(BM_StartToFirstFrameAndSignIn)
     ->UseManualTime()
@@ -152,6 +170,7 @@ BENCHMARK(BM_StartToFirstFrameAndSignIn)
 void BM_BareQuickWindowFirstFrame(benchmark::State& state) {
     double firstFrameTotal = 0;
     double privateTotal = 0;
+    double dirtyTotal = 0;
     for (auto _ : state) {
         const Marks marks = runOnce(QStringLiteral(QUILLO_BIN_DIR "/bare_quick_window"));
         if (marks.firstFrameMs < 0) {
@@ -159,11 +178,14 @@ void BM_BareQuickWindowFirstFrame(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(marks.firstFrameMs / 1000.0);
+        barePhases().add(marks);
         firstFrameTotal += marks.firstFrameMs;
         privateTotal += marks.privateKb / 1024.0;
+        dirtyTotal += lastDirtyMb(marks);
     }
     state.counters["first_frame_ms"] = firstFrameTotal / double(state.iterations());
     state.counters["private_mb"] = privateTotal / double(state.iterations());
+    state.counters["private_dirty_mb"] = dirtyTotal / double(state.iterations());
 }
 BENCHMARK(BM_BareQuickWindowFirstFrame)
     ->UseManualTime()
@@ -178,5 +200,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!clientPhases().order.empty()) clientPhases().print("quillo");
+    if (!barePhases().order.empty()) barePhases().print("bare Qt Quick window");
     return 0;
 }

@@ -26,6 +26,8 @@
 #include <QCoroTask>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcClient, "quillo.client")
 
 namespace {
@@ -52,11 +54,9 @@ void installStartupProbe(QQuickView* view, AppRoot* root) {
         fprintf(stdout, "%s\n", line);
         fflush(stdout);
     };
-    QObject::connect(view, &QQuickWindow::frameSwapped, root, [say] {
-        static bool first = true;
-        if (first) say("QUILLO_FIRST_FRAME");
-        first = false;
-    });
+    QObject::connect(
+        view, &QQuickWindow::frameSwapped, root, [say] { say("QUILLO_FIRST_FRAME"); },
+        Qt::SingleShotConnection);
     auto check = [view, root, say] {
         if (!root->initialized() || root->loggedIn()) return;
         QObject::connect(
@@ -152,21 +152,22 @@ bool clientMain(const ClientContext& context) {
     // Where the frame is swapped (the render thread, when there is one).
     QObject::connect(
         view, &QQuickWindow::frameSwapped, root, [] { markStartupPhase("first_frame"); },
-        Qt::DirectConnection);
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     // After the first frame the rest of the saved settings load.
     QObject::connect(
         view, &QQuickWindow::frameSwapped, root,
         [attach] {
+            // Once per process, like the root: a later engine start's view
+            // is attached before it is shown.
             static bool done = false;
-            if (done) return;
-            done = true;
+            if (std::exchange(done, true)) return;
             QTimer::singleShot(0, root, [attach] {
                 attach();
                 markStartupPhase("window_attached");
                 root->bootstrapPrefs();
             });
         },
-        Qt::QueuedConnection);
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     return true;
 }
 

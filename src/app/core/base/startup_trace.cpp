@@ -36,15 +36,21 @@ double msSinceProcessStart() {
 
 }  // namespace
 
-long processPrivateKilobytes() {
+PrivateMemory processPrivateMemory() {
     QFile smaps(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!smaps.open(QIODevice::ReadOnly)) return -1;
-    long total = 0;
+    if (!smaps.open(QIODevice::ReadOnly)) return {};
+    PrivateMemory memory{0, 0};
     for (const QByteArray& line : smaps.readAll().split('\n')) {
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-            total += line.simplified().split(' ').value(1).toLong();
+        const long kb = line.simplified().split(' ').value(1).toLong();
+        if (line.startsWith("Private_Clean:")) memory.cleanKb = kb;
+        if (line.startsWith("Private_Dirty:")) memory.dirtyKb = kb;
     }
-    return total;
+    return memory;
+}
+
+long processPrivateKilobytes() {
+    const PrivateMemory memory = processPrivateMemory();
+    return memory.cleanKb < 0 ? -1 : memory.cleanKb + memory.dirtyKb;
 }
 
 void markStartupPhase(const char* name) {
@@ -59,14 +65,15 @@ void markStartupPhase(const char* name) {
     const bool logged = lcStartup().isDebugEnabled();
     if (!probe && !logged) return;
     const double monotonic = clockMs(CLOCK_MONOTONIC);
-    const long privateKb = processPrivateKilobytes();
+    const PrivateMemory memory = processPrivateMemory();
+    const long privateKb = memory.cleanKb < 0 ? -1 : memory.cleanKb + memory.dirtyKb;
     if (logged)
         qCDebug(lcStartup).noquote() << QStringLiteral("%1 at %2 ms, private %3 MB")
                                             .arg(QLatin1String(name))
                                             .arg(msSinceProcessStart(), 0, 'f', 1)
                                             .arg(privateKb / 1024.0, 0, 'f', 1);
     if (probe) {
-        std::printf("QUILLO_PHASE %s %.3f %ld\n", name, monotonic, privateKb);
+        std::printf("QUILLO_PHASE %s %.3f %ld %ld\n", name, monotonic, privateKb, memory.dirtyKb);
         std::fflush(stdout);
     }
 }

@@ -2,8 +2,19 @@
 // Start-up phases on one clock. Each mark is logged under "quillo.startup"
 // (debug level) with the milliseconds since the process started and the
 // private memory then. With QUILLO_STARTUP_PROBE set it is also printed for
-// the start-up benchmark as "QUILLO_PHASE <name> <monotonic ms> <private kB>",
-// so the benchmark can place it against the moment it started the process.
+// the start-up benchmark as "QUILLO_PHASE <name> <monotonic ms> <private kB>
+// <private dirty kB>", so the benchmark can place it against the moment it
+// started the process.
+
+// The process's private pages, in kB (-1 unknown). The clean ones are mostly
+// library code and data read from files that no other process maps right
+// now, so they shrink when another Qt program runs beside; the dirty ones
+// (heap, stacks, relocated data, graphics buffers) are the process's own.
+struct PrivateMemory {
+    long cleanKb = -1;
+    long dirtyKb = -1;
+};
+PrivateMemory processPrivateMemory();
 
 // Private_Clean + Private_Dirty of the whole process, in kB (-1 unknown).
 long processPrivateKilobytes();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Quillo
 
 // The page the root view shows until the session has started: the current
@@ -26,26 +25,28 @@ Rectangle {
 
     color: "#FBFAFF"
 
-    // The diagonal wash, top left to bottom right.
-    Shape {
+    // The diagonal wash, top left to bottom right: a horizontal gradient as
+    // long as the diagonal, turned onto it. Plain rectangles share the
+    // frame's shaders; a shape would bring its own module and shaders into
+    // the first frame.
+    Item {
         anchors.fill: parent
-        ShapePath {
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: 0
-                y1: 0
-                x2: splash.width
-                y2: splash.height
+        clip: true
+
+        Rectangle {
+            readonly property real diagonal: Math.sqrt(splash.width * splash.width
+                                                       + splash.height * splash.height)
+            x: (splash.width - width) / 2
+            y: (splash.height - height) / 2
+            width: diagonal
+            height: diagonal
+            rotation: Math.atan2(splash.height, splash.width) * 180 / Math.PI
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: "#F3EEFF" }
                 GradientStop { position: 0.55; color: "#FBFAFF" }
                 GradientStop { position: 1; color: "#EAF3FE" }
             }
-            startX: 0
-            startY: 0
-            PathLine { x: splash.width; y: 0 }
-            PathLine { x: splash.width; y: splash.height }
-            PathLine { x: 0; y: splash.height }
-            PathLine { x: 0; y: 0 }
         }
     }
 
@@ -62,18 +63,14 @@ Rectangle {
             width: 150
             height: 150
 
-            Shape {
+            // Drawn ahead: #7C6FF0 at 16 % in the centre, linearly to nothing
+            // at the rim. A painted item has a texture of its own: a plain
+            // Image would go into the scene graph's shared atlas, which is
+            // allocated whole (8 MB) for it.
+            RoundedImage {
                 anchors.fill: parent
-                ShapePath {
-                    strokeColor: "transparent"
-                    fillGradient: RadialGradient {
-                        centerX: 75; centerY: 75; centerRadius: 75
-                        focalX: 75; focalY: 75
-                        GradientStop { position: 0; color: Qt.rgba(0x7C / 255, 0x6F / 255, 0xF0 / 255, 0.16) }
-                        GradientStop { position: 1; color: "transparent" }
-                    }
-                    PathAngleArc { centerX: 75; centerY: 75; radiusX: 75; radiusY: 75; startAngle: 0; sweepAngle: 360 }
-                }
+                source: "qrc:/qt/qml/Quillo/assets/icon/splash_halo.png"
+                radius: 0
             }
 
             AppIdentityIcon {
