@@ -2,8 +2,11 @@
 #include "core/base/prefs.h"
 #include "core/db/local_db.h"
 #include "core/media/media_prefetch.h"
+#include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
+#include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
+#include "root/app_root.h"
 #include "screens/settings/settings_storage_screen.h"
 #include "services/storage/storage_breakdown_notifier.h"
 #include "storage_sandbox.h"
@@ -362,6 +365,38 @@ TEST_F(StorageScreenTest, ThePageFreshAndFilledInBothLanguages) {
         closeView();
         model.reset();
     }
+}
+
+// The way in: the settings page's storage row opens the page on its route.
+TEST_F(StorageScreenTest, TheSettingsPageLeadsToStorage) {
+    AppRoot appRoot(container);
+    AppRoot::setInstance(&appRoot);
+    AppNavigationStackObserver stack;
+    AppNavigator::Hooks hooks;
+    hooks.stackObserver = &stack;
+    hooks.l10n = &container.read(appLocalizationsProvider);
+    hooks.createModel = [this](const AppPage& page, QObject* parent) {
+        return PageRegistry::createModel(container, page, parent);
+    };
+    AppNavigator nav(AppPage{"SettingsScreen", {}}, "settings", hooks);
+    showText(R"(
+import QtQuick
+import Quillo
+Item {
+    id: page
+    required property AppNavigator navigator
+    AppPageStack { objectName: "stack"; anchors.fill: parent; navigator: page.navigator }
+})",
+             {{"navigator", qobj(&nav)}});
+    settle(100);
+    click("settingsStorageRow");
+    settle(400);
+    EXPECT_EQ(nav.top().page.kind, "SettingsStorageScreen");
+    EXPECT_EQ(routeNameFor(nav.top().page), "settings/storage");
+    EXPECT_TRUE(shown("settingsStorageScreen"));
+    EXPECT_EQ(textOf("storageTitle"), "Storage");
+    closeView();
+    AppRoot::setInstance(nullptr);
 }
 
 }  // namespace

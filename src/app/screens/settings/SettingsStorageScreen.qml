@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
@@ -159,22 +160,25 @@ Rectangle {
         }
     }
 
+    // The question shown, as the model words it.
+    property var dialogSpec: ({})
+
     StorageConfirmDialog {
         id: dialog
         parent: root
+        action: root.dialogSpec.action || ""
+        title: root.dialogSpec.title || ""
+        body: root.dialogSpec.body || ""
+        confirmText: root.dialogSpec.confirmText || ""
+        cancelText: root.dialogSpec.cancelText || ""
+        look: root.dialogSpec.look || "default"
         onConfirmed: (action) => root.model.confirmAction(action)
     }
 
     Connections {
         target: root.model
         function onConfirmationRequested(action) {
-            const d = root.model.dialogFor(action)
-            dialog.action = action
-            dialog.title = d.title
-            dialog.body = d.body
-            dialog.confirmText = d.confirmText
-            dialog.cancelText = d.cancelText
-            dialog.look = d.look
+            root.dialogSpec = root.model.dialogFor(action)
             dialog.open()
         }
     }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import Quillo
 
 // One rounded bar, 10 high, with a segment per bucket in proportion to its bytes.
 Item {
