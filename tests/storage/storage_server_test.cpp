@@ -3,7 +3,10 @@
 #include "core/chat/conversations_notifier.h"
 #include "core/emoji/sticker_history.h"
 #include "core/net/api_errors.h"
+#include "core/shell/localizations.h"
+#include "core/shell/toasts.h"
 #include "e2e/device_key_store.h"
+#include "screens/settings/settings_storage_screen.h"
 #include "services/storage/storage_service.h"
 #include "storage_sandbox.h"
 
@@ -170,6 +173,45 @@ TEST_F(StorageServerTest, FullResetWithTheServerDownWipesNothing) {
     } restart{server()};
     awaitFailure<ApiError>(StorageService::performFullReset(&client->container));
     expectNothingWiped();
+}
+
+// From the page: a refused or unreachable server ends busy with an error
+// toast that says nothing was deleted, and nothing was.
+TEST_F(StorageServerTest, ThePageSaysSoWhenTheServerFailsTheHistoryRequest) {
+    SettingsStorageScreenModel model(client->container);
+    AppToast& toast = client->container.read(appToastProvider);
+    const struct {
+        const char* action;
+        const char* path;
+        const char* text;
+    } cases[] = {
+        {"emptyChats", StorageService::kEmptyAllPath,
+         "Couldn't free space \u2014 nothing was deleted. Check your connection and try again."},
+        {"fullReset", StorageService::kRestoreAllPath,
+         "Couldn't reset \u2014 nothing was deleted. Check your connection and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        toast.hide();
+        server().control("fail-next", {{"path", c.path}, {"status", 503}});
+        model.confirmAction(c.action);
+        EXPECT_TRUE(model.busy());
+        ASSERT_TRUE(waitFor([&] { return !model.busy(); }));
+        EXPECT_TRUE(toast.isVisible());
+        EXPECT_EQ(toast.kind(), AppToast::Error);
+        EXPECT_EQ(toast.text(), QString::fromUtf8(c.text));
+        expectNothingWiped();
+    }
+
+    // And when it answers, the page reports success in the active language.
+    client->container.read(appLocalizationsProvider).setLocale("hu");
+    model.confirmAction("fullReset");
+    ASSERT_TRUE(waitFor([&] { return !model.busy(); }));
+    EXPECT_EQ(toast.kind(), AppToast::Success);
+    EXPECT_EQ(toast.text(),
+              "Helyi adatok t\u00F6r\u00F6lve \u2014 a cseveg\u00E9sek "
+              "\u00FAjrat\u00F6lt\u0151dnek a szerverr\u0151l");
+    expectWiped();
 }
 
 }  // namespace

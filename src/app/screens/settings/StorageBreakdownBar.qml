@@ -1,37 +1,46 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 
-// One rounded bar, 10 high, with a segment per bucket in proportion to its bytes.
+// One rounded bar, 10 high, with a segment per bucket in proportion to its
+// bytes. The square segments lie between two round caps in the colours of
+// the first and the last segment.
 Item {
     id: root
     property var segments: []
+    readonly property real capRadius: height / 2
 
     objectName: "storageBreakdownBar"
     height: 10
 
+    Rectangle {
+        visible: root.segments.length > 0
+        width: root.capRadius * 2
+        height: root.height
+        radius: root.capRadius
+        color: root.segments.length > 0 ? root.segments[0].color : "transparent"
+    }
+    Rectangle {
+        visible: root.segments.length > 0
+        x: root.width - width
+        width: root.capRadius * 2
+        height: root.height
+        radius: root.capRadius
+        color: root.segments.length > 0 ? root.segments[root.segments.length - 1].color
+                                        : "transparent"
+    }
     Row {
-        anchors.fill: parent
+        id: inner
+        x: root.capRadius
+        width: root.width - 2 * root.capRadius
+        height: root.height
         Repeater {
             model: root.segments
             Rectangle {
-                id: segment
                 required property var modelData
-                required property int index
-                readonly property bool first: index === 0
-                readonly property bool last: index === root.segments.length - 1
                 objectName: "storageBarSegment_" + modelData.key
-                width: root.width * modelData.fraction
+                width: inner.width * modelData.fraction
                 height: root.height
-                radius: first || last ? root.height / 2 : 0
                 color: modelData.color
-                // Squares the inner end of a rounded end segment.
-                Rectangle {
-                    visible: segment.first !== segment.last && segment.width > segment.radius
-                    x: segment.first ? segment.width / 2 : 0
-                    width: segment.width / 2
-                    height: segment.height
-                    color: segment.color
-                }
             }
         }
     }
