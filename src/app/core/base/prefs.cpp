@@ -112,6 +112,9 @@ void Prefs::remove(const QString& key) {
 bool Prefs::contains(const QString& key) const {
     return m_settings->contains(key);
 }
+QStringList Prefs::keys() const {
+    return m_settings->allKeys();
+}
 
 bool Prefs::sync() {
     m_settings->sync();

@@ -49,6 +49,8 @@ public:
     void setStringList(const QString& key, const QStringList& value);
     void remove(const QString& key);
     bool contains(const QString& key) const;
+    // Every stored key.
+    QStringList keys() const;
 
     // Flushes to disk; false when the file could not be written.
     bool sync();

@@ -18,6 +18,8 @@ public:
     EmojiHistoryNotifier();
     // Moves the emoji to the front, publishes at once, then saves the list.
     void record(const AnimatedEmojiRef& ref);
+    // Reads the stored list again (after the local data was wiped).
+    void reload() { setState(EmojiHistoryState::data(load())); }
 
 private:
     static QList<AnimatedEmojiRef> load();

@@ -70,6 +70,12 @@ StickerHistoryNotifier::StickerHistoryNotifier() {
     setState(StickerHistoryState::data(loaded));
 }
 
+void StickerHistoryNotifier::reload() {
+    QList<StickerRef> loaded = load();
+    m_pending = loaded;
+    setState(StickerHistoryState::data(loaded));
+}
+
 QList<StickerRef> StickerHistoryNotifier::load() {
     const auto stored = Prefs::instance().string(QString::fromLatin1(kPrefKey));
     if (!stored) return {};

@@ -26,6 +26,8 @@ public:
     StickerHistoryNotifier();
     void record(const StickerRef& sticker);
     void commitPending();
+    // Reads the stored list again (after the local data was wiped).
+    void reload();
     const QList<StickerRef>& pending() const { return m_pending; }
 
 private:

@@ -1,7 +1,7 @@
 import QtQuick
 import Quillo
 
-// The settings hub: the diagnostic entry and the version footer.
+// The settings hub: storage, the diagnostic entry and the version footer.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -41,6 +41,23 @@ Rectangle {
                         subtitle: root.model.diagnosticSubtitle
                         tappable: true
                         onTapped: if (root.navigator) root.navigator.pushPage("DebugScreen")
+                    }
+                }
+            }
+
+            Item { width: 1; height: 20 }
+
+            SettingsSection {
+                width: content.width
+                caption: root.model.storageSection
+                SettingsCard {
+                    SettingsNavTile {
+                        objectName: "settingsStorageRow"
+                        iconName: "storage"
+                        title: root.model.storageTitle
+                        subtitle: root.model.storageSubtitle
+                        tappable: true
+                        onTapped: if (root.navigator) root.navigator.pushPage("SettingsStorageScreen")
                     }
                 }
             }

@@ -10,6 +10,11 @@ const TextPair kDiagnosticSection{"Diagnostic", "Diagnosztika"};
 const TextPair kDiagnosticRow{"Diagnostic", "Diagnosztika"};
 const TextPair kDiagnosticRowSubtitle{"Diagnostics and connection logs",
                                       "Diagnosztika \u00E9s kapcsolati napl\u00F3k"};
+const TextPair kStorageSection{"Data and storage", "Adatok \u00E9s t\u00E1rhely"};
+const TextPair kStorageRow{"Storage", "T\u00E1rhely"};
+const TextPair kStorageRowSubtitle{"Space used on this device and clean-up",
+                                   "Helyfoglal\u00E1s ezen az eszk\u00F6z\u00F6n \u00E9s "
+                                   "tiszt\u00EDt\u00E1s"};
 const TextPair kVersionPrefix{"Version ", "Verzi\u00F3 "};
 }  // namespace
 
@@ -29,6 +34,15 @@ QString SettingsScreenModel::diagnosticTitle() const {
 }
 QString SettingsScreenModel::diagnosticSubtitle() const {
     return m_l10n.text(kDiagnosticRowSubtitle);
+}
+QString SettingsScreenModel::storageSection() const {
+    return m_l10n.text(kStorageSection);
+}
+QString SettingsScreenModel::storageTitle() const {
+    return m_l10n.text(kStorageRow);
+}
+QString SettingsScreenModel::storageSubtitle() const {
+    return m_l10n.text(kStorageRowSubtitle);
 }
 QString SettingsScreenModel::madeByText() const {
     return QStringLiteral("Made by Brontel");

@@ -1,6 +1,6 @@
 #pragma once
-// The settings hub, so far with the rows whose pages exist: the diagnostic
-// entry, and the version footer. The profile header, the other rows and
+// The settings hub, so far with the rows whose pages exist: storage, the
+// diagnostic entry, and the version footer. The profile header, the other rows and
 // signing out come with their pages.
 
 #include "core/base/providers.h"
@@ -18,6 +18,9 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString diagnosticSection READ diagnosticSection NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticTitle READ diagnosticTitle NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticSubtitle READ diagnosticSubtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString storageSection READ storageSection NOTIFY textsChanged)
+    Q_PROPERTY(QString storageTitle READ storageTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString storageSubtitle READ storageSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString madeByText READ madeByText CONSTANT)
     Q_PROPERTY(QString versionText READ versionText NOTIFY textsChanged)
 
@@ -28,6 +31,9 @@ public:
     QString diagnosticSection() const;
     QString diagnosticTitle() const;
     QString diagnosticSubtitle() const;
+    QString storageSection() const;
+    QString storageTitle() const;
+    QString storageSubtitle() const;
     QString madeByText() const;
     QString versionText() const;
 
