@@ -2,8 +2,9 @@
 // (8 MiB) and one sent in 4 MiB chunks through an upload session (64 MiB), to
 // the dev server on loopback, beside a plain loopback TCP transfer of the same
 // bytes (no HTTP, no disk on the receiving side) as the ceiling, and beside the
-// same bytes POSTed through the client's HTTP stack to a dev-server route that
-// drops them (HTTP and Node, no parsing, disk or hashing). "client_cpu_ms" is
+// same bytes POSTed to a dev-server route that drops them (HTTP and Node, no
+// parsing, disk or hashing), once through QNetworkAccessManager and once
+// through the streaming sender the uploads use. "client_cpu_ms" is
 // this process's CPU time (all threads) per iteration.
 
 #include <benchmark/benchmark.h>
@@ -146,7 +147,7 @@ void loopback(benchmark::State& state, const QString& path) {
 
 // The same bytes as one raw POST body through ApiClient to a route that
 // reads and drops them.
-void droppedPost(benchmark::State& state, const QString& path) {
+void droppedPost(benchmark::State& state, const QString& path, bool streamed) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
@@ -154,6 +155,7 @@ void droppedPost(benchmark::State& state, const QString& path) {
     for (auto _ : state) {
         ApiRequest request = ApiRequest::make("POST", QStringLiteral("/api/test/upload-sink"));
         request.rawBody = bytes;
+        request.streamBody = streamed;
         request.headers.append(
             {QByteArray("Content-Type"), QByteArray("application/octet-stream")});
         QElapsedTimer timer;
@@ -179,11 +181,19 @@ void droppedPost(benchmark::State& state, const QString& path) {
 }
 
 void BM_HttpPostDropped8MiB(benchmark::State& state) {
-    droppedPost(state, fixture->small);
+    droppedPost(state, fixture->small, false);
 }
 
 void BM_HttpPostDropped64MiB(benchmark::State& state) {
-    droppedPost(state, fixture->large);
+    droppedPost(state, fixture->large, false);
+}
+
+void BM_StreamedPostDropped8MiB(benchmark::State& state) {
+    droppedPost(state, fixture->small, true);
+}
+
+void BM_StreamedPostDropped64MiB(benchmark::State& state) {
+    droppedPost(state, fixture->large, true);
 }
 
 void BM_LoopbackTcp8MiB(benchmark::State& state) {
@@ -198,9 +208,17 @@ void BM_LoopbackTcp64MiB(benchmark::State& state) {
 
 BENCHMARK(BM_LoopbackTcp8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HttpPostDropped8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StreamedPostDropped8MiB)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_UploadSingleShot8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoopbackTcp64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HttpPostDropped64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StreamedPostDropped64MiB)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_UploadChunked64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

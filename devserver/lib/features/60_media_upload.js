@@ -206,6 +206,7 @@ function register(ctx) {
   let hashes = new Map();
   let holdFromByte = null; // test control: chunks starting at or after it are never answered
   const held = [];
+  const stalled = [];
 
   // Only a server started with --keep-sessions reads its uploads back. It
   // keeps them in index.json, rewritten when an upload or a session comes or
@@ -258,6 +259,7 @@ function register(ctx) {
     hashes = new Map();
     holdFromByte = null;
     for (const res of held.splice(0)) res.destroy();
+    for (const res of stalled.splice(0)) res.socket?.destroy();
     save();
   };
   // The reset at start-up keeps what the last run left (with --keep-sessions);
@@ -495,12 +497,31 @@ function register(ctx) {
     });
     // Takes a body of any length and type in and drops it: the bare HTTP
     // transfer, for a benchmark to set the uploads beside.
+    // With "?pieces=N" the answer is sent in N pieces of chunked coding.
     publicApi.post('/test/upload-sink', (req, res) => {
       let receivedBytes = 0;
       req.on('data', (d) => {
         receivedBytes += d.length;
       });
-      req.on('end', () => res.json({ receivedBytes }));
+      req.on('end', () => {
+        const pieces = Number(req.query.pieces);
+        if (!Number.isInteger(pieces) || pieces < 2) {
+          res.json({ receivedBytes });
+          return;
+        }
+        const text = JSON.stringify({ receivedBytes, padding: 'p'.repeat(4000) });
+        const step = Math.ceil(text.length / pieces);
+        res.type('application/json');
+        for (let at = 0; at < text.length; at += step) res.write(text.slice(at, at + step));
+        res.end();
+      });
+    });
+    // Never reads the body and never answers: the sender's bytes fill the
+    // socket buffers and stop moving, as with a peer that hung. A reset drops
+    // the held connections.
+    publicApi.post('/test/upload-stall', (req, res) => {
+      req.pause();
+      stalled.push(res);
     });
     // Chunks that start at or after `fromByte` are taken in but never answered
     // (null releases nothing and stops holding), so a test can stop a client

@@ -2,6 +2,7 @@
 
 #include "core/base/clock.h"
 #include "core/net/http_transport.h"
+#include "core/net/upload_sender.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
@@ -102,6 +103,7 @@ HttpLimits ApiClient::limitsFor(const ApiRequest& request) const {
     if (request.connectTimeout) limits.connect = *request.connectTimeout;
     if (request.sendTimeout) limits.send = request.sendTimeout;
     if (request.receiveTimeout) limits.receive = *request.receiveTimeout;
+    if (request.sendIdleTimeout) limits.sendIdle = *request.sendIdleTimeout;
     return limits;
 }
 
@@ -134,7 +136,9 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     std::optional<ApiError> failure;
     try {
         QCoro::Task<ApiResponse> sending =
-            sendHttpRequest(m_nam, request, url, authorization, limitsFor(request));
+            request.streamBody && (request.multipart || request.rawBody)
+                ? sendStreamedRequest(request, url, authorization, limitsFor(request))
+                : sendHttpRequest(m_nam, request, url, authorization, limitsFor(request));
         ApiResponse response = co_await sending;
         co_return response;
     } catch (const ApiError& error) {

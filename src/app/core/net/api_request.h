@@ -81,6 +81,11 @@ struct ApiRequest {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::optional<std::chrono::milliseconds> sendIdleTimeout;
+    // Large upload bodies: sent over a connection of their own by a sender
+    // that writes them in large blocks (see upload_sender.h) instead of
+    // through QNetworkAccessManager.
+    bool streamBody = false;
     std::shared_ptr<ApiCancelToken> cancelToken;
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
     std::function<void(qint64 received, qint64 total)> onReceiveProgress;
@@ -112,4 +117,7 @@ struct HttpLimits {
     std::chrono::milliseconds connect{15000};
     std::optional<std::chrono::milliseconds> send;
     std::chrono::milliseconds receive{30000};
+    // The longest a request body may go without a byte of it leaving, so an
+    // upload to a peer that stopped reading ends instead of waiting for ever.
+    std::chrono::milliseconds sendIdle{30000};
 };

@@ -18,7 +18,15 @@ Q_LOGGING_CATEGORY(lcHttp, "quillo.http")
 
 namespace {
 
-enum class Abort { None, Cancel, ConnectTimeout, SendTimeout, ReceiveTimeout, ForeignRedirect };
+enum class Abort {
+    None,
+    Cancel,
+    ConnectTimeout,
+    SendTimeout,
+    SendStalled,
+    ReceiveTimeout,
+    ForeignRedirect
+};
 
 // Watches one reply through its phases and enforces the limit of each.
 //
@@ -28,9 +36,13 @@ enum class Abort { None, Cancel, ConnectTimeout, SendTimeout, ReceiveTimeout, Fo
 // limit runs from the start, and the connect limit only counts when Qt opened
 // a new socket for the request and it never showed life.
 //
-// Sending (requests with a body) lasts until the request is sent and has a
-// limit only when one is given. Receiving runs from the request being sent to
-// the answer being complete; its limit restarts whenever answer bytes arrive.
+// Sending (requests with a body) lasts until the last body byte is written or
+// the answer starts. Its total has a limit only when one is given, but it may
+// never go the idle limit without a byte going out: a peer that stops reading
+// would otherwise hold the request for ever. Qt says "request sent" as soon
+// as the headers leave, so that sign does not end the sending of a body.
+// Receiving runs from then to the answer being complete; its limit restarts
+// whenever answer bytes arrive.
 class ReplyGuard : public QObject {
 public:
     ReplyGuard(QNetworkReply* reply, const ApiRequest& request, bool hasBody, HttpLimits limits,
@@ -38,17 +50,30 @@ public:
         : m_reply(reply), m_limits(limits), m_origin(std::move(origin)), m_hasBody(hasBody) {
         m_connectTimer.setSingleShot(true);
         m_phaseTimer.setSingleShot(true);
+        m_idleTimer.setSingleShot(true);
         connect(&m_connectTimer, &QTimer::timeout, this, [this] { onConnectLimit(); });
         connect(&m_phaseTimer, &QTimer::timeout, this, [this] { onPhaseLimit(); });
+        connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+            if (m_phase == Phase::Sending) abortWith(Abort::SendStalled);
+        });
         connect(reply, &QNetworkReply::socketStartedConnecting, this,
                 [this] { m_newSocket = true; });
         connect(reply, &QNetworkReply::encrypted, this, [this] { connected(); });
         connect(reply, &QNetworkReply::uploadProgress, this,
                 [this, onSend = request.onSendProgress](qint64 sent, qint64 total) {
                     if (sent > 0) connected();
+                    if (m_phase == Phase::Sending) {
+                        if (total > 0 && sent >= total)
+                            receiving();
+                        else if (sent > m_sent)
+                            m_idleTimer.start(m_limits.sendIdle);
+                    }
+                    m_sent = std::max(m_sent, sent);
                     if (onSend) onSend(sent, total);
                 });
-        connect(reply, &QNetworkReply::requestSent, this, [this] { receiving(); });
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            if (!m_hasBody) receiving();
+        });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { receiving(); });
         connect(reply, &QNetworkReply::downloadProgress, this,
                 [this, onReceive = request.onReceiveProgress](qint64 received, qint64 total) {
@@ -73,6 +98,7 @@ public:
         connect(reply, &QNetworkReply::finished, this, [this] {
             m_connectTimer.stop();
             m_phaseTimer.stop();
+            m_idleTimer.stop();
         });
         if (request.cancelToken) {
             connect(request.cancelToken.get(), &ApiCancelToken::cancelled, this,
@@ -97,6 +123,7 @@ private:
         if (m_phase == Phase::Connecting) {
             m_phase = Phase::Sending;
             if (m_limits.send) m_phaseTimer.start(*m_limits.send);
+            m_idleTimer.start(m_limits.sendIdle);
         } else if (m_phase == Phase::Receiving) {
             m_phaseTimer.start(m_limits.receive);  // the handshake does not count
         }
@@ -105,6 +132,7 @@ private:
         connected();
         if (m_phase == Phase::Receiving) return;
         m_phase = Phase::Receiving;
+        m_idleTimer.stop();
         m_phaseTimer.start(m_limits.receive);
     }
     void onConnectLimit() {
@@ -120,6 +148,7 @@ private:
         m_reason = reason;
         m_connectTimer.stop();
         m_phaseTimer.stop();
+        m_idleTimer.stop();
         m_reply->abort();
     }
 
@@ -129,6 +158,8 @@ private:
     bool m_hasBody;
     QTimer m_connectTimer;
     QTimer m_phaseTimer;
+    QTimer m_idleTimer;  // bytes of the body must keep leaving
+    qint64 m_sent = 0;
     Phase m_phase = Phase::Connecting;
     bool m_connected = false;
     bool m_newSocket = false;
@@ -275,6 +306,11 @@ QCoro::Task<ApiResponse> sendHttpRequest(QNetworkAccessManager* nam, ApiRequest 
             throw fail(ApiErrorKind::sendTimeout,
                        QStringLiteral("Sending took longer than %1 ms")
                            .arg(limits.send.value_or(std::chrono::milliseconds{0}).count()),
+                       {});
+        case Abort::SendStalled:
+            throw fail(ApiErrorKind::sendTimeout,
+                       QStringLiteral("Sending stalled: no bytes went out for %1 ms")
+                           .arg(limits.sendIdle.count()),
                        {});
         case Abort::ReceiveTimeout:
             throw fail(

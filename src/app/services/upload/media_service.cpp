@@ -136,6 +136,7 @@ QCoro::Task<QByteArray> MediaService::upload(QString path, UploadFileOptions opt
             form.files.append(filePart(prepared.path, mimeType, fileName));
             ApiRequest request = ApiRequest::make("POST", singleShotPath);
             request.multipart = form;
+            request.streamBody = true;
             request.sendTimeout = kUploadSendLimit;
             request.receiveTimeout = kUploadReceiveLimit;
             request.extras.insert(QStringLiteral("uploadFilePath"), prepared.path);

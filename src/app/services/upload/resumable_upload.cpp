@@ -234,6 +234,7 @@ QCoro::Task<QByteArray> uploadFileResumable(ApiClient& api, Clock& clock,
             if (!file.seek(received)) throw std::runtime_error("Cannot seek in the file");
             ApiRequest chunk = sessionRequest("PUT", sessionPath, cancelToken);
             chunk.rawBody = readExactBytes(file, end - received);
+            chunk.streamBody = true;
             chunk.query.addQueryItem(QStringLiteral("start"), QString::number(received));
             chunk.query.addQueryItem(QStringLiteral("end"), QString::number(end - 1));
             chunk.query.addQueryItem(QStringLiteral("total"), QString::number(length));
