@@ -1,11 +1,9 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Quillo
 
 // A card of fixed width: an optional accent strip, the body and the footer,
-// clipped to rounded corners on a white ground with a soft shadow. Clicking
+// on a white ground with rounded corners and a soft shadow (pictures round
+// their own corners). Clicking
 // anywhere runs `tapped`.
 Item {
     id: card
@@ -16,12 +14,13 @@ Item {
     property real maxHeight: -1
     // Transparent: no strip.
     property color accentColor: "transparent"
-    property Component body: null
-    property Component footer: null
+    // The body's items (children of the card) and the footer's.
+    default property alias bodyData: bodyHolder.data
+    property alias footerData: footerHolder.data
 
     signal tapped()
 
-    readonly property real naturalHeight: strip.height + bodyLoader.implicitHeight + footerLoader.implicitHeight
+    readonly property real naturalHeight: strip.height + bodyHolder.implicitHeight + footerHolder.implicitHeight
 
     implicitWidth: cardWidth
     implicitHeight: fixedHeight >= 0 ? fixedHeight
@@ -40,40 +39,42 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: content.width
-                height: content.height
-                radius: 12
-            }
-        }
 
         Rectangle {
             anchors.fill: parent
+            radius: 12
             color: "white"
         }
         Rectangle {
             id: strip
             width: parent.width
             height: card.accentColor.a > 0 ? 3 : 0
-            color: card.accentColor
+            color: "transparent"
+            clip: true
+            // Rounded at the top only: the top of a rounded bar.
+            Rectangle {
+                width: parent.width
+                height: 24
+                radius: 12
+                color: card.accentColor
+            }
         }
-        Loader {
-            id: bodyLoader
+        Item {
+            id: bodyHolder
             y: strip.height
             width: parent.width
+            implicitHeight: childrenRect.height
             height: card.fixedHeight >= 0 || card.maxHeight >= 0
-                    ? Math.max(0, card.height - strip.height - footerLoader.height)
+                    ? Math.max(0, card.height - strip.height - footerHolder.height)
                     : implicitHeight
-            sourceComponent: card.body
+            clip: true
         }
-        Loader {
-            id: footerLoader
+        Item {
+            id: footerHolder
             y: card.height - height
             width: parent.width
+            implicitHeight: childrenRect.height
             height: implicitHeight
-            sourceComponent: card.footer
         }
     }
 

@@ -12,7 +12,6 @@ Rectangle {
     height: 84
     radius: 6
     color: "#efeff4"
-    clip: true
 
     OutsidePicture {
         id: picture
@@ -20,6 +19,8 @@ Rectangle {
         anchors.fill: parent
         url: poster.url
         decodeWidth: 140
+        topRadius: 6
+        bottomRadius: 6
         visible: ready
     }
     AppIcon {

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Quillo
 
@@ -27,33 +25,33 @@ Item {
         maxHeight: 288
         accentColor: cardItem.gold
         onTapped: cardItem.opened()
-        body: Component {
-            Item {
-                implicitHeight: bodyRow.implicitHeight + 16
-                Row {
-                    id: bodyRow
-                    x: 10
-                    y: 10
-                    width: parent.width - 20
-                    spacing: 8
+        Item {
+            width: parent.width
+            implicitHeight: bodyRow.implicitHeight + 16
 
-                    ImdbPoster {
-                        url: cardItem.card.poster ?? ""
-                    }
-                    ImdbCardText {
-                        width: bodyRow.width - 64
-                        card: cardItem.card
-                        gold: cardItem.gold
-                    }
+            Row {
+                id: bodyRow
+                x: 10
+                y: 10
+                width: parent.width - 20
+                spacing: 8
+
+                ImdbPoster {
+                    url: cardItem.card.poster ?? ""
+                }
+                ImdbCardText {
+                    width: bodyRow.width - 64
+                    card: cardItem.card
+                    gold: cardItem.gold
                 }
             }
         }
-        footer: Component {
-            PreviewBrandFooter {
-                brandIcon: "movie"
-                brandLabel: "IMDb"
-                brandColor: cardItem.gold
-            }
+
+        footerData: PreviewBrandFooter {
+            width: filmCard.width
+            brandIcon: "movie"
+            brandLabel: "IMDb"
+            brandColor: cardItem.gold
         }
     }
 }

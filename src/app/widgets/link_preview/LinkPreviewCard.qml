@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Quillo
 
@@ -23,7 +21,7 @@ Item {
         x: cardItem.isMine ? cardItem.width - width : 0
         width: implicitWidth
         height: implicitHeight
-        imageUrl: cardItem.card.imageUrl ?? ""
+        imageUrl: cardItem.card.portrait === true ? (cardItem.card.imageUrl ?? "") : ""
         referer: cardItem.card.referer ?? ""
         headline: cardItem.card.headline ?? ""
         subtitle: cardItem.card.subtitle ?? ""
@@ -41,25 +39,33 @@ Item {
         height: implicitHeight
         cardWidth: cardItem.width
         onTapped: cardItem.opened()
-        body: Component {
+        Item {
+            objectName: "widePicture"
+            readonly property bool ready: widePicture.ready
+            readonly property bool failed: widePicture.failed
+            width: parent.width
+            // Takes no room until it has loaded; a failed picture never shows.
+            implicitHeight: ready ? 140 : 0
+            clip: true
+
             OutsidePicture {
-                objectName: "widePicture"
-                url: cardItem.card.imageUrl ?? ""
+                id: widePicture
+                anchors.fill: parent
+                visible: ready
+                topRadius: 12
+                url: cardItem.card.portrait !== true ? (cardItem.card.imageUrl ?? "") : ""
                 decodeWidth: Math.max(280, Math.min(1080, Math.round(
                     (cardItem.Window.window ? cardItem.Window.window.width : 280) * Screen.devicePixelRatio)))
-                // Takes no room until it has loaded; a failed picture never shows.
-                implicitHeight: ready ? 140 : 0
-                visible: ready
             }
         }
-        footer: Component {
-            PreviewBrandFooter {
-                headline: cardItem.card.headline ?? ""
-                subtitle: cardItem.card.subtitle ?? ""
-                brandIcon: "link"
-                brandLabel: cardItem.card.brandLabel ?? ""
-                brandColor: cardItem.card.brandColor ?? "#8e8e93"
-            }
+
+        footerData: PreviewBrandFooter {
+            width: wide.width
+            headline: cardItem.card.headline ?? ""
+            subtitle: cardItem.card.subtitle ?? ""
+            brandIcon: "link"
+            brandLabel: cardItem.card.brandLabel ?? ""
+            brandColor: cardItem.card.brandColor ?? "#8e8e93"
         }
     }
 }

@@ -2,19 +2,18 @@ import QtQuick
 import Quillo
 
 // A picture of another site, through the unauthenticated image cache, decoded
-// at `decodeWidth` pixels. Shows nothing until it is ready.
-Image {
+// at `decodeWidth` pixels and clipped to the card's rounded corners. Shows
+// nothing until it is ready.
+RoundedPicture {
     id: picture
 
     property string url: ""
     property string referer: ""
-    property int decodeWidth: 0
-    readonly property bool ready: loader.status === OutsideImageLoader.Ready && status === Image.Ready
-    readonly property bool failed: loader.status === OutsideImageLoader.Failed || status === Image.Error
+    readonly property bool ready: loader.status === OutsideImageLoader.Ready
+                                  && status === RoundedPicture.Ready
+    readonly property bool failed: loader.status === OutsideImageLoader.Failed
+                                   || status === RoundedPicture.Error
 
-    asynchronous: true
-    fillMode: Image.PreserveAspectCrop
-    sourceSize.width: decodeWidth
     source: loader.source
 
     OutsideImageLoader {

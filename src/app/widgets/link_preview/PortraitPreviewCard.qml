@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Quillo
 
@@ -10,46 +8,59 @@ FixedSizePreviewCard {
 
     property string imageUrl: ""
     property string referer: ""
-    property Component overlay: null
     property string headline: ""
     property string subtitle: ""
     property string brandIcon: "link"
     property string brandLabel: ""
     property color brandColor: "#8e8e93"
-    property Component extraRow: null
+    property bool hasExtra: false
+    // Items drawn over the picture, and the footer's extra row.
+    property alias overlayData: overlayHolder.data
+    property alias extraData: footerItem.extraData
 
     cardWidth: 250
     fixedHeight: 240
-    body: Component {
-        Item {
+
+    Item {
+        width: parent.width
+        height: parent.height
+
+        Rectangle {
+            objectName: "portraitPlaceholder"
+            anchors.fill: parent
+            color: "#e9e9ee"
+            radius: 12
+            // Square lower corners: only the card's top is round.
             Rectangle {
-                objectName: "portraitPlaceholder"
-                anchors.fill: parent
-                color: "#e9e9ee"
+                width: parent.width
+                height: parent.height / 2
+                anchors.bottom: parent.bottom
+                color: parent.color
             }
-            OutsidePicture {
-                objectName: "portraitPicture"
-                anchors.fill: parent
-                url: portrait.imageUrl
-                referer: portrait.referer
-                decodeWidth: Math.max(250, Math.min(800, Math.round(250 * Screen.devicePixelRatio)))
-                visible: ready
-            }
-            Loader {
-                anchors.fill: parent
-                active: portrait.overlay !== null
-                sourceComponent: portrait.overlay
-            }
+        }
+        OutsidePicture {
+            objectName: "portraitPicture"
+            anchors.fill: parent
+            url: portrait.imageUrl
+            referer: portrait.referer
+            decodeWidth: Math.max(250, Math.min(800, Math.round(250 * Screen.devicePixelRatio)))
+            topRadius: 12
+            visible: ready
+        }
+        Item {
+            id: overlayHolder
+            anchors.fill: parent
         }
     }
-    footer: Component {
-        PreviewBrandFooter {
-            headline: portrait.headline
-            subtitle: portrait.subtitle
-            brandIcon: portrait.brandIcon
-            brandLabel: portrait.brandLabel
-            brandColor: portrait.brandColor
-            extraRow: portrait.extraRow
-        }
+
+    footerData: PreviewBrandFooter {
+        id: footerItem
+        width: portrait.width
+        headline: portrait.headline
+        subtitle: portrait.subtitle
+        brandIcon: portrait.brandIcon
+        brandLabel: portrait.brandLabel
+        brandColor: portrait.brandColor
+        hasExtra: portrait.hasExtra
     }
 }

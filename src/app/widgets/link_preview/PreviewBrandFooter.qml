@@ -11,9 +11,11 @@ Column {
     property string brandIcon: "link"
     property string brandLabel: ""
     property color brandColor: "#8e8e93"
-    property Component extraRow: null
+    // Whether the extra row (the items given as children) is shown.
+    property bool hasExtra: false
+    default property alias extraData: extraHolder.data
 
-    readonly property bool compact: headline.length === 0 && subtitle.length === 0 && !extraRow
+    readonly property bool compact: headline.length === 0 && subtitle.length === 0 && !hasExtra
 
     topPadding: compact ? 8 : 10
     bottomPadding: compact ? 8 : 10
@@ -56,13 +58,14 @@ Column {
         width: 1
         height: 6
     }
-    Loader {
-        active: footer.extraRow !== null
-        visible: active
-        sourceComponent: footer.extraRow
+    Item {
+        id: extraHolder
+        visible: footer.hasExtra
+        width: footer.width - footer.leftPadding - footer.rightPadding
+        height: footer.hasExtra ? childrenRect.height : 0
     }
     Item {
-        visible: footer.extraRow !== null
+        visible: footer.hasExtra
         width: 1
         height: 6
     }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Quillo
 
@@ -27,23 +25,16 @@ Item {
         brandLabel: "YouTube"
         brandColor: "#ff0033"
         onTapped: cardItem.opened()
-        overlay: Component {
-            Item {
-                AppIcon {
-                    anchors.centerIn: parent
-                    name: "play_circle"
-                    size: 44
-                    color: Qt.rgba(1, 1, 1, 0.9)
-                }
-            }
+        overlayData: AppIcon {
+            anchors.centerIn: parent
+            name: "play_circle"
+            size: 44
+            color: Qt.rgba(1, 1, 1, 0.9)
         }
-        extraRow: (cardItem.card.hasViews || cardItem.card.hasLikes) ? statsRow : null
-    }
-
-    Component {
-        id: statsRow
-        Row {
+        hasExtra: cardItem.card.hasViews === true || cardItem.card.hasLikes === true
+        extraData: Row {
             objectName: "youtubeStats"
+            visible: portrait.hasExtra
             spacing: 0
             AppIcon {
                 visible: cardItem.card.hasViews === true
