@@ -1,0 +1,56 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Quillo
+
+// The page, photo-site and short-video previews of one text message: up to
+// three cards, 6 px apart, at the end for own messages. Zero size when there
+// is nothing to show.
+Item {
+    id: group
+
+    property string conversationId: ""
+    property string messageId: ""
+    property string text: ""
+    property var storedPreviews: []
+    property bool isMine: false
+    property bool masterSwitch: true
+    property bool instagramSwitch: true
+    property bool tiktokSwitch: true
+
+    readonly property alias model: cardsModel
+
+    implicitWidth: cardsModel.cards.length > 0 ? width : 0
+    implicitHeight: cardsModel.cards.length > 0 ? column.implicitHeight : 0
+
+    LinkPreviewCardsModel {
+        id: cardsModel
+        conversationId: group.conversationId
+        messageId: group.messageId
+        text: group.text
+        storedPreviews: group.storedPreviews
+        masterSwitch: group.masterSwitch
+        instagramSwitch: group.instagramSwitch
+        tiktokSwitch: group.tiktokSwitch
+    }
+
+    Column {
+        id: column
+        width: group.width
+        spacing: 6
+        visible: cardsModel.cards.length > 0
+
+        Repeater {
+            model: cardsModel.cards
+            delegate: LinkPreviewCard {
+                required property var modelData
+                required property int index
+                objectName: "linkPreviewCard_" + index
+                width: column.width
+                card: modelData
+                isMine: group.isMine
+                onOpened: cardsModel.open(index)
+            }
+        }
+    }
+}
