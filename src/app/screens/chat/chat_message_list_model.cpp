@@ -349,6 +349,11 @@ void ChatMessageListModel::openFile(const QString& messageId) {
     emit fileOpenRequested(messageId);
 }
 
+void ChatMessageListModel::tapQuote(const QString& messageId, const QString& quotedId,
+                                    bool longPress) {
+    emit quoteTapRequested(messageId, quotedId, longPress);
+}
+
 void ChatMessageListModel::openLocation(const QString& messageId) {
     emit locationOpenRequested(messageId);
 }

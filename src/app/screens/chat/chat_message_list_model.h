@@ -120,6 +120,8 @@ public:
     Q_INVOKABLE void retry(const QString& messageId);
     Q_INVOKABLE void stopLiveLocation(const QString& messageId);
     Q_INVOKABLE void openFile(const QString& messageId);
+    // A tap (or long press) on the quote in the row of `messageId`.
+    Q_INVOKABLE void tapQuote(const QString& messageId, const QString& quotedId, bool longPress);
     Q_INVOKABLE void openLocation(const QString& messageId);
     // The loaded pictures and videos, oldest first, as the gallery shows them.
     Q_INVOKABLE QVariantList galleryItems() const;
@@ -134,6 +136,7 @@ signals:
     void reactionFailed(const QString& messageId);
     void liveLocationStopRequested(const QString& sessionId);
     void fileOpenRequested(const QString& messageId);
+    void quoteTapRequested(const QString& messageId, const QString& quotedId, bool longPress);
     void locationOpenRequested(const QString& messageId);
 
 protected:

@@ -109,6 +109,15 @@ Item {
     Connections {
         target: root.chat
 
+        function onQuoteTapRequested(messageId, quotedId, longPress) {
+            if (!root.message || messageId !== root.message.messageId)
+                return;
+            if (longPress)
+                root.quoteLongPressed(quotedId);
+            else
+                root.quoteTapped(quotedId);
+        }
+
         function onActionRequested(messageId, action) {
             if (action === ChatMessageListModel.Retry && root.message && messageId === root.message.messageId)
                 root.retryRequested(messageId);

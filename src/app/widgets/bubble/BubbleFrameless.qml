@@ -46,10 +46,6 @@ Item {
                 Loader {
                     id: cell
 
-                    onLoaded: {
-                        if (root.type === "location")
-                            item.opened.connect(() => root.message.chat.openLocation(root.message.messageId));
-                    }
                     Component.onCompleted: {
                         const files = {
                             image: "ImageCell.qml",

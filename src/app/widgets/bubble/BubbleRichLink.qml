@@ -56,8 +56,8 @@ Item {
                     height: root.hasReply ? implicitHeight + 6 : 0
                     reply: root.message.reply
                     maxWidth: root.b.maxWidth
-                    onTapped: id => root.quoteTapped(id)
-                    onLongPressed: id => root.quoteLongPressed(id)
+                    onTapped: id => root.message.chat.tapQuote(root.message.messageId, id, false)
+                    onLongPressed: id => root.message.chat.tapQuote(root.message.messageId, id, true)
                 }
 
                 RoundedMediaPicture {

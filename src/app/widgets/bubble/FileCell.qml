@@ -20,7 +20,7 @@ Item {
         fileName: root.message.content.fileName
         fileSize: root.message.content.fileSize
         isMine: root.message.bubble.isMine
-        onOpened: root.opened()
+        onOpened: root.message.chat.openFile(root.message.messageId)
     }
 
     GenericFileAttachmentRow {
@@ -35,7 +35,7 @@ Item {
         maxWidth: root.message.bubble.textMaxWidth
 
         TapHandler {
-            onTapped: root.opened()
+            onTapped: root.message.chat.openFile(root.message.messageId)
         }
     }
 }

@@ -182,6 +182,6 @@ Item {
     }
 
     TapHandler {
-        onTapped: root.opened()
+        onTapped: root.message.chat.openLocation(root.message.messageId)
     }
 }

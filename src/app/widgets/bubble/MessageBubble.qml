@@ -38,12 +38,6 @@ Item {
         id: loader
 
         width: root.width
-        onLoaded: {
-            if (item.quoteTapped) {
-                item.quoteTapped.connect(root.quoteTapped);
-                item.quoteLongPressed.connect(root.quoteLongPressed);
-            }
-        }
     }
 
     // Each layout is its own file, given the row as it loads.

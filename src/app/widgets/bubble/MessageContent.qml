@@ -17,13 +17,6 @@ Item {
 
     Loader {
         id: loader
-
-        onLoaded: {
-            if (root.message.type === "file")
-                item.opened.connect(() => root.message.chat.openFile(root.message.messageId));
-            if (root.message.type === "location")
-                item.opened.connect(() => root.message.chat.openLocation(root.message.messageId));
-        }
     }
 
     Component.onCompleted: {
