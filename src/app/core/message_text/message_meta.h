@@ -50,6 +50,8 @@ struct MetaRowContent {
     MetaRowColour colour = MetaRowColour::onSurfaceVariant;
     bool lightTicks = false;
     bool shadow = false;  // over media
+
+    bool operator==(const MetaRowContent&) const = default;
 };
 
 MetaRowContent metaRowContent(const Message& message, const MetaRowInputs& inputs,

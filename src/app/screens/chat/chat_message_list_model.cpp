@@ -1,31 +1,228 @@
 #include "screens/chat/chat_message_list_model.h"
 
+#include "core/base/async.h"
+#include "core/link_preview/link_preview_text.h"
+#include "core/people/users_notifier.h"
+#include "core/prefs/chat_prefs.h"
 #include "core/session/session.h"
+#include "core/shell/localizations.h"
+#include "widgets/message_text/message_meta_row.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QVariantList>
+
+namespace {
+
+QVariantList linkPreviewsJson(const QList<LinkPreview>& list) {
+    QVariantList out;
+    for (const LinkPreview& p : list) {
+        out.append(QVariantMap{{"url", p.url},
+                               {"kind", p.kind},
+                               {"title", p.title},
+                               {"description", p.description.value_or(QString())},
+                               {"imageUrl", p.imageUrl.value_or(QString())},
+                               {"siteName", p.siteName.value_or(QString())},
+                               {"author", p.author.value_or(QString())}});
+    }
+    return out;
+}
+
+QVariantList youtubePreviewsJson(const QList<YoutubePreview>& list) {
+    QVariantList out;
+    for (const YoutubePreview& p : list) {
+        out.append(QVariantMap{{"videoId", p.videoId},
+                               {"title", p.title},
+                               {"thumbnail", p.thumbnail.value_or(QString())},
+                               {"viewCount", p.viewCount.value_or(QString())},
+                               {"likeCount", p.likeCount.value_or(QString())}});
+    }
+    return out;
+}
+
+QVariantList imdbPreviewsJson(const QList<ImdbPreview>& list) {
+    QVariantList out;
+    for (const ImdbPreview& p : list) {
+        out.append(QVariantMap{{"imdbId", p.imdbId},
+                               {"title", p.title},
+                               {"year", p.year},
+                               {"released", p.released},
+                               {"runtime", p.runtime},
+                               {"genre", p.genre},
+                               {"actors", p.actors},
+                               {"plot", p.plot},
+                               {"country", p.country},
+                               {"poster", p.poster.value_or(QString())},
+                               {"imdbRating", p.imdbRating.value_or(QString())}});
+    }
+    return out;
+}
+
+// Runs one reaction; a failure is reported to the list, if it is still there.
+QCoro::Task<void> sendReaction(FamilyRef<ChatController> chat, QPointer<ChatMessageListModel> model,
+                               QString messageId, QString emoji) {
+    try {
+        auto reacting = chat->react(messageId, emoji);
+        co_await std::move(reacting);
+    } catch (const std::exception& e) {
+        qWarning("Reaction failed: %s", e.what());
+        if (model) emit model->reactionFailed(messageId);
+    }
+}
+
+}  // namespace
 
 ChatMessageListModel::ChatMessageListModel(ProviderContainer& container, QString conversationId,
                                            QObject* parent)
     : KeyedListModel<ChatMessageRow>(parent)
     , m_container(container)
-    , m_chat(container.acquire(chatProvider, conversationId)) {
+    , m_chat(container.acquire(chatProvider, conversationId))
+    , m_conversation(container.acquire(conversationByIdProvider, conversationId))
+    , m_texts(container.read(appLocalizationsProvider)) {
     m_chat->listen(this, [this](const ChatState&, const ChatState&) { rebuild(); });
+    const auto relayout = [this](auto&&...) {
+        refreshContext();
+        rebuild();
+    };
+    m_conversation->listen(this, relayout);
+    container.read(usersProvider).listen(this, relayout);
+    container.read(sessionProvider).listen(this, relayout);
+    container.read(imdbPreviewsEnabledProvider).listen(this, relayout);
+    container.read(youtubePreviewsEnabledProvider).listen(this, relayout);
+    container.read(linkPreviewsEnabledProvider).listen(this, relayout);
+    container.read(instagramPreviewsEnabledProvider).listen(this, relayout);
+    container.read(tiktokPreviewsEnabledProvider).listen(this, relayout);
+    container.read(compactChatMediaThumbnailsProvider).listen(this, relayout);
+    container.read(chatBubbleAnimationsEnabledProvider).listen(this, [this](auto&&...) {
+        emit layoutInputsChanged();
+    });
+    container.read(appLocalizationsProvider).onSwitch(this, [this] {
+        refreshContext();
+        rebuild();
+        // The meta row's words are read with its role.
+        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {MetaRole});
+    });
+    refreshContext();
     rebuild();
 }
 
-void ChatMessageListModel::rebuild() {
+void ChatMessageListModel::refreshContext() {
     const auto& me = m_container.read(sessionProvider).state().me;
-    const QString myId = me ? me->id : QString();
-    QList<ChatMessageRow> rows;
-    rows.reserve(m_chat->state().messages.size());
-    for (const Message& m : m_chat->state().messages) rows.append({m, m.senderId == myId});
-    applyRows(std::move(rows));
+    m_context.signedInUserId = me ? me->id : QString();
+    m_context.switches.imdb = m_container.read(imdbPreviewsEnabledProvider).state();
+    m_context.switches.youtube = m_container.read(youtubePreviewsEnabledProvider).state();
+    m_context.switches.link = m_container.read(linkPreviewsEnabledProvider).state();
+    m_context.switches.instagram = m_container.read(instagramPreviewsEnabledProvider).state();
+    m_context.switches.tiktok = m_container.read(tiktokPreviewsEnabledProvider).state();
+    m_context.compactThumbnails = m_container.read(compactChatMediaThumbnailsProvider).state();
+    const auto& conversation = m_conversation->state();
+    m_context.groupConversation = conversation && conversation->isGroup();
+    UsersNotifier& users = m_container.read(usersProvider);
+    m_context.userById = [&users](const QString& id) { return users.userById(id); };
+    m_context.fallbackSenderName = m_texts.text(BubbleTextPairs::quotedFallback);
+    // Users and texts are not compared; a change of either lays every row out again.
+    m_context.now = QDateTime();
+    ++m_contextGeneration;
+    emit layoutInputsChanged();
+}
+
+void ChatMessageListModel::setChatWidth(double width) {
+    if (width <= 0 || width == m_context.chatWidth) return;
+    m_context.chatWidth = width;
+    ++m_contextGeneration;
+    rebuild();
+    emit layoutInputsChanged();
+}
+
+void ChatMessageListModel::setScreenWidth(double width) {
+    if (width <= 0 || width == m_context.screenWidth) return;
+    m_context.screenWidth = width;
+    ++m_contextGeneration;
+    rebuild();
+    emit layoutInputsChanged();
+}
+
+void ChatMessageListModel::setDevicePixelRatio(double ratio) {
+    if (ratio <= 0 || ratio == m_context.devicePixelRatio) return;
+    m_context.devicePixelRatio = ratio;
+    ++m_contextGeneration;
+    rebuild();
+    emit layoutInputsChanged();
+}
+
+bool ChatMessageListModel::animationsEnabled() const {
+    return m_container.read(chatBubbleAnimationsEnabledProvider).state();
+}
+
+void ChatMessageListModel::rebuild() {
+    const QList<Message>& messages = m_chat->state().messages;
+    const QList<ChatMessageRow>& old = rows();
+    QHash<QString, int> oldIndex;
+    oldIndex.reserve(old.size());
+    for (int i = 0; i < old.size(); ++i) oldIndex.insert(old[i].message.id, i);
+    const bool sameContext = m_builtGeneration == m_contextGeneration;
+
+    // Which messages are new or changed since the last build: their rows and
+    // their neighbours' rows are laid out again, the rest keep their layout.
+    const int n = int(messages.size());
+    QList<int> previous(n, -1);
+    QList<bool> changed(n, true);
+    for (int i = 0; i < n; ++i) {
+        const auto it = oldIndex.constFind(messages[i].id);
+        if (it == oldIndex.constEnd()) continue;
+        previous[i] = *it;
+        changed[i] = !(old[*it].message == messages[i]);
+    }
+
+    const QString& me = m_context.signedInUserId;
+    QList<ChatMessageRow> next;
+    next.reserve(n);
+    bool newerFromOther = false;  // a non-deleted newer message from someone else
+    for (int i = 0; i < n; ++i) {
+        const Message& m = messages[i];
+        const Message* newer = i > 0 ? &messages[i - 1] : nullptr;
+        const Message* older = i + 1 < n ? &messages[i + 1] : nullptr;
+        const bool impliedRead = newerFromOther;
+        if (!m.deleted && m.senderId != me) newerFromOther = true;
+
+        ChatMessageRow row;
+        row.message = m;
+        row.mine = !me.isEmpty() && m.senderId == me;
+        row.newerId = newer ? newer->id : QString();
+        row.olderId = older ? older->id : QString();
+        const int p = previous[i];
+        const bool reusable = sameContext && p >= 0 && !changed[i] &&
+                              old[p].newerId == row.newerId && old[p].olderId == row.olderId &&
+                              (i == 0 || !changed[i - 1]) && (i + 1 >= n || !changed[i + 1]) &&
+                              old[p].layout.impliedRead == impliedRead;
+        row.layout = reusable
+                         ? old[p].layout
+                         : MessageBubbleLayout::compute(m, older, newer, impliedRead, m_context);
+        if (p >= 0 && m.deleted) {
+            if (old[p].beforeDelete)
+                row.beforeDelete = old[p].beforeDelete;
+            else if (!old[p].message.deleted)
+                row.beforeDelete = std::make_shared<const ChatMessageRow>(old[p]);
+        }
+        next.append(std::move(row));
+    }
+    m_builtGeneration = m_contextGeneration;
+    applyRows(std::move(next));
     emit statusChanged();
+}
+
+std::optional<Message> ChatMessageListModel::messageById(const QString& id) const {
+    for (const ChatMessageRow& row : rows())
+        if (row.message.id == id) return row.message;
+    return std::nullopt;
 }
 
 QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const ChatMessageRow& row = rows()[index.row()];
+    return roleValue(rows()[index.row()], role);
+}
+
+QVariant ChatMessageListModel::roleValue(const ChatMessageRow& row, int role) const {
     const Message& m = row.message;
     switch (role) {
         case IdRole:
@@ -60,6 +257,34 @@ QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const {
             for (const Reaction& r : m.reactions) out.append(r.emoji);
             return out;
         }
+        case BubbleRole:
+            return MessageBubbleLayout::bubbleMap(row.layout);
+        case MetaRole: {
+            QVariantMap meta = MessageBubbleLayout::metaMap(row.layout);
+            meta.insert(QStringLiteral("editedText"), m_texts.text(MetaRowTexts::edited));
+            meta.insert(QStringLiteral("webSearchText"), m_texts.text(MetaRowTexts::searchingWeb));
+            return meta;
+        }
+        case ReplyRole:
+            return MessageBubbleLayout::replyMap(row.layout);
+        case ReactionChipsRole:
+            return MessageBubbleLayout::reactionList(row.layout);
+        case ContentRole:
+            return MessageBubbleLayout::contentMap(m, row.layout);
+        case ForwardedRole:
+            return m.forwarded;
+        case ImdbPreviewsRole:
+            return imdbPreviewsJson(m.imdbPreviews);
+        case YoutubePreviewsRole:
+            return youtubePreviewsJson(m.youtubePreviews);
+        case LinkPreviewsRole:
+            return linkPreviewsJson(visibleStoredLinkPreviews(m, m_context.switches.instagram,
+                                                              m_context.switches.link,
+                                                              m_context.switches.tiktok));
+        case ChatRole:
+            return QVariant::fromValue(const_cast<ChatMessageListModel*>(this));
+        case BeforeDeleteRole:
+            return row.beforeDelete ? QVariant(rowMap(*row.beforeDelete)) : QVariant();
         default:
             return {};
     }
@@ -79,5 +304,76 @@ QHash<int, QByteArray> ChatMessageListModel::roleNames() const {
             {DeliveredRole, "delivered"},
             {ReadRole, "read"},
             {ReplyPreviewRole, "replyPreview"},
-            {ReactionsRole, "reactions"}};
+            {ReactionsRole, "reactions"},
+            {BubbleRole, "bubble"},
+            {MetaRole, "meta"},
+            {ReplyRole, "reply"},
+            {ReactionChipsRole, "reactionChips"},
+            {ContentRole, "content"},
+            {ForwardedRole, "forwarded"},
+            {ImdbPreviewsRole, "imdbPreviews"},
+            {YoutubePreviewsRole, "youtubePreviews"},
+            {LinkPreviewsRole, "linkPreviews"},
+            {ChatRole, "chat"},
+            {BeforeDeleteRole, "beforeDelete"}};
+}
+
+void ChatMessageListModel::react(const QString& messageId, const QString& emoji) {
+    fireAndForget(sendReaction(m_chat, this, messageId, emoji), QStringLiteral("bubble react"));
+}
+
+void ChatMessageListModel::retry(const QString& messageId) {
+    const auto m = messageById(messageId);
+    if (m && m->failed && m->senderId == m_context.signedInUserId)
+        emit actionRequested(messageId, Action::Retry);
+}
+
+void ChatMessageListModel::stopLiveLocation(const QString& messageId) {
+    const auto m = messageById(messageId);
+    if (!m || !m->location) return;
+    emit liveLocationStopRequested(m->location->sessionId.value_or(QString()));
+}
+
+QVariantMap ChatMessageListModel::rowMap(const ChatMessageRow& row) const {
+    QVariantMap out;
+    const QHash<int, QByteArray> names = roleNames();
+    // The same values data() gives, for a row that is no longer in the list.
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        if (it.key() == BeforeDeleteRole) continue;
+        out.insert(QString::fromLatin1(it.value()), roleValue(row, it.key()));
+    }
+    return out;
+}
+
+void ChatMessageListModel::openFile(const QString& messageId) {
+    emit fileOpenRequested(messageId);
+}
+
+void ChatMessageListModel::tapQuote(const QString& messageId, const QString& quotedId,
+                                    bool longPress) {
+    emit quoteTapRequested(messageId, quotedId, longPress);
+}
+
+void ChatMessageListModel::openLocation(const QString& messageId) {
+    emit locationOpenRequested(messageId);
+}
+
+QVariantList ChatMessageListModel::galleryItems() const {
+    QVariantList out;
+    for (qsizetype i = rows().size() - 1; i >= 0; --i) {
+        const Message& m = rows()[i].message;
+        if (m.deleted || !m.media) continue;
+        if (m.type != QLatin1String("image") && m.type != QLatin1String("video")) continue;
+        const QString reference =
+            m.type == QLatin1String("image") ? m.media->url : videoCellPicture(m.media).reference;
+        out.append(QVariantMap{{"messageId", m.id}, {"type", m.type}, {"reference", reference}});
+    }
+    return out;
+}
+
+int ChatMessageListModel::galleryIndexOf(const QString& messageId) const {
+    const QVariantList items = galleryItems();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].toMap().value(QStringLiteral("messageId")).toString() == messageId) return i;
+    return -1;
 }

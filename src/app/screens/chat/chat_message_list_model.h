@@ -1,16 +1,33 @@
 #pragma once
 // One conversation's messages for QML, newest first, following its chat
 // controller by diff: a new message inserts one row, a receipt or reaction
-// changes one row, so a list of thousands is never rebuilt.
+// changes one row, so a list of thousands is never rebuilt. Every row carries
+// its bubble's layout, worked out once per change of the message, its
+// neighbours, the chat width or a watched switch.
 #include "core/base/keyed_list_model.h"
 #include "core/chat/chat_controller.h"
 #include "models/message.h"
+#include "screens/chat/bubble_texts.h"
+#include "screens/chat/message_bubble_layout.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QPointF>
+#include <QVariantList>
+
+#include <memory>
+
+Q_MOC_INCLUDE(<QQuickItem>)
+class QQuickItem;
 
 struct ChatMessageRow {
     Message message;
     bool mine = false;
+    BubbleRowLayout layout = {};
+    QString olderId = {};
+    QString newerId = {};
+    // The row as it was before its message became deleted (for the delete
+    // transition); kept while the message stays deleted.
+    std::shared_ptr<const ChatMessageRow> beforeDelete = {};
     bool operator==(const ChatMessageRow&) const = default;
 };
 
@@ -21,6 +38,20 @@ class ChatMessageListModel : public KeyedListModel<ChatMessageRow> {
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY statusChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY statusChanged)
+    Q_PROPERTY(QString conversationId READ conversationId CONSTANT)
+    // The width the rows are laid out in, and the window's (narrow screens
+    // give link cards more room).
+    Q_PROPERTY(double chatWidth READ chatWidth WRITE setChatWidth NOTIFY layoutInputsChanged)
+    Q_PROPERTY(double screenWidth READ screenWidth WRITE setScreenWidth NOTIFY layoutInputsChanged)
+    Q_PROPERTY(double devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY
+                   layoutInputsChanged)
+    Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY layoutInputsChanged)
+    Q_PROPERTY(bool imdbPreviews READ imdbPreviews NOTIFY layoutInputsChanged)
+    Q_PROPERTY(bool youtubePreviews READ youtubePreviews NOTIFY layoutInputsChanged)
+    Q_PROPERTY(bool linkPreviews READ linkPreviews NOTIFY layoutInputsChanged)
+    Q_PROPERTY(bool instagramPreviews READ instagramPreviews NOTIFY layoutInputsChanged)
+    Q_PROPERTY(bool tiktokPreviews READ tiktokPreviews NOTIFY layoutInputsChanged)
+    Q_PROPERTY(BubbleTexts* texts READ texts CONSTANT)
 public:
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -37,8 +68,23 @@ public:
         ReadRole,
         ReplyPreviewRole,
         ReactionsRole,
+        BubbleRole,
+        MetaRole,
+        ReplyRole,
+        ReactionChipsRole,
+        ContentRole,
+        ForwardedRole,
+        ImdbPreviewsRole,
+        YoutubePreviewsRole,
+        LinkPreviewsRole,
+        ChatRole,
+        BeforeDeleteRole,
     };
     Q_ENUM(Role)
+
+    // What the bubble asks the chat screen to do with a message.
+    enum class Action { Reply, Forward, Select, Save, Transcribe, Translate, Edit, Delete, Retry };
+    Q_ENUM(Action)
 
     ChatMessageListModel(ProviderContainer& container, QString conversationId,
                          QObject* parent = nullptr);
@@ -50,16 +96,65 @@ public:
     bool loadingMore() const { return m_chat->state().loadingMore; }
     bool hasMore() const { return m_chat->state().hasMore; }
     ChatController& controller() const { return *m_chat; }
+    QString conversationId() const { return m_chat->conversationId(); }
+
+    double chatWidth() const { return m_context.chatWidth; }
+    void setChatWidth(double width);
+    double screenWidth() const { return m_context.screenWidth; }
+    void setScreenWidth(double width);
+    double devicePixelRatio() const { return m_context.devicePixelRatio; }
+    void setDevicePixelRatio(double ratio);
+    bool animationsEnabled() const;
+    bool imdbPreviews() const { return m_context.switches.imdb; }
+    bool youtubePreviews() const { return m_context.switches.youtube; }
+    bool linkPreviews() const { return m_context.switches.link; }
+    bool instagramPreviews() const { return m_context.switches.instagram; }
+    bool tiktokPreviews() const { return m_context.switches.tiktok; }
+    BubbleTexts* texts() { return &m_texts; }
+
+    // The message menu at `scenePoint` over the window of `context`.
+    Q_INVOKABLE void openMenu(QQuickItem* context, const QString& messageId, QPointF scenePoint);
+    // A reaction chip or the menu's reaction bar: "message:react" through the controller.
+    Q_INVOKABLE void react(const QString& messageId, const QString& emoji);
+    // A tap on a failed own message.
+    Q_INVOKABLE void retry(const QString& messageId);
+    Q_INVOKABLE void stopLiveLocation(const QString& messageId);
+    Q_INVOKABLE void openFile(const QString& messageId);
+    // A tap (or long press) on the quote in the row of `messageId`.
+    Q_INVOKABLE void tapQuote(const QString& messageId, const QString& quotedId, bool longPress);
+    Q_INVOKABLE void openLocation(const QString& messageId);
+    // The loaded pictures and videos, oldest first, as the gallery shows them.
+    Q_INVOKABLE QVariantList galleryItems() const;
+    // The message's place in galleryItems(), or -1.
+    Q_INVOKABLE int galleryIndexOf(const QString& messageId) const;
 
 signals:
     void statusChanged();
+    void layoutInputsChanged();
+    // The chat screen carries these out (reply, forward, ... retry).
+    void actionRequested(const QString& messageId, ChatMessageListModel::Action action);
+    void reactionFailed(const QString& messageId);
+    void liveLocationStopRequested(const QString& sessionId);
+    void fileOpenRequested(const QString& messageId);
+    void quoteTapRequested(const QString& messageId, const QString& quotedId, bool longPress);
+    void locationOpenRequested(const QString& messageId);
 
 protected:
     QString keyOf(const ChatMessageRow& row) const override { return row.message.id; }
 
 private:
     void rebuild();
+    void refreshContext();
+    std::optional<Message> messageById(const QString& id) const;
+    QVariant roleValue(const ChatMessageRow& row, int role) const;
+    QVariantMap rowMap(const ChatMessageRow& row) const;
 
     ProviderContainer& m_container;
     FamilyRef<ChatController> m_chat;
+    FamilyRef<ConversationByIdNotifier> m_conversation;
+    BubbleRowContext m_context;
+    BubbleTexts m_texts;
+    // Bumped by every change of what all rows are laid out with.
+    int m_contextGeneration = 0;
+    int m_builtGeneration = -1;
 };

@@ -6,7 +6,8 @@ import Quillo
 Item {
     id: root
 
-    required property MessageMetaRowModel model
+    // A MessageMetaRowModel, or a row's meta map with the same keys.
+    required property var model
 
     visible: !model.empty
     implicitWidth: model.empty ? 0 : row.implicitWidth

@@ -1,0 +1,128 @@
+import QtQuick
+import Quillo
+
+// The column inside a framed bubble: sender name, quote, forwarded mark and
+// the body with its meta row.
+Column {
+    id: root
+
+    property var message
+    property bool stickerBody: false
+
+    signal quoteTapped(string messageId)
+    signal quoteLongPressed(string messageId)
+
+    readonly property var b: message.bubble
+    readonly property bool hasReply: message.reply.hasReply
+    readonly property bool isText: message.type === "text"
+    readonly property bool audioWithMeta: message.type === "audio" && !(message.content.transcript && message.content.transcript.trim().length > 0) && b.translation.length === 0 && message.meta.due
+    readonly property real innerMax: b.maxWidth - 20
+
+    spacing: 0
+
+    Row {
+        objectName: "senderName"
+        visible: root.b.showSenderName
+        spacing: 4
+        bottomPadding: 2
+
+        Text {
+            text: root.b.senderName
+            color: Theme.primary
+            font.pixelSize: 12
+            font.weight: Font.Bold
+        }
+
+        AppIcon {
+            visible: root.b.senderIsBot
+            anchors.verticalCenter: parent.verticalCenter
+            name: "smart_toy"
+            size: 12
+            color: Theme.tertiary
+        }
+    }
+
+    ReplyQuote {
+        visible: root.hasReply
+        width: root.hasReply ? Math.max(implicitWidth, Math.min(root.innerMax, body.implicitWidth)) : 0
+        height: root.hasReply ? implicitHeight + 6 : 0
+        reply: root.message.reply
+        maxWidth: root.innerMax
+        onTapped: id => root.message.chat.tapQuote(root.message.messageId, id, false)
+        onLongPressed: id => root.message.chat.tapQuote(root.message.messageId, id, true)
+    }
+
+    Row {
+        objectName: "forwardedMark"
+        visible: root.message.forwarded
+        spacing: 4
+        bottomPadding: 2
+
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "forward"
+            size: 12
+            color: root.b.secondaryColour
+        }
+
+        Text {
+            text: root.message.chat.texts.forwarded
+            color: root.b.secondaryColour
+            font.pixelSize: 11
+            font.italic: true
+        }
+    }
+
+    Item {
+        id: body
+
+        x: root.hasReply && root.b.isMine ? root.width - width : 0
+        implicitWidth: root.isText ? textBody.implicitWidth : contentColumn.implicitWidth
+        implicitHeight: root.isText ? textBody.implicitHeight : contentColumn.implicitHeight
+        width: implicitWidth
+        height: implicitHeight
+
+        BubbleTextBody {
+            id: textBody
+
+            visible: root.isText
+            message: root.message
+        }
+
+        Column {
+            id: contentColumn
+
+            visible: !root.isText
+
+            MessageContent {
+                id: content
+
+                message: root.message
+                stickerBody: root.stickerBody
+                metaOverlaid: root.audioWithMeta
+            }
+
+            Item {
+                visible: root.message.meta.due && !root.message.meta.empty && !root.audioWithMeta
+                width: Math.max(content.width, meta.implicitWidth)
+                height: meta.implicitHeight + 3
+
+                BubbleMeta {
+                    id: meta
+
+                    x: root.message.content.isPdf ? Math.min(148, parent.width) - implicitWidth : parent.width - implicitWidth
+                    y: 3
+                    message: root.message
+                }
+            }
+        }
+
+        BubbleMeta {
+            visible: root.audioWithMeta && !root.message.meta.empty
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: -1
+            message: root.message
+        }
+    }
+}

@@ -1,0 +1,168 @@
+#pragma once
+// A signed-in member (Anna) with the showcase conversation of the dev server
+// in a ListView of bubbles, in a window: the real chat controller, list
+// model, media cache and image provider.
+
+#include "chat_client_fixture.h"
+#include "core/media/media_cache.h"
+#include "core/shell/localizations.h"
+#include "screens/chat/chat_message_list_model.h"
+#include "view_fixture.h"
+#include "widgets/media/media_image_provider.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+inline QQuickItem* findItem(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+class BubbleViewTest : public DevServerTest {
+protected:
+    static constexpr const char* kConversation = "c-showcase";
+
+    void SetUp() override {
+        DevServerTest::SetUp();
+        catcher = std::make_unique<QmlWarningCatcher>();
+        server().control("message-showcase", showcaseBody());
+        client = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
+        ASSERT_TRUE(client->signIn(QString::fromLatin1(demo::kAdminEmail)));
+        MediaCache::Options options;
+        options.supportDir = dir.filePath("cache");
+        cache = std::make_unique<MediaCache>(options);
+        cache->setApiClient(&client->api());
+        model = std::make_unique<ChatMessageListModel>(client->container,
+                                                       QString::fromLatin1(kConversation));
+        ASSERT_TRUE(waitFor([&] { return model->rowCount() >= minimumRows(); }));
+    }
+
+    void TearDown() override {
+        view.reset();
+        QCoreApplication::processEvents();
+        model.reset();
+        EXPECT_TRUE(catcher->warnings().isEmpty()) << catcher->warnings().join('\n').toStdString();
+        catcher.reset();
+    }
+
+    virtual QJsonObject showcaseBody() const { return {}; }
+    virtual int minimumRows() const { return 35; }
+
+    void showGallery(const QSize& size, bool animateNew = false) {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ApiClient* api = &client->api();
+        view->engine()->addImageProvider(QLatin1String(MediaImageProvider::kId),
+                                         new MediaImageProvider(*cache, [api] { return api; }));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setInitialProperties(
+            {{"model", QVariant::fromValue(model.get())}, {"animateNew", animateNew}});
+        view->setSource(
+            QUrl(QStringLiteral("qrc:/qt/qml/Quillo/widgets/bubble/BubbleGallery.qml")));
+        ASSERT_EQ(view->status(), QQuickView::Ready);
+        view->resize(size);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        gallery = view->rootObject();
+    }
+
+    QQuickItem* list() const { return findItem(view->contentItem(), QStringLiteral("bubbleList")); }
+
+    QQuickItem* rowItem(const QString& messageId) const {
+        return findItem(view->contentItem(), QStringLiteral("row_") + messageId);
+    }
+
+    void scrollTo(const QString& messageId) {
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->rows()[i].message.id == messageId) {
+                QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, i),
+                                          Q_ARG(int, 2 /* ListView.Center */));
+                return;
+            }
+        }
+    }
+
+    static int countItems(QQuickItem* from, const QString& prefix) {
+        if (!from) return 0;
+        int n = from->objectName().startsWith(prefix) && from->isVisible() ? 1 : 0;
+        for (QQuickItem* child : from->childItems()) n += countItems(child, prefix);
+        return n;
+    }
+
+    static QStringList textsUnder(QQuickItem* from, const QString& name) {
+        QStringList out;
+        if (!from) return out;
+        if (from->objectName() == name && from->isVisible())
+            out << from->property("text").toString();
+        for (QQuickItem* child : from->childItems()) out << textsUnder(child, name);
+        return out;
+    }
+
+    void settle(int ms) { QTest::qWait(ms); }
+
+    QQuickItem* waitForMenu() {
+        QQuickItem* barrier = nullptr;
+        waitFor(
+            [&] {
+                barrier = findItem(view->contentItem(), QStringLiteral("messageMenuBarrier"));
+                return barrier != nullptr;
+            },
+            3000);
+        return barrier ? barrier->parentItem() : nullptr;
+    }
+
+    QStringList menuLabels(QQuickItem* menu) const {
+        QStringList out;
+        for (int i = 0;; ++i) {
+            QQuickItem* row = findItem(menu, QStringLiteral("messageMenuAction%1").arg(i));
+            if (!row) break;
+            QQuickItem* label = findItem(row, QStringLiteral("label"));
+            out << (label ? label->property("text").toString() : QString());
+        }
+        return out;
+    }
+
+    void closeMenu(QQuickItem* menu) {
+        QMetaObject::invokeMethod(menu->property("model").value<QObject*>(), "dismiss");
+        waitFor(
+            [&] { return !findItem(view->contentItem(), QStringLiteral("messageMenuBarrier")); },
+            3000);
+    }
+
+    // Sends a text the server refuses: it stays in the list as failed.
+    void sendFailed(const QString& text) {
+        server().control("ack-next",
+                         {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Nope"}}}});
+        ASSERT_TRUE(awaitTask(model->controller().send({{"type", "text"}, {"text", text}})));
+    }
+
+    // The window as shown; kept as "<name>@<scale>x.png" when
+    // QUILLO_SCREENSHOT_DIR names a folder.
+    QImage shoot(const QString& name) {
+        const QImage shot = view->grabWindow();
+        const QString folder = qEnvironmentVariable("QUILLO_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            shot.save(QDir(folder).filePath(
+                QStringLiteral("%1@%2x.png").arg(name).arg(view->devicePixelRatio())));
+        }
+        return shot;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QmlWarningCatcher> catcher;
+    std::unique_ptr<ChatClient> client;
+    std::unique_ptr<MediaCache> cache;
+    std::unique_ptr<ChatMessageListModel> model;
+    std::unique_ptr<QQuickView> view;
+    QObject* gallery = nullptr;
+};

@@ -1,0 +1,242 @@
+// Grouping, emoji-only texts, the layout choice, margins, corners and the
+// thumbnail and sticker sizes of message bubbles.
+
+#include "core/message_text/bubble_rules.h"
+#include "core/message_text/chat_media_thumbnail_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Message msg(const QString& id, const QString& sender, const QString& type,
+            std::optional<QString> text = std::nullopt) {
+    Message m;
+    m.id = id;
+    m.senderId = sender;
+    m.type = type;
+    m.text = std::move(text);
+    return m;
+}
+
+MediaInfo media(std::optional<qint64> w, std::optional<qint64> h) {
+    MediaInfo info;
+    info.url = QStringLiteral("/api/media/file/a.png");
+    info.width = w;
+    info.height = h;
+    return info;
+}
+
+TEST(BubbleRulesTest, EmojiOnlyTexts) {
+    const QString placeholder(QChar(char16_t(0xE100)));
+    const struct {
+        std::optional<QString> text;
+        bool emojiOnly;
+    } cases[] = {
+        {std::nullopt, false},
+        {QStringLiteral("   "), false},
+        {QStringLiteral(":smile: \U0001F44D"), true},
+        {QStringLiteral(" :smile::grin: "), true},
+        {QStringLiteral(":no-such-emoji:"), false},
+        {placeholder, true},
+        {QStringLiteral("\U0001F1ED\U0001F1FA \u2764\uFE0F"), true},
+        {QStringLiteral("\U0001F44D ok"), false},
+        {QStringLiteral("hello"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isEmojiOnlyMessage(c.text), c.emojiOnly)
+            << c.text.value_or("<none>").toStdString();
+}
+
+TEST(BubbleRulesTest, GroupingJoinsOnlyPlainNeighboursOfOneSender) {
+    const Message a = msg("1", "u1", "text", "hi");
+    const Message b = msg("2", "u1", "text", "there");
+    EXPECT_TRUE(sameBubbleGroup(a, &b));
+    EXPECT_FALSE(sameBubbleGroup(a, nullptr));
+    const Message other = msg("3", "u2", "text", "x");
+    EXPECT_FALSE(sameBubbleGroup(a, &other));
+    Message deleted = b;
+    deleted.deleted = true;
+    const Message loners[] = {deleted,
+                              msg("4", "u1", "sticker"),
+                              msg("5", "u1", "emoji"),
+                              msg("6", "u1", "system", "joined"),
+                              msg("7", "u1", "text", ":smile:"),
+                              msg("8", "u1", "image", "\U0001F44D")};
+    for (const Message& other : loners) {
+        EXPECT_FALSE(sameBubbleGroup(a, &other)) << other.id.toStdString();
+        EXPECT_FALSE(sameBubbleGroup(other, &a)) << other.id.toStdString();
+    }
+    const Message captioned = msg("9", "u1", "image", "caption");
+    EXPECT_TRUE(sameBubbleGroup(a, &captioned));
+}
+
+TEST(BubbleRulesTest, LayoutChoice) {
+    ReplyRef reply;
+    reply.messageId = QStringLiteral("q");
+    auto withReply = [&](Message m) {
+        m.replyTo = reply;
+        return m;
+    };
+    Message deleted = msg("d", "u", "text", "x");
+    deleted.deleted = true;
+    Message film = msg("f", "u", "text", "see this");
+    film.imdbPreviews.append(ImdbPreview{});
+    Message page = msg("p", "u", "text", "look");
+    LinkPreview lp;
+    lp.url = QStringLiteral("https://example.com");
+    page.linkPreviews.append(lp);
+    Message emojiWithFilm = msg("e", "u", "text", ":smile:");
+    emojiWithFilm.imdbPreviews.append(ImdbPreview{});
+    using K = BubbleLayoutKind;
+    const struct {
+        Message message;
+        K kind;
+    } cases[] = {
+        {msg("s", "u", "system", "x"), K::system},
+        {deleted, K::tombstone},
+        {film, K::richLink},
+        {page, K::richLink},
+        {emojiWithFilm, K::frameless},
+        {msg("a", "u", "sticker"), K::frameless},
+        {msg("b", "u", "emoji"), K::frameless},
+        {msg("c", "u", "location"), K::frameless},
+        {msg("g", "u", "image", " "), K::frameless},
+        {msg("h", "u", "image", "a"), K::framed},
+        {msg("i", "u", "video"), K::frameless},
+        {msg("j", "u", "text", "\U0001F44D"), K::frameless},
+        {msg("k", "u", "text", "plain"), K::framed},
+        {msg("l", "u", "file"), K::framed},
+        {withReply(msg("m", "u", "location")), K::framed},
+        {withReply(msg("n", "u", "sticker")), K::replyWrappedSticker},
+        {withReply(msg("o", "u", "text", ":smile:")), K::framed},
+    };
+    for (const auto& c : cases) {
+        const PreviewFlags flags = messagePreviewFlags(c.message, {});
+        EXPECT_EQ(chooseBubbleLayout(c.message, flags), c.kind) << c.message.id.toStdString();
+    }
+    // The film switch off hides the film layout; the master switch hides pages.
+    PreviewSwitches off;
+    off.imdb = false;
+    off.link = false;
+    EXPECT_FALSE(messagePreviewFlags(film, off).any());
+    EXPECT_FALSE(messagePreviewFlags(page, off).any());
+}
+
+TEST(BubbleRulesTest, CornersFollowThePlaceInTheGroup) {
+    // A run of three own messages: first, middle, last.
+    EXPECT_EQ(bubbleBorderRadius(true, false, true), (BubbleCorners{18, 18, 4, 18}));
+    EXPECT_EQ(bubbleBorderRadius(false, false, true), (BubbleCorners{18, 4, 4, 18}));
+    EXPECT_EQ(bubbleBorderRadius(false, true, true), (BubbleCorners{18, 4, 18, 18}));
+    // Another member's middle message squares its left side.
+    EXPECT_EQ(bubbleBorderRadius(false, false, false), (BubbleCorners{4, 18, 18, 4}));
+    EXPECT_EQ(bubbleBorderRadius(true, true, false), (BubbleCorners{}));
+}
+
+TEST(BubbleRulesTest, Margins) {
+    EXPECT_EQ(bubbleRowMargin(true, true, true, false), (BubbleEdges{48, 6, 12, 4}));
+    EXPECT_EQ(bubbleRowMargin(false, true, false, true), (BubbleEdges{12, 8, 48, 1}));
+    EXPECT_EQ(bubbleRowMargin(false, false, false, false), (BubbleEdges{12, 1, 48, 1}));
+    // A tombstone stands alone: 6 above and 4 below.
+    EXPECT_EQ(tombstoneMargin(true, true, true), (BubbleEdges{48, 6, 12, 4}));
+    EXPECT_EQ(tombstoneMargin(false, false, false), (BubbleEdges{12, 2, 48, 2}));
+}
+
+TEST(BubbleRulesTest, PreviewCardWidths) {
+    EXPECT_DOUBLE_EQ(previewCardMaxWidth(isNarrowChatScreen(400), 400, true), 356);
+    EXPECT_DOUBLE_EQ(previewCardMaxWidth(isNarrowChatScreen(800), 600, true), 390);
+    EXPECT_EQ(previewCardMargin(true, false), (BubbleEdges{12, 0, 32, 0}));
+}
+
+TEST(BubbleRulesTest, EmojiCellsOfAText) {
+    const auto tokens = emojiOnlyCellsForText(QStringLiteral(" :smile: :grins: :joy:"), "m1");
+    // ":grins:" is unknown: the scan stops there and drops the rest.
+    ASSERT_EQ(tokens.size(), 1);
+    EXPECT_EQ(tokens[0].key, "frameless-smile-m1-0");
+
+    const auto three = emojiOnlyCellsForText(QStringLiteral(":smile: :smile: :smile:"), "m2");
+    ASSERT_EQ(three.size(), 3);
+    EXPECT_EQ(three[1].key, "frameless-smile-m2-8");
+    EXPECT_EQ(three[2].key, "frameless-smile-m2-16");
+    EXPECT_TRUE(three[2].animated);
+
+    const auto glyphs =
+        emojiOnlyCellsForText(QStringLiteral("\U0001F1ED\U0001F1FA\u2764\uFE0F"), "m3");
+    ASSERT_EQ(glyphs.size(), 2);
+    EXPECT_EQ(glyphs[0].glyph, QStringLiteral("\U0001F1ED\U0001F1FA"));
+    EXPECT_FALSE(glyphs[1].animated);
+}
+
+TEST(BubbleRulesTest, TranslationShowsOnlyWhenTheLastIsNotBlank) {
+    Message m = msg("t", "u", "text", "hello");
+    EXPECT_EQ(shownTranslation(m), "");
+    m.translations.insert("en", "hello");
+    m.translations.insert("hu", "  ");
+    EXPECT_EQ(shownTranslation(m), "");
+    m.translations.insert("hu", "szia");
+    EXPECT_EQ(shownTranslation(m), "szia");
+}
+
+TEST(BubbleRulesTest, ThumbnailSizes) {
+    const struct {
+        bool compact;
+        std::optional<MediaInfo> media;
+        double width, height;
+    } cases[] = {
+        {false, media(4000, 3000), 300, 225},
+        {false, media(1080, 1920), 300, 300 / 0.5625},
+        {false, media(1000, 3000), 300, 300 / 0.5625},
+        {false, media(500, 500), 300, 300},
+        {true, media(500, 500), 222, 222},
+        {false, media(std::nullopt, std::nullopt), 300, 300 / 0.5625},
+        {false, media(0, 100), 300, 300 / 0.5625},
+        {false, std::nullopt, 300, 300 / 0.5625},
+    };
+    for (const auto& c : cases) {
+        const auto layout = computeChatMediaThumbnailLayout(c.compact, c.media);
+        EXPECT_DOUBLE_EQ(layout.width, c.width);
+        EXPECT_NEAR(layout.height, c.height, 0.01);
+        EXPECT_EQ(layout.fit, "cover");
+    }
+}
+
+TEST(BubbleRulesTest, StickerAndReplyThumbSizes) {
+    StickerRef small;
+    small.size = 20;
+    StickerRef big;
+    big.size = 1000;
+    EXPECT_EQ(stickerSide(small), 64);
+    EXPECT_EQ(stickerSide(big), 260);
+    EXPECT_EQ(stickerSide(StickerRef{}), 140);
+    EXPECT_EQ(stickerDecodeWidth(260, 3), 512);
+    EXPECT_EQ(stickerDecodeWidth(64, 1), 64);
+    EXPECT_EQ(replyThumbDecodeWidth(24, 1), 48);
+    EXPECT_EQ(replyThumbDecodeWidth(200, 2), 256);
+    EXPECT_TRUE(replyTypeHasThumb("sticker"));
+    EXPECT_FALSE(replyTypeHasThumb("file"));
+}
+
+TEST(BubbleRulesTest, AVideoNeverDrawsFromItsOwnFile) {
+    MediaInfo withThumb = media(640, 360);
+    withThumb.url = QStringLiteral("/api/media/file/video-1.mp4");
+    withThumb.thumbUrl = QStringLiteral("/api/media/file/video-1_thumb.png");
+    EXPECT_EQ(videoCellPicture(withThumb),
+              (VideoCellPicture{QStringLiteral("/api/media/file/video-1_thumb.png"), true}));
+    MediaInfo bare = withThumb;
+    bare.thumbUrl.reset();
+    // Only the placeholder: the cell must not fetch the whole video.
+    EXPECT_EQ(videoCellPicture(bare), VideoCellPicture{});
+    EXPECT_EQ(videoCellPicture(std::nullopt), VideoCellPicture{});
+
+    Message video = msg("v", "u", "video");
+    video.media = bare;
+    EXPECT_FALSE(replyThumbUrlForMessage(video).has_value());
+    video.media = withThumb;
+    EXPECT_EQ(replyThumbUrlForMessage(video), withThumb.thumbUrl);
+    Message image = msg("i", "u", "image");
+    image.media = bare;
+    EXPECT_EQ(replyThumbUrlForMessage(image), bare.url);
+    EXPECT_EQ(imageCellReference(bare), bare.url);
+    EXPECT_FALSE(replyThumbUrlForMessage(msg("f", "u", "file")).has_value());
+}
+
+}  // namespace
