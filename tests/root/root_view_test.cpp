@@ -359,7 +359,8 @@ TEST_F(RootViewTest, HomeSavesThePositionWhileItIsShown) {
     EXPECT_FALSE(saver.hasSaver());
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
-    ASSERT_TRUE(saver.hasSaver());
+    // The home registers its saver once it is up (after its first turn).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver.hasSaver(); }, 2000));
     root->navigator()->pushRoute(QStringLiteral("settings"));
     settle(300);
     saver.invoke();

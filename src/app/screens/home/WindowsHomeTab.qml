@@ -14,7 +14,6 @@ Item {
         spacing: 0
 
         OfflineBanner {
-            objectName: "homeOfflineBanner"
             Layout.fillWidth: true
             shown: App.offlineBanner.shown
             text: App.texts.offline

@@ -1,4 +1,5 @@
 import QtQuick
+import Quillo
 
 // The tracked pets' home card; shows its loading form until the tracking
 // service provides the pets.
