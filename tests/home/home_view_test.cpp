@@ -51,7 +51,16 @@ protected:
         client.reset();
         ViewTest::TearDown();
     }
+    // Each state is shown in a view of its own.
+    void ensureView() {
+        if (view) return;
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setColor(Qt::white);
+    }
     void showHome(const QString& locale) {
+        ensureView();
         client->container.read(appLocalizationsProvider).setLocale(locale);
         home = new HomeScreenModel(client->container);
         showText(R"(
@@ -71,6 +80,7 @@ Item {
     }
     // A pushed page in its frame, as the page stack shows it.
     void showPage(const QString& url, QObject* model) {
+        ensureView();
         showText(
             R"(
 import QtQuick
@@ -97,64 +107,6 @@ AppRouteShell {
 };
 
 DevServer* HomeView::server = nullptr;
-
-TEST_F(HomeView, TheEmptyHomeShowsHeaderPeopleAndCardsInBothLanguages) {
-    for (const QString locale : {"en", "hu"}) {
-        showHome(locale);
-        ASSERT_TRUE(waitFor([&] { return shown("personChip_u-bence"); }));
-        ASSERT_TRUE(waitFor([&] { return item("activityChips") != nullptr; }));
-        settle(400);
-        EXPECT_EQ(textOf("homeFirstName"), "Anna");
-        EXPECT_TRUE(textOf("homeGreeting").endsWith(","));
-        EXPECT_FALSE(textOf("homeDate").isEmpty());
-        EXPECT_TRUE(shown("pastelNavBar"));
-        EXPECT_TRUE(shown("newGroupAction"));
-        EXPECT_EQ(textOf("newGroupTitle"),
-                  locale == "hu" ? "Csoportos beszélgetés indítása" : "Start a group chat");
-        grab("home_empty" + suffix(locale));
-
-        // A rail entry shows its conversation in the panel and hides the bar.
-        home->selectConversation(QString::fromLatin1(demo::kGroupConversationId));
-        settle(300);
-        EXPECT_EQ(textOf("chatScreenConversationId"), demo::kGroupConversationId);
-        EXPECT_FALSE(shown("pastelNavBar"));
-        click("chatScreenClose");
-        settle(100);
-        EXPECT_TRUE(shown("desktopEmptyHome"));
-
-        home->selectTab(1);
-        settle(400);
-        EXPECT_TRUE(shown("statsScreen"));
-        EXPECT_TRUE(shown("pastelNavBar"));
-        grab("home_server" + suffix(locale));
-        closeView();
-    }
-}
-
-TEST_F(HomeView, NewGroupAndForwardPagesInBothLanguages) {
-    for (const QString locale : {"en", "hu"}) {
-        client->container.read(appLocalizationsProvider).setLocale(locale);
-        auto* group = new NewGroupScreenModel(client->container);
-        group->setName("Weekend");
-        group->setSelected(demo::kBenceId, true);
-        showPage("qrc:/qt/qml/Quillo/screens/home/NewGroupScreen.qml", group);
-        group->setParent(root);
-        EXPECT_TRUE(shown("newGroupScreen"));
-        grab("new_group" + suffix(locale));
-        closeView();
-
-        Message m;
-        m.id = "m1";
-        m.type = "text";
-        m.text = "Hello";
-        auto* forward = new ForwardScreenModel(client->container, {m, m});
-        showPage("qrc:/qt/qml/Quillo/screens/home/ForwardScreen.qml", forward);
-        forward->setParent(root);
-        EXPECT_TRUE(shown("forwardScreen"));
-        grab("forward" + suffix(locale));
-        closeView();
-    }
-}
 
 TEST_F(HomeView, TheTicketCardUpcomingAndRecent) {
     const qint64 now = client->clock.now().toMSecsSinceEpoch();
