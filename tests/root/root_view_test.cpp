@@ -107,7 +107,7 @@ TEST_F(RootViewTest, FreshServerAsksForTheFirstAdministratorAndRegisteringReache
     signIn(QStringLiteral("  dora@quillo.test  "), QStringLiteral(" secret pass "));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
     EXPECT_TRUE(root->loggedIn());
-    EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QString::fromUtf8("Welcome, Dóra"));
+    EXPECT_EQ(textOf(QStringLiteral("homeFirstName")), QString::fromUtf8("Dóra"));
     // The e-mail was trimmed, the password sent as typed.
     for (const auto& r : server->requests()) {
         const auto o = r.toObject();
@@ -178,16 +178,16 @@ TEST_F(RootViewTest, LanguageSwitchTurnsTheShellHungarianAndBack) {
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
     settle(300);
-    EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QString::fromUtf8("Üdv, Anna"));
-    EXPECT_EQ(item(QStringLiteral("openSettings"))->property("text").toString(),
-              QString::fromUtf8("Beállítások"));
+    EXPECT_EQ(textOf(QStringLiteral("homeFirstName")), QStringLiteral("Anna"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("newGroupTitle")); }, 10000));
+    EXPECT_EQ(textOf(QStringLiteral("newGroupTitle")),
+              QString::fromUtf8("Csoportos beszélgetés indítása"));
     grab(QStringLiteral("quillo_home_hu.png"));
 
-    click(QStringLiteral("switchLanguage"));
+    root->setLanguage(QStringLiteral("en"));
     settle(300);
     EXPECT_EQ(root->locale(), "en");
-    EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QStringLiteral("Welcome, Anna"));
-    EXPECT_EQ(item(QStringLiteral("openSettings"))->property("text").toString(), "Settings");
+    EXPECT_EQ(textOf(QStringLiteral("newGroupTitle")), QStringLiteral("Start a group chat"));
 }
 
 TEST_F(RootViewTest, SignOutReturnsToTheSignInForm) {
@@ -195,7 +195,7 @@ TEST_F(RootViewTest, SignOutReturnsToTheSignInForm) {
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
-    click(QStringLiteral("openSettings"));
+    click(QStringLiteral("railSettings"));
     settle(400);
     EXPECT_TRUE(shown(QStringLiteral("settingsScreen")));
     root->signOut();
@@ -208,7 +208,7 @@ TEST_F(RootViewTest, SignOutReturnsToTheSignInForm) {
     settle(300);
     signIn(QString::fromLatin1(demo::kBenceEmail), QString::fromLatin1(demo::kPassword));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
-    EXPECT_EQ(textOf(QStringLiteral("welcomeTitle")), QStringLiteral("Welcome, Bence"));
+    EXPECT_EQ(textOf(QStringLiteral("homeFirstName")), QStringLiteral("Bence"));
 }
 
 TEST_F(RootViewTest, OfflineBannerShowsTwoSecondsAfterADropAndGoesWhenBack) {
@@ -359,7 +359,8 @@ TEST_F(RootViewTest, HomeSavesThePositionWhileItIsShown) {
     EXPECT_FALSE(saver.hasSaver());
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
-    ASSERT_TRUE(saver.hasSaver());
+    // The home registers its saver once it is up (after its first turn).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver.hasSaver(); }, 2000));
     root->navigator()->pushRoute(QStringLiteral("settings"));
     settle(300);
     saver.invoke();
@@ -387,21 +388,21 @@ TEST_F(RootViewTest, HomeHasTheRailAndPushedPagesTheirOwnFrame) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("railList")); }, 10000));
         settle(300);
         EXPECT_TRUE(shown(QStringLiteral("desktopLeftRail")));
-        EXPECT_TRUE(shown(QStringLiteral("homeWelcome")));
+        EXPECT_TRUE(shown(QStringLiteral("desktopEmptyHome")));
         grab(QStringLiteral("quillo_home_rail_%1.png").arg(language));
 
         click(QStringLiteral("railEntry_") + demo::kGroupConversationId);
         settle(100);
-        EXPECT_FALSE(shown(QStringLiteral("homeWelcome")));
-        EXPECT_EQ(textOf(QStringLiteral("selectionTitle")), "Family");
+        EXPECT_FALSE(shown(QStringLiteral("desktopEmptyHome")));
+        EXPECT_EQ(textOf(QStringLiteral("chatScreenConversationId")), demo::kGroupConversationId);
         click(QStringLiteral("railEntry___board__"));
         settle(100);
-        EXPECT_EQ(textOf(QStringLiteral("selectionTitle")),
+        EXPECT_EQ(textOf(QStringLiteral("modulePanelTitle")),
                   QByteArray(language) == "hu" ? QString::fromUtf8("Tábla") : "Board");
         grab(QStringLiteral("quillo_home_rail_selected_%1.png").arg(language));
         click(QStringLiteral("railHome"));
         settle(100);
-        EXPECT_TRUE(shown(QStringLiteral("homeWelcome")));
+        EXPECT_TRUE(shown(QStringLiteral("desktopEmptyHome")));
 
         click(QStringLiteral("railSettings"));
         settle(500);

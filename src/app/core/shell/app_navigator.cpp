@@ -149,6 +149,18 @@ void AppNavigator::popToHome() {
     }
 }
 
+int AppNavigator::replaceCurrent(AppPage page, std::optional<AppPage> backFallback) {
+    if (!canPop()) return push(std::move(page), std::move(backFallback));
+    if (!backFallback) backFallback = parentPageFor(page);
+    const QString replacedName = top().routeName;
+    replaceTop(std::move(page), std::move(backFallback));
+    if (m_hooks.stackObserver) {
+        m_hooks.stackObserver->didPop(replacedName);
+        m_hooks.stackObserver->didPush(top().routeName);
+    }
+    return top().id;
+}
+
 void AppNavigator::replaceTop(AppPage page, std::optional<AppPage> backFallback) {
     AppRoute replacement = makeRoute(std::move(page), std::move(backFallback), false);
     const AppRoute gone = std::exchange(m_routes.last(), replacement);

@@ -30,8 +30,8 @@
 
 class LocalizationsNotifier;
 
-// The names of the open named routes, oldest first. Only pushes and pops
-// change it; replacements are not recorded.
+// The names of the open named routes, oldest first; pushes, pops and
+// replacements change it.
 class AppNavigationStackObserver {
 public:
     QStringList stack() const { return m_names; }
@@ -106,6 +106,12 @@ public:
 
     bool pop(const QVariant& result = {});
     void popToHome();
+    // Puts the page in place of the top page, which closes without a result
+    // (so "back" from the new page does not lead to the one it replaced);
+    // its back fall-back is `backFallback`, else its parent page. The home
+    // root is never replaced: with only the root open the page is pushed.
+    // Returns the new route's id.
+    int replaceCurrent(AppPage page, std::optional<AppPage> backFallback = std::nullopt);
     // "Back" from the top page: pop; or its fall-back page; or the home
     // screen's handling; or the home root. Never throws.
     Q_INVOKABLE void popAppRoute();

@@ -1,134 +1,92 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Quillo
 
-// The signed-in home in its desktop frame, with the left rail. It stands in
-// for the full home screen (conversations, people, module cards): the rail
-// chooses what the main panel shows; the empty home is a welcome panel, any
-// other entry a placeholder until its screen is built.
+// The signed-in home in its desktop frame: the left rail on the Home tab,
+// the Home and Server tabs switched by the floating bottom bar, which hides
+// while the Home tab's panel shows something.
 DesktopChrome {
     id: frame
     required property HomeScreenModel model
     property AppNavigator navigator: App.navigator
 
-    leftRail: DesktopLeftRail {
+    objectName: "homeFrame"
+    leftRail: frame.model.homeTab === 0 ? rail : null
+
+    DesktopLeftRail {
+        id: rail
+        visible: frame.model.homeTab === 0
         model: frame.model.rail
         chromeState: frame.windowState
         selectedId: frame.model.selectedId
-        onSelect: (id) => frame.model.selectEntry(id)
+        onSelect: (id) => frame.model.selectConversation(id)
+    }
+
+    Connections {
+        target: frame.model
+        function onDropFocus() { focusSink.forceActiveFocus(); }
     }
 
     Rectangle {
         objectName: "homeScreen"
         anchors.fill: parent
-        color: Theme.pageBackground
+        color: "white"
+        visible: frame.model.signedIn
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 0
+        // Takes the keyboard focus from a field when the empty home shows.
+        Item { id: focusSink; focus: false }
 
-            OfflineBanner {
-                Layout.fillWidth: true
-                shown: App.offlineBanner.shown
-                text: App.texts.offline
+        Item {
+            id: content
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            anchors.bottom: frame.model.barVisible ? bar.top : parent.bottom
+            anchors.bottomMargin: frame.model.barVisible ? 8 : 0
+            clip: true
+
+            WindowsHomeTab {
+                id: homeTab
+                objectName: "homeTabContent"
+                anchors.fill: parent
+                home: frame.model
+                property bool current: frame.model.homeTab === 0
+                visible: opacity > 0
+                opacity: current ? 1 : 0
+                transform: Translate { y: homeTab.current ? 0 : homeTab.height * 0.02 }
+                Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
             }
-
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-
-                // The empty home.
-                Column {
-                    objectName: "homeWelcome"
-                    anchors.centerIn: parent
-                    visible: frame.model.selectedId === null
-                    width: Math.min(520, parent.width - 64)
-                    spacing: 18
-
-                    AppBrandBubbleIcon {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        size: 84
-                    }
-                    Text {
-                        objectName: "welcomeTitle"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: frame.model.welcomeTitle
-                        color: Theme.appBarForeground
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 28
-                        font.weight: Font.Bold
-                    }
-                    Text {
-                        objectName: "welcomeBody"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        text: frame.model.welcomeBody
-                        color: Theme.onSurfaceVariant
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.bodySize
-                    }
-                    Flow {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: Math.min(parent.width, implicitWidth)
-                        spacing: 12
-                        AppButton {
-                            objectName: "openSettings"
-                            text: frame.model.settingsText
-                            onClicked: frame.navigator.pushRoute("settings")
-                        }
-                        AppButton {
-                            objectName: "openPeople"
-                            kind: "tonal"
-                            text: App.texts.people
-                            onClicked: frame.navigator.pushRoute("settings/people")
-                        }
-                        AppButton {
-                            objectName: "switchLanguage"
-                            kind: "tonal"
-                            text: frame.model.otherLanguageText
-                            onClicked: frame.model.switchLanguage()
-                        }
-                        AppButton {
-                            objectName: "signOut"
-                            kind: "tonal"
-                            text: App.texts.signOut
-                            onClicked: App.signOut()
-                        }
-                    }
-                }
-
-                // A chosen entry, until its screen is built.
-                Column {
-                    objectName: "homeSelection"
-                    anchors.centerIn: parent
-                    visible: frame.model.selectedId !== null
-                    width: Math.min(520, parent.width - 64)
-                    spacing: 12
-
-                    Text {
-                        objectName: "selectionTitle"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: frame.model.selectedTitle
-                        color: Theme.appBarForeground
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 22
-                        font.weight: Font.DemiBold
-                        elide: Text.ElideRight
-                    }
-                    Text {
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        text: frame.model.comingSoonText
-                        color: Theme.onSurfaceVariant
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.bodySize
-                    }
-                }
+            StatsScreen {
+                id: statsTab
+                objectName: "statsScreen"
+                anchors.fill: parent
+                property bool current: frame.model.homeTab === 1
+                visible: opacity > 0
+                opacity: current ? 1 : 0
+                transform: Translate { y: statsTab.current ? 0 : statsTab.height * 0.02 }
+                Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
+                title: frame.model.serverTabText
+                closeText: frame.model.closeText
+                bodyText: frame.model.comingSoonText
+                onCloseRequested: frame.model.selectTab(0)
             }
+        }
+
+        PastelNavBar {
+            id: bar
+            objectName: "pastelNavBar"
+            visible: frame.model.barVisible
+            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 12 }
+            width: Math.min(parent.width - 32, 300)
+            selectedIndex: frame.model.homeTab
+            items: [
+                { icon: "home", label: frame.model.homeTabText, color: "#7C6FF0", flex: 1, horizontalPadding: 4 },
+                { icon: "insights", label: frame.model.serverTabText, color: "#7C6FF0", flex: 1, horizontalPadding: 4 }
+            ]
+            onSelect: (index) => frame.model.selectTab(index)
+        }
+
+        ConnectionRequestsHost {
+            model: frame.model.connections
         }
     }
 }

@@ -1,149 +1,335 @@
 #include "screens/home/home_screen.h"
 
+#include "core/base/async.h"
+#include "core/base/clock.h"
+#include "core/chat/conversations_notifier.h"
+#include "core/journal/journal_notifier.h"
+#include "core/location/kitten_tracking_state.h"
 #include "core/session/session.h"
-#include "core/shell/app_language.h"
 #include "core/shell/app_navigator.h"
+#include "core/shell/home_shell.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/session_position.h"
+#include "core/weather/morning_routine.h"
+#include "screens/home/home_cards.h"
+#include "screens/home/home_texts.h"
+#include "screens/home/home_ticket_card.h"
+#include "screens/home/windows_home_tab.h"
+#include "screens/people/connection_requests.h"
 #include "services/notifications/notification_service.h"
+#include "widgets/home/desktop_left_rail_model.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcHome, "quillo.home")
 
 namespace {
-const TextPair kWelcome{"Welcome, %1", "Üdv, %1"};
-const TextPair kWelcomeBody{"Your conversations and household cards will show here.",
-                            "Itt jelennek meg a beszélgetéseid és a háztartás kártyái."};
-const TextPair kSettings{"Settings", "Beállítások"};
-const TextPair kHomePartComingSoon{"This part of the home is coming soon.",
-                                   "A kezdőlapnak ez a része hamarosan elkészül."};
-}  // namespace
+bool g_sessionRestoreApplied = false;
 
-HomeScreenModel::HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
-                                 LocalizationsNotifier& l10n, QObject* parent)
-    : QObject(parent), m_session(session), m_language(language), m_l10n(l10n) {
-    m_l10n.onSwitch(this, [this] {
-        emit textsChanged();
-        emit selectionChanged();
-    });
-    m_session.listen(this, [this](const SessionState& prev, const SessionState& next) {
-        if (prev.me != next.me) emit textsChanged();
-    });
+bool isReservedPanelId(const QString& id) {
+    return id == QLatin1String(HomeScreenModel::kMediaBankId) ||
+           id == QLatin1String(HomeScreenModel::kNotesId) ||
+           id == QLatin1String(HomeScreenModel::kBoardId);
 }
 
-HomeScreenModel::HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
-                                 LocalizationsNotifier& l10n,
-                                 SessionPositionSaverNotifier* positionSaver,
-                                 const AppNavigationStackObserver* routes, QObject* parent)
-    : HomeScreenModel(session, language, l10n, parent) {
-    m_positionSaver = positionSaver;
-    m_routes = routes;
-    if (m_positionSaver) m_positionSaver->registerSaver([this] { persistSessionPosition(); });
+bool listHolds(const QList<Conversation>& list, const QString& id) {
+    return std::any_of(list.begin(), list.end(),
+                       [&id](const Conversation& c) { return c.id == id; });
+}
+}  // namespace
+
+HomeScreenModel::HomeScreenModel(ProviderContainer& container, QObject* parent)
+    : QObject(parent), m_container(container) {
+    QPointer<HomeScreenModel> self(this);
+    m_rail = new DesktopLeftRailModel(container, this);
+    m_tab = new WindowsHomeTabModel(container, this);
+    m_cards = new HomeCardsModel(container, this);
+    m_ticket = new HomeUpcomingTicketCardModel(container, this);
+    // The connection flow opens a person's chat in the panel, not as a page.
+    m_connections = new ConnectionRequestsModel(
+        container,
+        [self](const QString& id) {
+            if (self) self->selectConversation(id);
+        },
+        this);
+
+    container.read(appLocalizationsProvider).onSwitch(this, [this] {
+        emit textsChanged();
+        emit positionChanged();
+    });
+    container.read(sessionProvider)
+        .listen(this, [this](const SessionState& prev, const SessionState& next) {
+            if (prev.me.has_value() != next.me.has_value()) emit signedInChanged();
+        });
+    container.read(conversationsProvider)
+        .listen(this, [this](const ConversationsState&, const ConversationsState&) {
+            checkSelectionStillExists();
+        });
+
+    // The start-up work that can wait: the pets' daily walk and the persona's
+    // morning request, 2 s after the home appears.
+    m_startupWork = container.read(clockProvider).clock().createTimer(this);
+    m_startupWork->setSingleShot(true);
+    connect(m_startupWork.get(), &AppTimer::timeout, this, [this] {
+        fireAndForget(refreshKittenDailyWalk(&m_container), QStringLiteral("kitten daily walk"));
+        fireAndForget(maybeTriggerMorningRoutine(&m_container), QStringLiteral("morning routine"));
+    });
+    m_startupWork->start(kStartupWorkDelayMs);
+
+    auto& notifications = container.read(notificationServiceProvider);
+    notifications.bindConversationOpened([self](const QString& id) {
+        if (self) self->onNotificationConversation(id);
+    });
+    notifications.bindKittenTrackingOpened([self] {
+        if (self) self->onNotificationKittenTracking();
+    });
+    notifications.bindJournalTicketOpened([self](const QString& id) {
+        if (self) self->onNotificationJournalTicket(id);
+    });
+
+    QTimer::singleShot(0, this, [this] { registerWithShell(); });
 }
 
 HomeScreenModel::~HomeScreenModel() {
-    if (m_positionSaver) m_positionSaver->clear();
+    *m_alive = false;
+    m_container.read(notificationServiceProvider).clearNavigationHandlers();
+    if (m_registered) {
+        m_container.read(homeShellProvider).clearHandler();
+        m_container.read(sessionPositionSaverProvider).clear();
+    }
 }
 
-void HomeScreenModel::persistSessionPosition() const {
-    // One tab; the conversation chosen in the rail, if one is.
-    std::optional<QString> conversation = m_selectedId;
-    if (conversation && conversation->startsWith(QLatin1String("__"))) conversation.reset();
-    saveSessionPosition(conversation, 0, m_routes ? m_routes->stack() : QStringList());
+void HomeScreenModel::registerWithShell() {
+    QPointer<HomeScreenModel> self(this);
+    m_container.read(homeShellProvider).setHandler([self] {
+        return self ? self->handleShellBack() : false;
+    });
+    m_container.read(sessionPositionSaverProvider).registerSaver([self] {
+        if (self) self->persistSessionPosition();
+    });
+    m_registered = true;
+    fireAndForget(maybeRestoreSession(), QStringLiteral("session restore"));
 }
 
-void HomeScreenModel::setRail(DesktopLeftRailModel* rail) {
-    m_rail = rail;
-    if (!m_rail) return;
-    // A conversation's title arrives with the lists.
-    connect(m_rail->body(), &QAbstractItemModel::dataChanged, this,
-            [this] { emit selectionChanged(); });
-    connect(m_rail->body(), &QAbstractItemModel::rowsInserted, this,
-            [this] { emit selectionChanged(); });
+bool HomeScreenModel::signedIn() const {
+    return m_container.read(sessionProvider).state().me.has_value();
 }
 
 QVariant HomeScreenModel::selectedId() const {
     return m_selectedId ? QVariant(*m_selectedId) : QVariant::fromValue(nullptr);
 }
 
-QString HomeScreenModel::selectedTitle() const {
-    if (!m_selectedId || !m_rail) return {};
-    return m_rail->titleOf(*m_selectedId);
+QString HomeScreenModel::panelKind() const {
+    if (!m_selectedId) return QStringLiteral("empty");
+    if (*m_selectedId == QLatin1String(kMediaBankId)) return QStringLiteral("mediabank");
+    if (*m_selectedId == QLatin1String(kNotesId)) return QStringLiteral("notes");
+    if (*m_selectedId == QLatin1String(kBoardId)) return QStringLiteral("board");
+    return QStringLiteral("chat");
+}
+
+QString HomeScreenModel::homeTabText() const {
+    return m_container.read(appLocalizationsProvider).text(HomeTexts::homeTab);
+}
+
+QString HomeScreenModel::serverTabText() const {
+    return m_container.read(appLocalizationsProvider).text(HomeTexts::serverTab);
+}
+
+QString HomeScreenModel::panelTitle() const {
+    const auto& l10n = m_container.read(appLocalizationsProvider);
+    const QString kind = panelKind();
+    if (kind == QLatin1String("mediabank")) return l10n.text(HomeTexts::mediaBank);
+    if (kind == QLatin1String("notes")) return l10n.text(HomeTexts::notes);
+    if (kind == QLatin1String("board")) return l10n.text(HomeTexts::board);
+    return {};
+}
+
+QString HomeScreenModel::closeText() const {
+    return m_container.read(appLocalizationsProvider).text(HomeTexts::close);
 }
 
 QString HomeScreenModel::comingSoonText() const {
-    return m_l10n.text(kHomePartComingSoon);
+    return m_container.read(appLocalizationsProvider).text(HomeTexts::comingSoon);
 }
 
-void HomeScreenModel::selectEntry(const QVariant& id) {
+void HomeScreenModel::setPosition(int tab, std::optional<QString> selected) {
+    if (tab == m_homeTab && selected == m_selectedId) return;
+    m_homeTab = tab;
+    m_selectedId = std::move(selected);
+    emit positionChanged();
+}
+
+void HomeScreenModel::dropFocusWhenShowingHome() {
+    if (m_homeTab == 0 && !m_selectedId) emit dropFocus();
+}
+
+void HomeScreenModel::selectTab(int index) {
+    if (index < 0 || index > kMaxHomeTab) return;
+    if (index == 0 && m_homeTab == 0 && !m_selectedId) emit dropFocus();
+    setPosition(index, m_selectedId);
+    persistSessionPosition();
+}
+
+void HomeScreenModel::selectConversation(const QVariant& id) {
     const QString text = id.isNull() ? QString() : id.toString();
     std::optional<QString> next;
     if (!text.isEmpty()) next = text;
-    if (next == m_selectedId) return;
-    m_selectedId = next;
-    emit selectionChanged();
+    setPosition(m_homeTab, next);
+    if (!next) dropFocusWhenShowingHome();
+    persistSessionPosition();
+    checkSelectionStillExists();
 }
 
-QString HomeScreenModel::welcomeTitle() const {
-    const auto& me = m_session.state().me;
-    return m_l10n.text(kWelcome).arg(me ? me->displayName : QString());
+bool HomeScreenModel::handleShellBack() {
+    if (m_selectedId) {
+        setPosition(m_homeTab, std::nullopt);
+    } else if (m_homeTab == 0) {
+        return false;
+    } else {
+        setPosition(0, m_selectedId);
+    }
+    persistSessionPosition();
+    dropFocusWhenShowingHome();
+    return true;
 }
 
-QString HomeScreenModel::welcomeBody() const {
-    return m_l10n.text(kWelcomeBody);
+bool HomeScreenModel::isConversationSelection() const {
+    return m_selectedId && !isReservedPanelId(*m_selectedId);
 }
 
-QString HomeScreenModel::settingsText() const {
-    return m_l10n.text(kSettings);
+void HomeScreenModel::checkSelectionStillExists() {
+    if (!isConversationSelection() || m_confirmingSelection) return;
+    auto& conversations = m_container.read(conversationsProvider);
+    const ConversationsState& list = conversations.state();
+    if (!list.value || listHolds(*list.value, *m_selectedId)) return;
+    // The list at hand may be an old snapshot, or may not have caught up with
+    // a conversation just made: only a list fresh from the server decides.
+    m_confirmingSelection = true;
+    const QString id = *m_selectedId;
+    QCoro::connect(conversations.refreshList(), this, [this, id] {
+        m_confirmingSelection = false;
+        if (m_selectedId != id) {
+            checkSelectionStillExists();
+            return;
+        }
+        const ConversationsState& fresh = m_container.read(conversationsProvider).state();
+        if (!fresh.value || listHolds(*fresh.value, id)) return;
+        qCInfo(lcHome) << "the selected conversation is gone; showing the empty home";
+        setPosition(m_homeTab, std::nullopt);
+        dropFocusWhenShowingHome();
+        persistSessionPosition();
+    });
 }
 
-bool HomeScreenModel::hungarianActive() const {
-    return m_l10n.texts().localeName() == QLatin1String("hu");
+void HomeScreenModel::persistSessionPosition() const {
+    const auto& routes = m_container.read(appNavigationStackObserverProvider);
+    saveSessionPosition(m_selectedId, m_homeTab, routes.stack());
 }
 
-QString HomeScreenModel::otherLanguageText() const {
-    // Each language is named in itself, so it is found whatever is shown.
-    return hungarianActive() ? QStringLiteral("English") : QStringLiteral("Magyar");
+bool HomeScreenModel::sessionRestoreApplied() {
+    return g_sessionRestoreApplied;
 }
 
-void HomeScreenModel::switchLanguage() {
-    m_language.setLanguage(hungarianActive() ? AppLanguage::en : AppLanguage::hu);
+void HomeScreenModel::resetSessionRestoreForTest() {
+    g_sessionRestoreApplied = false;
+}
+
+QCoro::Task<void> HomeScreenModel::maybeRestoreSession() {
+    std::shared_ptr<bool> alive = m_alive;
+    ProviderContainer* container = &m_container;
+    QPointer<HomeScreenModel> self(this);
+    if (g_sessionRestoreApplied || !container->read(openLastTabOnStartProvider).state()) {
+        emit restoreFinished();
+        co_return;
+    }
+    Clock& clock = container->read(clockProvider).clock();
+    auto waiting = sleepFor(clock, kRestoreDelayMs);
+    co_await std::move(waiting);
+    if (!*alive || g_sessionRestoreApplied) co_return;
+    const SessionPosition saved = loadSavedSessionPosition();
+    const int tab = std::clamp(saved.homeTab, 0, kMaxHomeTab);
+    std::optional<QString> conversation = saved.conversationId;
+    if (conversation) {
+        auto& conversations = container->read(conversationsProvider);
+        while (conversations.state().isLoading() && !conversations.state().value) {
+            auto changed = qCoro(&conversations, &NotifierBase::changed);
+            co_await std::move(changed);
+            if (!*alive) co_return;
+        }
+        if (!*alive || g_sessionRestoreApplied) co_return;
+        const ConversationsState& list = conversations.state();
+        if (!list.value || !listHolds(*list.value, *conversation)) conversation.reset();
+    }
+    g_sessionRestoreApplied = true;
+    qCInfo(lcHome) << "restored the home: tab" << tab << (conversation ? "with" : "without")
+                   << "a conversation";
+    self->setPosition(tab, conversation);
+    emit self->restoreFinished();
+}
+
+void HomeScreenModel::popToHome() {
+    m_container.read(appNavigatorProvider).popToHome();
+}
+
+void HomeScreenModel::onNotificationConversation(const QString& conversationId) {
+    qCInfo(lcHome) << "a tapped notification opens a conversation";
+    popToHome();
+    setPosition(0, conversationId.isEmpty() ? std::nullopt : std::optional(conversationId));
+    persistSessionPosition();
+    checkSelectionStillExists();
+}
+
+void HomeScreenModel::onNotificationJournalTicket(const QString& ticketLocalId) {
+    popToHome();
+    setPosition(0, std::nullopt);
+    fireAndForget(openJournalTicket(ticketLocalId), QStringLiteral("journal ticket"));
+}
+
+QCoro::Task<void> HomeScreenModel::openJournalTicket(QString ticketLocalId) {
+    std::shared_ptr<bool> alive = m_alive;
+    ProviderContainer* container = &m_container;
+    auto& journal = container->read(journalProvider);
+    auto refreshing = journal.refresh();
+    co_await std::move(refreshing);
+    if (!*alive) co_return;
+    const JournalViewState& view = journal.state();
+    if (!view.value) co_return;
+    for (const JournalItemRow& item : *view.value) {
+        if (item.localId != ticketLocalId) continue;
+        auto& navigator = container->read(appNavigatorProvider);
+        auto opening =
+            navigator.pushAppPage(AppPage{QStringLiteral("JournalTicketPreviewScreen"),
+                                          {{QStringLiteral("ticketLocalId"), item.localId}}},
+                                  std::nullopt, true);
+        co_await std::move(opening);
+        co_return;
+    }
+}
+
+void HomeScreenModel::onNotificationKittenTracking() {
+    popToHome();
+    setPosition(0, m_selectedId);
+    m_container.read(appNavigatorProvider)
+        .push(AppPage{QStringLiteral("KittenTrackingScreen"), {}},
+              AppPage{QStringLiteral("HomeScreen"), {}});
+}
+
+void HomeScreenModel::tapPerson(const QString& userId) {
+    m_connections->tapPerson(userId);
+}
+
+void HomeScreenModel::openNewGroup() {
+    m_container.read(appNavigatorProvider).pushRoute(QStringLiteral("settings/new-group"));
 }
 
 namespace {
-// A clicked notification goes back to the home and opens what it is about;
-// the navigator is read at click time (the home is made while it is).
-void bindNotificationTargets(ProviderContainer& c, HomeScreenModel* home) {
-    auto& notifications = c.read(notificationServiceProvider);
-    ProviderContainer* container = &c;
-    notifications.bindConversationOpened([container](const QString& conversationId) {
-        AppNavigator& navigator = container->read(appNavigatorProvider);
-        navigator.popToHome();
-        navigator.pushPage(QStringLiteral("ChatScreen"),
-                           {{QStringLiteral("conversationId"), conversationId}});
-    });
-    notifications.bindJournalTicketOpened([container](const QString& ticketId) {
-        AppNavigator& navigator = container->read(appNavigatorProvider);
-        navigator.popToHome();
-        navigator.pushPage(QStringLiteral("JournalTicketPreviewScreen"),
-                           {{QStringLiteral("ticketId"), ticketId}});
-    });
-    notifications.bindKittenTrackingOpened([container] {
-        AppNavigator& navigator = container->read(appNavigatorProvider);
-        navigator.popToHome();
-        navigator.pushPage(QStringLiteral("KittenTrackingScreen"));
-    });
-    QObject::connect(home, &QObject::destroyed, &notifications,
-                     [&notifications] { notifications.clearNavigationHandlers(); });
-}
-
 const PageRegistration homePage{
     {QStringLiteral("HomeScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/home/HomeScreen.qml")),
-     [](ProviderContainer& c, const AppPage&) -> QObject* {
-         auto* model = new HomeScreenModel(
-             c.read(sessionProvider), c.read(appLanguageProvider), c.read(appLocalizationsProvider),
-             &c.read(sessionPositionSaverProvider), &c.read(appNavigationStackObserverProvider));
-         model->setRail(new DesktopLeftRailModel(c, model));
-         bindNotificationTargets(c, model);
-         return model;
-     }}};
+     [](ProviderContainer& c, const AppPage&) -> QObject* { return new HomeScreenModel(c); }}};
 }  // namespace

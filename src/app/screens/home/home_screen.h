@@ -1,82 +1,147 @@
 #pragma once
-// The model of the signed-in home. It stands in for the full home screen
-// (conversations, people, module cards): a welcome panel and the language
-// switch.
+// The signed-in home: its two tabs (Home and Server), what the Home tab's
+// main panel shows (nothing: the empty home; a conversation id; or one of the
+// reserved ids of the media bank, the notes and the board), the back handling
+// the navigator hands to it, saving the position on every change and
+// restoring it once per process, and the targets of tapped notifications.
+//
+// A conversation that is not in the conversation list (left, removed, deleted
+// for oneself, or named by a stale notification) does not stay selected: once
+// a list fetched from the server lacks it, the home shows the empty home.
+
+#include "core/base/providers.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
 #include <optional>
 
-#include "widgets/home/desktop_left_rail_model.h"
-
-class AppLanguageNotifier;
-class AppNavigationStackObserver;
-class SessionPositionSaverNotifier;
-class LocalizationsNotifier;
-class SessionNotifier;
+class AppTimer;
+class ConnectionRequestsModel;
+class DesktopLeftRailModel;
+class HomeCardsModel;
+class HomeUpcomingTicketCardModel;
+class WindowsHomeTabModel;
 
 class HomeScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the navigator")
-    Q_PROPERTY(QString welcomeTitle READ welcomeTitle NOTIFY textsChanged)
-    Q_PROPERTY(QString welcomeBody READ welcomeBody NOTIFY textsChanged)
-    Q_PROPERTY(QString settingsText READ settingsText NOTIFY textsChanged)
-    Q_PROPERTY(QString otherLanguageText READ otherLanguageText NOTIFY textsChanged)
-    Q_PROPERTY(DesktopLeftRailModel* rail READ rail CONSTANT)
-    // The rail entry shown in the main panel: a conversation id, a module's
-    // reserved id, or null for the empty home (the welcome panel).
-    Q_PROPERTY(QVariant selectedId READ selectedId NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY selectionChanged)
+    Q_MOC_INCLUDE("widgets/home/desktop_left_rail_model.h")
+    Q_MOC_INCLUDE("screens/home/windows_home_tab.h")
+    Q_MOC_INCLUDE("screens/home/home_cards.h")
+    Q_MOC_INCLUDE("screens/home/home_ticket_card.h")
+    Q_MOC_INCLUDE("screens/people/connection_requests.h")
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+    Q_PROPERTY(int homeTab READ homeTab NOTIFY positionChanged)
+    // null: the empty home; else a conversation id or a reserved panel id.
+    Q_PROPERTY(QVariant selectedId READ selectedId NOTIFY positionChanged)
+    // "empty", "mediabank", "notes", "board" or "chat".
+    Q_PROPERTY(QString panelKind READ panelKind NOTIFY positionChanged)
+    Q_PROPERTY(bool barVisible READ barVisible NOTIFY positionChanged)
+    Q_PROPERTY(QString homeTabText READ homeTabText NOTIFY textsChanged)
+    Q_PROPERTY(QString serverTabText READ serverTabText NOTIFY textsChanged)
+    // The title of a module shown in the panel (media bank, notes, board).
+    Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY positionChanged)
+    Q_PROPERTY(QString closeText READ closeText NOTIFY textsChanged)
     Q_PROPERTY(QString comingSoonText READ comingSoonText NOTIFY textsChanged)
+    Q_PROPERTY(DesktopLeftRailModel* rail READ rail CONSTANT)
+    Q_PROPERTY(WindowsHomeTabModel* tab READ tab CONSTANT)
+    Q_PROPERTY(HomeCardsModel* cards READ cards CONSTANT)
+    Q_PROPERTY(HomeUpcomingTicketCardModel* ticket READ ticket CONSTANT)
+    Q_PROPERTY(ConnectionRequestsModel* connections READ connections CONSTANT)
 
 public:
-    HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
-                    LocalizationsNotifier& l10n, QObject* parent = nullptr);
-    // While it exists, the home is what saves the user's position (when the
-    // app leaves the foreground or the window closes).
-    HomeScreenModel(SessionNotifier& session, AppLanguageNotifier& language,
-                    LocalizationsNotifier& l10n, SessionPositionSaverNotifier* positionSaver,
-                    const AppNavigationStackObserver* routes, QObject* parent = nullptr);
+    static constexpr const char* kMediaBankId = "__mediabank__";
+    static constexpr const char* kNotesId = "__notes__";
+    static constexpr const char* kBoardId = "__board__";
+    static constexpr int kMaxHomeTab = 1;
+    static constexpr int kRestoreDelayMs = 2000;
+    static constexpr int kStartupWorkDelayMs = 2000;
+
+    // Binds the notification targets at once (a tap parked before the home
+    // existed opens now); registers the back handler and the position saver
+    // on the next turn of the event loop, then starts the one restore.
+    explicit HomeScreenModel(ProviderContainer& container, QObject* parent = nullptr);
     ~HomeScreenModel() override;
 
-    // The home's tab and the open settings-area pages.
+    bool signedIn() const;
+    int homeTab() const { return m_homeTab; }
+    QVariant selectedId() const;
+    std::optional<QString> selection() const { return m_selectedId; }
+    QString panelKind() const;
+    bool barVisible() const { return !(m_homeTab == 0 && m_selectedId); }
+    QString homeTabText() const;
+    QString serverTabText() const;
+    QString panelTitle() const;
+    QString closeText() const;
+    QString comingSoonText() const;
+
+    DesktopLeftRailModel* rail() const { return m_rail; }
+    WindowsHomeTabModel* tab() const { return m_tab; }
+    HomeCardsModel* cards() const { return m_cards; }
+    HomeUpcomingTicketCardModel* ticket() const { return m_ticket; }
+    ConnectionRequestsModel* connections() const { return m_connections; }
+
+    // A bottom bar item.
+    Q_INVOKABLE void selectTab(int index);
+    // The one way something is shown in the Home tab's panel; null or "" for
+    // the empty home. The tab stays.
+    Q_INVOKABLE void selectConversation(const QVariant& id);
+    // Clears the selection, else goes from Server to Home; false when there
+    // was nothing to undo.
+    Q_INVOKABLE bool handleShellBack();
+    // A person chip: the connection flow, opening the chat in the panel.
+    Q_INVOKABLE void tapPerson(const QString& userId);
+    Q_INVOKABLE void openNewGroup();
+
     void persistSessionPosition() const;
 
-    // "Welcome, <name>".
-    QString welcomeTitle() const;
-    QString welcomeBody() const;
-    QString settingsText() const;
-    // The name of the language the switch turns to, in that language.
-    QString otherLanguageText() const;
+    // Whether a restore has been applied in this process (never reset).
+    static bool sessionRestoreApplied();
+    // For tests that start a fresh "process".
+    static void resetSessionRestoreForTest();
 
-    // Between English and Hungarian.
-    Q_INVOKABLE void switchLanguage();
-
-    // The rail (made by the page registration; none in bare tests).
-    void setRail(DesktopLeftRailModel* rail);
-    DesktopLeftRailModel* rail() const { return m_rail; }
-    QVariant selectedId() const;
-    QString selectedTitle() const;
-    QString comingSoonText() const;
-    // What the rail chose; null or an empty id: the empty home.
-    Q_INVOKABLE void selectEntry(const QVariant& id);
+    // Notification targets.
+    void onNotificationConversation(const QString& conversationId);
+    void onNotificationJournalTicket(const QString& ticketLocalId);
+    void onNotificationKittenTracking();
 
 signals:
+    void signedInChanged();
+    void positionChanged();
     void textsChanged();
-    void selectionChanged();
+    // The panel went back to the empty home: the view drops the keyboard focus.
+    void dropFocus();
+    // The one restore has run (applied or not); for tests.
+    void restoreFinished();
 
 private:
-    bool hungarianActive() const;
+    void registerWithShell();
+    void setPosition(int tab, std::optional<QString> selected);
+    void dropFocusWhenShowingHome();
+    bool isConversationSelection() const;
+    void checkSelectionStillExists();
+    void popToHome();
+    QCoro::Task<void> maybeRestoreSession();
+    QCoro::Task<void> openJournalTicket(QString ticketLocalId);
 
-    SessionNotifier& m_session;
-    AppLanguageNotifier& m_language;
-    LocalizationsNotifier& m_l10n;
-    SessionPositionSaverNotifier* m_positionSaver = nullptr;
-    const AppNavigationStackObserver* m_routes = nullptr;
-    DesktopLeftRailModel* m_rail = nullptr;
+    ProviderContainer& m_container;
+    int m_homeTab = 0;
     std::optional<QString> m_selectedId;
+    DesktopLeftRailModel* m_rail = nullptr;
+    WindowsHomeTabModel* m_tab = nullptr;
+    HomeCardsModel* m_cards = nullptr;
+    HomeUpcomingTicketCardModel* m_ticket = nullptr;
+    ConnectionRequestsModel* m_connections = nullptr;
+    std::unique_ptr<AppTimer> m_startupWork;
+    bool m_registered = false;
+    bool m_confirmingSelection = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,0 +1,5 @@
+#include "core/weather/morning_routine.h"
+
+QCoro::Task<void> maybeTriggerMorningRoutine(ProviderContainer*) {
+    co_return;
+}

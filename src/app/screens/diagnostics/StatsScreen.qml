@@ -1,0 +1,8 @@
+import QtQuick
+import Quillo
+
+// Stands in for the server statistics until that screen is built; embedded in the home.
+EmbeddedModulePanel {
+    property bool embedded: true
+    objectName: "statsScreen"
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillo
+
+// The Home tab: the offline strip over one main panel, which shows the empty
+// home or the selected conversation or module (a fresh chat screen for each
+// conversation).
+Item {
+    id: root
+    required property HomeScreenModel home
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        OfflineBanner {
+            Layout.fillWidth: true
+            shown: App.offlineBanner.shown
+            text: App.texts.offline
+        }
+
+        Loader {
+            id: panel
+            objectName: "homePanel"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            // A new id is a new key: the previous screen goes, a fresh one comes.
+            property var key: root.home.selectedId
+            onKeyChanged: panel.reload()
+            Component.onCompleted: panel.reload()
+            function reload() {
+                panel.sourceComponent = undefined;
+                switch (root.home.panelKind) {
+                case "mediabank": panel.sourceComponent = mediaBank; break;
+                case "notes": panel.sourceComponent = notes; break;
+                case "board": panel.sourceComponent = board; break;
+                case "chat": panel.sourceComponent = chat; break;
+                default: panel.sourceComponent = emptyHome; break;
+                }
+            }
+        }
+    }
+
+    Component {
+        id: emptyHome
+        DesktopEmptyHome { home: root.home }
+    }
+    Component {
+        id: chat
+        ChatScreen {
+            conversationId: root.home.selectedId
+            embedded: true
+            onCloseRequested: root.home.selectConversation(null)
+        }
+    }
+    Component {
+        id: mediaBank
+        MediaBankScreen {
+            title: root.home.panelTitle
+            closeText: root.home.closeText
+            bodyText: root.home.comingSoonText
+            onCloseRequested: root.home.selectConversation(null)
+        }
+    }
+    Component {
+        id: notes
+        NotesScreen {
+            aboveHomeBar: false
+            title: root.home.panelTitle
+            closeText: root.home.closeText
+            bodyText: root.home.comingSoonText
+            onCloseRequested: root.home.selectConversation(null)
+        }
+    }
+    Component {
+        id: board
+        BoardScreen {
+            title: root.home.panelTitle
+            closeText: root.home.closeText
+            bodyText: root.home.comingSoonText
+            onCloseRequested: root.home.selectConversation(null)
+        }
+    }
+}
