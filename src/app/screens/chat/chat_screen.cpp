@@ -106,7 +106,7 @@ void ChatScreenModel::attachConversation() {
                                         const std::optional<Conversation>& next) {
         if (!m_chat && next && m_container.read(sessionProvider).state().me) activateChat();
         emit conversationChanged();
-        emit contentChanged();
+        notifyContent();
         checkGone();
         // The conversation's unread count moves the divider after the frame.
         afterFrame([this, previous, next] { onConversation(previous, next); });
@@ -114,7 +114,7 @@ void ChatScreenModel::attachConversation() {
     m_typing = m_container.acquire(typingForConversationProvider, m_conversationId);
     m_typing->listen(this, [this](const QSet<QString>&, const QSet<QString>&) {
         updateRowInputs();
-        emit contentChanged();
+        notifyContent();
     });
     m_hidden = m_container.read(contactPrefsProvider).hiddenMessageIds(m_conversationId);
     if (m_container.read(sessionProvider).state().me && m_conversation->state()) activateChat();
@@ -137,7 +137,7 @@ void ChatScreenModel::activateChat() {
     if (!m_chat->state().loading) m_listSettled = true;
     updateRowInputs();
     emit conversationChanged();
-    emit contentChanged();
+    notifyContent();
 }
 
 void ChatScreenModel::releaseChat() {
@@ -176,7 +176,7 @@ void ChatScreenModel::setConversationId(const QString& id) {
     dismissChatNotification();
     markReadSoon();
     emit conversationChanged();
-    emit contentChanged();
+    notifyContent();
     emit dividerChanged();
     emit scrollStateChanged();
     emit floatingDateChanged();
@@ -316,6 +316,16 @@ QString ChatScreenModel::sendText() const {
     return m_container.read(appLocalizationsProvider).text(ChatScreenTexts::send);
 }
 
+void ChatScreenModel::notifyContent() {
+    // Only real changes: the view's list loader reacts to this, and a state
+    // change made while it applies one must not re-enter it.
+    const int now = content();
+    if (now == m_lastContent && m_listSettled == m_lastSettled) return;
+    m_lastContent = now;
+    m_lastSettled = m_listSettled;
+    emit contentChanged();
+}
+
 // ---- frames ----
 
 void ChatScreenModel::afterFrame(std::function<void()> step) {
@@ -370,7 +380,7 @@ void ChatScreenModel::onChatState(const ChatState& previous, const ChatState& ne
         handleMessageListUpdate(previous, next);
     });
     updateRowInputs();
-    emit contentChanged();
+    notifyContent();
 }
 
 void ChatScreenModel::handleMessageListUpdate(const ChatState& previous, const ChatState& next) {
@@ -382,13 +392,13 @@ void ChatScreenModel::handleMessageListUpdate(const ChatState& previous, const C
     if (previous.loading && !next.loading) {
         // The first page is in: shown at the newest end, nothing plays.
         m_listSettled = true;
-        emit contentChanged();
+        notifyContent();
         scheduleScrollToBottom(false);
         return;
     }
     if (!m_listSettled && !next.loading) {
         m_listSettled = true;
-        emit contentChanged();
+        notifyContent();
     } else if (m_listSettled) {
         trackBubbleEnterAnimations(before, after);
     }

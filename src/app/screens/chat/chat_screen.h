@@ -176,6 +176,7 @@ private:
     void checkGone();
     void afterFrame(std::function<void()> step);
     void requestFrame();
+    void notifyContent();
     void updateRowInputs();
     QString myId() const;
     QSet<QString> typingIds() const;
@@ -237,6 +238,8 @@ private:
     QList<PendingScroll> m_pendingScrolls;
     QList<std::function<void()>> m_afterFrame;
     bool m_goneReported = false;
+    int m_lastContent = -1;
+    bool m_lastSettled = false;
     QPointer<QQuickWindow> m_window;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
