@@ -16,6 +16,7 @@
 #include "core/session/session.h"
 #include "core/shell/app_identity.h"
 #include "core/shell/app_language.h"
+#include "core/shell/app_lifecycle.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/desktop_window.h"
 #include "core/shell/localizations.h"
@@ -96,6 +97,22 @@ AppLifecycle lifecycleFor(Qt::ApplicationState state, bool windowMinimized) {
     }
     return AppLifecycle::inactive;
 }
+
+namespace {
+AppLifecycleState lifecycleStateOf(AppLifecycle state) {
+    switch (state) {
+        case AppLifecycle::resumed:
+            return AppLifecycleState::resumed;
+        case AppLifecycle::inactive:
+            return AppLifecycleState::inactive;
+        case AppLifecycle::hidden:
+            return AppLifecycleState::hidden;
+        case AppLifecycle::paused:
+            return AppLifecycleState::paused;
+    }
+    return AppLifecycleState::inactive;
+}
+}  // namespace
 
 AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container) {
@@ -245,8 +262,8 @@ ShowOfflineBannerNotifier* AppRoot::offlineBanner() const {
     return &m_container.read(showOfflineBannerProvider);
 }
 
-QObject* AppRoot::createPageModel(const QString& kind, QObject* owner) {
-    return PageRegistry::createModel(m_container, AppPage{kind, {}}, owner);
+QObject* AppRoot::createPageModel(const QString& kind, QObject* owner, const QVariantMap& args) {
+    return PageRegistry::createModel(m_container, AppPage{kind, args}, owner);
 }
 
 AppToast* AppRoot::toast() const {
@@ -395,6 +412,7 @@ void AppRoot::setLifecycle(AppLifecycle state) {
     m_container.read(notificationServiceProvider).updateLifecycle(state == AppLifecycle::resumed);
     ChatVisibility::appPausedOrHidden =
         state == AppLifecycle::paused || state == AppLifecycle::hidden;
+    m_container.read(appLifecycleProvider).set(lifecycleStateOf(state));
     if (state != AppLifecycle::resumed) {
         // Leaving the foreground saves where the user was (the home's saver).
         m_container.read(sessionPositionSaverProvider).invoke();

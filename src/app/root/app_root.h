@@ -94,8 +94,10 @@ public:
     ScreenSecurityBadgesModel* screenSecurity() const { return m_screenSecurity; }
 
     // A new model for a registered page (see PageRegistry), owned by `owner`
-    // (the item that shows it); null for pages without one.
-    Q_INVOKABLE QObject* createPageModel(const QString& kind, QObject* owner);
+    // (the item that shows it); null for pages without one. `args` are the
+    // page's arguments, as a push would give them (an embedded chat's id).
+    Q_INVOKABLE QObject* createPageModel(const QString& kind, QObject* owner,
+                                         const QVariantMap& args = {});
 
     // Starts the long-lived services (session, reconnect loop, link watcher)
     // and the application-wide handlers: lifecycle and quit.

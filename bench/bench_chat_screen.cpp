@@ -1,0 +1,260 @@
+// The chat screen over a conversation of 10,000 cached messages: the time to
+// its first frame with the newest messages and the memory that adds, one
+// frame while scrolling back through the whole history (older pages load
+// from the store as the list nears its oldest row), and the memory after
+// 100 opens and closes of the screen.
+
+#include "core/base/prefs.h"
+#include "core/chat/conversations_notifier.h"
+#include "core/db/local_db.h"
+#include "core/net/api_client.h"
+#include "core/people/users_notifier.h"
+#include "core/session/secure_storage.h"
+#include "core/session/session.h"
+#include "platform/credential_store.h"
+#include "root/app_root.h"
+#include "screens/chat/chat_screen.h"
+
+#include <QCoroTask>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "bench_support.h"
+
+namespace {
+
+const QString kConv = QStringLiteral("c-bench");
+constexpr int kMessages = 10'000;
+
+QJsonObject benchMessage(int i) {
+    const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-(kMessages - i) * 90LL);
+    return QJsonObject{
+        {"id", QStringLiteral("m%1").arg(i)},
+        {"conversationId", kConv},
+        {"senderId", i % 3 ? "u1" : "u0"},
+        {"type", "text"},
+        {"text", QStringLiteral("A message of an ordinary length, number %1.").arg(i)},
+        {"createdAt", at.toString(Qt::ISODateWithMs)},
+        {"readBy", QJsonArray{QJsonObject{{"userId", "u1"}, {"at", at.toString(Qt::ISODate)}}}},
+    };
+}
+
+QJsonArray benchPeople() {
+    QJsonArray list;
+    for (int i = 0; i < 2; ++i)
+        list.append(QJsonObject{{"id", QStringLiteral("u%1").arg(i)},
+                                {"email", QStringLiteral("p%1@quillo.test").arg(i)},
+                                {"displayName", QStringLiteral("Person %1").arg(i)},
+                                {"role", "admin"},
+                                {"isBot", false},
+                                {"avatarUrl", QJsonValue()},
+                                {"createdAt", "2026-01-01T00:00:00Z"}});
+    return list;
+}
+
+QJsonArray benchConversations() {
+    return QJsonArray{QJsonObject{{"id", kConv},
+                                  {"type", "direct"},
+                                  {"members", QJsonArray{"u0", "u1"}},
+                                  {"admins", QJsonArray{"u0"}},
+                                  {"createdAt", "2026-01-01T00:00:00Z"},
+                                  {"unreadCount", 0},
+                                  {"e2eEnabled", false},
+                                  {"hiddenFromChats", false}}};
+}
+
+// Signed in from the local store; the server is not reachable.
+struct ChatInstallation {
+    QTemporaryDir dir;
+    ProviderContainer container;
+    std::unique_ptr<AppRoot> root;
+
+    ChatInstallation() {
+        Prefs::overridePath(dir.filePath("prefs.ini"));
+        LocalDbOptions options;
+        options.path = dir.filePath("quillo.db");
+        auto db = std::make_unique<LocalDb>(options);
+        QCoro::waitFor(db->init());
+        QCoro::waitFor(db->saveSnapshot("users", benchPeople()));
+        QCoro::waitFor(db->saveSnapshot("conversations", benchConversations()));
+        QList<QJsonObject> all;
+        all.reserve(kMessages);
+        for (int i = 0; i < kMessages; ++i) all << benchMessage(i);
+        QCoro::waitFor(db->upsertMessages(all));
+        container.overrideWith(localDbProvider, std::move(db));
+        container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://127.0.0.1:9"));
+        container.overrideWith(appSecureStorageProvider,
+                               std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
+                                   dir.filePath("secure_storage.dat"))));
+        root = std::make_unique<AppRoot>(container);
+        AppRoot::setInstance(root.get());
+        auto& users = container.read(usersProvider);
+        waitUntil([&] { return users.state().hasValue(); });
+        auto& conversations = container.read(conversationsProvider);
+        waitUntil([&] { return conversations.state().hasValue(); });
+        SessionNotifier& session = container.read(sessionProvider);
+        QCoro::waitFor(session.whenStarted());
+        session.updateMe(*users.userById("u0"));
+        QCoreApplication::processEvents();
+    }
+    ~ChatInstallation() {
+        AppRoot::setInstance(nullptr);
+        root.reset();
+        Prefs::overridePath({});
+    }
+};
+
+struct ShownChat {
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> item;
+    ChatScreenModel* model = nullptr;
+    QQuickItem* list = nullptr;
+    int frames = 0;
+};
+
+// The embedded chat in a window of a desktop panel's size.
+std::unique_ptr<ShownChat> showChat(QQmlEngine& engine) {
+    auto shown = std::make_unique<ShownChat>();
+    shown->window = std::make_unique<QQuickWindow>();
+    shown->window->resize(720, 900);
+    QObject::connect(shown->window.get(), &QQuickWindow::frameSwapped,
+                     [s = shown.get()] { ++s->frames; });
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Quillo
+        ChatScreen { width: 720; height: 900; conversationId: "c-bench"; embedded: true })",
+                      QUrl());
+    auto* item = qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext()));
+    if (!item) {
+        qWarning() << component.errors();
+        return shown;
+    }
+    item->setParentItem(shown->window->contentItem());
+    component.completeCreate();
+    shown->item.reset(item);
+    shown->window->show();
+    shown->model = item->property("model").value<ChatScreenModel*>();
+    return shown;
+}
+
+QQuickItem* listOf(ShownChat& chat) {
+    if (!chat.list) chat.list = chat.item->findChild<QQuickItem*>("chatMessageList");
+    return chat.list;
+}
+
+bool waitForFirstPage(ShownChat& chat) {
+    if (!waitUntil([&] { return listOf(chat) && chat.model && chat.model->listSettled(); }))
+        return false;
+    chat.frames = 0;
+    return waitUntil([&] { return chat.frames > 0; });
+}
+
+void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
+    double rssDelta = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<ChatInstallation>();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        const double before = residentMb();
+        state.ResumeTiming();
+
+        auto chat = showChat(engine);
+        const bool shown = waitForFirstPage(*chat);
+
+        state.PauseTiming();
+        if (!shown) {
+            state.SkipWithError("the chat did not show its messages");
+            return;
+        }
+        rssDelta += residentMb() - before;
+        chat.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rss_delta_mb"] = rssDelta / double(state.iterations());
+}
+BENCHMARK(BM_ChatScreenOpenToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// One frame of scrolling back: the list moves by about three messages; the
+// older pages come from the store on the way.
+void BM_ChatScreenScrollFrame(benchmark::State& state) {
+    ChatInstallation app;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    auto chat = showChat(engine);
+    if (!waitForFirstPage(*chat)) {
+        state.SkipWithError("the chat did not show");
+        return;
+    }
+    QQuickItem* list = listOf(*chat);
+    const double before = residentMb();
+    for (auto _ : state) {
+        chat->frames = 0;
+        const qreal y = list->property("contentY").toReal() - 180;
+        list->setProperty("contentY", y);
+        if (!waitUntil([&] { return chat->frames > 0; }, 5000)) {
+            state.SkipWithError("no frame");
+            return;
+        }
+    }
+    state.counters["rss_growth_mb"] = residentMb() - before;
+    state.counters["loaded_messages"] = double(chat->model->list()->messageRows().size());
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    state.counters["delegates"] = content ? double(content->childItems().size()) : -1;
+}
+BENCHMARK(BM_ChatScreenScrollFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
+
+// Opening and closing the screen 100 times: what stays behind.
+void BM_ChatScreenHundredOpenCloseCycles(benchmark::State& state) {
+    ChatInstallation app;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    {
+        auto warm = showChat(engine);
+        waitForFirstPage(*warm);
+    }
+    QCoreApplication::processEvents();
+    const double before = residentMb();
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            auto chat = showChat(engine);
+            if (!waitForFirstPage(*chat)) {
+                state.SkipWithError("the chat did not show");
+                return;
+            }
+            chat.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    engine.collectGarbage();
+    QCoreApplication::processEvents();
+    state.counters["rss_after_100_cycles_mb"] = residentMb() - before;
+}
+BENCHMARK(BM_ChatScreenHundredOpenCloseCycles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

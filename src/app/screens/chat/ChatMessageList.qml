@@ -1,0 +1,125 @@
+import QtQuick
+import Quillo
+
+// The conversation's rows from the newest end (index 0 at the bottom): the
+// typing row, the messages with their day chips and the new-messages
+// divider, and the loader row while older history pages in. It reports its
+// scrolling to the screen model and scrolls when the model asks.
+ListView {
+    id: list
+    required property ChatScreenModel screen
+    property real topInset: 64
+    property real lastOffset: 0
+
+    readonly property real offsetFromNewest: Math.max(0, (originY + contentHeight - height) - contentY)
+    readonly property real maxOffset: Math.max(0, contentHeight - height + topMargin + bottomMargin)
+
+    objectName: "chatMessageList"
+    verticalLayoutDirection: ListView.BottomToTop
+    model: screen.list
+    topMargin: topInset
+    bottomMargin: 8
+    boundsBehavior: Flickable.DragAndOvershootBounds
+    reuseItems: false
+    cacheBuffer: 600
+
+    function topIndex() {
+        return list.indexAt(list.width / 2, list.contentY + list.topInset + 1);
+    }
+    function report() {
+        const offset = list.offsetFromNewest;
+        list.screen.listScrolled(offset, list.maxOffset);
+        list.screen.listScrollMoved(offset - list.lastOffset, list.topIndex());
+        list.lastOffset = offset;
+    }
+    function scrollToNewest(animated) {
+        settle.stop();
+        if (!animated) {
+            list.positionViewAtBeginning();
+            return;
+        }
+        settle.from = list.contentY;
+        settle.to = list.originY + list.contentHeight - list.height;
+        settle.start();
+    }
+
+    onContentYChanged: report()
+    onContentHeightChanged: list.screen.listScrolled(list.offsetFromNewest, list.maxOffset)
+    onMovementEnded: list.screen.listScrollEnded(list.topIndex())
+    Component.onCompleted: list.screen.listScrolled(0, list.maxOffset)
+    Component.onDestruction: if (list.screen) list.screen.listHidden()
+
+    NumberAnimation {
+        id: settle
+        target: list
+        property: "contentY"
+        duration: 280
+        easing.type: Easing.OutCubic
+    }
+    Connections {
+        target: list.screen
+        function onScrollToBottomRequested(animated) { list.scrollToNewest(animated); }
+    }
+
+    delegate: Item {
+        id: row
+        required property var model
+        required property int index
+        readonly property int kind: model.rowKind
+        readonly property bool messageRow: kind === ChatListModel.MessageRow
+        readonly property var chatList: ListView.view
+
+        width: ListView.view.width
+        height: model.hidden ? 0 : (messageRow ? message.implicitHeight : extra.implicitHeight)
+        visible: !model.hidden
+
+        Component.onCompleted: {
+            if (row.kind === ChatListModel.TypingRow)
+                extra.setSource("qrc:/qt/qml/Quillo/widgets/chat/ChatTypingBubble.qml",
+                                { objectName: "typingRow", animate: row.model.animate,
+                                  continuesGroup: row.model.continuesGroup });
+            else if (row.kind === ChatListModel.LoadingRow)
+                extra.setSource("qrc:/qt/qml/Quillo/widgets/chat/ChatLoadingRow.qml");
+        }
+
+        // The typing and loading rows.
+        Loader {
+            id: extra
+            width: parent.width
+        }
+        Binding {
+            target: extra.item
+            property: "continuesGroup"
+            value: row.model.continuesGroup
+            when: row.kind === ChatListModel.TypingRow && extra.item !== null
+        }
+
+        Column {
+            id: message
+            objectName: "messageRow"
+            width: parent.width
+            visible: row.messageRow
+
+            ChatDateChip {
+                objectName: "dayChip"
+                width: row.width
+                visible: row.messageRow && row.model.dayLabel.length > 0
+                height: visible ? implicitHeight : 0
+                label: row.messageRow ? row.model.dayLabel : ""
+            }
+            AnimatedNewMessagesDivider {
+                objectName: "dividerRow"
+                width: row.width
+                visible: row.messageRow && row.model.dividerAnchor
+                shown: row.chatList ? row.chatList.screen.dividerVisible : false
+                text: row.chatList ? row.chatList.screen.newMessagesText : ""
+            }
+            AnimatedMessageBubble {
+                visible: row.messageRow
+                message: row.model
+                availableWidth: row.width
+                animateEnter: row.messageRow && row.model.animateEnter
+            }
+        }
+    }
+}

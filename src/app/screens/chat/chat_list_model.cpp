@@ -1,0 +1,314 @@
+#include "screens/chat/chat_list_model.h"
+
+#include "core/shell/formatting.h"
+#include "screens/chat/chat_screen_rules.h"
+
+#include <QTimeZone>
+#include <QTimer>
+
+namespace {
+const QList<int> kFactRoles = {
+    ChatListModel::HiddenRole,           ChatListModel::DayLabelRole,
+    ChatListModel::DividerAnchorRole,    ChatListModel::FirstInGroupRole,
+    ChatListModel::LastInGroupRole,      ChatListModel::ShowSenderNameRole,
+    ChatListModel::ImpliedReadRole,      ChatListModel::AnimateEnterRole,
+    ChatListModel::EnterAfterTypingRole, ChatListModel::TypingRowHeightRole,
+    ChatListModel::HighlightedRole,      ChatListModel::GalleryIndexRole,
+};
+}  // namespace
+
+ChatListModel::ChatListModel(ChatMessageListModel* messages, QObject* parent)
+    : QAbstractListModel(parent), m_messages(messages) {
+    m_now = [] { return QDateTime::currentDateTime(); };
+    m_loadingRow = m_messages->loadingMore();
+    connectSource();
+}
+
+void ChatListModel::connectSource() {
+    auto* src = m_messages.data();
+    connect(src, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                beginInsertRows({}, first + offset(), last + offset());
+            });
+    connect(src, &QAbstractItemModel::rowsInserted, this, [this] {
+        m_dirty = true;
+        endInsertRows();
+        markDirty();
+    });
+    connect(src, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                beginRemoveRows({}, first + offset(), last + offset());
+            });
+    connect(src, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_dirty = true;
+        endRemoveRows();
+        markDirty();
+    });
+    connect(src, &QAbstractItemModel::rowsAboutToBeMoved, this,
+            [this](const QModelIndex&, int start, int end, const QModelIndex&, int dest) {
+                beginMoveRows({}, start + offset(), end + offset(), {}, dest + offset());
+            });
+    connect(src, &QAbstractItemModel::rowsMoved, this, [this] {
+        m_dirty = true;
+        endMoveRows();
+        markDirty();
+    });
+    connect(src, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+                m_dirty = true;
+                emit dataChanged(index(tl.row() + offset()), index(br.row() + offset()), roles);
+                markDirty();
+            });
+    connect(src, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(src, &QAbstractItemModel::modelReset, this, [this] {
+        m_dirty = true;
+        m_published.clear();
+        endResetModel();
+        markDirty();
+    });
+    connect(src, &ChatMessageListModel::statusChanged, this, [this] { syncLoadingRow(); });
+}
+
+int ChatListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_messages) return 0;
+    return offset() + m_messages->rowCount() + (m_loadingRow ? 1 : 0);
+}
+
+int ChatListModel::messageIndexOf(int listIndex) const {
+    const int i = listIndex - offset();
+    return i >= 0 && m_messages && i < m_messages->rowCount() ? i : -1;
+}
+
+int ChatListModel::listIndexOf(const QString& messageId) const {
+    const auto& rows = m_messages->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].message.id == messageId) return i + offset();
+    return -1;
+}
+
+void ChatListModel::setInputs(ChatRowInputs inputs) {
+    if (inputs == m_inputs) return;
+    const bool typing = inputs.typing;
+    m_inputs = std::move(inputs);
+    if (typing != m_typingRow) {
+        if (typing) {
+            beginInsertRows({}, 0, 0);
+            m_typingRow = true;
+            endInsertRows();
+        } else {
+            beginRemoveRows({}, 0, 0);
+            m_typingRow = false;
+            endRemoveRows();
+        }
+    } else if (m_typingRow) {
+        emit dataChanged(index(0), index(0), {ContinuesGroupRole, AnimateRole});
+    }
+    m_dirty = true;
+    markDirty();
+}
+
+void ChatListModel::syncLoadingRow() {
+    const bool shown = m_messages->loadingMore();
+    if (shown == m_loadingRow) return;
+    const int at = offset() + m_messages->rowCount();
+    if (shown) {
+        beginInsertRows({}, at, at);
+        m_loadingRow = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, at, at);
+        m_loadingRow = false;
+        endRemoveRows();
+    }
+}
+
+void ChatListModel::markDirty() {
+    if (m_publishQueued) return;
+    m_publishQueued = true;
+    QTimer::singleShot(0, this, [this] { publish(); });
+}
+
+void ChatListModel::flush() {
+    if (m_publishQueued) publish();
+}
+
+void ChatListModel::publish() {
+    m_publishQueued = false;
+    const QList<ChatRowFacts>& now = facts();
+    // Report runs of neighbouring rows whose facts the view has not heard.
+    int runStart = -1;
+    auto endRun = [&](int endExclusive) {
+        if (runStart < 0) return;
+        emit dataChanged(index(runStart + offset()), index(endExclusive - 1 + offset()),
+                         kFactRoles);
+        runStart = -1;
+    };
+    QHash<QString, ChatRowFacts> published;
+    published.reserve(now.size());
+    for (int i = 0; i < now.size(); ++i) {
+        const ChatRowFacts& f = now[i];
+        const auto old = m_published.constFind(f.id);
+        const bool same = old != m_published.cend() && *old == f;
+        if (same)
+            endRun(i);
+        else if (runStart < 0)
+            runStart = i;
+        published.insert(f.id, f);
+    }
+    endRun(int(now.size()));
+    m_published = std::move(published);
+}
+
+const QList<ChatRowFacts>& ChatListModel::facts() const {
+    if (m_dirty) recompute();
+    return m_facts;
+}
+
+void ChatListModel::recompute() const {
+    m_dirty = false;
+    const auto& rows = m_messages->rows();
+    const int n = int(rows.size());
+    QList<Message> messages;
+    messages.reserve(n);
+    for (const ChatMessageRow& r : rows) messages.append(r.message);
+    const ChatRowInputs& in = m_inputs;
+
+    // Local dates once per message; labels once per day.
+    QList<QDate> days(n);
+    for (int i = 0; i < n; ++i) days[i] = messages[i].createdAt.toLocalTime().date();
+    const QDateTime now = m_now();
+    QHash<QDate, QString> labels;
+    auto labelOf = [&](int i) {
+        auto it = labels.constFind(days[i]);
+        if (it != labels.cend()) return *it;
+        const QString label =
+            formatChatDateChip(messages[i].createdAt, in.localeName, in.todayLabel,
+                               in.yesterdayLabel, now, QTimeZone::systemTimeZone());
+        labels.insert(days[i], label);
+        return label;
+    };
+
+    const auto newestIncoming = chatrules::newestIncomingAt(messages, in.myId);
+    int galleryTotal = 0;
+    auto inGallery = [&](const Message& m) {
+        return !m.deleted && !in.hidden.contains(m.id) && m.media &&
+               (m.type == u"image" || m.type == u"video");
+    };
+    for (const Message& m : messages) galleryTotal += inGallery(m) ? 1 : 0;
+    int galleryFromNewest = 0;
+
+    m_facts.resize(n);
+    // The nearest visible newer and older rows, walked once each way.
+    QList<int> olderVisible(n, -1);
+    for (int i = n - 2, next = -1; i >= -1 && n > 0; --i) {
+        const int candidate = i + 1;
+        if (!in.hidden.contains(messages[candidate].id)) next = candidate;
+        if (i >= 0) olderVisible[i] = next;
+    }
+    int newerVisible = -1;
+    for (int i = 0; i < n; ++i) {
+        const Message& m = messages[i];
+        ChatRowFacts f;
+        f.id = m.id;
+        f.hidden = in.hidden.contains(m.id);
+        const Message* older = i + 1 < n ? &messages[i + 1] : nullptr;
+        const Message* newer = newerVisible >= 0 ? &messages[newerVisible] : nullptr;
+        const int ov = olderVisible[i];
+        if (!f.hidden) {
+            if (ov < 0 || days[ov] != days[i]) f.dayLabel = labelOf(i);
+            f.dividerAnchor = in.dividerAnchor == m.id;
+            f.firstInGroup = !chatrules::sameBubbleGroup(m, older);
+            f.lastInGroup =
+                (i == 0 && in.typingContinuesGroup) ? false : !chatrules::sameBubbleGroup(m, newer);
+            f.showSenderName =
+                in.isGroup && m.senderId != in.myId && (!older || older->senderId != m.senderId);
+            f.impliedRead = newestIncoming && *newestIncoming > m.createdAt;
+            f.animateEnter = in.enterAnimationIds.contains(m.id);
+            f.enterAfterTyping = f.animateEnter && i == 0 && m.senderId != in.myId;
+            if (f.enterAfterTyping)
+                f.typingRowHeight = (f.firstInGroup ? 6 : 1) + 16 + 18 + (f.lastInGroup ? 4 : 1);
+            f.highlighted = in.highlightedId == m.id;
+        }
+        if (inGallery(m)) f.galleryIndex = galleryTotal - 1 - galleryFromNewest++;
+        if (!f.hidden) newerVisible = i;
+        m_facts[i] = std::move(f);
+    }
+}
+
+QVariant ChatListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const int row = index.row();
+    if (m_typingRow && row == 0) {
+        switch (role) {
+            case RowKindRole:
+                return TypingRow;
+            case ContinuesGroupRole:
+                return m_inputs.typingContinuesGroup;
+            case AnimateRole:
+                return m_inputs.animationsOn;
+            case HiddenRole:
+                return false;
+            default:
+                return {};
+        }
+    }
+    const int mi = messageIndexOf(row);
+    if (mi < 0) {
+        if (role == RowKindRole) return LoadingRow;
+        if (role == HiddenRole) return false;
+        return {};
+    }
+    if (role < RowKindRole) return m_messages->data(m_messages->index(mi), role);
+    if (role == RowKindRole) return MessageRow;
+    if (role == AnimateRole) return m_inputs.animationsOn;
+    if (role == ContinuesGroupRole) return false;
+    const ChatRowFacts& f = facts()[mi];
+    switch (role) {
+        case HiddenRole:
+            return f.hidden;
+        case DayLabelRole:
+            return f.dayLabel;
+        case DividerAnchorRole:
+            return f.dividerAnchor;
+        case FirstInGroupRole:
+            return f.firstInGroup;
+        case LastInGroupRole:
+            return f.lastInGroup;
+        case ShowSenderNameRole:
+            return f.showSenderName;
+        case ImpliedReadRole:
+            return f.impliedRead;
+        case AnimateEnterRole:
+            return f.animateEnter;
+        case EnterAfterTypingRole:
+            return f.enterAfterTyping;
+        case TypingRowHeightRole:
+            return f.typingRowHeight;
+        case HighlightedRole:
+            return f.highlighted;
+        case GalleryIndexRole:
+            return f.galleryIndex;
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> ChatListModel::roleNames() const {
+    QHash<int, QByteArray> names = m_messages ? m_messages->roleNames() : QHash<int, QByteArray>{};
+    names.insert({{RowKindRole, "rowKind"},
+                  {HiddenRole, "hidden"},
+                  {DayLabelRole, "dayLabel"},
+                  {DividerAnchorRole, "dividerAnchor"},
+                  {FirstInGroupRole, "isFirstInGroup"},
+                  {LastInGroupRole, "isLastInGroup"},
+                  {ShowSenderNameRole, "showSenderName"},
+                  {ImpliedReadRole, "impliedRead"},
+                  {AnimateEnterRole, "animateEnter"},
+                  {EnterAfterTypingRole, "enterAfterTyping"},
+                  {TypingRowHeightRole, "typingRowHeight"},
+                  {HighlightedRole, "highlighted"},
+                  {GalleryIndexRole, "galleryIndex"},
+                  {ContinuesGroupRole, "continuesGroup"},
+                  {AnimateRole, "animate"}});
+    return names;
+}

@@ -1,0 +1,290 @@
+// The chat screen's model against the dev server, with Bence as the second
+// client: the first page opens without animation or effects, his messages
+// scroll into view or raise the scroll-to-latest button, the typing row
+// comes and goes, the divider stands above the first unread message while
+// the window has no focus, the lifecycle moves the foreground conversation,
+// scrolling up pages history and a conversation that is gone closes.
+#include "chat_fixture.h"
+#include "core/base/prefs.h"
+#include "core/people/typing_notifier.h"
+#include "core/shell/app_lifecycle.h"
+#include "core/shell/offline_banner.h"
+#include "core/shell/session_position.h"
+#include "screens/chat/chat_screen.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+namespace {
+
+class ChatScreenModelTest : public ChatFixture {
+protected:
+    std::unique_ptr<ChatScreenModel> screen;
+
+    void TearDown() override {
+        screen.reset();
+        ChatFixture::TearDown();
+    }
+    // Opens the screen as the view would: the list reports a position away
+    // from its oldest end, and frames are rendered until the first page is in.
+    ChatScreenModel& openScreen(const QString& id = demo::kDirectConversationId) {
+        screen = std::make_unique<ChatScreenModel>(anna->container, id);
+        screen->listScrolled(0, 5000);
+        EXPECT_TRUE(waitFor([&] {
+            screen->frameRendered();
+            return screen->listSettled();
+        }));
+        frames(3);
+        return *screen;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            QCoreApplication::processEvents();
+            screen->frameRendered();
+        }
+    }
+    QString postFromBence(const QString& text) {
+        return postAs(demo::kBenceEmail, {{"type", "text"}, {"text", text}}).value("id").toString();
+    }
+    bool showsMessage(const QString& id) { return screen->list()->listIndexOf(id) >= 0; }
+    int readReceiptsFromAnna() {
+        int n = 0;
+        for (const auto& e : server().socketEvents()) {
+            const QJsonObject o = e.toObject();
+            n += o.value("event").toString() == "receipt:read" &&
+                 o.value("userId").toString() == demo::kAdminId;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(ChatScreenModelTest, OpensOnTheNewestPageWithoutAnimationOrEffects) {
+    signIn(*anna, demo::kAdminEmail);
+    postFromBence(QStringLiteral("Yaaay! 🥳 ❤️"));
+    screen = std::make_unique<ChatScreenModel>(anna->container, demo::kDirectConversationId);
+    EXPECT_EQ(ChatVisibility::foregroundConversationId, demo::kDirectConversationId);
+    QSignalSpy scrolls(screen.get(), &ChatScreenModel::scrollToBottomRequested);
+    QSignalSpy confetti(screen.get(), &ChatScreenModel::playConfetti);
+    QSignalSpy hearts(screen.get(), &ChatScreenModel::playHearts);
+    screen->listScrolled(0, 5000);
+    ASSERT_TRUE(waitFor([&] {
+        screen->frameRendered();
+        return screen->listSettled();
+    }));
+    frames(3);
+    EXPECT_EQ(screen->content(), ChatScreenModel::List);
+    ASSERT_GE(scrolls.size(), 1);
+    EXPECT_FALSE(scrolls.first().first().toBool()) << "the first page is jumped to";
+    EXPECT_TRUE(screen->enterAnimationIds().isEmpty());
+    EXPECT_EQ(confetti.size(), 0);
+    EXPECT_EQ(hearts.size(), 0);
+    EXPECT_TRUE(waitFor([&] { return screen->title() == "Bence"; }))
+        << screen->title().toStdString();
+}
+
+TEST_F(ChatScreenModelTest, IncomingMessageScrollsNearTheBottomElseRaisesTheButton) {
+    signIn(*anna, demo::kAdminEmail);
+    openScreen();
+    QSignalSpy scrolls(screen.get(), &ChatScreenModel::scrollToBottomRequested);
+    QSignalSpy confetti(screen.get(), &ChatScreenModel::playConfetti);
+
+    const QString first = postFromBence(QStringLiteral("Yaaay!"));
+    ASSERT_TRUE(waitFor([&] { return showsMessage(first); }));
+    frames(2);
+    ASSERT_EQ(scrolls.size(), 1);
+    EXPECT_TRUE(scrolls.first().first().toBool()) << "animated";
+    EXPECT_TRUE(screen->enterAnimationIds().contains(first));
+    EXPECT_EQ(confetti.size(), 1);
+    EXPECT_FALSE(screen->showScrollToLatest());
+
+    // Scrolled back through history: the reader stays where they are.
+    screen->listScrolled(121, 5000);
+    EXPECT_TRUE(screen->showScrollToLatest());
+    screen->listScrolled(120, 5000);
+    EXPECT_FALSE(screen->showScrollToLatest()) << "120 px counts as the newest end";
+    screen->listScrolled(600, 5000);
+    const QString second = postFromBence(QStringLiteral("are you there?"));
+    ASSERT_TRUE(waitFor([&] { return showsMessage(second); }));
+    frames(3);
+    EXPECT_EQ(scrolls.size(), 1);
+    EXPECT_TRUE(screen->showScrollToLatest());
+    screen->scrollToBottom(true);
+    EXPECT_EQ(scrolls.size(), 2);
+    EXPECT_FALSE(screen->showScrollToLatest());
+    EXPECT_EQ(confetti.size(), 1);
+}
+
+TEST_F(ChatScreenModelTest, OwnMessageIsJumpedToThenScrolledToWhenConfirmed) {
+    signIn(*anna, demo::kAdminEmail);
+    openScreen();
+    QSignalSpy scrolls(screen.get(), &ChatScreenModel::scrollToBottomRequested);
+    ASSERT_TRUE(screen->send(QStringLiteral("on my way")));
+    ASSERT_TRUE(waitFor([&] {
+        frames(1);
+        const auto& rows = screen->list()->messageRows();
+        return !rows.isEmpty() && !rows.first().message.pending &&
+               rows.first().message.text == QStringLiteral("on my way");
+    }));
+    frames(3);
+    QList<bool> animated;
+    for (const auto& call : scrolls) animated << call.first().toBool();
+    // The optimistic copy is jumped to; the confirmed copy and the
+    // composer's own scroll are animated.
+    EXPECT_TRUE(animated.contains(false));
+    EXPECT_TRUE(animated.contains(true));
+    EXPECT_EQ(screen->enterAnimationIds().size(), 1) << "the server's copy does not animate again";
+}
+
+TEST_F(ChatScreenModelTest, TypingRowComesAndGoes) {
+    signIn(*anna, demo::kAdminEmail);
+    startBence();
+    openScreen();
+    ChatListModel* list = screen->list();
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const int rows = list->rowCount();
+    bence->socket().emitTyping(demo::kDirectConversationId, true);
+    ASSERT_TRUE(waitFor([&] { return list->rowCount() == rows + 1; }));
+    EXPECT_EQ(list->data(list->index(0), ChatListModel::RowKindRole).toInt(),
+              ChatListModel::TypingRow);
+    EXPECT_EQ(list->data(list->index(1), ChatListModel::RowKindRole).toInt(),
+              ChatListModel::MessageRow);
+    bence->socket().emitTyping(demo::kDirectConversationId, false);
+    ASSERT_TRUE(waitFor([&] { return list->rowCount() == rows; }));
+    EXPECT_EQ(list->data(list->index(0), ChatListModel::RowKindRole).toInt(),
+              ChatListModel::MessageRow);
+}
+
+TEST_F(ChatScreenModelTest, DividerWhileUnfocusedAndReceiptOnFocus) {
+    signIn(*anna, demo::kAdminEmail);
+    openScreen();
+    anna->clock.advance(1000);  // the read receipt of the opening
+    auto& focus = anna->container.read(windowFocusedProvider);
+    focus.set(false);
+    server().control("clear-socket-events");
+
+    const QString oldest = postFromBence(QStringLiteral("one"));
+    ASSERT_TRUE(waitFor([&] {
+        frames(1);
+        return screen->dividerMessageId() == oldest;
+    })) << screen->dividerMessageId().toStdString();
+    EXPECT_TRUE(screen->dividerVisible());
+    EXPECT_EQ(screen->unreadSnapshot(), 1);
+    // More messages while away: the divider stays above the first unread one.
+    postFromBence(QStringLiteral("two"));
+    const QString newest = postFromBence(QStringLiteral("three"));
+    ASSERT_TRUE(waitFor([&] {
+        frames(1);
+        return showsMessage(newest) && anna->container.read(conversationsProvider)
+                                               .conversationById(demo::kDirectConversationId)
+                                               ->unreadCount == 3;
+    }));
+    frames(2);
+    EXPECT_EQ(screen->dividerMessageId(), oldest);
+    const int dividerRow = screen->dividerRow();
+    EXPECT_TRUE(screen->list()
+                    ->data(screen->list()->index(dividerRow), ChatListModel::DividerAnchorRole)
+                    .toBool());
+    anna->clock.advance(2000);
+    QTest::qWait(200);
+    EXPECT_EQ(readReceiptsFromAnna(), 0) << "no receipt while the window has no focus";
+
+    focus.set(true);
+    frames(2);
+    EXPECT_FALSE(screen->dividerVisible()) << "folds away";
+    EXPECT_EQ(screen->dividerMessageId(), oldest) << "still anchored while it folds";
+    anna->clock.advance(ChatScreenModel::kDividerFoldMs);
+    EXPECT_TRUE(screen->dividerMessageId().isEmpty());
+    anna->clock.advance(ChatController::kReadReceiptDelayMs);
+    EXPECT_TRUE(waitFor([&] { return readReceiptsFromAnna() == 1; }));
+}
+
+TEST_F(ChatScreenModelTest, LifecycleMovesTheForegroundAndReloadsTheNewestPage) {
+    signIn(*anna, demo::kAdminEmail);
+    openScreen();
+    auto& lifecycle = anna->container.read(appLifecycleProvider);
+    lifecycle.set(AppLifecycleState::hidden);
+    EXPECT_FALSE(ChatVisibility::foregroundConversationId.has_value());
+    EXPECT_EQ(loadSavedSessionPosition().conversationId, demo::kDirectConversationId);
+
+    const QString path = QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId);
+    const int fetches = requestCount(server(), "GET", path);
+    lifecycle.set(AppLifecycleState::resumed);
+    EXPECT_EQ(ChatVisibility::foregroundConversationId, demo::kDirectConversationId);
+    EXPECT_TRUE(waitFor([&] { return requestCount(server(), "GET", path) > fetches; }));
+
+    // Leaving the chat while the app runs forgets the saved conversation;
+    // closing while hidden keeps it.
+    screen.reset();
+    EXPECT_FALSE(loadSavedSessionPosition().conversationId.has_value());
+    EXPECT_FALSE(ChatVisibility::foregroundConversationId.has_value());
+    openScreen();
+    lifecycle.set(AppLifecycleState::paused);
+    screen.reset();
+    EXPECT_EQ(loadSavedSessionPosition().conversationId, demo::kDirectConversationId);
+}
+
+TEST_F(ChatScreenModelTest, ScrollingUpPagesOlderHistory) {
+    signIn(*anna, demo::kAdminEmail);
+    for (int i = 0; i < ChatController::kPageSize + 10; ++i)
+        postFromBence(QStringLiteral("history %1").arg(i));
+    openScreen();
+    ChatListModel* list = screen->list();
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const int loaded = int(list->messageRows().size());
+    ASSERT_EQ(loaded, ChatController::kPageSize);
+    server().control(
+        "delay-next",
+        {{"method", "GET"},
+         {"path", QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId)},
+         {"ms", 300}});
+    screen->listScrolled(3000, 3300);  // within 400 px of the oldest message
+    ASSERT_TRUE(waitFor([&] { return list->rowCount() == loaded + 1; }));
+    EXPECT_EQ(list->data(list->index(loaded), ChatListModel::RowKindRole).toInt(),
+              ChatListModel::LoadingRow);
+    ASSERT_TRUE(waitFor([&] { return list->messageRows().size() > loaded; }));
+    EXPECT_EQ(list->rowCount(), int(list->messageRows().size())) << "the loading row went";
+    EXPECT_TRUE(screen->enterAnimationIds().isEmpty()) << "older history never animates";
+}
+
+TEST_F(ChatScreenModelTest, ConversationThatIsGoneCloses) {
+    signIn(*anna, demo::kAdminEmail);
+    screen = std::make_unique<ChatScreenModel>(anna->container, QStringLiteral("c-not-there"));
+    QSignalSpy gone(screen.get(), &ChatScreenModel::conversationGone);
+    EXPECT_TRUE(waitFor([&] { return gone.size() == 1; }));
+    EXPECT_EQ(screen->content(), ChatScreenModel::Loader);
+    EXPECT_FALSE(screen->ready());
+    QTest::qWait(50);
+    EXPECT_EQ(gone.size(), 1) << "once";
+}
+
+TEST_F(ChatScreenModelTest, ListForwardsDiffsWithoutReset) {
+    signIn(*anna, demo::kAdminEmail);
+    QString last;
+    for (int i = 0; i < 30; ++i) last = postFromBence(QStringLiteral("n %1").arg(i));
+    openScreen();
+    ASSERT_TRUE(waitFor([&] { return showsMessage(last); }));
+    QTest::qWait(300);
+    screen->list()->flush();
+    ChatListModel* list = screen->list();
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(list, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(list, &QAbstractItemModel::dataChanged);
+    const QString id = postFromBence(QStringLiteral("fresh"));
+    ASSERT_TRUE(waitFor([&] { return showsMessage(id); }));
+    list->flush();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts.first().at(1).toInt(), 0);
+    EXPECT_EQ(inserts.first().at(2).toInt(), 0);
+    // Only the rows around the new head changed their facts (at most the
+    // old head's group end and the new head's own facts).
+    for (const auto& change : changes) {
+        const auto from = change.at(0).value<QModelIndex>().row();
+        const auto to = change.at(1).value<QModelIndex>().row();
+        EXPECT_LE(to - from, 1) << from << ".." << to;
+        EXPECT_LE(to, 1);
+    }
+}

@@ -1,0 +1,221 @@
+// The chat screen in a window, against the dev server: the empty chat, a
+// group chat with day chips, the new-messages divider, the typing bubble,
+// the floating date and confetti, in English and Hungarian; an embedded chat
+// whose conversation is gone asks to be closed.
+#include "chat_client_fixture.h"
+#include "core/chat/conversations_notifier.h"
+#include "core/people/users_notifier.h"
+#include "core/shell/localizations.h"
+#include "core/shell/offline_banner.h"
+#include "root/app_root.h"
+#include "screens/chat/chat_screen.h"
+#include "view_fixture.h"
+#include "widgets/chat/particle_burst_item.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChatScreenViewTest : public ViewTest {
+protected:
+    static void SetUpTestSuite() {
+        server = new DevServer;
+        ASSERT_TRUE(server->start()) << server->startError().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        server->control("reset");
+        ViewTest::SetUp();
+        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
+        app = std::make_unique<AppRoot>(client->container);
+        AppRoot::setInstance(app.get());
+    }
+    void TearDown() override {
+        closeView();
+        app.reset();
+        client.reset();
+        ChatVisibility::foregroundConversationId.reset();
+        ViewTest::TearDown();
+    }
+
+    void signInAndLoad(const QString& locale) {
+        client->container.read(appLocalizationsProvider).setLocale(locale);
+        ASSERT_TRUE(client->signIn(demo::kAdminEmail));
+        auto& list = client->container.read(conversationsProvider);
+        auto& users = client->container.read(usersProvider);
+        ASSERT_TRUE(waitFor([&] { return list.state().hasValue() && users.state().hasValue(); }));
+    }
+    QString tokenOf(const char* email) {
+        return server->signIn(email).object().value("accessToken").toString();
+    }
+    QString newGroup(const QString& name) {
+        const auto answer =
+            server->request("POST", "/api/conversations/group",
+                            QJsonObject{{"name", name}, {"memberIds", QJsonArray{demo::kBenceId}}},
+                            tokenOf(demo::kAdminEmail));
+        return answer.object().value("conversation").toObject().value("id").toString();
+    }
+    void showChat(const QString& id) {
+        showText(R"(
+import QtQuick
+import Quillo
+Item {
+    id: host
+    width: 520; height: 760
+    required property string chatId
+    property int closes: 0
+    ChatScreen {
+        objectName: "screenUnderTest"
+        anchors.fill: parent
+        conversationId: host.chatId
+        embedded: true
+        onCloseRequested: host.closes += 1
+    }
+}
+)",
+                 {{"chatId", id}});
+        model = item("screenUnderTest")->property("model").value<ChatScreenModel*>();
+        ASSERT_NE(model, nullptr);
+    }
+    // Lets the view render; the screen's after-frame steps run with it.
+    void frames(int ms = 150) { settle(ms); }
+    void postAs(const char* email, const QString& conversationId, const QString& text) {
+        ASSERT_EQ(
+            server
+                ->request("POST", QString("/api/conversations/%1/messages").arg(conversationId),
+                          QJsonObject{{"type", "text"}, {"text", text}}, tokenOf(email))
+                .status,
+            200);
+    }
+
+    void checkEmptyChat(const char* locale, const char* title);
+    void checkGroupChat(const char* locale);
+
+    static DevServer* server;
+    QTemporaryDir dir;
+    std::unique_ptr<ChatClient> client;
+    std::unique_ptr<AppRoot> app;
+    ChatScreenModel* model = nullptr;
+};
+
+DevServer* ChatScreenViewTest::server = nullptr;
+
+}  // namespace
+
+// An empty group chat, as English and Hungarian readers see it.
+void ChatScreenViewTest::checkEmptyChat(const char* locale, const char* title) {
+    signInAndLoad(locale);
+    const QString id = newGroup(QStringLiteral("Garden"));
+    ASSERT_TRUE(waitFor([&] {
+        return client->container.read(conversationsProvider).conversationById(id).has_value();
+    }));
+    showChat(id);
+    ASSERT_TRUE(waitFor([&] { return shown("chatEmptyState"); }));
+    frames(300);
+    EXPECT_GT(grab(QString("chat-empty-%1.png").arg(locale)).width(), 0);
+    EXPECT_EQ(item("chatEmptyState")->property("title").toString(), QString::fromUtf8(title));
+    EXPECT_EQ(textOf("chatTitle"), "Garden");
+}
+
+TEST_F(ChatScreenViewTest, EmptyChatInEnglish) {
+    checkEmptyChat("en", "No messages yet");
+}
+
+TEST_F(ChatScreenViewTest, EmptyChatInHungarian) {
+    checkEmptyChat("hu", "Még nincsenek üzenetek");
+}
+
+// A group chat with history over the past days, a message that arrives
+// while the window has no focus (divider, confetti), someone typing, then
+// scrolled back (floating date, scroll-to-latest).
+void ChatScreenViewTest::checkGroupChat(const char* locale) {
+    QJsonArray history;
+    const QDateTime now = client->clock.now();
+    const char* texts[] = {"Who is cooking on Sunday?",
+                           "I can do it",
+                           "Great, thanks!",
+                           "Shopping list is on the fridge",
+                           "Got the eggs",
+                           "Cats fed",
+                           "Movie tonight?"};
+    for (int i = 0; i < 7; ++i) {
+        history.append(
+            QJsonObject{{"senderId", i % 2 ? demo::kBenceId : "u-csilla"},
+                        {"text", texts[i]},
+                        {"createdAt", now.addDays(-(7 - i)).addSecs(-3600).toString(Qt::ISODate)}});
+    }
+    server->control("seed-history",
+                    {{"conversationId", demo::kGroupConversationId}, {"messages", history}});
+    signInAndLoad(locale);
+    showChat(demo::kGroupConversationId);
+    ASSERT_TRUE(waitFor([&] { return shown("chatMessageList"); }));
+    frames(300);
+    EXPECT_TRUE(model->isGroup());
+
+    client->container.read(windowFocusedProvider).set(false);
+    postAs(demo::kBenceEmail, demo::kGroupConversationId, QStringLiteral("Yaaay! We won 🥳"));
+    ASSERT_TRUE(waitFor([&] {
+        frames(50);
+        return !model->dividerMessageId().isEmpty() && shown("newMessagesDivider");
+    }));
+    auto* confetti = qobject_cast<ParticleBurstItem*>(item("confettiLayer"));
+    ASSERT_NE(confetti, nullptr);
+    EXPECT_TRUE(waitFor([&] { return confetti->particleCount() > 0; }));
+
+    server->control("emit", {{"event", "typing"},
+                             {"userId", demo::kAdminId},
+                             {"payload", QJsonObject{{"conversationId", demo::kGroupConversationId},
+                                                     {"userId", "u-csilla"},
+                                                     {"typing", true}}}});
+    ASSERT_TRUE(waitFor([&] { return shown("typingBubble"); }));
+    frames(400);
+    int chips = 0;
+    for (const ChatRowFacts& facts : model->list()->facts()) chips += !facts.dayLabel.isEmpty();
+    EXPECT_GE(chips, 5);
+    grab(QString("chat-group-%1.png").arg(locale));
+
+    auto* list = item("chatMessageList");
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    frames(50);
+    QVariant top;
+    QMetaObject::invokeMethod(list, "topIndex", Q_RETURN_ARG(QVariant, top));
+    model->listScrolled(list->property("offsetFromNewest").toDouble(),
+                        list->property("maxOffset").toDouble());
+    model->listScrollMoved(30, top.toInt());
+    ASSERT_TRUE(waitFor([&] { return model->floatingDateVisible(); }));
+    frames(300);
+    EXPECT_FALSE(model->floatingDateLabel().isEmpty());
+    EXPECT_TRUE(shown("scrollToLatest"));
+    grab(QString("chat-group-history-%1.png").arg(locale));
+}
+
+TEST_F(ChatScreenViewTest, GroupChatInEnglish) {
+    checkGroupChat("en");
+}
+
+TEST_F(ChatScreenViewTest, GroupChatInHungarian) {
+    checkGroupChat("hu");
+}
+
+TEST_F(ChatScreenViewTest, EmbeddedChatWhoseConversationIsGoneAsksToClose) {
+    signInAndLoad("en");
+    showChat(QStringLiteral("c-gone"));
+    EXPECT_TRUE(waitFor([&] { return root->property("closes").toInt() == 1; }));
+    EXPECT_TRUE(shown("chatLoader"));
+}
+
+TEST_F(ChatScreenViewTest, DroppedFilesGoToTheComposer) {
+    signInAndLoad("en");
+    showChat(demo::kDirectConversationId);
+    ASSERT_TRUE(waitFor([&] { return shown("chatComposer"); }));
+    EXPECT_TRUE(model->dropFiles({QUrl::fromLocalFile("/tmp/cat.png")}));
+    frames(50);
+    EXPECT_EQ(textOf("droppedFiles"), "cat.png");
+}
