@@ -394,7 +394,9 @@ TEST_F(RootViewTest, HomeHasTheRailAndPushedPagesTheirOwnFrame) {
         click(QStringLiteral("railEntry_") + demo::kGroupConversationId);
         settle(100);
         EXPECT_FALSE(shown(QStringLiteral("desktopEmptyHome")));
-        EXPECT_EQ(textOf(QStringLiteral("chatScreenConversationId")), demo::kGroupConversationId);
+        ASSERT_TRUE(shown(QStringLiteral("chatScreen")));
+        EXPECT_EQ(item(QStringLiteral("chatScreen"))->property("conversationId").toString(),
+                  demo::kGroupConversationId);
         click(QStringLiteral("railEntry___board__"));
         settle(100);
         EXPECT_EQ(textOf(QStringLiteral("modulePanelTitle")),

@@ -114,12 +114,21 @@ ListView {
                 shown: row.chatList ? row.chatList.screen.dividerVisible : false
                 text: row.chatList ? row.chatList.screen.newMessagesText : ""
             }
-            AnimatedMessageBubble {
-                visible: row.messageRow
-                message: row.model
-                availableWidth: row.width
-                animateEnter: row.messageRow && row.model.animateEnter
+            // Typing and loading rows carry none of a message's roles, so they
+            // get no bubble at all rather than one bound to missing values.
+            // The delegate's `row` resolves through its context at run time,
+            // which the linter cannot follow into the inline component.
+            // qmllint disable unqualified
+            Loader {
+                active: row.messageRow
+                width: row.width
+                sourceComponent: AnimatedMessageBubble {
+                    message: row.model
+                    availableWidth: row.width
+                    animateEnter: row.model.animateEnter
+                }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -1,6 +1,11 @@
 import QtQuick
 import Quillo
 
+// Inline components here are handed to loaders, which a bound component
+// refuses; their lookups of `root` resolve through this file's context at run
+// time, which the linter cannot follow.
+// qmllint disable unqualified
+
 // The empty home's cards in their order; each decides whether it shows
 // anything, and the column is only as tall as they are.
 Column {
@@ -144,3 +149,4 @@ Column {
         }
     }
 }
+// qmllint enable unqualified

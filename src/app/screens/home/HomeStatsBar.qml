@@ -1,6 +1,11 @@
 import QtQuick
 import Quillo
 
+// Inline components here are handed to loaders, which a bound component
+// refuses; their lookups of `root` resolve through this file's context at run
+// time, which the linter cannot follow.
+// qmllint disable unqualified
+
 // The server's activity figures: a skeleton while they load (nothing while
 // offline), an empty frame when they failed, else the chips, faded in once.
 Item {
@@ -81,3 +86,4 @@ Item {
         }
     }
 }
+// qmllint enable unqualified

@@ -46,9 +46,9 @@ Item {
             Rectangle {
                 width: 42; height: 42; radius: 13
                 gradient: Gradient {
-                    GradientStop { position: 0; color: root.ticket.gradient[0] }
-                    GradientStop { position: 0.5; color: root.ticket.gradient[1] }
-                    GradientStop { position: 1; color: root.ticket.gradient[2] }
+                    GradientStop { position: 0; color: String(root.ticket.gradient[0]) }
+                    GradientStop { position: 0.5; color: String(root.ticket.gradient[1]) }
+                    GradientStop { position: 1; color: String(root.ticket.gradient[2]) }
                 }
                 AppIcon { anchors.centerIn: parent; name: root.ticket.icon; size: 22; color: "white" }
             }

@@ -41,6 +41,10 @@ Item {
         }
     }
 
+    // The panel loader switches among these by assignment, which a bound
+    // component refuses; their lookups of `root` resolve through this file's
+    // context at run time, which the linter cannot follow.
+    // qmllint disable unqualified
     Component {
         id: emptyHome
         DesktopEmptyHome { home: root.home }
@@ -81,4 +85,5 @@ Item {
             onCloseRequested: root.home.selectConversation(null)
         }
     }
+    // qmllint enable unqualified
 }
