@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "household_snapshots.h"
 
 namespace {
 
@@ -36,54 +37,7 @@ constexpr int kPeople = 200;
 constexpr int kConversations = 2000;
 
 QString userId(int i) {
-    return QStringLiteral("u%1").arg(i);
-}
-
-QJsonArray people() {
-    QJsonArray list;
-    for (int i = 0; i < kPeople; ++i) {
-        list.append(QJsonObject{
-            {"id", userId(i)},
-            {"email", QStringLiteral("person%1@quillo.test").arg(i)},
-            {"displayName", QStringLiteral("Person %1").arg(i)},
-            {"role", i % 2 ? "user" : "admin"},
-            {"isBot", false},
-            // No pictures: the avatars draw their initials, so nothing waits
-            // on a server that is not there.
-            {"avatarUrl", QJsonValue()},
-            {"online", i % 3 == 0},
-            {"createdAt", "2026-01-01T00:00:00Z"},
-        });
-    }
-    return list;
-}
-
-QJsonArray conversations() {
-    QJsonArray list;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < kConversations; ++i) {
-        const bool group = i % 4 == 0;
-        QJsonArray members{userId(0), userId(1 + i % (kPeople - 1))};
-        if (group) members.append(userId(2 + i % (kPeople - 2)));
-        list.append(QJsonObject{
-            {"id", QStringLiteral("c%1").arg(i)},
-            {"type", group ? "group" : "direct"},
-            {"members", members},
-            {"name", group ? QJsonValue(QStringLiteral("Group %1").arg(i)) : QJsonValue()},
-            {"avatarUrl", QJsonValue()},
-            {"admins", QJsonArray{userId(0)}},
-            {"createdBy", userId(0)},
-            {"createdAt", "2026-01-01T00:00:00Z"},
-            {"lastMessageAt", now.addSecs(-i * 97).toString(Qt::ISODateWithMs)},
-            {"lastMessagePreview", QStringLiteral("Message %1").arg(i)},
-            {"lastMessageType", "text"},
-            {"unreadCount", i % 7 == 0 ? 120 : i % 7},
-            {"e2eEnabled", false},
-            {"hiddenFromChats", i % 50 == 49},
-            {"clearedAt", QJsonValue()},
-        });
-    }
-    return list;
+    return householdUserId(i);
 }
 
 // One installation whose snapshots hold the household, signed in as its
@@ -99,8 +53,9 @@ struct Installation {
         options.path = dir.filePath("quillo.db");
         auto db = std::make_unique<LocalDb>(options);
         QCoro::waitFor(db->init());
-        QCoro::waitFor(db->saveSnapshot("users", people()));
-        QCoro::waitFor(db->saveSnapshot("conversations", conversations()));
+        QCoro::waitFor(db->saveSnapshot("users", householdPeople(kPeople)));
+        QCoro::waitFor(
+            db->saveSnapshot("conversations", householdConversations(kConversations, kPeople)));
         container.overrideWith(localDbProvider, std::move(db));
         container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://127.0.0.1:9"));
         container.overrideWith(appSecureStorageProvider,
