@@ -38,49 +38,12 @@ namespace {
 constexpr int kPeople = 200;
 constexpr int kConversations = 500;
 
-QString userId(int i) {
-    return householdUserId(i);
-}
-
-// One installation whose snapshots hold the household, signed in as its
-// first administrator; the server is not reachable.
-struct Installation {
-    QTemporaryDir dir;
-    ProviderContainer container;
-    std::unique_ptr<AppRoot> root;
-
-    Installation() {
-        Prefs::overridePath(dir.filePath("prefs.ini"));
-        LocalDbOptions options;
-        options.path = dir.filePath("quillo.db");
-        auto db = std::make_unique<LocalDb>(options);
-        QCoro::waitFor(db->init());
-        QCoro::waitFor(db->saveSnapshot("users", householdPeople(kPeople)));
-        QCoro::waitFor(
-            db->saveSnapshot("conversations", householdConversations(kConversations, kPeople)));
-        container.overrideWith(localDbProvider, std::move(db));
-        container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://127.0.0.1:9"));
-        container.overrideWith(appSecureStorageProvider,
-                               std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
-                                   dir.filePath("secure_storage.dat"))));
-        root = std::make_unique<AppRoot>(container);
-        AppRoot::setInstance(root.get());
-        auto& users = container.read(usersProvider);
-        waitUntil([&] { return users.state().hasValue(); });
-        QCoro::waitFor(container.read(sessionProvider).whenStarted());
+// The household's snapshots are loaded; signing in is part of what is measured.
+struct Installation : HouseholdInstallation {
+    Installation() : HouseholdInstallation(kPeople, kConversations) {
         auto& conversations = container.read(conversationsProvider);
         waitUntil([&] { return conversations.state().hasValue(); });
         QCoreApplication::processEvents();
-    }
-    // The user is signed in: what the sign-in page does once the server said yes.
-    void signIn() {
-        SessionNotifier& session = container.read(sessionProvider);
-        session.updateMe(*container.read(usersProvider).userById(userId(0)));
-    }
-    ~Installation() {
-        AppRoot::setInstance(nullptr);
-        root.reset();
-        Prefs::overridePath({});
     }
 };
 

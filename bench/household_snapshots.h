@@ -3,10 +3,25 @@
 // sign in without a server: people without pictures (their initials draw at
 // once) and conversations newest first with a spread of unread counts.
 
+#include "core/base/prefs.h"
+#include "core/db/local_db.h"
+#include "core/net/api_client.h"
+#include "core/people/users_notifier.h"
+#include "core/session/secure_storage.h"
+#include "core/session/session.h"
+#include "platform/credential_store.h"
+#include "root/app_root.h"
+
+#include <QCoroTask>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "bench_support.h"
 
 inline QString householdUserId(int i) {
     return QStringLiteral("u%1").arg(i);
@@ -57,3 +72,46 @@ inline QJsonArray householdConversations(int count, int people) {
     }
     return list;
 }
+
+// One installation whose snapshots hold the household; the server is not
+// reachable. The session has started but nobody is signed in yet.
+struct HouseholdInstallation {
+    QTemporaryDir dir;
+    ProviderContainer container;
+    std::unique_ptr<AppRoot> root;
+
+    HouseholdInstallation(int people, int conversations) {
+        Prefs::overridePath(dir.filePath("prefs.ini"));
+        LocalDbOptions options;
+        options.path = dir.filePath("quillo.db");
+        auto db = std::make_unique<LocalDb>(options);
+        QCoro::waitFor(db->init());
+        QCoro::waitFor(db->saveSnapshot("users", householdPeople(people)));
+        QCoro::waitFor(
+            db->saveSnapshot("conversations", householdConversations(conversations, people)));
+        container.overrideWith(localDbProvider, std::move(db));
+        container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://127.0.0.1:9"));
+        container.overrideWith(appSecureStorageProvider,
+                               std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
+                                   dir.filePath("secure_storage.dat"))));
+        root = std::make_unique<AppRoot>(container);
+        AppRoot::setInstance(root.get());
+        auto& users = container.read(usersProvider);
+        waitUntil([&] { return users.state().hasValue(); });
+        QCoro::waitFor(container.read(sessionProvider).whenStarted());
+    }
+    HouseholdInstallation(const HouseholdInstallation&) = delete;
+    HouseholdInstallation& operator=(const HouseholdInstallation&) = delete;
+    ~HouseholdInstallation() {
+        AppRoot::setInstance(nullptr);
+        root.reset();
+        Prefs::overridePath({});
+    }
+
+    // The first administrator is signed in: what the sign-in page does once
+    // the server said yes.
+    void signIn() {
+        SessionNotifier& session = container.read(sessionProvider);
+        session.updateMe(*container.read(usersProvider).userById(householdUserId(0)));
+    }
+};
