@@ -1,6 +1,7 @@
 #include "widgets/bubble/rounded_media_picture.h"
 
 #include "widgets/media/media_image_provider.h"
+#include "widgets/media/picture_request.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
@@ -65,12 +66,7 @@ void RoundedMediaPicture::componentComplete() {
 }
 
 void RoundedMediaPicture::dropResponse() {
-    if (m_response) {
-        m_response->disconnect(this);
-        m_response->cancel();
-        m_response->deleteLater();
-    }
-    m_response = nullptr;
+    dropPictureResponse(this, m_response);
 }
 
 void RoundedMediaPicture::load(const QString& source) {
@@ -88,40 +84,16 @@ void RoundedMediaPicture::load(const QString& source) {
     emit statusChanged();
     update();
     const QSize requested(m_decodeWidth, 0);
-    const QUrl url(source);
-    if (url.scheme() == QLatin1String("image")) {
-        QQmlEngine* engine = qmlEngine(this);
-        auto* provider =
-            engine ? dynamic_cast<QQuickAsyncImageProvider*>(engine->imageProvider(url.host()))
-                   : nullptr;
-        if (!provider) {
-            finish(ticket, {});
-            return;
-        }
-        const QString prefix = QStringLiteral("image://") + url.host() + QLatin1Char('/');
-        m_response = provider->requestImageResponse(source.mid(prefix.size()), requested);
-        connect(
-            m_response, &QQuickImageResponse::finished, this,
-            [this, ticket] {
-                if (ticket != m_ticket || !m_response) return;
-                QImage image;
-                if (m_response->errorString().isEmpty()) {
-                    std::unique_ptr<QQuickTextureFactory> factory(m_response->textureFactory());
-                    if (factory) image = factory->image();
-                }
-                dropResponse();
-                finish(ticket, std::move(image));
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    const QString path = url.isLocalFile() ? url.toLocalFile() : source;
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, ticket] {
-        finish(ticket, watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(&MediaImageProvider::decode, path, requested));
+    // A stale answer is disconnected by dropResponse or fails the ticket. A
+    // source without a provider answers at once, and a fallback loaded from
+    // that answer has set its own response by the time this returns.
+    QQuickImageResponse* response =
+        requestPicture(this, source, requested, [this, ticket](QImage image) {
+            if (ticket != m_ticket) return;
+            dropResponse();
+            finish(ticket, std::move(image));
+        });
+    if (response) m_response = response;
 }
 
 void RoundedMediaPicture::finish(int ticket, QImage image) {
