@@ -191,7 +191,10 @@ TEST_F(OfflineTransitionsTest, ServerStoppedAndStartedShowsSessionAndSocketTrans
     for (int i = 0; i < 2; ++i) awaitFailure<ApiError>(app->api().get("/api/users"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->session().state().offline; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return has("<went offline>"); }, 2000));
-    EXPECT_TRUE(std::any_of(notes().begin(), notes().end(), [](const Note& n) {
+    // One copy of the log: entries still arriving would make begin and end
+    // belong to two different lists.
+    const QList<Note> afterOffline = notes();
+    EXPECT_TRUE(std::any_of(afterOffline.begin(), afterOffline.end(), [](const Note& n) {
         return n.text.startsWith("degraded: transient network") && !n.failure;
     }));
 
