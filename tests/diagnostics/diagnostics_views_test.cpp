@@ -196,8 +196,11 @@ TEST_F(DiagnosticsViewTest, OfflineLogShowsTheStateNowAndEachEntry) {
     log.recordSocketEvent("socket error: Connection refused");
     settle();
     EXPECT_TRUE(shown("diagnosticsClear"));
-    // The list lays out its rows at the next polish.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view->contentItem(), "offlineLogRow_1"); }));
+    // The list lays out its rows at the next polish, both rows not always in the same one.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return findItem(view->contentItem(), "offlineLogRow_0") &&
+               findItem(view->contentItem(), "offlineLogRow_1");
+    }));
     QQuickItem* first = findItem(view->contentItem(), "offlineLogRow_0");
     ASSERT_TRUE(first);
     EXPECT_EQ(findItem(first, "offlineLogTitle")->property("text").toString(),
