@@ -11,6 +11,10 @@
 // against the bare window's. The dirty part is shown apart: the clean part is
 // mostly library pages, which count as private only while no other process
 // maps them, so it swings with whatever else runs on the machine.
+//
+// QUILLO_BENCH_BIN_DIR names another build's bin folder (holding `quillo`,
+// its data folder and `bare_quick_window`) to measure instead of this
+// build's, so two builds can be compared in turns under the same load.
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +40,7 @@ struct Phase {
 };
 
 struct Marks {
+    QByteArray firstFrameSize;  // "<width>x<height>" of the first frame drawn
     double firstFrameMs = -1;
     double signInMs = -1;
     long privateKb = -1;
@@ -76,6 +81,17 @@ struct PhaseTable {
         std::fflush(stdout);
     }
 };
+
+QString benchBinDir() {
+    const QString other = qEnvironmentVariable("QUILLO_BENCH_BIN_DIR");
+    return other.isEmpty() ? QStringLiteral(QUILLO_BIN_DIR) : other;
+}
+
+// The sizes the first frames were drawn at, over the runs.
+std::map<std::string, int>& firstFrameSizes() {
+    static std::map<std::string, int> sizes;
+    return sizes;
+}
 
 PhaseTable& clientPhases() {
     static PhaseTable table;
@@ -121,6 +137,7 @@ Marks runOnce(const QString& program) {
             const double ms = clock.nsecsElapsed() / 1e6;
             if (line == "QUILLO_FIRST_FRAME") marks.firstFrameMs = ms;
             if (line == "QUILLO_SIGN_IN_SHOWN") marks.signInMs = ms;
+            if (line.startsWith("QUILLO_FIRST_FRAME_SIZE ")) marks.firstFrameSize = line.mid(24);
             if (line.startsWith("QUILLO_PRIVATE_KB ")) marks.privateKb = line.mid(18).toLong();
             if (line.startsWith("QUILLO_PHASE ")) {
                 const QList<QByteArray> words = line.split(' ');
@@ -145,13 +162,15 @@ void BM_StartToFirstFrameAndSignIn(benchmark::State& state) {
     double privateTotal = 0;
     double dirtyTotal = 0;
     for (auto _ : state) {
-        const Marks marks = runOnce(QStringLiteral(QUILLO_BIN_DIR "/quillo"));
+        const Marks marks = runOnce(benchBinDir() + QStringLiteral("/quillo"));
         if (marks.firstFrameMs < 0 || marks.signInMs < 0) {
             state.SkipWithError("the client did not report its start-up marks");
             return;
         }
         state.SetIterationTime(marks.signInMs / 1000.0);
         clientPhases().add(marks);
+        ++firstFrameSizes()[marks.firstFrameSize.isEmpty() ? std::string("unreported")
+                                                           : marks.firstFrameSize.toStdString()];
         firstFrameTotal += marks.firstFrameMs;
         signInTotal += marks.signInMs;
         privateTotal += marks.privateKb / 1024.0;
@@ -172,7 +191,7 @@ void BM_BareQuickWindowFirstFrame(benchmark::State& state) {
     double privateTotal = 0;
     double dirtyTotal = 0;
     for (auto _ : state) {
-        const Marks marks = runOnce(QStringLiteral(QUILLO_BIN_DIR "/bare_quick_window"));
+        const Marks marks = runOnce(benchBinDir() + QStringLiteral("/bare_quick_window"));
         if (marks.firstFrameMs < 0) {
             state.SkipWithError("the bare window did not report its first frame");
             return;
@@ -200,6 +219,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!clientPhases().order.empty()) clientPhases().print("quillo");
+    for (const auto& [size, runs] : firstFrameSizes())
+        std::printf("quillo: first frame drawn at %s in %d run(s)\n", size.c_str(), runs);
     if (!barePhases().order.empty()) barePhases().print("bare Qt Quick window");
     return 0;
 }

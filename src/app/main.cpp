@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QWindow>
 
@@ -26,6 +27,7 @@
 #include <QCoroTask>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcClient, "quillo.client")
@@ -46,16 +48,31 @@ bool writeArgumentsForTest(const QString& path, const QStringList& arguments) {
     return true;
 }
 
-// Start-up benchmark hook: prints when the first frame is on screen and when
-// the sign-in screen is, with the private memory then, and quits. Nothing
-// else changes.
+// Start-up benchmark hook: prints when the first frame is on screen (and the
+// size it was laid out at) and when the sign-in screen is, with the private
+// memory then, and quits. Nothing else changes.
 void installStartupProbe(QQuickView* view, AppRoot* root) {
     auto say = [](const char* line) {
         fprintf(stdout, "%s\n", line);
         fflush(stdout);
     };
+    // The size the first frame is laid out at, read while the scene is
+    // synchronised for it (the GUI thread waits meanwhile).
+    auto firstFrameSize = std::make_shared<QSize>();
     QObject::connect(
-        view, &QQuickWindow::frameSwapped, root, [say] { say("QUILLO_FIRST_FRAME"); },
+        view, &QQuickWindow::afterSynchronizing, root,
+        [view, firstFrameSize] {
+            if (view->rootObject()) *firstFrameSize = view->rootObject()->size().toSize();
+        },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    QObject::connect(
+        view, &QQuickWindow::frameSwapped, root,
+        [say, firstFrameSize] {
+            say("QUILLO_FIRST_FRAME");
+            std::printf("QUILLO_FIRST_FRAME_SIZE %dx%d\n", firstFrameSize->width(),
+                        firstFrameSize->height());
+            std::fflush(stdout);
+        },
         Qt::SingleShotConnection);
     auto check = [view, root, say] {
         if (!root->initialized() || root->loggedIn()) return;

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real `quillo` in a real X window (Xvfb) on a fresh installation
-# and checks that it reaches its first frame and the sign-in screen.
+# and checks that it reaches its first frame and the sign-in screen, and that
+# the first frame is already laid out at the window's own size (drawn at the
+# runner's first size and then again at 1120x780, the start would show a
+# jump and pay for a second frame).
 set -euo pipefail
 bin_dir=$1
 home=$(mktemp -d)
@@ -15,3 +18,7 @@ out=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
 echo "$out"
 grep -q QUILLO_FIRST_FRAME <<<"$out"
 grep -q QUILLO_SIGN_IN_SHOWN <<<"$out"
+grep -qx "QUILLO_FIRST_FRAME_SIZE 1120x780" <<<"$out" || {
+    echo "FAIL: the first frame was not drawn at 1120x780"
+    exit 1
+}

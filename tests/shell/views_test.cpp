@@ -9,6 +9,7 @@
 #include "services/session/biometric_login.h"
 #include "sign_in_fixture.h"
 #include "view_fixture.h"
+#include "widgets/common/brand_icon_items.h"
 #include "widgets/session/biometric_enrollment_listener.h"
 
 #include <QCoro/QCoroTask>
@@ -241,6 +242,86 @@ Rectangle {
     EXPECT_NEAR(tinted.red(), 0x7C, 8);
     EXPECT_NEAR(tinted.blue(), 0xF0, 8);
     EXPECT_TRUE(shown("offlineBanner"));
+}
+
+// Identity icons are shipped at the sizes they are shown at (and twice
+// that): an icon is read from the smallest copy that covers its pixels, never
+// the full-size art scaled down on every paint.
+TEST(SizedIcons, SmallestShippedCopyThatCoversThePixels) {
+    const QString icons = QStringLiteral(":/qt/qml/Quillo/assets/icon/");
+    const struct {
+        const char* icon;
+        int pixels;
+        const char* expected;
+    } cases[] = {
+        {"app_icon.png", 15, "app_icon_15.png"},  // the rail
+        {"app_icon.png", 16, "app_icon_18.png"},
+        {"app_icon.png", 18, "app_icon_18.png"},  // the title strip
+        {"cat2.png", 36, "cat2_36.png"},          // the title strip at 2x
+        {"cat2.png", 40, "cat2_96.png"},
+        {"cat2.png", 96, "cat2_96.png"},  // the splash
+        {"app_icon.png", 192, "app_icon_192.png"},
+        {"app_icon.png", 193, "app_icon.png"},        // larger than any copy: the art
+        {"splash_halo.png", 150, "splash_halo.png"},  // no copies
+        {"missing.png", 18, "missing.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sizedIconPath(icons + c.icon, c.pixels), icons + c.expected)
+            << c.icon << " at " << c.pixels;
+    }
+    // Every copy is the size its name says.
+    for (const char* icon : {"app_icon", "cat2"}) {
+        for (int size : {15, 18, 30, 36, 96, 192}) {
+            const QString path =
+                icons + QString::fromLatin1(icon) + QStringLiteral("_%1.png").arg(size);
+            EXPECT_EQ(QImage(path).size(), QSize(size, size)) << path.toStdString();
+        }
+    }
+}
+
+// Drawn at 18 px (the title strip), the icon is the shipped 18 px copy inside
+// its rounded corners.
+TEST_F(ViewTest, IdentityIconIsDrawnFromTheCopyOfItsSize) {
+    showText(R"(
+import QtQuick
+import Quillo
+Rectangle {
+    color: "white"
+    width: 100; height: 60
+    AppIdentityIcon { x: 10; y: 10; size: 18; iconAsset: "assets/icon/cat2.png" }
+    AppIdentityIcon { x: 40; y: 10; size: 15; iconAsset: "assets/icon/app_icon.png" }
+})");
+    settle(50);
+    if (!qFuzzyCompare(view->devicePixelRatio(), 1.0)) GTEST_SKIP() << "needs a 1x screen";
+    const QImage image = grab().convertToFormat(QImage::Format_ARGB32);
+    const struct {
+        const char* copy;
+        int x;
+        int size;
+    } icons[] = {{"cat2_18.png", 10, 18}, {"app_icon_15.png", 40, 15}};
+    for (const auto& icon : icons) {
+        const QImage shipped = QImage(QStringLiteral(":/qt/qml/Quillo/assets/icon/") + icon.copy)
+                                   .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(shipped.isNull()) << icon.copy;
+        // The middle, away from the rounded corners: the copy's pixels over white.
+        int differing = 0;
+        for (int y = icon.size / 3; y < icon.size * 2 / 3; ++y) {
+            for (int x = icon.size / 3; x < icon.size * 2 / 3; ++x) {
+                const QColor want = shipped.pixelColor(x, y);
+                const QColor got = image.pixelColor(icon.x + x, 10 + y);
+                const auto over = [&](int channel) {
+                    return int(channel * want.alphaF() + 255 * (1 - want.alphaF()));
+                };
+                if (std::abs(got.red() - over(want.red())) > 6 ||
+                    std::abs(got.green() - over(want.green())) > 6 ||
+                    std::abs(got.blue() - over(want.blue())) > 6)
+                    ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << icon.copy;
+        // The corner is cut round: white there.
+        EXPECT_GT(image.pixelColor(icon.x, 10).lightness(), 240) << icon.copy;
+    }
 }
 
 TEST_F(ViewTest, BiometricOfferDialog) {

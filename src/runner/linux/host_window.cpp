@@ -36,6 +36,11 @@ void HostWindow::setContentWindow(void* view) {
 }
 
 void HostWindow::showWindow() {
+    // The client has just given the window its size; the resize event that
+    // would fit the view comes back from the window system only after the
+    // window is mapped, and the first frame would be drawn at the old size
+    // and drawn again at the new one. Fit it now.
+    fitContent();
     showNormal();
     if (m_content) m_content->requestActivate();
 }

@@ -1,7 +1,11 @@
 #include "widgets/common/brand_icon_items.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -64,6 +68,41 @@ QPainterPath roundedSquare(const QRectF& rect, qreal radius) {
 }
 
 }  // namespace
+
+QString sizedIconPath(const QString& path, int pixels) {
+    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) return path;
+    const QFileInfo info(path);
+    const QString prefix = info.completeBaseName() + QLatin1Char('_');
+    // Painted items paint on the render thread, one per window.
+    static QMutex mutex;
+    static QHash<QString, QList<int>> shippedSizes;
+    QList<int> sizes;
+    {
+        QMutexLocker lock(&mutex);
+        auto found = shippedSizes.constFind(path);
+        if (found == shippedSizes.constEnd()) {
+            const QStringList names =
+                QDir(info.path())
+                    .entryList({prefix + QLatin1String("*.png")}, QDir::Files, QDir::NoSort);
+            for (const QString& name : names) {
+                bool number = false;
+                const int size = QStringView(name)
+                                     .mid(prefix.size(), name.size() - prefix.size() - 4)
+                                     .toInt(&number);
+                if (number && size > 0) sizes << size;
+            }
+            std::sort(sizes.begin(), sizes.end());
+            found = shippedSizes.insert(path, sizes);
+        }
+        sizes = *found;
+    }
+    for (int size : sizes) {
+        if (size >= pixels)
+            return QDir(info.path())
+                .filePath(prefix + QString::number(size) + QLatin1String(".png"));
+    }
+    return path;
+}
 
 QImage loadIconImage(const QString& source, const QSize& pixelSize) {
     const QString path = localPath(source);
@@ -149,7 +188,7 @@ RoundedImage::RoundedImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
 void RoundedImage::setSource(const QString& source) {
     if (m_source == source) return;
     m_source = source;
-    m_image = loadIconImage(m_source, QSize(512, 512));
+    m_cache = {};
     emit sourceChanged();
     update();
 }
@@ -162,17 +201,30 @@ void RoundedImage::setRadius(qreal radius) {
 }
 
 void RoundedImage::paint(QPainter* painter) {
-    if (m_image.isNull()) return;
+    const QSize px = devicePixels(*this);
+    if (m_cache.isNull() || m_cacheSize != px) {
+        m_cacheSize = px;
+        // The shipped copy nearest above the pixels drawn, scaled once to
+        // cover them and cropped: drawing a large icon small on every paint
+        // costs a smooth downscale each time (on the image scaler's threads).
+        const QImage image = loadIconImage(
+            sizedIconPath(localPath(m_source), std::max(px.width(), px.height())), px);
+        if (image.isNull()) {
+            m_cache = {};
+        } else {
+            const QImage covered =
+                image.size() == px
+                    ? image
+                    : image.scaled(px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            m_cache = covered.copy((covered.width() - px.width()) / 2,
+                                   (covered.height() - px.height()) / 2, px.width(), px.height());
+        }
+    }
+    if (m_cache.isNull()) return;
     painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QRectF target(0, 0, width(), height());
     painter->setClipPath(roundedSquare(target, m_radius));
-    // Cover: the image fills the square, cropped to it.
-    const QSizeF covered =
-        QSizeF(m_image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
-    painter->drawImage(
-        QRectF(QPointF((width() - covered.width()) / 2, (height() - covered.height()) / 2),
-               covered),
-        m_image);
+    painter->drawImage(target, m_cache);
 }
 
 BrandBubble::BrandBubble(QQuickItem* parent) : QQuickPaintedItem(parent) {

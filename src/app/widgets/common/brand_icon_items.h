@@ -10,6 +10,10 @@
 #include <QQuickPaintedItem>
 #include <QString>
 
+// The smallest copy of a PNG icon shipped beside it for at least `pixels`
+// ("name_<size>.png" next to "name.png"), else the icon itself. Takes and
+// gives a path as loadIconImage takes it.
+QString sizedIconPath(const QString& path, int pixels);
 // Loads an icon asset ("qrc:/...", ":/..." or a file path; SVG or raster) at
 // the given pixel size; a null image when it cannot be read.
 QImage loadIconImage(const QString& source, const QSize& pixelSize);
@@ -64,7 +68,9 @@ signals:
 private:
     QString m_source;
     qreal m_radius = 0;
-    QImage m_image;
+    // The icon at the item's device pixels, cropped to cover them.
+    QImage m_cache;
+    QSize m_cacheSize;
 };
 
 // Paints the brand bubble of `iconSize` centred in the item; the item is
