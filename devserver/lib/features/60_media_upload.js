@@ -37,6 +37,79 @@ function sha256File(file) {
   });
 }
 
+// Writes the pieces of a request body to an open file, in order from
+// `position`, on the thread pool: the socket goes on being read while earlier
+// pieces go to disk, and pieces that queue up meanwhile go out in one writev.
+// With more than SINK_BACKLOG bytes waiting the request is paused. `done()`
+// resolves once every piece is written (and rejects with the first write
+// error); the file descriptor stays the caller's.
+const SINK_BACKLOG = 8 * 1024 * 1024;
+class FileSink {
+  constructor(fd, position, req) {
+    this.fd = fd;
+    this.position = position;
+    this.req = req;
+    this.queue = [];
+    this.queued = 0;
+    this.busy = false;
+    this.error = null;
+    this.waiters = [];
+  }
+
+  write(piece) {
+    if (this.error || piece.length === 0) return;
+    this.queue.push(piece);
+    this.queued += piece.length;
+    if (this.queued > SINK_BACKLOG) this.req.pause();
+    this.kick();
+  }
+
+  kick() {
+    if (this.busy || this.queue.length === 0) return;
+    this.busy = true;
+    const batch = this.queue;
+    this.queue = [];
+    const length = batch.reduce((n, b) => n + b.length, 0);
+    const settle = (err) => {
+      this.busy = false;
+      this.queued -= length;
+      if (err && !this.error) this.error = err;
+      if (this.error) this.queue = [];
+      else if (this.queued <= SINK_BACKLOG / 2) this.req.resume();
+      this.kick();
+      if (!this.busy) for (const w of this.waiters.splice(0)) w();
+    };
+    const writeRest = (pieces, at) => {
+      fs.writev(this.fd, pieces, at, (err, n) => {
+        if (err) return settle(err);
+        // A short write leaves the rest of the batch to go again.
+        let left = n;
+        const rest = [];
+        for (const b of pieces) {
+          if (left >= b.length) left -= b.length;
+          else {
+            rest.push(left > 0 ? b.subarray(left) : b);
+            left = 0;
+          }
+        }
+        if (rest.length === 0) settle(null);
+        else writeRest(rest, at + n);
+      });
+    };
+    const at = this.position;
+    this.position += length;
+    writeRest(batch, at);
+  }
+
+  done() {
+    return new Promise((resolve, reject) => {
+      const check = () => (this.error ? reject(this.error) : resolve());
+      if (!this.busy && this.queue.length === 0) check();
+      else this.waiters.push(check);
+    });
+  }
+}
+
 // Streams the part named "file" of a multipart/form-data request into `dest`.
 // Resolves {fileName, contentType, size} or null when the form has no such part.
 //
@@ -57,29 +130,31 @@ function streamMultipartFile(req, dest) {
     let stateName = 'preamble'; // preamble -> headers -> body -> (headers | done)
     let part = null; // {name, fileName, contentType}
     let fd = null;
+    let sink = null; // writes the file part while it is open
+    let written = null; // resolves once the file part is on disk
     let found = null;
     let size = 0;
     let failed = false;
 
+    // The file's descriptor closes once its last piece is written.
     const closeOut = () => {
-      if (fd === null) return;
-      const closing = fd;
+      if (sink === null) return;
+      const [closing, draining] = [fd, sink];
       fd = null;
-      fs.closeSync(closing);
+      sink = null;
+      written = draining.done().finally(() => fs.closeSync(closing));
     };
     const fail = (e) => {
       if (failed) return;
       failed = true;
-      try {
-        closeOut();
-      } catch {
-        // the error being reported matters more
-      }
+      closeOut();
+      // The error being reported matters more than one from writing.
+      written?.catch(() => {});
       reject(e);
     };
     const writeOut = (chunk) => {
-      if (fd === null || chunk.length === 0) return;
-      for (let at = 0; at < chunk.length; ) at += fs.writeSync(fd, chunk, at, chunk.length - at);
+      if (sink === null || chunk.length === 0) return;
+      sink.write(chunk);
       size += chunk.length;
     };
     const step = () => {
@@ -126,6 +201,7 @@ function streamMultipartFile(req, dest) {
           }
           if (part.name === 'file' && part.fileName !== null && !found) {
             fd = fs.openSync(dest, 'w');
+            sink = new FileSink(fd, 0, req);
             found = part;
           }
           stateName = 'body';
@@ -181,7 +257,14 @@ function streamMultipartFile(req, dest) {
         fail(badRequest('Malformed multipart body'));
         return;
       }
-      resolve(found ? { fileName: found.fileName, contentType: found.contentType, size } : null);
+      if (!found) {
+        resolve(null);
+        return;
+      }
+      written.then(
+        () => resolve({ fileName: found.fileName, contentType: found.contentType, size }),
+        (e) => reject(e),
+      );
     });
   });
 }
@@ -405,35 +488,46 @@ function register(ctx) {
     // all of it is written (the kernel keeps it when this process is killed).
     // Bytes of a refused or broken chunk lie beyond the received count, where
     // the chunk sent again overwrites them.
-    let fd = null;
+    let fd;
+    try {
+      fd = fs.openSync(s.file, 'r+');
+    } catch (e) {
+      console.error(`devserver: chunk not written: ${e.message}`);
+      return refuse(500, 'The chunk could not be written', false);
+    }
+    const sink = new FileSink(fd, start, req);
     let got = 0;
-    let broken = false;
+    let closed = false;
     const closeFd = () => {
-      if (fd !== null) fs.closeSync(fd);
-      fd = null;
+      if (closed) return;
+      closed = true;
+      sink.done().then(
+        () => fs.closeSync(fd),
+        () => fs.closeSync(fd),
+      );
     };
     req.on('data', (d) => {
-      if (broken) return;
       const take = Math.min(d.length, length - got);
       got += d.length;
-      if (take <= 0) return;
-      try {
-        if (fd === null) fd = fs.openSync(s.file, 'r+');
-        for (let at = 0; at < take; ) at += fs.writeSync(fd, d, at, take - at, start + got - d.length + at);
-      } catch (e) {
-        broken = true;
-        closeFd();
-        console.error(`devserver: chunk not written: ${e.message}`);
-      }
+      if (take > 0) sink.write(take === d.length ? d : d.subarray(0, take));
     });
-    req.on('end', () => {
-      closeFd();
-      if (broken) {
+    req.on('end', async () => {
+      try {
+        await sink.done();
+      } catch (e) {
+        console.error(`devserver: chunk not written: ${e.message}`);
+        closeFd();
         res.status(500).json({ error: 'The chunk could not be written' });
         return;
       }
+      closeFd();
       if (got !== length) {
         refuse(400, 'Chunk size mismatch: the body does not match Content-Range');
+        return;
+      }
+      // Another request for this session may have moved it meanwhile.
+      if (s.receivedBytes !== start) {
+        refuse(409, 'Chunk does not start at the received count');
         return;
       }
       s.receivedBytes = end + 1;
@@ -482,8 +576,19 @@ function register(ctx) {
     publicApi.post('/test/uploads', listUploads);
     // Takes a body of any length and type in and drops it: the bare HTTP
     // transfer, for a benchmark to set the uploads beside.
-    // With "?pieces=N" the answer is sent in N pieces of chunked coding.
+    // With "?pieces=N" the answer is sent in N pieces of chunked coding. The
+    // answer names the client's port ("port"), so a test sees whether
+    // requests shared a connection; "?close=1" answers with "Connection:
+    // close", and "?dropNext=1" makes the next request on this connection
+    // end it unanswered (a kept connection the server let go meanwhile).
     publicApi.post('/test/upload-sink', (req, res) => {
+      if (req.socket.quilloDropNext) {
+        req.socket.destroy();
+        return;
+      }
+      if (req.query.dropNext === '1') req.socket.quilloDropNext = true;
+      if (req.query.close === '1') res.set('Connection', 'close');
+      const port = req.socket.remotePort;
       let receivedBytes = 0;
       req.on('data', (d) => {
         receivedBytes += d.length;
@@ -491,10 +596,10 @@ function register(ctx) {
       req.on('end', () => {
         const pieces = Number(req.query.pieces);
         if (!Number.isInteger(pieces) || pieces < 2) {
-          res.json({ receivedBytes });
+          res.json({ receivedBytes, port });
           return;
         }
-        const text = JSON.stringify({ receivedBytes, padding: 'p'.repeat(4000) });
+        const text = JSON.stringify({ receivedBytes, port, padding: 'p'.repeat(4000) });
         const step = Math.ceil(text.length / pieces);
         res.type('application/json');
         for (let at = 0; at < text.length; at += step) res.write(text.slice(at, at + step));
