@@ -315,6 +315,9 @@ Rectangle {
     EXPECT_EQ(textOf("badgeCount"), "1/2");
     EXPECT_EQ(textOf("badgePhase"), "Up 62%");
     EXPECT_FALSE(shown("badgePanel"));
+    QObject* wobble = root->findChild<QObject*>("badgeWobble");
+    ASSERT_NE(wobble, nullptr);
+    EXPECT_TRUE(wobble->property("running").toBool());
     grab(shot("upload_views_collapsed"));
 
     click("badgeTouch");
@@ -339,6 +342,8 @@ Rectangle {
     settle(800);
     EXPECT_FALSE(shown("badgeBox"));
     EXPECT_FALSE(shown("section"));
+    // Hidden, the badge spends no frames on its arrow.
+    EXPECT_FALSE(wobble->property("running").toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UploadScreenshotsTest, ::testing::Values("en", "hu"));
