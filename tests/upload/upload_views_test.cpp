@@ -331,6 +331,12 @@ Rectangle {
     EXPECT_TRUE(shown("badgePanel"));
     EXPECT_FALSE(shown("badgeFace"));
     EXPECT_NEAR(item("badgeBox")->height(), 244, 0.5);  // two rows
+    // The panel's rows are new: the video row asks for its own still.
+    QQuickItem* panelStill = findItem(item("badgePanel"), "videoStill");
+    ASSERT_NE(panelStill, nullptr);
+    QDeadlineTimer stillDeadline(15000);
+    while (!panelStill->property("ready").toBool() && !stillDeadline.hasExpired()) settle(20);
+    EXPECT_TRUE(panelStill->property("ready").toBool()) << "no still frame in the panel";
     grab(shot("upload_views_open"));
 
     // The last job leaving folds the panel and hides the badge.
