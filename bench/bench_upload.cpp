@@ -1,11 +1,13 @@
 // Upload throughput as a user feels it: a file sent in one multipart request
 // (8 MiB) and one sent in 4 MiB chunks through an upload session (64 MiB), to
 // the dev server on loopback, beside a plain loopback TCP transfer of the same
-// bytes (no HTTP, no disk on the receiving side) as the ceiling, and beside the
-// same bytes POSTed to a dev-server route that drops them (HTTP and Node, no
-// parsing, disk or hashing), once through QNetworkAccessManager and once
-// through the streaming sender the uploads use. "client_cpu_ms" is
-// this process's CPU time (all threads) per iteration.
+// bytes as the ceiling (blocking send() from memory to a thread that recv()s
+// and drops them: no HTTP, no disk, no event loop), and beside the same bytes
+// POSTed to a dev-server route that drops them (HTTP and Node, no parsing or
+// disk), once through QNetworkAccessManager and once through the streaming
+// sender the uploads use. "client_cpu_ms" is this process's CPU time (all
+// threads) per iteration. A table at the end sets each upload beside the
+// plain transfer of its bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +19,19 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
@@ -85,6 +95,20 @@ struct Fixture {
 
 Fixture* fixture = nullptr;
 
+// Megabytes (10^6 bytes) per second of each benchmark, for the table.
+std::map<std::string, double> rates;
+
+void noteRate(const std::string& key, benchmark::State& state, qint64 bytesPerIteration,
+              double seconds) {
+    if (seconds > 0 && state.iterations() > 0)
+        rates[key] = double(bytesPerIteration) * double(state.iterations()) / seconds / 1e6;
+}
+
+// The table's key of a benchmark: its kind and the file it sends.
+std::string keyOf(const char* kind, const QString& path) {
+    return std::string(kind) + (path == fixture->small ? " small" : " large");
+}
+
 double cpuMs() {
     return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -93,6 +117,7 @@ void upload(benchmark::State& state, const QString& path) {
     MediaService service(*fixture->client);
     const qint64 size = QFileInfo(path).size();
     double cpu = 0;
+    double seconds = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -100,9 +125,11 @@ void upload(benchmark::State& state, const QString& path) {
         auto sending = service.uploadFile(path);
         QCoro::waitFor(std::move(sending));
         cpu += cpuMs() - cpuStart;
+        seconds += timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
     state.SetBytesProcessed(state.iterations() * size);
+    noteRate(keyOf("upload", path), state, size, seconds);
     state.counters["client_cpu_ms"] = cpu / double(state.iterations());
 }
 
@@ -114,35 +141,62 @@ void BM_UploadChunked64MiB(benchmark::State& state) {
     upload(state, fixture->large);
 }
 
-// The same bytes through a loopback TCP connection inside this process.
+// The same bytes through a plain loopback TCP connection: this thread
+// send()s them from memory, a thread of its own recv()s and drops them, as
+// two processes would; timed from connecting until the last byte is read.
 void loopback(benchmark::State& state, const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
+    double seconds = 0;
     for (auto _ : state) {
-        QTcpServer listener;
-        listener.listen(QHostAddress::LocalHost);
-        QTcpSocket sender;
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ::close(listener);
+            state.SkipWithError("no loopback listener");
+            break;
+        }
+        qint64 received = 0;
+        std::thread receiver([listener, &received] {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            std::vector<char> buffer(1 << 20);
+            for (;;) {
+                const ssize_t n = ::recv(peer, buffer.data(), buffer.size(), 0);
+                if (n <= 0) break;
+                received += n;
+            }
+            ::close(peer);
+        });
         QElapsedTimer timer;
         timer.start();
-        sender.connectToHost(QHostAddress::LocalHost, listener.serverPort());
-        listener.waitForNewConnection(5000);
-        QTcpSocket* receiver = listener.nextPendingConnection();
-        qint64 received = 0;
-        QObject::connect(receiver, &QTcpSocket::readyRead,
-                         [&] { received += receiver->readAll().size(); });
-        sender.waitForConnected(5000);
-        qint64 offset = 0;
-        while (received < bytes.size()) {
-            if (offset < bytes.size() && sender.bytesToWrite() < (4 << 20)) {
-                const qint64 n = std::min<qint64>(1 << 20, bytes.size() - offset);
-                offset += sender.write(bytes.constData() + offset, n);
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int sender = ::socket(AF_INET, SOCK_STREAM, 0);
+        bool sent = ::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        for (qint64 offset = 0; sent && offset < bytes.size();) {
+            const ssize_t n = ::send(sender, bytes.constData() + offset,
+                                     std::min<qint64>(1 << 20, bytes.size() - offset), 0);
+            sent = n > 0;
+            offset += std::max<ssize_t>(n, 0);
         }
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        ::shutdown(sender, SHUT_WR);
+        receiver.join();  // the receiver has read the last byte
+        const double elapsed = timer.nsecsElapsed() / 1e9;
+        ::close(sender);
+        ::close(listener);
+        if (received != bytes.size()) {
+            state.SkipWithError("the receiver did not get every byte");
+            break;
+        }
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+    noteRate(keyOf("plain", path), state, bytes.size(), seconds);
 }
 
 // The same bytes as one raw POST body through ApiClient to a route that
@@ -152,6 +206,7 @@ void droppedPost(benchmark::State& state, const QString& path, bool streamed) {
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     double cpu = 0;
+    double seconds = 0;
     for (auto _ : state) {
         ApiRequest request = ApiRequest::make("POST", QStringLiteral("/api/test/upload-sink"));
         request.rawBody = bytes;
@@ -170,6 +225,7 @@ void droppedPost(benchmark::State& state, const QString& path, bool streamed) {
             break;
         }
         cpu += cpuMs() - cpuStart;
+        seconds += timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (answer.data.toObject().value("receivedBytes").toInteger() != bytes.size()) {
             state.SkipWithError("the server did not get every byte");
@@ -178,6 +234,7 @@ void droppedPost(benchmark::State& state, const QString& path, bool streamed) {
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["client_cpu_ms"] = cpu / double(state.iterations());
+    noteRate(keyOf(streamed ? "streamed" : "qnam", path), state, bytes.size(), seconds);
 }
 
 void BM_HttpPostDropped8MiB(benchmark::State& state) {
@@ -202,6 +259,30 @@ void BM_LoopbackTcp8MiB(benchmark::State& state) {
 
 void BM_LoopbackTcp64MiB(benchmark::State& state) {
     loopback(state, fixture->large);
+}
+
+// Each upload beside the plain transfer and the dropped POST of its bytes.
+void printSummary() {
+    struct Row {
+        const char* what;
+        std::string plain;
+        std::string dropped;
+        std::string upload;
+    };
+    const Row rows[] = {
+        {"single-shot, 8 MiB", "plain small", "streamed small", "upload small"},
+        {"chunked, 64 MiB", "plain large", "streamed large", "upload large"},
+    };
+    std::printf("\n%-20s %14s %16s %12s %10s\n", "upload (MB/s)", "plain loopback", "POST, dropped",
+                "upload", "of plain");
+    for (const Row& row : rows) {
+        if (!rates.count(row.plain) || !rates.count(row.upload)) continue;
+        const double plain = rates[row.plain];
+        const double upload = rates[row.upload];
+        const double dropped = rates.count(row.dropped) ? rates[row.dropped] : 0;
+        std::printf("%-20s %14.0f %16.0f %12.0f %9.0f%%\n", row.what, plain, dropped, upload,
+                    100 * upload / plain);
+    }
 }
 
 }  // namespace
@@ -232,6 +313,7 @@ int main(int argc, char** argv) {
     fixture = &f;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     benchmark::Shutdown();
     fixture = nullptr;
     f.server.closeWriteChannel();  // the server ends with its stdin

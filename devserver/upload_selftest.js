@@ -79,7 +79,7 @@ test('a multipart file arrives whole however the body is cut', async () => {
   }
 });
 
-test('a session hashes its chunks as they come, a refused chunk included', async () => {
+test('a session\'s chunks make up the file, a refused chunk included', async () => {
   const file = crypto.randomBytes(9 * 1024 * 1024 + 7);
   const created = await send('POST', '/api/media/upload-sessions', { ...auth(), 'content-type': 'application/json' }, [
     JSON.stringify({ purpose: 'media', fileName: 'big.bin', fileSize: file.length }),

@@ -233,6 +233,39 @@ TEST_F(StreamedUploadTest, ServerRefusalsCarryTheirStatusAndText) {
     EXPECT_EQ(error.responseData.toObject().value("receivedBytes").toInt(-1), 0);
 }
 
+TEST_F(StreamedUploadTest, RequestsInARowShareOneConnectionWhileTheServerKeepsIt) {
+    // Each request names the query it adds to the sink and whether it must
+    // go over the connection of the one before.
+    struct Step {
+        const char* query;
+        bool sameConnection;
+    };
+    const Step steps[] = {
+        {"", false},           // the first opens one
+        {"", true},            // kept and reused, as the chunks of an upload
+        {"close=1", true},     // reused; its answer asks to close
+        {"", false},           // so a new one
+        {"dropNext=1", true},  // reused; the server lets it go after this answer
+        {"", false},           // sent over the kept one, ended unanswered, sent again anew
+        {"", true},
+    };
+    const QByteArray body = randomBytes((1 << 20) + 11);
+    int previousPort = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.query);
+        ApiRequest request =
+            ApiRequest::make("POST", QStringLiteral("/api/test/upload-sink?%1").arg(step.query));
+        request.rawBody = body;
+        request.streamBody = true;
+        const QJsonObject answer = awaitTask(client->send(request)).data.toObject();
+        EXPECT_EQ(answer.value("receivedBytes").toInteger(), body.size());
+        const int port = answer.value("port").toInt();
+        ASSERT_GT(port, 0);
+        EXPECT_EQ(port == previousPort, step.sameConnection);
+        previousPort = port;
+    }
+}
+
 TEST_F(StreamedUploadTest, ARedirectIsNotFollowed) {
     ApiRequest request = ApiRequest::make("GET", "/api/test-probes/redirect?to=%2Fapi%2Fauth%2Fme");
     request.rawBody = QByteArray("x");  // the probe answers GET only

@@ -8,6 +8,10 @@
 #include "upload_fixture.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QTest>
 
 using namespace upload_test;
@@ -227,6 +231,7 @@ QCoro::Task<void> uploadRun(ApiClient* api, Clock* clock, QString path,
     UploadFileOptions options;
     options.cancelToken = std::move(token);
     options.onProgress = std::move(progress);
+    options.uploadQuality = UploadVideoQuality::sd;
     auto uploading = service.uploadFile(path, options);
     co_await std::move(uploading);
 }
@@ -268,6 +273,71 @@ TEST_F(QueueServerTest, ARefusalFailsAtOnceWithTheServersTextATransientFailureIs
     EXPECT_TRUE(clock.waits.contains(1500));
     EXPECT_TRUE(clock.waits.contains(3000));
     EXPECT_EQ(uploadNamed(server(), "refused.jpg").value("sha256").toString(), sha256Of(file));
+}
+
+TEST_F(QueueServerTest, CancellingDuringATranscodeEndsThatJobOnly) {
+    // A queued job transcodes a clip beyond the quality while an upload
+    // outside the queue (an avatar, say) transcodes another; cancelling the
+    // job stops its own ffmpeg, shows it cancelled without an error, never
+    // sends its large original, and the next job and the other upload go on.
+    InstantClock clock;
+    MediaUploadQueueNotifier queue(clock);
+    const QString big = makeClip(path("long take.mkv"), 960, 540, 8, 25);
+    const QString other = makeClip(path("other.mkv"), 960, 540, 1.5, 25);
+    ASSERT_FALSE(big.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const QString photo = writeFile(path("after.jpg"), 3000);
+    QStringList errors;
+    int completed = 0;
+    auto enqueue = [&](const QString& file) {
+        ApiClient* api = client.get();
+        Clock* c = &clock;
+        return queue.enqueue(
+            "c1", mediaUploadKindFromPath(file), QFileInfo(file).fileName(), file,
+            [&](std::exception_ptr, QString text) { errors.append(text); }, std::nullopt,
+            [api, c, file](std::shared_ptr<ApiCancelToken> t, MediaUploadProgress p) {
+                return uploadRun(api, c, file, std::move(t), std::move(p));
+            },
+            [&] { ++completed; });
+    };
+    const QString video = enqueue(big);
+    const QString next = enqueue(photo);
+    // Every published state of each job, kept past the queue's pruning of
+    // finished jobs (this clock fires it at once).
+    QHash<QString, MediaUploadJobState> seen;
+    QObject::connect(&queue, &MediaUploadQueueNotifier::changed, &queue, [&] {
+        for (const auto& job : queue.state()) seen.insert(job.id, job);
+    });
+    auto jobOf = [&](const QString& id) { return seen.value(id); };
+    MediaService direct(*client, &clock);
+    UploadFileOptions directOptions;
+    directOptions.uploadQuality = UploadVideoQuality::sd;
+    Background<MediaInfo> outside;
+    auto running = runInBackground(direct.uploadFile(other, directOptions), &outside);
+
+    QDeadlineTimer deadline(90000);
+    auto transcoding = [&] {
+        const MediaUploadJobState job = jobOf(video);
+        return job.phase == MediaUploadPhase::preparing && job.progress.value_or(0) > 0.02;
+    };
+    while (!transcoding() && !deadline.hasExpired()) QTest::qWait(5);
+    ASSERT_TRUE(transcoding()) << "the transcode was not seen running";
+    queue.cancel(video);
+    while (!(completed == 1 && outside.done) && !deadline.hasExpired()) QTest::qWait(20);
+    EXPECT_EQ(jobOf(video).phase, MediaUploadPhase::cancelled);
+    EXPECT_EQ(jobOf(next).phase, MediaUploadPhase::completed);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
+    EXPECT_EQ(completed, 1);
+    // Neither the clip nor a transcode of it reached the server: what it
+    // holds is the photo and the other upload.
+    EXPECT_EQ(serverUploads(server()).value("uploads").toArray().size(), 2);
+    EXPECT_EQ(countRequests(server(), "POST", "/api/media/upload-sessions"), 0);
+    EXPECT_EQ(uploadNamed(server(), "after.jpg").value("sha256").toString(), sha256Of(photo));
+    // The other transcode ran to its end and went up as an MP4.
+    ASSERT_TRUE(outside.value) << "the upload outside the queue failed";
+    EXPECT_EQ(outside.value->mimeType, "video/mp4");
+    // No transcode output is left behind.
+    EXPECT_TRUE(QDir(uploadTempFolder()).entryList({"upload_*.mp4"}).isEmpty());
 }
 
 }  // namespace

@@ -315,6 +315,9 @@ Rectangle {
     EXPECT_EQ(textOf("badgeCount"), "1/2");
     EXPECT_EQ(textOf("badgePhase"), "Up 62%");
     EXPECT_FALSE(shown("badgePanel"));
+    QObject* wobble = root->findChild<QObject*>("badgeWobble");
+    ASSERT_NE(wobble, nullptr);
+    EXPECT_TRUE(wobble->property("running").toBool());
     grab(shot("upload_views_collapsed"));
 
     click("badgeTouch");
@@ -328,6 +331,12 @@ Rectangle {
     EXPECT_TRUE(shown("badgePanel"));
     EXPECT_FALSE(shown("badgeFace"));
     EXPECT_NEAR(item("badgeBox")->height(), 244, 0.5);  // two rows
+    // The panel's rows are new: the video row asks for its own still.
+    QQuickItem* panelStill = findItem(item("badgePanel"), "videoStill");
+    ASSERT_NE(panelStill, nullptr);
+    QDeadlineTimer stillDeadline(15000);
+    while (!panelStill->property("ready").toBool() && !stillDeadline.hasExpired()) settle(20);
+    EXPECT_TRUE(panelStill->property("ready").toBool()) << "no still frame in the panel";
     grab(shot("upload_views_open"));
 
     // The last job leaving folds the panel and hides the badge.
@@ -339,6 +348,8 @@ Rectangle {
     settle(800);
     EXPECT_FALSE(shown("badgeBox"));
     EXPECT_FALSE(shown("section"));
+    // Hidden, the badge spends no frames on its arrow.
+    EXPECT_FALSE(wobble->property("running").toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UploadScreenshotsTest, ::testing::Values("en", "hu"));

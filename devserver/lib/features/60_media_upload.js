@@ -6,6 +6,11 @@
 //
 // Stored files are served back under "/api/media/files/<id>", so a client (or
 // a test) can compare what arrived with what was sent.
+//
+// Bytes on their way in cost one search for the form's delimiter (native) and
+// one write each, nothing more: the SHA-256 that tests read is taken from the
+// stored file when "/api/test/uploads" is first asked about it, never while
+// the upload runs, so the upload routes run at the speed of the socket.
 const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
@@ -32,9 +37,81 @@ function sha256File(file) {
   });
 }
 
-// Streams the part named "file" of a multipart/form-data request into `dest`,
-// hashing it on the way. Resolves {fileName, contentType, size, sha256} or null
-// when the form has no such part.
+// Writes the pieces of a request body to an open file, in order from
+// `position`, on the thread pool: the socket goes on being read while earlier
+// pieces go to disk, and pieces that queue up meanwhile go out in one writev.
+// With more than SINK_BACKLOG bytes waiting the request is paused. `done()`
+// resolves once every piece is written (and rejects with the first write
+// error); the file descriptor stays the caller's.
+const SINK_BACKLOG = 8 * 1024 * 1024;
+class FileSink {
+  constructor(fd, position, req) {
+    this.fd = fd;
+    this.position = position;
+    this.req = req;
+    this.queue = [];
+    this.queued = 0;
+    this.busy = false;
+    this.error = null;
+    this.waiters = [];
+  }
+
+  write(piece) {
+    if (this.error || piece.length === 0) return;
+    this.queue.push(piece);
+    this.queued += piece.length;
+    if (this.queued > SINK_BACKLOG) this.req.pause();
+    this.kick();
+  }
+
+  kick() {
+    if (this.busy || this.queue.length === 0) return;
+    this.busy = true;
+    const batch = this.queue;
+    this.queue = [];
+    const length = batch.reduce((n, b) => n + b.length, 0);
+    const settle = (err) => {
+      this.busy = false;
+      this.queued -= length;
+      if (err && !this.error) this.error = err;
+      if (this.error) this.queue = [];
+      else if (this.queued <= SINK_BACKLOG / 2) this.req.resume();
+      this.kick();
+      if (!this.busy) for (const w of this.waiters.splice(0)) w();
+    };
+    const writeRest = (pieces, at) => {
+      fs.writev(this.fd, pieces, at, (err, n) => {
+        if (err) return settle(err);
+        // A short write leaves the rest of the batch to go again.
+        let left = n;
+        const rest = [];
+        for (const b of pieces) {
+          if (left >= b.length) left -= b.length;
+          else {
+            rest.push(left > 0 ? b.subarray(left) : b);
+            left = 0;
+          }
+        }
+        if (rest.length === 0) settle(null);
+        else writeRest(rest, at + n);
+      });
+    };
+    const at = this.position;
+    this.position += length;
+    writeRest(batch, at);
+  }
+
+  done() {
+    return new Promise((resolve, reject) => {
+      const check = () => (this.error ? reject(this.error) : resolve());
+      if (!this.busy && this.queue.length === 0) check();
+      else this.waiters.push(check);
+    });
+  }
+}
+
+// Streams the part named "file" of a multipart/form-data request into `dest`.
+// Resolves {fileName, contentType, size} or null when the form has no such part.
 //
 // Pieces are written synchronously as they arrive: on loopback the network
 // outruns a hop through the thread pool per piece, and a write to the page
@@ -53,32 +130,31 @@ function streamMultipartFile(req, dest) {
     let stateName = 'preamble'; // preamble -> headers -> body -> (headers | done)
     let part = null; // {name, fileName, contentType}
     let fd = null;
-    let hash = null;
+    let sink = null; // writes the file part while it is open
+    let written = null; // resolves once the file part is on disk
     let found = null;
-    let sha256 = null;
     let size = 0;
     let failed = false;
 
+    // The file's descriptor closes once its last piece is written.
     const closeOut = () => {
-      if (fd === null) return;
-      const closing = fd;
+      if (sink === null) return;
+      const [closing, draining] = [fd, sink];
       fd = null;
-      fs.closeSync(closing);
+      sink = null;
+      written = draining.done().finally(() => fs.closeSync(closing));
     };
     const fail = (e) => {
       if (failed) return;
       failed = true;
-      try {
-        closeOut();
-      } catch {
-        // the error being reported matters more
-      }
+      closeOut();
+      // The error being reported matters more than one from writing.
+      written?.catch(() => {});
       reject(e);
     };
     const writeOut = (chunk) => {
-      if (fd === null || chunk.length === 0) return;
-      for (let at = 0; at < chunk.length; ) at += fs.writeSync(fd, chunk, at, chunk.length - at);
-      hash.update(chunk);
+      if (sink === null || chunk.length === 0) return;
+      sink.write(chunk);
       size += chunk.length;
     };
     const step = () => {
@@ -125,7 +201,7 @@ function streamMultipartFile(req, dest) {
           }
           if (part.name === 'file' && part.fileName !== null && !found) {
             fd = fs.openSync(dest, 'w');
-            hash = crypto.createHash('sha256');
+            sink = new FileSink(fd, 0, req);
             found = part;
           }
           stateName = 'body';
@@ -142,10 +218,7 @@ function streamMultipartFile(req, dest) {
           }
           writeOut(buffer.subarray(0, i));
           buffer = buffer.subarray(i + delimiter.length);
-          if (fd !== null) {
-            closeOut();
-            sha256 = hash.digest('hex');
-          }
+          closeOut();
           stateName = 'afterDelimiter';
         }
         if (stateName === 'done') return;
@@ -184,7 +257,14 @@ function streamMultipartFile(req, dest) {
         fail(badRequest('Malformed multipart body'));
         return;
       }
-      resolve(found ? { fileName: found.fileName, contentType: found.contentType, size, sha256 } : null);
+      if (!found) {
+        resolve(null);
+        return;
+      }
+      written.then(
+        () => resolve({ fileName: found.fileName, contentType: found.contentType, size }),
+        (e) => reject(e),
+      );
     });
   });
 }
@@ -198,12 +278,9 @@ function register(ctx) {
   fs.mkdirSync(dir, { recursive: true });
   const indexFile = path.join(dir, 'index.json');
 
+  // `sha256` is null until a test asks for it (see "/test/uploads").
   let uploads = new Map(); // id -> {id, userId, purpose, name, mimeType, size, sha256, file, createdAt}
   let sessions = new Map(); // id -> {id, userId, purpose, fileName, fileSize, mimeType, chunkSize, receivedBytes, file}
-  // Session id -> {hash, upTo}: SHA-256 of the session's first upTo bytes,
-  // taken as the chunks came in. Gone after a restart; the file is then read
-  // again when the session completes.
-  let hashes = new Map();
   let holdFromByte = null; // test control: chunks starting at or after it are never answered
   const held = [];
   const stalled = [];
@@ -256,7 +333,6 @@ function register(ctx) {
     for (const s of sessions.values()) fs.rmSync(s.file, { force: true });
     uploads = new Map();
     sessions = new Map();
-    hashes = new Map();
     holdFromByte = null;
     for (const res of held.splice(0)) res.destroy();
     for (const res of stalled.splice(0)) res.socket?.destroy();
@@ -286,9 +362,7 @@ function register(ctx) {
       ? { item: { id: `mb-${u.id}`, type: kindOfMime(u.mimeType), media: mediaJson(u), createdAt: u.createdAt } }
       : { media: mediaJson(u) };
 
-  // `sha256` is the hash taken while the bytes arrived, or null to read the
-  // file again.
-  const store = async (userId, purpose, name, mimeType, file, sha256) => {
+  const store = (userId, purpose, name, mimeType, file) => {
     const size = fs.statSync(file).size;
     const id = crypto.randomBytes(9).toString('hex');
     const finalFile = path.join(dir, `file-${id}`);
@@ -300,7 +374,7 @@ function register(ctx) {
       name,
       mimeType,
       size,
-      sha256: sha256 ?? (await sha256File(finalFile)),
+      sha256: null,
       file: finalFile,
       createdAt: new Date().toISOString(),
     };
@@ -315,7 +389,7 @@ function register(ctx) {
       const part = await streamMultipartFile(req, tmp);
       if (!part) throw badRequest('The form has no "file" part');
       if (part.size === 0) throw badRequest('The file is empty');
-      const u = await store(req.user.id, purpose, part.fileName, part.contentType, tmp, part.sha256);
+      const u = store(req.user.id, purpose, part.fileName, part.contentType, tmp);
       res.json(answerFor(u));
     } catch (e) {
       fs.rmSync(tmp, { force: true });
@@ -367,7 +441,6 @@ function register(ctx) {
     };
     fs.writeFileSync(s.file, Buffer.alloc(0));
     sessions.set(id, s);
-    hashes.set(id, { hash: crypto.createHash('sha256'), upTo: 0 });
     save();
     res.json(sessionJson(s));
   });
@@ -415,43 +488,48 @@ function register(ctx) {
     // all of it is written (the kernel keeps it when this process is killed).
     // Bytes of a refused or broken chunk lie beyond the received count, where
     // the chunk sent again overwrites them.
-    const running = hashes.get(s.id);
-    const hash = running && running.upTo === start ? running.hash.copy() : null;
-    let fd = null;
+    let fd;
+    try {
+      fd = fs.openSync(s.file, 'r+');
+    } catch (e) {
+      console.error(`devserver: chunk not written: ${e.message}`);
+      return refuse(500, 'The chunk could not be written', false);
+    }
+    const sink = new FileSink(fd, start, req);
     let got = 0;
-    let broken = false;
+    let closed = false;
     const closeFd = () => {
-      if (fd !== null) fs.closeSync(fd);
-      fd = null;
+      if (closed) return;
+      closed = true;
+      sink.done().then(
+        () => fs.closeSync(fd),
+        () => fs.closeSync(fd),
+      );
     };
     req.on('data', (d) => {
-      if (broken) return;
       const take = Math.min(d.length, length - got);
       got += d.length;
-      if (take <= 0) return;
-      try {
-        if (fd === null) fd = fs.openSync(s.file, 'r+');
-        for (let at = 0; at < take; ) at += fs.writeSync(fd, d, at, take - at, start + got - d.length + at);
-      } catch (e) {
-        broken = true;
-        closeFd();
-        console.error(`devserver: chunk not written: ${e.message}`);
-        return;
-      }
-      if (hash) hash.update(take === d.length ? d : d.subarray(0, take));
+      if (take > 0) sink.write(take === d.length ? d : d.subarray(0, take));
     });
-    req.on('end', () => {
-      closeFd();
-      if (broken) {
+    req.on('end', async () => {
+      try {
+        await sink.done();
+      } catch (e) {
+        console.error(`devserver: chunk not written: ${e.message}`);
+        closeFd();
         res.status(500).json({ error: 'The chunk could not be written' });
         return;
       }
+      closeFd();
       if (got !== length) {
         refuse(400, 'Chunk size mismatch: the body does not match Content-Range');
         return;
       }
-      if (hash) hashes.set(s.id, { hash, upTo: end + 1 });
-      else hashes.delete(s.id);
+      // Another request for this session may have moved it meanwhile.
+      if (s.receivedBytes !== start) {
+        refuse(409, 'Chunk does not start at the received count');
+        return;
+      }
       s.receivedBytes = end + 1;
       saveProgress(s);
       res.json({ receivedBytes: s.receivedBytes });
@@ -467,10 +545,7 @@ function register(ctx) {
         throw Object.assign(new HttpError(409, 'The upload is not complete'), { receivedBytes: s.receivedBytes });
       }
       sessions.delete(s.id);
-      const running = hashes.get(s.id);
-      hashes.delete(s.id);
-      const sha256 = running && running.upTo === s.fileSize ? running.hash.digest('hex') : null;
-      const u = await store(s.userId, s.purpose, s.fileName, s.mimeType, s.file, sha256);
+      const u = store(s.userId, s.purpose, s.fileName, s.mimeType, s.file);
       res.json(answerFor(u));
     } catch (e) {
       if (e instanceof HttpError && e.receivedBytes !== undefined) {
@@ -482,23 +557,38 @@ function register(ctx) {
   });
 
   if (controls) {
-    // What has arrived, for tests: stored uploads with their SHA-256, open sessions.
-    publicApi.get('/test/uploads', (_req, res) => {
-      res.json({
-        uploads: [...uploads.values()].map(({ file, ...u }) => u),
-        sessions: [...sessions.values()].map(({ file, ...s }) => s),
-      });
-    });
-    publicApi.post('/test/uploads', (_req, res) => {
-      res.json({
-        uploads: [...uploads.values()].map(({ file, ...u }) => u),
-        sessions: [...sessions.values()].map(({ file, ...s }) => s),
-      });
-    });
+    // What has arrived, for tests: stored uploads with the SHA-256 of their
+    // stored files (read here, once per upload), open sessions.
+    const listUploads = async (_req, res, next) => {
+      try {
+        for (const u of [...uploads.values()]) {
+          if (u.sha256 == null) u.sha256 = await sha256File(u.file);
+        }
+        res.json({
+          uploads: [...uploads.values()].map(({ file, ...u }) => u),
+          sessions: [...sessions.values()].map(({ file, ...s }) => s),
+        });
+      } catch (e) {
+        next(e);
+      }
+    };
+    publicApi.get('/test/uploads', listUploads);
+    publicApi.post('/test/uploads', listUploads);
     // Takes a body of any length and type in and drops it: the bare HTTP
     // transfer, for a benchmark to set the uploads beside.
-    // With "?pieces=N" the answer is sent in N pieces of chunked coding.
+    // With "?pieces=N" the answer is sent in N pieces of chunked coding. The
+    // answer names the client's port ("port"), so a test sees whether
+    // requests shared a connection; "?close=1" answers with "Connection:
+    // close", and "?dropNext=1" makes the next request on this connection
+    // end it unanswered (a kept connection the server let go meanwhile).
     publicApi.post('/test/upload-sink', (req, res) => {
+      if (req.socket.quilloDropNext) {
+        req.socket.destroy();
+        return;
+      }
+      if (req.query.dropNext === '1') req.socket.quilloDropNext = true;
+      if (req.query.close === '1') res.set('Connection', 'close');
+      const port = req.socket.remotePort;
       let receivedBytes = 0;
       req.on('data', (d) => {
         receivedBytes += d.length;
@@ -506,10 +596,10 @@ function register(ctx) {
       req.on('end', () => {
         const pieces = Number(req.query.pieces);
         if (!Number.isInteger(pieces) || pieces < 2) {
-          res.json({ receivedBytes });
+          res.json({ receivedBytes, port });
           return;
         }
-        const text = JSON.stringify({ receivedBytes, padding: 'p'.repeat(4000) });
+        const text = JSON.stringify({ receivedBytes, port, padding: 'p'.repeat(4000) });
         const step = Math.ceil(text.length / pieces);
         res.type('application/json');
         for (let at = 0; at < text.length; at += step) res.write(text.slice(at, at + step));

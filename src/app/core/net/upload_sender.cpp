@@ -2,14 +2,17 @@
 
 #include "core/net/http_transport.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -60,6 +63,88 @@ QString socketErrorName(QAbstractSocket::SocketError error) {
 bool hasLineBreak(const QByteArray& text) {
     return text.contains('\r') || text.contains('\n');
 }
+
+QString originOf(const QUrl& url) {
+    const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + u':' +
+           QString::number(url.port(tls ? 443 : 80));
+}
+
+// Connections left open by finished requests, one per origin, so that the
+// chunks of a resumable upload go over one connection instead of one each.
+// A connection waits here at most kIdleConnectionMs, well under the idle
+// limit of common servers (5 s in Node), and leaves at once when the peer
+// closes it or sends anything unasked. Lives on the thread that made it,
+// child of the application object, and only that thread uses it.
+class IdleUploadConnections : public QObject {
+public:
+    static constexpr int kIdleConnectionMs = 2000;
+
+    static IdleUploadConnections* forThisThread() {
+        static QPointer<IdleUploadConnections> pool;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app->thread() != QThread::currentThread()) return nullptr;
+        if (!pool) pool = new IdleUploadConnections(app);
+        return pool;
+    }
+
+    // A connected socket for `origin`, now owned by the caller, or null.
+    QTcpSocket* take(const QString& origin) {
+        QTcpSocket* socket = forget(origin);
+        if (!socket) return nullptr;
+        auto* tls = qobject_cast<QSslSocket*>(socket);
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0 ||
+            (tls && !tls->isEncrypted())) {
+            socket->abort();
+            socket->deleteLater();
+            return nullptr;
+        }
+        socket->setParent(nullptr);
+        return socket;
+    }
+
+    void keep(const QString& origin, QTcpSocket* socket) {
+        if (QTcpSocket* older = forget(origin)) {
+            older->abort();
+            older->deleteLater();
+        }
+        socket->setParent(this);
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        m_idle.insert(origin, {socket, timer});
+        auto drop = [this, origin, socket] {
+            if (m_idle.value(origin).socket != socket) return;
+            forget(origin);
+            socket->abort();
+            socket->deleteLater();
+        };
+        connect(timer, &QTimer::timeout, this, drop);
+        connect(socket, &QAbstractSocket::disconnected, this, drop);
+        connect(socket, &QAbstractSocket::readyRead, this, drop);
+        connect(socket, &QAbstractSocket::errorOccurred, this, drop);
+        timer->start(kIdleConnectionMs);
+    }
+
+private:
+    using QObject::QObject;
+
+    struct Idle {
+        QTcpSocket* socket = nullptr;
+        QTimer* timer = nullptr;
+    };
+
+    // Takes the origin's socket out of the pool, unwatched; null when none.
+    QTcpSocket* forget(const QString& origin) {
+        const Idle idle = m_idle.take(origin);
+        if (!idle.socket) return nullptr;
+        idle.socket->disconnect(this);
+        idle.timer->stop();
+        idle.timer->deleteLater();  // this may run inside its own timeout
+        return idle.socket;
+    }
+
+    QHash<QString, Idle> m_idle;
+};
 
 // Reads one HTTP/1.1 answer as its bytes arrive: 1xx interim answers are
 // skipped; the body is framed by Content-Length, chunked coding or the end
@@ -146,6 +231,12 @@ public:
     }
 
     bool isDone() const { return m_state == State::done; }
+    // Whether the connection may carry another request after this answer:
+    // HTTP/1.1, framed by its length or chunks, no "Connection: close", and
+    // nothing after it.
+    bool leavesConnectionOpen() const {
+        return isDone() && m_http11 && m_framed && !m_closeAsked && m_in.isEmpty();
+    }
     int status() const { return m_status; }
     const QByteArray& body() const { return m_body; }
     const QList<std::pair<QByteArray, QByteArray>>& headers() const { return m_headers; }
@@ -166,6 +257,8 @@ private:
         if (!ok || status < 100 || status > 599) return false;
         if (status < 200) return true;  // 100 Continue and the like: the answer follows
         m_status = status;
+        m_http11 = statusLine.startsWith("HTTP/1.1");
+        m_closeAsked = false;
         m_headers.clear();
         std::optional<qint64> length;
         bool chunked = false;
@@ -182,8 +275,11 @@ private:
                 length = n;
             } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
                 chunked = value.toLower().split(',').last().trimmed() == "chunked";
+            } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
+                m_closeAsked = m_closeAsked || value.toLower().contains("close");
             }
         }
+        m_framed = true;
         if (status == 204 || status == 304) {
             m_state = State::done;
         } else if (chunked) {
@@ -191,6 +287,7 @@ private:
         } else {
             if (length && *length > kMaxStreamedAnswerBytes) return false;
             m_length = length.value_or(-1);
+            m_framed = m_length >= 0;
             m_state = m_length == 0 ? State::done : State::body;
         }
         return true;
@@ -202,6 +299,9 @@ private:
     qint64 m_length = -1;  // -1: until the connection ends
     qint64 m_chunkLeft = 0;
     int m_status = 0;
+    bool m_http11 = false;
+    bool m_framed = false;
+    bool m_closeAsked = false;
     QList<std::pair<QByteArray, QByteArray>> m_headers;
 };
 
@@ -252,6 +352,33 @@ public:
     }
 
     void start() {
+        if (IdleUploadConnections* pool = IdleUploadConnections::forThisThread()) {
+            if (QTcpSocket* open = pool->take(originOf(m_url))) {
+                open->setParent(this);
+                m_socket = open;
+                m_reused = true;
+                wire();
+                connected();
+                return;
+            }
+        }
+        connectAnew();
+    }
+
+    std::optional<ApiResponse> response;
+    std::optional<ApiError> error;
+
+    // The caller is gone: nothing more is sent, heard or told.
+    void discard() {
+        blockSignals(true);
+        if (!m_done) finish();
+    }
+
+signals:
+    void done();
+
+private:
+    void connectAnew() {
         const bool tls = m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
         const quint16 port = quint16(m_url.port(tls ? 443 : 80));
         m_connectTimer.start(m_limits.connect);
@@ -275,19 +402,31 @@ public:
         }
     }
 
-    std::optional<ApiResponse> response;
-    std::optional<ApiError> error;
-
-    // The caller is gone: nothing more is sent, heard or told.
-    void discard() {
-        blockSignals(true);
-        if (!m_done) finish();
+    // A kept connection that the server had closed (its idle limit passed
+    // while the request was on its way) ends before any answer: the request
+    // is sent once more over a new connection. The server never read it, so
+    // nothing is sent twice that it acted on.
+    bool retriedAnew() {
+        if (!m_reused || m_answerStarted || m_done) return false;
+        m_reused = false;
+        qCDebug(lcUploadSender) << "kept connection was closed; sending over a new one";
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        m_sendTimer.stop();
+        m_idleTimer.stop();
+        m_file.reset();
+        m_piece = 0;
+        m_offset = 0;
+        m_queued = 0;
+        m_written = 0;
+        m_connected = false;
+        m_sent = false;
+        connectAnew();
+        return true;
     }
 
-signals:
-    void done();
-
-private:
     void wire() {
         connect(m_socket, &QAbstractSocket::bytesWritten, this, [this](qint64 n) { onWritten(n); });
         connect(m_socket, &QAbstractSocket::readyRead, this, [this] { onReadable(); });
@@ -374,6 +513,7 @@ private:
         if (m_done) return;
         const QByteArray bytes = m_socket->readAll();
         if (bytes.isEmpty()) return;
+        m_answerStarted = true;
         if (m_sent) m_receiveTimer.start(m_limits.receive);  // a silence limit, not a total
         if (!m_parser.feed(bytes)) {
             return failWith(ApiErrorKind::badResponse,
@@ -395,6 +535,7 @@ private:
             m_parser.connectionClosed();
             if (m_parser.isDone()) return answered();
         }
+        if (retriedAnew()) return;
         const QString text = m_socket->errorString();
         failWith(ApiErrorKind::connectionError,
                  text.isEmpty() ? QStringLiteral("The connection ended") : text,
@@ -413,6 +554,11 @@ private:
         answer.headers = m_parser.headers();
         answer.url = m_url;
         response = std::move(answer);
+        // Only a connection whose request went out whole and whose answer
+        // ended cleanly can carry the next one.
+        m_keepConnection = m_socket && m_piece == m_body.size() && backlog() == 0 &&
+                           m_parser.leavesConnectionOpen() &&
+                           m_socket->state() == QAbstractSocket::ConnectedState;
         finish();
     }
 
@@ -433,7 +579,14 @@ private:
         m_file.reset();
         if (m_socket) {
             m_socket->disconnect(this);
-            m_socket->abort();
+            IdleUploadConnections* pool =
+                m_keepConnection ? IdleUploadConnections::forThisThread() : nullptr;
+            if (pool) {
+                pool->keep(originOf(m_url), m_socket);
+                m_socket = nullptr;
+            } else {
+                m_socket->abort();
+            }
         }
         // Heard on the next turn of the event loop, whoever called this.
         QTimer::singleShot(0, this, [this] { emit done(); });
@@ -461,6 +614,9 @@ private:
     bool m_connected = false;
     bool m_sent = false;
     bool m_done = false;
+    bool m_reused = false;         // the connection came from the idle pool
+    bool m_answerStarted = false;  // a byte of the answer arrived
+    bool m_keepConnection = false;
 };
 
 QByteArray formBoundary() {
@@ -567,7 +723,9 @@ QCoro::Task<ApiResponse> sendStreamedRequest(ApiRequest request, QUrl url, QByte
     // No "Connection: close": a server that answers early and must then
     // close would reset the connection with the body still coming, and the
     // reset can take the answer with it. Kept alive, the server reads and
-    // drops the rest; the sender closes once it has the answer.
+    // drops the rest; the sender closes once it has the answer, or, when the
+    // whole request went out and the answer ended cleanly, keeps the
+    // connection for the next request to the same origin.
     head +=
         "Content-Length: " + QByteArray::number(length) + "\r\nAccept-Encoding: identity\r\n\r\n";
 

@@ -61,6 +61,7 @@ Item {
     // The arrow's wobble runs only while the badge is shown.
     property real wobble
     NumberAnimation {
+        objectName: "badgeWobble"
         target: root
         property: "wobble"
         from: 0; to: 1; duration: 800
