@@ -260,8 +260,9 @@ TEST_F(HomeView, NewGroupFromTheHomeCardInBothLanguagesThenItsChatReplacesTheFor
             click("createGroupButton");
             ASSERT_TRUE(waitFor([&] { return navigator().top().page.kind == "ChatScreen"; }));
             EXPECT_EQ(navigator().depth(), 2);
-            settle(300);
-            EXPECT_FALSE(shown("newGroupScreen"));
+            // The form leaves with the replace transition.
+            EXPECT_TRUE(
+                waitFor([&] { return !item("newGroupScreen") || !shown("newGroupScreen"); }));
             // Back from the group's chat leads home, not to the form.
             navigator().popAppRoute();
             ASSERT_TRUE(waitFor([&] { return navigator().depth() == 1; }));
