@@ -5,6 +5,7 @@
 #include "core/db/local_db.h"
 #include "core/journal/journal_home_ticket.h"
 #include "core/journal/journal_notifier.h"
+#include "core/session/offline_retry.h"
 #include "core/shell/localizations.h"
 #include "screens/home/home_ticket_card.h"
 
@@ -147,6 +148,25 @@ TEST_F(TicketCardTest, DismissingARecentTicketHidesItForGood) {
     // A new store reads the dismissed ids back.
     JournalHomeDismissedTicketsNotifier reread;
     EXPECT_TRUE(reread.state().contains("t2"));
+}
+
+TEST_F(TicketCardTest, ComingBackToTheForegroundReadsTheJournalAgainAtOnce) {
+    HomeUpcomingTicketCardModel card(client->container);
+    auto& journal = client->container.read(journalProvider);
+    ASSERT_TRUE(waitFor([&] { return journal.state().hasValue(); }));
+    EXPECT_FALSE(card.shown());
+    // A ticket stored while the app was away (as a sync would).
+    auto& foreground = client->container.read(appInForegroundProvider);
+    foreground.setBackground();
+    JournalItemRow row = ticket("t3", 0, "Ferry to Split");
+    row.ticketDateMs = client->clock.now().toMSecsSinceEpoch() + 90 * kMin;
+    store(row);
+    FakeClock::settle();
+    EXPECT_FALSE(card.shown());
+    foreground.setForeground();
+    ASSERT_TRUE(waitFor([&] { return card.shown(); }));
+    EXPECT_EQ(card.title(), "Ferry to Split");
+    EXPECT_TRUE(card.tickRunning());
 }
 
 }  // namespace

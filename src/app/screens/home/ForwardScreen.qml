@@ -55,18 +55,25 @@ Rectangle {
                 anchors.fill: parent
                 color: rowTap.pressed ? "#EDE9FF" : rowTap.containsMouse ? "#F5F3FF" : "transparent"
             }
-            Loader {
+            // A group's picture or the other member's; both are cheap, and a
+            // bound component cannot be handed to a loader made elsewhere.
+            Item {
                 id: avatar
                 x: 16
+                width: 44
+                height: 44
                 anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: row.modelData.isGroup ? groupAvatar : userAvatar
-                Component {
-                    id: groupAvatar
-                    GroupAvatar { name: row.modelData.groupName; avatarUrl: row.modelData.avatarUrl; radius: 22 }
+                GroupAvatar {
+                    visible: row.modelData.isGroup
+                    name: row.modelData.isGroup ? row.modelData.groupName : ""
+                    avatarUrl: row.modelData.isGroup ? row.modelData.avatarUrl : ""
+                    radius: 22
                 }
-                Component {
-                    id: userAvatar
-                    UserAvatar { user: row.modelData.user; radius: 22; showOnline: false }
+                UserAvatar {
+                    visible: !row.modelData.isGroup
+                    user: row.modelData.user
+                    radius: 22
+                    showOnline: false
                 }
             }
             Text {

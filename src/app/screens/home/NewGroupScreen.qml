@@ -27,7 +27,7 @@ Rectangle {
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
-            objectName: "newGroupTitle"
+            objectName: "newGroupPageTitle"
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
             text: root.model.title
             font.family: Theme.fontFamily
