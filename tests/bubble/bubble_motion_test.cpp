@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(BubbleMotionTest, DISABLED_ANewMessageOpensItsSpaceThenFadesIn) {
+TEST_F(BubbleMotionTest, ANewMessageOpensItsSpaceThenFadesIn) {
     showGallery(QSize(720, 1200), true);
     settle(400);
     const QString id = sendOwn(QStringLiteral("hello with motion"));
@@ -58,7 +58,7 @@ TEST_F(BubbleMotionTest, DISABLED_ANewMessageOpensItsSpaceThenFadesIn) {
     EXPECT_TRUE(openAndFading);
 }
 
-TEST_F(BubbleMotionTest, DISABLED_ADeletedMessageCrossFadesIntoItsTombstone) {
+TEST_F(BubbleMotionTest, ADeletedMessageCrossFadesIntoItsTombstone) {
     showGallery(QSize(720, 1200));
     settle(300);
     const QString id = QStringLiteral("m-sc-own-2");
@@ -81,7 +81,7 @@ TEST_F(BubbleMotionTest, DISABLED_ADeletedMessageCrossFadesIntoItsTombstone) {
     EXPECT_NE(findItem(rowItem(id), QStringLiteral("tombstone")), nullptr);
 }
 
-TEST_F(BubbleMotionTest, DISABLED_WithTheSwitchOffNothingMoves) {
+TEST_F(BubbleMotionTest, WithTheSwitchOffNothingMoves) {
     client->container.read(chatBubbleAnimationsEnabledProvider).setEnabled(false);
     showGallery(QSize(720, 1200), true);
     settle(300);
@@ -98,7 +98,7 @@ TEST_F(BubbleMotionTest, DISABLED_WithTheSwitchOffNothingMoves) {
     for (const Sample& s : sample(QStringLiteral("m-sc-own-3"), 120)) EXPECT_FALSE(s.leaving);
 }
 
-TEST_F(BubbleMotionTest, DISABLED_ARowRemovedMidTransitionLeavesNoWarning) {
+TEST_F(BubbleMotionTest, ARowRemovedMidTransitionLeavesNoWarning) {
     showGallery(QSize(720, 1200));
     settle(300);
     auto deleting = model->controller().deleteMessage(QStringLiteral("m-sc-own-1"));

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST_F(BubbleViewTest, DISABLED_EveryKindOnOnePage) {
+TEST_F(BubbleViewTest, EveryKindOnOnePage) {
     for (const char* language : {"en", "hu"}) {
         client->container.read(appLocalizationsProvider).setLocale(QString::fromLatin1(language));
         showGallery(QSize(720, 2600));
@@ -29,7 +29,7 @@ TEST_F(BubbleViewTest, DISABLED_EveryKindOnOnePage) {
     }
 }
 
-TEST_F(BubbleViewTest, DISABLED_LayoutsAndCellsOfTheShowcase) {
+TEST_F(BubbleViewTest, LayoutsAndCellsOfTheShowcase) {
     showGallery(QSize(720, 3000));
     settle(300);
     auto kindOf = [&](const char* id) {
@@ -71,7 +71,7 @@ TEST_F(BubbleViewTest, DISABLED_LayoutsAndCellsOfTheShowcase) {
     EXPECT_FALSE(thumb->isVisible());
 }
 
-TEST_F(BubbleViewTest, DISABLED_AVideoWithoutThumbnailNeverDownloadsTheVideo) {
+TEST_F(BubbleViewTest, AVideoWithoutThumbnailNeverDownloadsTheVideo) {
     showGallery(QSize(720, 3000));
     scrollTo("m-sc-video-bare");
     settle(600);
@@ -89,7 +89,7 @@ TEST_F(BubbleViewTest, DISABLED_AVideoWithoutThumbnailNeverDownloadsTheVideo) {
     EXPECT_EQ(requestCount(server(), "GET", "/api/media/file/video-1.mp4"), 0);
 }
 
-TEST_F(BubbleViewTest, DISABLED_RightClickOpensTheMenuAtThePressAndCopiesTheRawText) {
+TEST_F(BubbleViewTest, RightClickOpensTheMenuAtThePressAndCopiesTheRawText) {
     showGallery(QSize(720, 1400));
     settle(300);
     QQuickItem* row = rowItem("m-sc-own-2");
@@ -112,7 +112,7 @@ TEST_F(BubbleViewTest, DISABLED_RightClickOpensTheMenuAtThePressAndCopiesTheRawT
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Second of three");
 }
 
-TEST_F(BubbleViewTest, DISABLED_LongPressOpensTheMenuForMouseAndTouch) {
+TEST_F(BubbleViewTest, LongPressOpensTheMenuForMouseAndTouch) {
     showGallery(QSize(720, 1400));
     settle(300);
     QQuickItem* row = rowItem("m-sc-bot");
@@ -138,7 +138,7 @@ TEST_F(BubbleViewTest, DISABLED_LongPressOpensTheMenuForMouseAndTouch) {
     closeMenu(menu);
 }
 
-TEST_F(BubbleViewTest, DISABLED_AChosenReactionIsAcknowledgedAndItsChipAppears) {
+TEST_F(BubbleViewTest, AChosenReactionIsAcknowledgedAndItsChipAppears) {
     showGallery(QSize(720, 1400));
     settle(300);
     QQuickItem* row = rowItem("m-sc-own-1");
@@ -164,7 +164,7 @@ TEST_F(BubbleViewTest, DISABLED_AChosenReactionIsAcknowledgedAndItsChipAppears) 
     EXPECT_TRUE(sent);
 }
 
-TEST_F(BubbleViewTest, DISABLED_TappingAFailedOwnMessageRetriesIt) {
+TEST_F(BubbleViewTest, TappingAFailedOwnMessageRetriesIt) {
     showGallery(QSize(720, 1400));
     settle(300);
     sendFailed(QStringLiteral("this will fail"));
@@ -198,7 +198,7 @@ TEST_F(BubbleViewTest, DISABLED_TappingAFailedOwnMessageRetriesIt) {
     closeMenu(menu);
 }
 
-TEST_F(BubbleViewTest, DISABLED_TappingAQuoteAsksToScrollThereAndAnImageOpensTheGallery) {
+TEST_F(BubbleViewTest, TappingAQuoteAsksToScrollThereAndAnImageOpensTheGallery) {
     showGallery(QSize(720, 3000));
     scrollTo("m-sc-reply-image");
     settle(300);
@@ -232,6 +232,28 @@ TEST_F(BubbleViewTest, DISABLED_TappingAQuoteAsksToScrollThereAndAnImageOpensThe
     EXPECT_EQ(
         textsUnder(overlay, "galleryPosition"),
         QStringList{QStringLiteral("%1 / %2").arg(index + 1).arg(model->galleryItems().size())});
+}
+
+// The time under a message moves on while the list is shown: "1m" a minute
+// after it was sent, "6m" five minutes later, in the row and on screen.
+TEST_F(BubbleViewTest, TimeTextsMoveOnWhileShown) {
+    showGallery(QSize(720, 1400));
+    settle(300);
+    const QString id = QStringLiteral("m-sc-own-3");
+    auto timeOf = [&] {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rows()[i].message.id == id)
+                return model->data(model->index(i), ChatMessageListModel::MetaRole)
+                    .toMap()
+                    .value("timeText")
+                    .toString();
+        return QString();
+    };
+    EXPECT_EQ(timeOf(), "1m");
+    EXPECT_EQ(textsUnder(rowItem(id), "metaTime"), QStringList{"1m"});
+    client->clock.advance(5 * 60 * 1000);
+    ASSERT_TRUE(waitFor([&] { return timeOf() == "6m"; }));
+    ASSERT_TRUE(waitFor([&] { return textsUnder(rowItem(id), "metaTime") == QStringList{"6m"}; }));
 }
 
 }  // namespace
