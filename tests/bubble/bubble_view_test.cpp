@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
 
 namespace {
 
@@ -234,26 +235,56 @@ TEST_F(BubbleViewTest, TappingAQuoteAsksToScrollThereAndAnImageOpensTheGallery) 
         QStringList{QStringLiteral("%1 / %2").arg(index + 1).arg(model->galleryItems().size())});
 }
 
-// The time under a message moves on while the list is shown: "1m" a minute
-// after it was sent, "6m" five minutes later, in the row and on screen.
-TEST_F(BubbleViewTest, TimeTextsMoveOnWhileShown) {
+// The time under a message moves on while the list is shown: a message sent
+// a minute before the (virtual) clock's now reads "1m", and "6m" five
+// minutes later, in the row and on screen.
+class BubbleTimeTest : public BubbleViewTest {
+protected:
+    void SetUp() override {
+        BubbleViewTest::SetUp();
+        const QDateTime sent = client->clock.now().addSecs(-60);
+        server().control(
+            "add-messages",
+            {{"conversationId", kConversation},
+             {"messages", QJsonArray{QJsonObject{{"id", "m-clock"},
+                                                 {"senderId", "u-bence"},
+                                                 {"type", "text"},
+                                                 {"text", "On the test clock"},
+                                                 {"createdAt", sent.toString(Qt::ISODate)}}}}});
+        // A new list, once the old one let its chat go, reads the history again.
+        model.reset();
+        QCoreApplication::processEvents();
+        model = std::make_unique<ChatMessageListModel>(client->container,
+                                                       QString::fromLatin1(kConversation));
+        ASSERT_TRUE(waitFor([&] { return row() >= 0; }));
+    }
+
+    int row() const {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rows()[i].message.id == "m-clock") return i;
+        return -1;
+    }
+    QString timeText() const {
+        return model->data(model->index(row()), ChatMessageListModel::MetaRole)
+            .toMap()
+            .value("timeText")
+            .toString();
+    }
+};
+
+TEST_F(BubbleTimeTest, TimeTextsMoveOnWhileShown) {
     showGallery(QSize(720, 1400));
     settle(300);
-    const QString id = QStringLiteral("m-sc-own-3");
-    auto timeOf = [&] {
-        for (int i = 0; i < model->rowCount(); ++i)
-            if (model->rows()[i].message.id == id)
-                return model->data(model->index(i), ChatMessageListModel::MetaRole)
-                    .toMap()
-                    .value("timeText")
-                    .toString();
-        return QString();
-    };
-    EXPECT_EQ(timeOf(), "1m");
-    EXPECT_EQ(textsUnder(rowItem(id), "metaTime"), QStringList{"1m"});
+    EXPECT_EQ(timeText(), "1m");
+    scrollTo("m-clock");
+    ASSERT_TRUE(
+        waitFor([&] { return textsUnder(rowItem("m-clock"), "metaTime") == QStringList{"1m"}; }));
     client->clock.advance(5 * 60 * 1000);
-    ASSERT_TRUE(waitFor([&] { return timeOf() == "6m"; }));
-    ASSERT_TRUE(waitFor([&] { return textsUnder(rowItem(id), "metaTime") == QStringList{"6m"}; }));
+    ASSERT_TRUE(waitFor([&] { return timeText() == "6m"; }));
+    scrollTo("m-clock");
+    EXPECT_TRUE(waitFor([&] {
+        return textsUnder(rowItem("m-clock"), "metaTime") == QStringList{"6m"};
+    })) << textsUnder(rowItem("m-clock"), "metaTime").join(',').toStdString();
 }
 
 }  // namespace

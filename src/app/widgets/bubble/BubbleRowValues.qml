@@ -36,7 +36,6 @@ QtObject {
         deleted = !!row.deleted;
         edited = !!row.edited;
         createdAt = row.createdAt;
-        bubble = row.bubble || {};
         meta = row.meta || {};
         reply = row.reply || {};
         reactionChips = row.reactionChips || [];
@@ -46,5 +45,8 @@ QtObject {
         youtubePreviews = row.youtubePreviews || [];
         linkPreviews = row.linkPreviews || [];
         chat = row.chat || null;
+        // Last: the layout follows the bubble's kind, and a new layout reads
+        // every other value as it loads.
+        bubble = row.bubble || {};
     }
 }

@@ -25,6 +25,8 @@ Item {
     // had instead of reading from a row that is no longer there.
     readonly property BubbleRowValues row: BubbleRowValues {}
     readonly property string kind: row.bubble.kind || ""
+    // The layout file loaded.
+    property string loadedFile
 
     width: availableWidth
     implicitWidth: availableWidth
@@ -56,7 +58,6 @@ Item {
 
     // Each layout is its own file, given the row values as it loads; a
     // change of the values alone needs no new layout.
-    property string loadedFile
     function load() {
         const files = {
             system: "BubbleSystemLine.qml",
@@ -79,14 +80,18 @@ Item {
         });
     }
 
-    onKindChanged: load()
+    onKindChanged: root.load()
     onMessageChanged: {
         if (!root.message)
             return;
         root.row.takeFrom(root.message);
         root.load();
     }
-    Component.onCompleted: load()
+    Component.onCompleted: {
+        if (root.message && root.row.messageId === "")
+            root.row.takeFrom(root.message);
+        root.load();
+    }
 
     Connections {
         target: root.follows ? root.message : null
