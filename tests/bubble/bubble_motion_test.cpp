@@ -16,35 +16,53 @@ struct Sample {
 
 class BubbleMotionTest : public BubbleViewTest {
 protected:
-    // Samples the row of `id` every 15 ms for `ms`.
+    // Samples the row of `id` at every animation step of the window and
+    // between them, for `ms`.
     QList<Sample> sample(const QString& id, int ms) {
         QList<Sample> out;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
+        const auto take = [&] {
             if (QQuickItem* row = rowItem(id)) {
                 auto* current = findItem(row, QStringLiteral("currentBubble"));
                 auto* leaving = findItem(row, QStringLiteral("leavingBubble"));
                 out.append({row->height(), current ? current->opacity() : -1,
                             leaving && leaving->isVisible()});
             }
-            QTest::qWait(15);
+        };
+        const auto connection =
+            QObject::connect(view.get(), &QQuickWindow::afterAnimating, view.get(), take);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QTest::qWait(5);
+            take();
         }
+        QObject::disconnect(connection);
+        take();
         return out;
     }
 
+    // Sends an own text and returns the id of the server's copy, whose row
+    // replaces the optimistic one and enters with motion.
     QString sendOwn(const QString& text) {
         EXPECT_TRUE(awaitTask(model->controller().send({{"type", "text"}, {"text", text}})));
-        return model->rows().first().message.id;
+        QString id;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                for (const ChatMessageRow& r : model->rows())
+                    if (!r.message.hasTemporaryId() && r.message.text == text) id = r.message.id;
+                return !id.isEmpty() && rowItem(id) != nullptr;
+            },
+            5000));
+        return id;
     }
 };
 
-TEST_F(BubbleMotionTest, DISABLED_ANewMessageOpensItsSpaceThenFadesIn) {
+TEST_F(BubbleMotionTest, ANewMessageOpensItsSpaceThenFadesIn) {
     showGallery(QSize(720, 1200), true);
     settle(400);
     const QString id = sendOwn(QStringLiteral("hello with motion"));
-    const QList<Sample> samples = sample(id, 500);
-    ASSERT_GE(samples.size(), 5);
+    const QList<Sample> samples = sample(id, 800);
+    ASSERT_GE(samples.size(), 3);
     const double full = samples.last().height;
     EXPECT_GT(full, 20);
     EXPECT_DOUBLE_EQ(samples.last().opacity, 1);
@@ -58,7 +76,7 @@ TEST_F(BubbleMotionTest, DISABLED_ANewMessageOpensItsSpaceThenFadesIn) {
     EXPECT_TRUE(openAndFading);
 }
 
-TEST_F(BubbleMotionTest, DISABLED_ADeletedMessageCrossFadesIntoItsTombstone) {
+TEST_F(BubbleMotionTest, ADeletedMessageCrossFadesIntoItsTombstone) {
     showGallery(QSize(720, 1200));
     settle(300);
     const QString id = QStringLiteral("m-sc-own-2");
@@ -71,17 +89,19 @@ TEST_F(BubbleMotionTest, DISABLED_ADeletedMessageCrossFadesIntoItsTombstone) {
     bool sawBetween = false;
     for (const Sample& s : samples) {
         sawLeaving = sawLeaving || s.leaving;
+        // The tombstone may be taller or shorter than the bubble it replaces.
         const double after = samples.last().height;
-        if (s.height < before - 0.5 && s.height > after + 0.5) sawBetween = true;
+        if (s.height > std::min(before, after) + 0.2 && s.height < std::max(before, after) - 0.2)
+            sawBetween = true;
     }
     EXPECT_TRUE(sawLeaving);
     EXPECT_TRUE(sawBetween);
     EXPECT_FALSE(samples.last().leaving);
-    EXPECT_LT(samples.last().height, before);
+    EXPECT_NE(samples.last().height, before);
     EXPECT_NE(findItem(rowItem(id), QStringLiteral("tombstone")), nullptr);
 }
 
-TEST_F(BubbleMotionTest, DISABLED_WithTheSwitchOffNothingMoves) {
+TEST_F(BubbleMotionTest, WithTheSwitchOffNothingMoves) {
     client->container.read(chatBubbleAnimationsEnabledProvider).setEnabled(false);
     showGallery(QSize(720, 1200), true);
     settle(300);
@@ -98,7 +118,7 @@ TEST_F(BubbleMotionTest, DISABLED_WithTheSwitchOffNothingMoves) {
     for (const Sample& s : sample(QStringLiteral("m-sc-own-3"), 120)) EXPECT_FALSE(s.leaving);
 }
 
-TEST_F(BubbleMotionTest, DISABLED_ARowRemovedMidTransitionLeavesNoWarning) {
+TEST_F(BubbleMotionTest, ARowRemovedMidTransitionLeavesNoWarning) {
     showGallery(QSize(720, 1200));
     settle(300);
     auto deleting = model->controller().deleteMessage(QStringLiteral("m-sc-own-1"));

@@ -2,6 +2,7 @@
 // thumbnail and sticker sizes of message bubbles.
 
 #include "core/message_text/bubble_rules.h"
+#include "core/message_text/bubble_menu.h"
 #include "core/message_text/chat_media_thumbnail_layout.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,35 @@ TEST(BubbleRulesTest, TranslationShowsOnlyWhenTheLastIsNotBlank) {
     EXPECT_EQ(shownTranslation(m), "szia");
 }
 
+// The last translation is the one added last, not the last locale in
+// alphabetical order: the server's order, then each one asked for here.
+TEST(BubbleRulesTest, TheShownTranslationIsTheOneAddedLast) {
+    const struct {
+        const char* translations;
+        const char* shown;
+    } cases[] = {
+        {R"({"hu": "szia", "de": "hallo"})", "hallo"},
+        {R"({"hu": "szia", "de": "  "})", ""},
+        {R"({"de": "  ", "hu": "szia"})", "szia"},
+    };
+    for (const auto& c : cases) {
+        const Message m = Message::fromJsonText(
+            QStringLiteral(R"({"id": "t", "conversationId": "c", "senderId": "u", "type": "text",
+                "text": "hello", "createdAt": "2026-01-01T10:00:00Z", "translations": %1})")
+                .arg(QLatin1String(c.translations))
+                .toUtf8());
+        EXPECT_EQ(shownTranslation(m), QString::fromUtf8(c.shown)) << c.translations;
+    }
+    // Asking again for a locale replaces its text at its old place.
+    Message m = msg("t", "u", "text", "hello");
+    m.translations.insert("hu", "szia");
+    m.translations.insert("de", "hallo");
+    m.translations.insert("hu", "szia!");
+    EXPECT_EQ(shownTranslation(m), "hallo");
+    m.translations.insert("en", "hello");
+    EXPECT_EQ(shownTranslation(m), "hello");
+}
+
 TEST(BubbleRulesTest, ThumbnailSizes) {
     const struct {
         bool compact;
@@ -237,6 +267,103 @@ TEST(BubbleRulesTest, AVideoNeverDrawsFromItsOwnFile) {
     EXPECT_EQ(replyThumbUrlForMessage(image), bare.url);
     EXPECT_EQ(imageCellReference(bare), bare.url);
     EXPECT_FALSE(replyThumbUrlForMessage(msg("f", "u", "file")).has_value());
+}
+
+QStringList menuLabels(const Message& m, bool isMine) {
+    QStringList out;
+    for (const BubbleMenuEntry& e : bubbleMenuEntries(m, isMine)) out << e.label->en();
+    return out;
+}
+
+TEST(BubbleMenuTest, ActionsFollowTheKindOwnerAndState) {
+    Message photo = msg("p", "u-b", "image", "  ");
+    photo.media = media(400, 300);
+    Message captioned = photo;
+    captioned.text = QStringLiteral("The park");
+    Message voice = msg("v", "u-me", "audio");
+    voice.media = media(std::nullopt, std::nullopt);
+    Message encryptedVoice = voice;
+    encryptedVoice.encrypted = true;
+    Message transcribed = voice;
+    transcribed.transcript = QStringLiteral("hello");
+    Message failed = msg("f", "u-me", "text", "oops");
+    failed.pending = true;
+    failed.failed = true;
+    Message deleted = msg("d", "u-me", "text");
+    deleted.deleted = true;
+    const struct {
+        const char* name;
+        Message message;
+        bool isMine;
+        QStringList labels;
+    } cases[] = {
+        {"own text",
+         msg("t", "u-me", "text", "hi"),
+         true,
+         {"Reply", "Forward", "Select", "Copy text", "Translate", "Edit", "Delete"}},
+        {"other's text",
+         msg("t", "u-b", "text", "hi"),
+         false,
+         {"Reply", "Forward", "Select", "Copy text", "Translate"}},
+        {"other's blank text",
+         msg("t", "u-b", "text", "   "),
+         false,
+         {"Reply", "Forward", "Select", "Copy text"}},
+        {"other's photo", photo, false, {"Reply", "Forward", "Select", "Save to device"}},
+        {"other's captioned photo",
+         captioned,
+         false,
+         {"Reply", "Forward", "Select", "Save to device", "Translate"}},
+        {"own voice",
+         voice,
+         true,
+         {"Reply", "Forward", "Select", "Save to device", "Transcribe", "Delete"}},
+        {"own encrypted voice",
+         encryptedVoice,
+         true,
+         {"Reply", "Forward", "Select", "Save to device", "Delete"}},
+        {"own transcribed voice",
+         transcribed,
+         true,
+         {"Reply", "Forward", "Select", "Save to device", "Translate", "Delete"}},
+        {"own failed text",
+         failed,
+         true,
+         {"Reply", "Forward", "Copy text", "Translate", "Edit", "Delete"}},
+        {"deleted", deleted, true, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(menuLabels(c.message, c.isMine), c.labels) << c.name;
+
+    const QList<BubbleMenuEntry> own = bubbleMenuEntries(msg("t", "u-me", "text", "hi"), true);
+    for (const BubbleMenuEntry& e : own)
+        EXPECT_EQ(e.destructive, e.label == &BubbleMenuTexts::remove)
+            << e.label->en().toStdString();
+    EXPECT_FALSE(bubbleMenuHasReactionBar(failed));
+    EXPECT_TRUE(bubbleMenuHasReactionBar(photo));
+}
+
+TEST(BubbleMenuTest, TimestampLinesOfAFailedAndAReadMessage) {
+    Message failed = msg("f", "u-me", "text", "oops");
+    failed.pending = true;
+    failed.failed = true;
+    const auto lines = bubbleMenuTimestamps(failed, true, "u-me");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(lines[0].pending);
+    EXPECT_EQ(lines[1].missing, &BubbleMenuTexts::notSent);
+    EXPECT_TRUE(lines[1].pending);
+    EXPECT_FALSE(lines[1].receiptState.has_value());
+
+    Message read = msg("r", "u-me", "text", "hi");
+    const QDateTime at = QDateTime::fromString("2026-03-01T10:00:00Z", Qt::ISODate);
+    read.readBy = {Receipt{"u-me", at.addSecs(-5)}, Receipt{"u-b", at}};
+    const auto readLines = bubbleMenuTimestamps(read, true, "u-me");
+    ASSERT_EQ(readLines.size(), 3);
+    // Without a delivery receipt a message that is not pending shows "sent".
+    EXPECT_EQ(readLines[1].receiptState, VantroReceiptState::sent);
+    EXPECT_EQ(readLines[2].at, at);  // the first receipt from someone else
+    EXPECT_EQ(readLines[2].receiptState, VantroReceiptState::read);
+    EXPECT_EQ(readLines[2].label, &BubbleMenuTexts::read);
+    EXPECT_TRUE(bubbleMenuTimestamps(read, true, "").isEmpty());
 }
 
 }  // namespace

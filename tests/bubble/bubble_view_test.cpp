@@ -9,10 +9,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
 
 namespace {
 
-TEST_F(BubbleViewTest, DISABLED_EveryKindOnOnePage) {
+TEST_F(BubbleViewTest, EveryKindOnOnePage) {
     for (const char* language : {"en", "hu"}) {
         client->container.read(appLocalizationsProvider).setLocale(QString::fromLatin1(language));
         showGallery(QSize(720, 2600));
@@ -29,7 +30,7 @@ TEST_F(BubbleViewTest, DISABLED_EveryKindOnOnePage) {
     }
 }
 
-TEST_F(BubbleViewTest, DISABLED_LayoutsAndCellsOfTheShowcase) {
+TEST_F(BubbleViewTest, LayoutsAndCellsOfTheShowcase) {
     showGallery(QSize(720, 3000));
     settle(300);
     auto kindOf = [&](const char* id) {
@@ -71,7 +72,7 @@ TEST_F(BubbleViewTest, DISABLED_LayoutsAndCellsOfTheShowcase) {
     EXPECT_FALSE(thumb->isVisible());
 }
 
-TEST_F(BubbleViewTest, DISABLED_AVideoWithoutThumbnailNeverDownloadsTheVideo) {
+TEST_F(BubbleViewTest, AVideoWithoutThumbnailNeverDownloadsTheVideo) {
     showGallery(QSize(720, 3000));
     scrollTo("m-sc-video-bare");
     settle(600);
@@ -89,7 +90,7 @@ TEST_F(BubbleViewTest, DISABLED_AVideoWithoutThumbnailNeverDownloadsTheVideo) {
     EXPECT_EQ(requestCount(server(), "GET", "/api/media/file/video-1.mp4"), 0);
 }
 
-TEST_F(BubbleViewTest, DISABLED_RightClickOpensTheMenuAtThePressAndCopiesTheRawText) {
+TEST_F(BubbleViewTest, RightClickOpensTheMenuAtThePressAndCopiesTheRawText) {
     showGallery(QSize(720, 1400));
     settle(300);
     QQuickItem* row = rowItem("m-sc-own-2");
@@ -112,7 +113,7 @@ TEST_F(BubbleViewTest, DISABLED_RightClickOpensTheMenuAtThePressAndCopiesTheRawT
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Second of three");
 }
 
-TEST_F(BubbleViewTest, DISABLED_LongPressOpensTheMenuForMouseAndTouch) {
+TEST_F(BubbleViewTest, LongPressOpensTheMenuForMouseAndTouch) {
     showGallery(QSize(720, 1400));
     settle(300);
     QQuickItem* row = rowItem("m-sc-bot");
@@ -138,7 +139,7 @@ TEST_F(BubbleViewTest, DISABLED_LongPressOpensTheMenuForMouseAndTouch) {
     closeMenu(menu);
 }
 
-TEST_F(BubbleViewTest, DISABLED_AChosenReactionIsAcknowledgedAndItsChipAppears) {
+TEST_F(BubbleViewTest, AChosenReactionIsAcknowledgedAndItsChipAppears) {
     showGallery(QSize(720, 1400));
     settle(300);
     QQuickItem* row = rowItem("m-sc-own-1");
@@ -164,7 +165,7 @@ TEST_F(BubbleViewTest, DISABLED_AChosenReactionIsAcknowledgedAndItsChipAppears) 
     EXPECT_TRUE(sent);
 }
 
-TEST_F(BubbleViewTest, DISABLED_TappingAFailedOwnMessageRetriesIt) {
+TEST_F(BubbleViewTest, TappingAFailedOwnMessageRetriesIt) {
     showGallery(QSize(720, 1400));
     settle(300);
     sendFailed(QStringLiteral("this will fail"));
@@ -198,7 +199,7 @@ TEST_F(BubbleViewTest, DISABLED_TappingAFailedOwnMessageRetriesIt) {
     closeMenu(menu);
 }
 
-TEST_F(BubbleViewTest, DISABLED_TappingAQuoteAsksToScrollThereAndAnImageOpensTheGallery) {
+TEST_F(BubbleViewTest, TappingAQuoteAsksToScrollThereAndAnImageOpensTheGallery) {
     showGallery(QSize(720, 3000));
     scrollTo("m-sc-reply-image");
     settle(300);
@@ -232,6 +233,58 @@ TEST_F(BubbleViewTest, DISABLED_TappingAQuoteAsksToScrollThereAndAnImageOpensThe
     EXPECT_EQ(
         textsUnder(overlay, "galleryPosition"),
         QStringList{QStringLiteral("%1 / %2").arg(index + 1).arg(model->galleryItems().size())});
+}
+
+// The time under a message moves on while the list is shown: a message sent
+// a minute before the (virtual) clock's now reads "1m", and "6m" five
+// minutes later, in the row and on screen.
+class BubbleTimeTest : public BubbleViewTest {
+protected:
+    void SetUp() override {
+        BubbleViewTest::SetUp();
+        const QDateTime sent = client->clock.now().addSecs(-60);
+        server().control(
+            "add-messages",
+            {{"conversationId", kConversation},
+             {"messages", QJsonArray{QJsonObject{{"id", "m-clock"},
+                                                 {"senderId", "u-bence"},
+                                                 {"type", "text"},
+                                                 {"text", "On the test clock"},
+                                                 {"createdAt", sent.toString(Qt::ISODate)}}}}});
+        // A new list, once the old one let its chat go, reads the history again.
+        model.reset();
+        QCoreApplication::processEvents();
+        model = std::make_unique<ChatMessageListModel>(client->container,
+                                                       QString::fromLatin1(kConversation));
+        ASSERT_TRUE(waitFor([&] { return row() >= 0; }));
+    }
+
+    int row() const {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rows()[i].message.id == "m-clock") return i;
+        return -1;
+    }
+    QString timeText() const {
+        return model->data(model->index(row()), ChatMessageListModel::MetaRole)
+            .toMap()
+            .value("timeText")
+            .toString();
+    }
+};
+
+TEST_F(BubbleTimeTest, TimeTextsMoveOnWhileShown) {
+    showGallery(QSize(720, 1400));
+    settle(300);
+    EXPECT_EQ(timeText(), "1m");
+    scrollTo("m-clock");
+    ASSERT_TRUE(
+        waitFor([&] { return textsUnder(rowItem("m-clock"), "metaTime") == QStringList{"1m"}; }));
+    client->clock.advance(5 * 60 * 1000);
+    ASSERT_TRUE(waitFor([&] { return timeText() == "6m"; }));
+    scrollTo("m-clock");
+    EXPECT_TRUE(waitFor([&] {
+        return textsUnder(rowItem("m-clock"), "metaTime") == QStringList{"6m"};
+    })) << textsUnder(rowItem("m-clock"), "metaTime").join(',').toStdString();
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(MessageCopy, ReplacesOnlyTheGivenFields) {
     const Message translated =
         copy.copyWith({.transcript = "new", .translations = {{{"de", "hallo"}}}});
     EXPECT_EQ(translated.transcript, "new");
-    EXPECT_EQ(translated.translations, (QMap<QString, QString>{{"de", "hallo"}}));
+    EXPECT_EQ(translated.translations, (TranslationMap{{"de", "hallo"}}));
     EXPECT_EQ(translated.text, "edited");
 }
 

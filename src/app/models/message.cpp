@@ -21,8 +21,8 @@ std::optional<R> keyedAttachment(const RecordReader& r, QStringView key, QString
     return RecordReader::nested(key, [&] { return R::fromJson(*v); });
 }
 
-QMap<QString, QString> translationsOf(const RecordReader& r) {
-    QMap<QString, QString> out;
+TranslationMap translationsOf(const RecordReader& r) {
+    TranslationMap out;
     const JsonNode* v = r.value(u"translations");
     if (!v) return out;
     if (!v->isObject()) {

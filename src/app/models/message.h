@@ -42,7 +42,7 @@ struct MessageChanges {
     std::optional<ReplyRef> replyTo = {};
     std::optional<QString> text = {};
     std::optional<QString> transcript = {};
-    std::optional<QMap<QString, QString>> translations = {};
+    std::optional<TranslationMap> translations = {};
 };
 
 struct Message {
@@ -72,8 +72,8 @@ struct Message {
     QList<Receipt> readBy = {};
     QList<Reaction> reactions = {};
     std::optional<QString> transcript = {};
-    // Translated text keyed by target locale.
-    QMap<QString, QString> translations = {};
+    // Translated text keyed by target locale, in the order added.
+    TranslationMap translations = {};
     QDateTime createdAt = {};
     // Local only: waits for the server's copy (optimistic send or queued retry).
     bool pending = false;

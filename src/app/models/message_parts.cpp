@@ -160,3 +160,23 @@ Receipt Receipt::fromJson(const JsonNode& json) {
 Receipt Receipt::fromJson(const QJsonObject& json) {
     return fromJson(JsonNode::fromQJson(json));
 }
+
+TranslationMap::TranslationMap(std::initializer_list<std::pair<QString, QString>> entries) {
+    for (const auto& [locale, text] : entries) insert(locale, text);
+}
+
+void TranslationMap::insert(const QString& locale, const QString& text) {
+    for (auto& entry : m_entries) {
+        if (entry.first == locale) {
+            entry.second = text;
+            return;
+        }
+    }
+    m_entries.append({locale, text});
+}
+
+QString TranslationMap::value(const QString& locale) const {
+    for (const auto& entry : m_entries)
+        if (entry.first == locale) return entry.second;
+    return {};
+}

@@ -11,10 +11,13 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 struct MediaInfo {
     QString url = {};
@@ -113,4 +116,26 @@ struct Receipt {
     static Receipt fromJson(const QJsonObject& json);
 
     bool operator==(const Receipt&) const = default;
+};
+
+// Translated texts keyed by target locale, in the order they were added (the
+// server's order, then each translation asked for here): the bubble shows the
+// one added last. A locale given again gets the new text at its old place.
+class TranslationMap {
+public:
+    TranslationMap() = default;
+    TranslationMap(std::initializer_list<std::pair<QString, QString>> entries);
+
+    void insert(const QString& locale, const QString& text);
+    QString value(const QString& locale) const;
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    qsizetype size() const { return m_entries.size(); }
+    // The text added last; empty when there is none.
+    QString last() const { return m_entries.isEmpty() ? QString() : m_entries.last().second; }
+    const QList<std::pair<QString, QString>>& entries() const { return m_entries; }
+
+    bool operator==(const TranslationMap&) const = default;
+
+private:
+    QList<std::pair<QString, QString>> m_entries;
 };

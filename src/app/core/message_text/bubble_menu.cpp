@@ -33,7 +33,7 @@ QList<BubbleMenuEntry> bubbleMenuEntries(const Message& message, bool isMine) {
     if (!message.encrypted && (!menuTextBlank(message.text) || !menuTextBlank(message.transcript)))
         out.append({MessageAction::translate, &T::translate, QStringLiteral("translate"), teal});
     if (isMine && message.type == QLatin1String("text"))
-        out.append({MessageAction::edit, &T::edit, QStringLiteral("edit"), violet});
+        out.append({MessageAction::edit, &T::edit, QStringLiteral("edit_outline"), violet});
     if (isMine)
         out.append({MessageAction::remove, &T::remove, QStringLiteral("delete_outline"),
                     QColor(0xFFE05252), true});

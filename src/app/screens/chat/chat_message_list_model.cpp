@@ -5,14 +5,21 @@
 #include "core/people/users_notifier.h"
 #include "core/prefs/chat_prefs.h"
 #include "core/session/session.h"
+#include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
 #include "widgets/message_text/message_meta_row.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QTimeZone>
 #include <QVariantList>
 
 namespace {
+
+// How often the time texts are looked at, and how old a text can be and still
+// change within the day ("59m" turns into the time of day).
+constexpr int kTimeTickMs = 20'000;
+constexpr qint64 kRecentSeconds = 61 * 60;
 
 QVariantList linkPreviewsJson(const QList<LinkPreview>& list) {
     QVariantList out;
@@ -78,7 +85,9 @@ ChatMessageListModel::ChatMessageListModel(ProviderContainer& container, QString
     , m_container(container)
     , m_chat(container.acquire(chatProvider, conversationId))
     , m_conversation(container.acquire(conversationByIdProvider, conversationId))
-    , m_texts(container.read(appLocalizationsProvider)) {
+    , m_texts(container.read(appLocalizationsProvider))
+    , m_clock(container.read(clockProvider).clock())
+    , m_timeTick(m_clock.createTimer(this)) {
     m_chat->listen(this, [this](const ChatState&, const ChatState&) { rebuild(); });
     const auto relayout = [this](auto&&...) {
         refreshContext();
@@ -104,6 +113,30 @@ ChatMessageListModel::ChatMessageListModel(ProviderContainer& container, QString
     });
     refreshContext();
     rebuild();
+    connect(m_timeTick.get(), &AppTimer::timeout, this, [this] { tickTimes(); });
+    m_timeTick->start(kTimeTickMs);
+}
+
+void ChatMessageListModel::tickTimes() {
+    const QDateTime now = m_clock.now();
+    const QDate today = now.toTimeZone(QTimeZone::systemTimeZone()).date();
+    // Within a day only texts under an hour old change; a new day changes
+    // the time of day into a weekday and a weekday into a date.
+    const bool newDay = today != m_tickDay;
+    m_tickDay = today;
+    const QList<ChatMessageRow>& current = rows();
+    QList<ChatMessageRow> next;
+    for (int i = 0; i < current.size(); ++i) {
+        const ChatMessageRow& row = current[i];
+        if (!row.layout.meta.showTime) continue;
+        if (!newDay && row.message.createdAt.secsTo(now) > kRecentSeconds) continue;
+        const QString text =
+            formatMessageTime(row.message.createdAt, now, QTimeZone::systemTimeZone());
+        if (text == row.layout.timeText) continue;
+        if (next.isEmpty()) next = current;
+        next[i].layout.timeText = text;
+    }
+    if (!next.isEmpty()) applyRows(std::move(next));
 }
 
 void ChatMessageListModel::refreshContext() {
@@ -161,6 +194,7 @@ void ChatMessageListModel::rebuild() {
     oldIndex.reserve(old.size());
     for (int i = 0; i < old.size(); ++i) oldIndex.insert(old[i].message.id, i);
     const bool sameContext = m_builtGeneration == m_contextGeneration;
+    m_context.now = m_clock.now();
 
     // Which messages are new or changed since the last build: their rows and
     // their neighbours' rows are laid out again, the rest keep their layout.

@@ -4,6 +4,7 @@
 // changes one row, so a list of thousands is never rebuilt. Every row carries
 // its bubble's layout, worked out once per change of the message, its
 // neighbours, the chat width or a watched switch.
+#include "core/base/clock.h"
 #include "core/base/keyed_list_model.h"
 #include "core/chat/chat_controller.h"
 #include "models/message.h"
@@ -145,6 +146,9 @@ protected:
 private:
     void rebuild();
     void refreshContext();
+    // Moves the time texts on ("Now", "5m", the time of day, the weekday,
+    // the date) for the rows whose text the passing time changed.
+    void tickTimes();
     std::optional<Message> messageById(const QString& id) const;
     QVariant roleValue(const ChatMessageRow& row, int role) const;
     QVariantMap rowMap(const ChatMessageRow& row) const;
@@ -157,4 +161,7 @@ private:
     // Bumped by every change of what all rows are laid out with.
     int m_contextGeneration = 0;
     int m_builtGeneration = -1;
+    Clock& m_clock;
+    std::unique_ptr<AppTimer> m_timeTick;
+    QDate m_tickDay;
 };

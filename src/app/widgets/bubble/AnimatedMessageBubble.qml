@@ -143,6 +143,7 @@ Item {
 
         objectName: "leavingBubble"
         visible: root.leaving !== null
+        follows: false
         height: implicitHeight
         availableWidth: root.availableWidth
         message: root.leaving

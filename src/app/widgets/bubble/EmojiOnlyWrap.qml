@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Quillo
 
@@ -40,6 +38,11 @@ Flow {
                 lineHeight: 1.0
             }
 
+            // The cell's id reaches into the loaded component through its
+            // context, which the linter cannot follow without the Bound
+            // pragma (the pragma itself warns when this file is loaded
+            // through Loader.setSource on Qt 6.4).
+            // qmllint disable unqualified
             Loader {
                 active: cell.modelData.animated
                 sourceComponent: OnceLottieEmoji {
@@ -49,6 +52,7 @@ Flow {
                     size: 51
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }
