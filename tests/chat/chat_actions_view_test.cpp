@@ -5,6 +5,7 @@
 // list scrolls to and highlights, the jump-to-unread chip, and the search
 // page with results. QUILLO_SCREENSHOT_DIR keeps the pictures.
 #include "chat_client_fixture.h"
+#include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/app_navigator.h"
@@ -325,7 +326,7 @@ void ChatActionsViewTest::checkSearch(const char* locale, const char* hint) {
     EXPECT_TRUE(shown("chatSearchEmpty"));
     EXPECT_EQ(item("chatSearchField")->property("placeholderText").toString(),
               QString::fromUtf8(hint));
-    QTest::keyClicks(view.get(), "vet");
+    for (const char c : {'v', 'e', 't'}) QTest::keyClick(view.get(), c);
     QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return search->results().size() == 2 && !search->loading(); }));
     settle(300);

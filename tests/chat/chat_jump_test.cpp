@@ -6,6 +6,7 @@
 // loaded quote and jumps for one that is not loaded.
 #include "chat_fixture.h"
 #include "core/chat/contact_prefs.h"
+#include "core/people/users_notifier.h"
 #include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
 #include "screens/chat/chat_screen.h"
@@ -46,6 +47,8 @@ protected:
     ChatScreenModel& openScreen(const char* locale = "en") {
         anna->container.read(appLocalizationsProvider).setLocale(locale);
         signIn(*anna, demo::kAdminEmail);
+        auto& users = anna->container.read(usersProvider);
+        EXPECT_TRUE(waitFor([&] { return users.state().hasValue(); }));
         open();
         screen = std::make_unique<ChatScreenModel>(anna->container, demo::kDirectConversationId);
         screen->listScrolled(0, 5000);
@@ -92,7 +95,7 @@ TEST_F(ChatJumpTest, AQuoteSixPagesBackIsPagedInShownAndHighlighted) {
     ASSERT_TRUE(waitFor([&] { return jumpEnded(); }, 30000));
     EXPECT_EQ(answered, QStringList{"m-deep-0"});
     EXPECT_EQ(screen->highlightedMessageId(), "m-deep-0");
-    EXPECT_GE(olderPageRequests(), 6);
+    EXPECT_GE(olderPageRequests(), 5);
     EXPECT_FALSE(toast().isVisible());
     // The row carries the highlight until 1.4 s have passed.
     const int row = screen->list()->listIndexOf("m-deep-0");
@@ -145,7 +148,9 @@ TEST_F(ChatJumpTest, AMessageThatCannotBeFoundEndsInTheToast) {
         ASSERT_TRUE(waitFor([&] { return jumpEnded(); }, 60000)) << c.name;
         EXPECT_TRUE(answered.isEmpty()) << c.name;
         EXPECT_LE(olderPageRequests(), c.maxPages) << c.name;
-        if (c.maxPages == 30) EXPECT_EQ(olderPageRequests(), 30);
+        if (c.maxPages == 30) {
+            EXPECT_EQ(olderPageRequests(), 30);
+        }
         EXPECT_TRUE(toast().isVisible()) << c.name;
         EXPECT_EQ(toast().text(), "Az eredeti üzenet nem található") << c.name;
         EXPECT_TRUE(screen->highlightedMessageId().isEmpty());

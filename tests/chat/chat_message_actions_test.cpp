@@ -47,6 +47,18 @@ protected:
         return false;
     }
     AppToast& toast() { return anna->container.read(appToastProvider); }
+    void refusedDelete(const char* locale, const char* text) {
+        auto& actions = openActions(locale);
+        const QString mine = post(demo::kAdminEmail, "stays");
+        server().control("ack-next",
+                         {{"event", "message:delete"}, {"ack", QJsonObject{{"error", "Not now"}}}});
+        actions.handle(mine, Kind::Delete);
+        actions.answerConfirm(true);
+        ASSERT_TRUE(waitFor([&] { return toast().isVisible(); })) << locale;
+        EXPECT_EQ(toast().text(), QString::fromUtf8(text));
+        EXPECT_EQ(toast().kind(), AppToast::Error);
+        EXPECT_FALSE(deletedOnServer(mine));
+    }
     AppNavigator& navigator() { return anna->container.read(appNavigatorProvider); }
     QString postVoice() {
         const QString id = postAs(demo::kBenceEmail,
@@ -83,24 +95,13 @@ TEST_F(ChatMessageActionsTest, DeleteAsksFirstAndOnlyAYesDeletes) {
     EXPECT_FALSE(toast().isVisible());
 }
 
-TEST_F(ChatMessageActionsTest, ARefusedDeleteShowsTheErrorInEitherLanguage) {
-    for (const auto& [locale, text] : {std::pair{"en", "Could not delete message"},
-                                       std::pair{"hu", "Nem sikerült törölni az üzenetet"}}) {
-        server().control("reset");
-        anna = std::make_unique<ChatClient>(annaDir.path(), server().baseUrl());
-        chat.reset();
-        screen.reset();
-        auto& actions = openActions(locale);
-        const QString mine = post(demo::kAdminEmail, "stays");
-        server().control("ack-next",
-                         {{"event", "message:delete"}, {"ack", QJsonObject{{"error", "Not now"}}}});
-        actions.handle(mine, Kind::Delete);
-        actions.answerConfirm(true);
-        ASSERT_TRUE(waitFor([&] { return toast().isVisible(); })) << locale;
-        EXPECT_EQ(toast().text(), QString::fromUtf8(text));
-        EXPECT_EQ(toast().kind(), AppToast::Error);
-        EXPECT_FALSE(deletedOnServer(mine));
-    }
+// A delete the server refuses stays, and the user is told in their language.
+TEST_F(ChatMessageActionsTest, ARefusedDeleteShowsTheErrorInEnglish) {
+    refusedDelete("en", "Could not delete message");
+}
+
+TEST_F(ChatMessageActionsTest, ARefusedDeleteShowsTheErrorInHungarian) {
+    refusedDelete("hu", "Nem sikerült törölni az üzenetet");
 }
 
 TEST_F(ChatMessageActionsTest, ReplyAndEditGoToTheComposer) {
@@ -190,9 +191,15 @@ TEST_F(ChatMessageActionsTest, SelectionEdgesEndOrKeepTheMode) {
     EXPECT_FALSE(actions.selectionMode());
     EXPECT_FALSE(screen->handleBack());
     // Only deleted messages: forward does nothing and keeps the selection.
-    actions.handle(mine, Kind::Select);
-    awaitTask(chat->deleteMessage(mine));
-    ASSERT_TRUE(waitFor([&] { return findIn(*chat, mine)->deleted; }));
+    actions.handle(theirs, Kind::Select);
+    startBence();
+    benceChat = bence->container.acquire(chatProvider, QString(demo::kDirectConversationId));
+    ASSERT_TRUE(waitFor([&] { return findIn(*benceChat, theirs).has_value(); }));
+    awaitTask(benceChat->deleteMessage(theirs));
+    ASSERT_TRUE(waitFor([&] {
+        const auto m = findIn(*chat, theirs);
+        return m && m->deleted;
+    }));
     const int depth = navigator().depth();
     actions.forwardSelected();
     EXPECT_EQ(navigator().depth(), depth);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillo
 
 // A quoted message in full over a dark barrier, without moving the list:
@@ -21,7 +22,7 @@ Popup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? Math.max(24, (parent.height - height) / 2) : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: "#73000000" }
+    T.Overlay.modal: Rectangle { color: "#73000000" }
     background: Rectangle {
         radius: 16
         color: "white"
@@ -40,7 +41,9 @@ Popup {
         }
     }
 
-    contentItem: Column {
+    // The one child sizes the popup.
+    Column {
+        width: root.availableWidth
         spacing: 4
         Row {
             width: parent.width
@@ -53,7 +56,7 @@ Popup {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: Theme.fontFamily
-                font.pixelSize: 13.5
+                font.pixelSize: 13
                 font.weight: Font.Bold
             }
             AppIconButton {

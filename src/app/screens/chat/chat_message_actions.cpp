@@ -90,7 +90,8 @@ QCoro::Task<ActionOutcome> runRetry(FamilyRef<ChatController> chat, QString id) 
 QCoro::Task<ActionOutcome> runTranscribe(FamilyRef<ChatController> chat, QString id) {
     try {
         auto asking = chat->transcribe(std::move(id));
-        co_return ActionOutcome{co_await std::move(asking), {}};
+        QString text = co_await std::move(asking);
+        co_return ActionOutcome{std::move(text), {}};
     } catch (...) {
         co_return ActionOutcome{{}, std::current_exception()};
     }
@@ -100,7 +101,8 @@ QCoro::Task<ActionOutcome> runTranslate(FamilyRef<ChatController> chat, QString 
                                         QString locale) {
     try {
         auto asking = chat->translate(std::move(id), std::move(locale));
-        co_return ActionOutcome{co_await std::move(asking), {}};
+        QString text = co_await std::move(asking);
+        co_return ActionOutcome{std::move(text), {}};
     } catch (...) {
         co_return ActionOutcome{{}, std::current_exception()};
     }

@@ -114,6 +114,7 @@ void ChatScreenModel::scrollToMessage(const QString& messageId) {
 
 void ChatScreenModel::pagedForJump(const QString& messageId, bool loaded) {
     if (!m_jumpInProgress || messageId != m_jumpTarget) return;
+    if (m_list) m_list->flush();
     const int row = loaded && m_list ? m_list->listIndexOf(messageId) : -1;
     // Without a laid-out list there is nothing to scroll.
     if (row < 0 || !m_hasScrollPosition) {

@@ -31,7 +31,8 @@ QCoro::Task<SearchOutcome> runSearch(ApiClient* api, QString conversationId,
                                      ChatSearchFilter filter, QString query) {
     try {
         auto searching = searchMessages(api, std::move(conversationId), filter, std::move(query));
-        co_return SearchOutcome{co_await std::move(searching), {}, false};
+        QList<Message> messages = co_await std::move(searching);
+        co_return SearchOutcome{std::move(messages), {}, false};
     } catch (const std::exception& e) {
         co_return SearchOutcome{{}, apiErrorMessage(e), true};
     }
