@@ -78,6 +78,18 @@ protected:
         return n;
     }
     AppToast& toast() { return anna->container.read(appToastProvider); }
+    void notFound(int history, int maxPages) {
+        seedHistory(history);
+        openScreen("hu");
+        server().control("clear-requests");
+        screen->scrollToMessage("m-nowhere");
+        ASSERT_TRUE(waitFor([&] { return jumpEnded(); }, 60000));
+        EXPECT_TRUE(answered.isEmpty());
+        EXPECT_LE(olderPageRequests(), maxPages);
+        EXPECT_TRUE(toast().isVisible());
+        EXPECT_EQ(toast().text(), "Az eredeti üzenet nem található");
+        EXPECT_TRUE(screen->highlightedMessageId().isEmpty());
+    }
 };
 
 }  // namespace
@@ -127,34 +139,15 @@ TEST_F(ChatJumpTest, ASecondTapDuringAJumpStartsNothing) {
     EXPECT_EQ(screen->highlightedMessageId(), "m-deep-0");
 }
 
-TEST_F(ChatJumpTest, AMessageThatCannotBeFoundEndsInTheToast) {
-    struct Case {
-        const char* name;
-        int history;
-        int maxPages;  // older pages asked for at most
-    };
-    // Missing on the server: paging stops when the history ends. Deeper than
-    // 30 pages: it stops after 30.
-    for (const Case c : {Case{"history ends", 120, 4}, Case{"thirty pages", 1600, 30}}) {
-        server().control("reset");
-        screen.reset();
-        chat.reset();
-        anna = std::make_unique<ChatClient>(annaDir.path(), server().baseUrl());
-        answered.clear();
-        seedHistory(c.history);
-        openScreen("hu");
-        server().control("clear-requests");
-        screen->scrollToMessage("m-nowhere");
-        ASSERT_TRUE(waitFor([&] { return jumpEnded(); }, 60000)) << c.name;
-        EXPECT_TRUE(answered.isEmpty()) << c.name;
-        EXPECT_LE(olderPageRequests(), c.maxPages) << c.name;
-        if (c.maxPages == 30) {
-            EXPECT_EQ(olderPageRequests(), 30);
-        }
-        EXPECT_TRUE(toast().isVisible()) << c.name;
-        EXPECT_EQ(toast().text(), "Az eredeti üzenet nem található") << c.name;
-        EXPECT_TRUE(screen->highlightedMessageId().isEmpty());
-    }
+// Missing on the server: paging stops when the history ends. Deeper than
+// 30 pages: it stops after 30. Both end in the toast.
+TEST_F(ChatJumpTest, AMessageMissingOnTheServerEndsInTheToast) {
+    notFound(120, 4);
+}
+
+TEST_F(ChatJumpTest, PagingStopsAfterThirtyPages) {
+    notFound(1600, 30);
+    EXPECT_EQ(olderPageRequests(), 30);
 }
 
 TEST_F(ChatJumpTest, AHiddenMessageIsNotLoaded) {

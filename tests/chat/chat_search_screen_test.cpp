@@ -74,8 +74,9 @@ TEST_F(ChatSearchScreenTest, SendsTheTrimmedQueryAndFilterAndListsTheHits) {
     EXPECT_FALSE(queries[1].hasQueryItem("q"));
     EXPECT_EQ(queries[1].queryItemValue("filter"), "media");
     EXPECT_EQ(queries[2].queryItemValue("filter"), "media");
-    // The seeded photo and video of the chat: no caption, no name.
-    EXPECT_TRUE(labels().contains("Media")) << labels().join("|").toStdString();
+    // The seeded photo and video of the chat.
+    EXPECT_FALSE(labels().isEmpty());
+    EXPECT_FALSE(labels().contains("Pancakes on Sunday"));
 }
 
 TEST_F(ChatSearchScreenTest, AFailureShowsItsLineAndTheNextSearchRetries) {

@@ -62,25 +62,23 @@ ListView {
         function onRevealRequested(row, messageId) { list.reveal(row, messageId); }
     }
 
-    // A jump: build the row, then bring it 45 % of the way up from the
-    // newest end over 260 ms and tell the screen.
+    // A jump: build the row and centre it, then slide there from where the
+    // list was over 260 ms and tell the screen.
     property string revealing
+    property int revealRow: -1
     function reveal(row, messageId) {
         settle.stop();
         jump.stop();
+        const from = list.contentY;
         list.positionViewAtIndex(row, ListView.Center);
-        const item = list.itemAtIndex(row);
-        if (!item) {
+        if (!list.itemAtIndex(row)) {
             list.screen.revealAnswered(messageId, false);
             return;
         }
-        const view = list.height - list.topMargin - list.bottomMargin;
-        const wanted = item.y - list.topMargin - 0.55 * Math.max(0, view - item.height);
-        const lowest = list.originY - list.topMargin;
-        const highest = Math.max(lowest, list.originY + list.contentHeight - list.height + list.bottomMargin);
         list.revealing = messageId;
-        jump.from = list.contentY;
-        jump.to = Math.max(lowest, Math.min(highest, wanted));
+        list.revealRow = row;
+        jump.from = from;
+        jump.to = list.contentY;
         jump.start();
     }
     NumberAnimation {
@@ -92,6 +90,9 @@ ListView {
         onFinished: {
             const id = list.revealing;
             list.revealing = "";
+            // Rows built on the way change the estimate: settle on the row itself.
+            if (id.length > 0)
+                list.positionViewAtIndex(list.revealRow, ListView.Center);
             if (id.length > 0)
                 list.screen.revealAnswered(id, true);
         }
@@ -177,7 +178,7 @@ ListView {
                     enabled: !bubbleArea.selecting
                     sourceComponent: AnimatedMessageBubble {
                         message: row.model
-                        availableWidth: row.width - bubbleArea.indent
+                        availableWidth: row.width
                         animateEnter: row.model.animateEnter
                         highlighted: row.model.highlighted
                     }
