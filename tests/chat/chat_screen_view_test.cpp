@@ -3,6 +3,7 @@
 // the floating date and confetti, in English and Hungarian; an embedded chat
 // whose conversation is gone asks to be closed.
 #include "chat_client_fixture.h"
+#include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/localizations.h"

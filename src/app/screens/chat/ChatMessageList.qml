@@ -59,6 +59,43 @@ ListView {
     Connections {
         target: list.screen
         function onScrollToBottomRequested(animated) { list.scrollToNewest(animated); }
+        function onRevealRequested(row, messageId) { list.reveal(row, messageId); }
+    }
+
+    // A jump: build the row and centre it, then slide there from where the
+    // list was over 260 ms and tell the screen.
+    property string revealing
+    property int revealRow: -1
+    function reveal(row, messageId) {
+        settle.stop();
+        jump.stop();
+        const from = list.contentY;
+        list.positionViewAtIndex(row, ListView.Center);
+        if (!list.itemAtIndex(row)) {
+            list.screen.revealAnswered(messageId, false);
+            return;
+        }
+        list.revealing = messageId;
+        list.revealRow = row;
+        jump.from = from;
+        jump.to = list.contentY;
+        jump.start();
+    }
+    NumberAnimation {
+        id: jump
+        target: list
+        property: "contentY"
+        duration: 260
+        easing.type: Easing.OutCubic
+        onFinished: {
+            const id = list.revealing;
+            list.revealing = "";
+            // Rows built on the way change the estimate: settle on the row itself.
+            if (id.length > 0)
+                list.positionViewAtIndex(list.revealRow, ListView.Center);
+            if (id.length > 0)
+                list.screen.revealAnswered(id, true);
+        }
     }
 
     delegate: Item {
@@ -119,13 +156,50 @@ ListView {
             // The delegate's `row` resolves through its context at run time,
             // which the linter cannot follow into the inline component.
             // qmllint disable unqualified
-            Loader {
-                active: row.messageRow
+            Item {
+                id: bubbleArea
+                readonly property ChatMessageActions actions: row.chatList ? row.chatList.screen.actions : null
+                readonly property bool selecting: actions !== null && actions.selectionMode && row.messageRow
+                readonly property bool selected: selecting && actions.selectedIds.indexOf(row.model.messageId) >= 0
+                readonly property real indent: selecting && !row.model.mine ? 36 : 0
                 width: row.width
-                sourceComponent: AnimatedMessageBubble {
-                    message: row.model
-                    availableWidth: row.width
-                    animateEnter: row.model.animateEnter
+                height: bubbleLoader.height
+
+                Rectangle {
+                    anchors.fill: parent
+                    visible: bubbleArea.selected
+                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
+                }
+                Loader {
+                    id: bubbleLoader
+                    x: bubbleArea.indent
+                    active: row.messageRow
+                    width: row.width - bubbleArea.indent
+                    enabled: !bubbleArea.selecting
+                    sourceComponent: AnimatedMessageBubble {
+                        message: row.model
+                        availableWidth: row.width
+                        animateEnter: row.model.animateEnter
+                        highlighted: row.model.highlighted
+                    }
+                }
+                // While selecting, the row takes every press: no menu, long
+                // press or link; a tap toggles it (not for deleted ones).
+                MouseArea {
+                    objectName: "selectRow"
+                    anchors.fill: parent
+                    visible: bubbleArea.selecting
+                    acceptedButtons: Qt.AllButtons
+                    onClicked: if (!row.model.deleted) bubbleArea.actions.toggleSelect(row.model.messageId)
+                }
+                AppIcon {
+                    objectName: "selectCircle"
+                    x: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: bubbleArea.selecting && !row.model.deleted
+                    name: bubbleArea.selected ? "check_circle" : "radio_button_unchecked"
+                    size: 22
+                    color: bubbleArea.selected ? Theme.primary : Theme.outlineVariant
                 }
             }
             // qmllint enable unqualified

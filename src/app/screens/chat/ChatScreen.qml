@@ -10,6 +10,8 @@ Rectangle {
     id: root
     property string conversationId
     property bool embedded: false
+    // Embedded with a container that can close it (the home's panel).
+    property bool closable: true
     property ChatScreenModel model: null
     property AppNavigator navigator: App.navigator
     readonly property bool ready: model !== null && model.ready
@@ -98,32 +100,13 @@ Rectangle {
             label: root.model ? root.model.floatingDateLabel : ""
             visibleWanted: root.model !== null && root.model.floatingDateVisible
         }
-        Rectangle {
+        ChatJumpToUnreadChip {
             objectName: "jumpToUnread"
             anchors.horizontalCenter: parent.horizontalCenter
-            y: root.headerHeight + 44
+            y: root.headerHeight + 10
             visible: root.model !== null && root.model.showJumpToUnread
-            width: jumpText.implicitWidth + 28
-            height: 32
-            radius: 16
-            color: Theme.primary
-
-            Text {
-                id: jumpText
-                anchors.centerIn: parent
-                text: root.model ? root.model.jumpToUnreadText : ""
-                color: Theme.onPrimary
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-            }
-            TapHandler {
-                onTapped: {
-                    const row = root.model.dividerRow();
-                    if (listLoader.item && row >= 0)
-                        listLoader.item.positionViewAtIndex(row, ListView.Center);
-                }
-            }
+            text: root.model ? root.model.jumpToUnreadText : ""
+            onTapped: root.model.scrollToMessage(root.model.dividerMessageId)
         }
         MobileGlassFab {
             objectName: "scrollToLatest"
@@ -161,36 +144,43 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    ChatHeader {
         id: header
-        objectName: "chatHeader"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: root.headerHeight
-        color: "#EBFFFFFF"
+        screen: root.model
+        showBack: !root.embedded || root.closable
+        titleSpacing: root.embedded ? 16 : 0
+        onBackRequested: root.back()
+        onSearchRequested: root.model.openSearch()
+    }
 
-        AppIconButton {
-            id: backButton
-            objectName: "chatBack"
-            anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            iconName: "arrow_back"
-            iconSize: 20
-            tooltip: root.model ? root.model.backText : ""
-            onClicked: root.back()
-        }
-        Text {
-            objectName: "chatTitle"
-            anchors { left: backButton.right; leftMargin: 8; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            text: root.model ? root.model.title : ""
-            elide: Text.ElideRight
-            font.family: Theme.fontFamily
-            font.pixelSize: 18
-            font.weight: Font.DemiBold
-            color: Theme.appBarForeground
-        }
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
-            color: Theme.divider
+    ChatReplyPreview {
+        objectName: "replyPreview"
+        parent: root
+        screen: root.model
+    }
+
+    AppChoiceDialog {
+        id: confirmDialog
+        readonly property ChatMessageActions messageActions: root.model ? root.model.actions : null
+        objectName: "chatConfirmDialog"
+        parent: root
+        title: messageActions ? messageActions.confirmTitle : ""
+        body: messageActions ? messageActions.confirmBody : ""
+        actions: [{ text: messageActions ? messageActions.cancelText : "", value: "cancel" },
+                  { text: messageActions ? messageActions.deleteText : "", value: "delete" }]
+        onChosen: (value) => { if (confirmDialog.messageActions) confirmDialog.messageActions.answerConfirm(value === "delete"); }
+        // Closed any other way: not confirmed (a chosen answer came first).
+        onClosed: if (confirmDialog.messageActions) confirmDialog.messageActions.answerConfirm(false)
+    }
+    Connections {
+        target: confirmDialog.messageActions
+        function onConfirmChanged() {
+            if (confirmDialog.messageActions.confirmOpen)
+                confirmDialog.open();
+            else
+                confirmDialog.close();
         }
     }
 

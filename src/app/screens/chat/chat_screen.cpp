@@ -45,6 +45,21 @@ ChatScreenModel::ChatScreenModel(ProviderContainer& container, QString conversat
         m_floatingDateVisible = false;
         emit floatingDateChanged();
     });
+    m_highlightTimer = clock.createTimer(this);
+    m_highlightTimer->setSingleShot(true);
+    connect(m_highlightTimer.get(), &AppTimer::timeout, this, [this] {
+        m_highlightedId.reset();
+        updateRowInputs();
+        emit highlightChanged();
+    });
+    m_revealTimer = clock.createTimer(this);
+    m_revealTimer->setSingleShot(true);
+    // A list that never answers (it went away) does not hold the jump.
+    connect(m_revealTimer.get(), &AppTimer::timeout, this, [this] {
+        if (!m_jumpInProgress) return;
+        jumpFailedToast();
+        endJump();
+    });
     subscribeApp();
     ChatVisibility::foregroundConversationId = m_conversationId;
     attachConversation();
@@ -60,6 +75,8 @@ ChatScreenModel::~ChatScreenModel() {
     *m_alive = false;
     m_dividerHideTimer->stop();
     m_floatingDateHideTimer->stop();
+    m_highlightTimer->stop();
+    m_revealTimer->stop();
     ChatVisibility::clearIfShowing(m_conversationId);
     // Leaving the chat while the app runs: a later start does not reopen it.
     if (!appIsClosing()) syncRestoreConversation(std::nullopt);
@@ -117,6 +134,7 @@ void ChatScreenModel::attachConversation() {
         notifyContent();
     });
     m_hidden = m_container.read(contactPrefsProvider).hiddenMessageIds(m_conversationId);
+    m_header = new ChatHeaderModel(m_container, m_conversationId, this);
     if (m_container.read(sessionProvider).state().me && m_conversation->state()) activateChat();
     checkGone();
 }
@@ -135,6 +153,7 @@ void ChatScreenModel::activateChat() {
     // A conversation whose history is already loaded counts as settled: the
     // next message that arrives animates in.
     if (!m_chat->state().loading) m_listSettled = true;
+    attachChatParts();
     updateRowInputs();
     emit conversationChanged();
     notifyContent();
@@ -143,6 +162,8 @@ void ChatScreenModel::activateChat() {
 void ChatScreenModel::releaseChat() {
     for (const auto& c : m_chatConnections) disconnect(c);
     m_chatConnections.clear();
+    delete m_actions;
+    m_actions = nullptr;
     delete m_list;
     m_list = nullptr;
     delete m_messages;
@@ -155,6 +176,8 @@ void ChatScreenModel::setConversationId(const QString& id) {
     // A different conversation in the same view: a fresh screen state.
     ChatVisibility::clearIfShowing(m_conversationId);
     releaseChat();
+    delete m_header;
+    m_header = nullptr;
     m_conversation.reset();
     m_typing.reset();
     m_conversationId = id;
@@ -171,6 +194,11 @@ void ChatScreenModel::setConversationId(const QString& id) {
     m_goneReported = false;
     m_pendingScrolls.clear();
     m_afterFrame.clear();
+    m_revealTimer->stop();
+    m_highlightTimer->stop();
+    m_jumpInProgress = false;
+    m_highlightedId.reset();
+    m_replyPreview.clear();
     ChatVisibility::foregroundConversationId = m_conversationId;
     attachConversation();
     dismissChatNotification();
@@ -180,6 +208,25 @@ void ChatScreenModel::setConversationId(const QString& id) {
     emit dividerChanged();
     emit scrollStateChanged();
     emit floatingDateChanged();
+    emit jumpChanged();
+    emit highlightChanged();
+    emit replyPreviewChanged();
+}
+
+void ChatScreenModel::attachChatParts() {
+    static_assert(int(ChatMessageListModel::Action::Retry) == ChatMessageActions::Retry &&
+                  int(ChatMessageListModel::Action::Reply) == ChatMessageActions::Reply);
+    m_actions = new ChatMessageActions(m_container, m_chat, this);
+    connect(m_actions, &ChatMessageActions::replyRequested, this, &ChatScreenModel::replyRequested);
+    connect(m_actions, &ChatMessageActions::editRequested, this, &ChatScreenModel::editRequested);
+    connect(m_messages, &ChatMessageListModel::actionRequested, m_actions,
+            [this](const QString& messageId, ChatMessageListModel::Action action) {
+                m_actions->handle(messageId, int(action));
+            });
+    connect(m_messages, &ChatMessageListModel::quoteTapRequested, this,
+            [this](const QString&, const QString& quotedId, bool longPress) {
+                onQuoteTap(quotedId, longPress);
+            });
 }
 
 void ChatScreenModel::checkGone() {
@@ -281,6 +328,7 @@ void ChatScreenModel::updateRowInputs() {
     in.animationsOn = animationsOn();
     in.dividerAnchor = m_dividerId;
     in.enterAnimationIds = m_enterAnimationIds;
+    in.highlightedId = m_highlightedId;
     in.localeName = l10n.texts().localeName();
     in.todayLabel = l10n.text(ChatScreenTexts::today);
     in.yesterdayLabel = l10n.text(ChatScreenTexts::yesterday);

@@ -20,7 +20,9 @@
 #include "core/chat/chat_controller.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/typing_notifier.h"
+#include "screens/chat/chat_header.h"
 #include "screens/chat/chat_list_model.h"
+#include "screens/chat/chat_message_actions.h"
 #include "screens/chat/chat_message_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -69,6 +71,14 @@ class ChatScreenModel : public QObject {
     Q_PROPERTY(QString backText READ backText NOTIFY textsChanged)
     Q_PROPERTY(QString composerHint READ composerHint NOTIFY textsChanged)
     Q_PROPERTY(QString sendText READ sendText NOTIFY textsChanged)
+    Q_PROPERTY(ChatHeaderModel* header READ header NOTIFY conversationChanged)
+    Q_PROPERTY(ChatMessageActions* actions READ actions NOTIFY conversationChanged)
+    Q_PROPERTY(bool jumpInProgress READ jumpInProgress NOTIFY jumpChanged)
+    Q_PROPERTY(QString highlightedMessageId READ highlightedMessageId NOTIFY highlightChanged)
+    // The reply preview while it is open: {messageId, sender, text, thumbUrl,
+    // type, icon, label}; empty when closed.
+    Q_PROPERTY(QVariantMap replyPreview READ replyPreview NOTIFY replyPreviewChanged)
+    Q_PROPERTY(QString goToMessageText READ goToMessageText NOTIFY textsChanged)
 
 public:
     // What the message area shows.
@@ -79,6 +89,11 @@ public:
     static constexpr double kPagingMarginPx = 400;
     static constexpr int kDividerFoldMs = 240;
     static constexpr int kFloatingDateHideMs = 900;
+    // A jump pages at most this many times, highlights this long and gives
+    // the list this long to bring the row into view.
+    static constexpr int kJumpMaxPages = 30;
+    static constexpr int kHighlightMs = 1400;
+    static constexpr int kRevealWaitMs = 5000;
 
     ChatScreenModel(ProviderContainer& container, QString conversationId,
                     QObject* parent = nullptr);
@@ -90,6 +105,8 @@ public:
     QString title() const;
     bool isGroup() const;
     ChatListModel* list() const { return m_list; }
+    // The message rows under the list (what the bubbles report through).
+    ChatMessageListModel* messages() const { return m_messages; }
     int content() const;
     bool showScrollToLatest() const { return m_showScrollToLatest; }
     bool showJumpToUnread() const {
@@ -115,6 +132,13 @@ public:
     QString backText() const;
     QString composerHint() const;
     QString sendText() const;
+    QString goToMessageText() const;
+
+    ChatHeaderModel* header() const { return m_header; }
+    ChatMessageActions* actions() const { return m_actions; }
+    bool jumpInProgress() const { return m_jumpInProgress; }
+    QString highlightedMessageId() const { return m_highlightedId.value_or(QString()); }
+    QVariantMap replyPreview() const { return m_replyPreview; }
 
     // ---- what the view reports ----
     // The window rendered a frame: scrolls and steps waiting for it run.
@@ -140,9 +164,25 @@ public:
     Q_INVOKABLE bool send(const QString& text);
     // Files dropped on the screen; ignored while offline.
     Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls);
-    // The back request of a page; true when the model handled it (nothing
-    // here yet: the composer and selection will).
-    Q_INVOKABLE bool handleBack() { return false; }
+    // The back request of a page; true when the model handled it (an open
+    // selection ends first).
+    Q_INVOKABLE bool handleBack();
+
+    // Brings a message into view: pages older history until it is loaded
+    // (at most kJumpMaxPages pages), asks the list to show its row
+    // (`revealRequested`) and highlights it. A second jump while one runs is
+    // dropped; failures end in a toast.
+    Q_INVOKABLE void scrollToMessage(const QString& messageId);
+    // The list's answer to `revealRequested`: the row of `messageId` is in
+    // view (or could not be built).
+    Q_INVOKABLE void revealAnswered(const QString& messageId, bool shown);
+    // A long press on a quote: the preview of a loaded message, else the jump.
+    Q_INVOKABLE void showReplyPreview(const QString& messageId);
+    Q_INVOKABLE void closeReplyPreview();
+    // The preview's "Go to message".
+    Q_INVOKABLE void goToPreviewedMessage();
+    // The header's search: the search page, then the jump to the picked hit.
+    Q_INVOKABLE void openSearch();
 
 signals:
     void conversationChanged();
@@ -162,6 +202,15 @@ signals:
     void playHearts();
     // The conversation list has loaded without this conversation.
     void conversationGone();
+    void jumpChanged();
+    void highlightChanged();
+    void replyPreviewChanged();
+    // The list shows `row` (the row of `messageId`) and answers through
+    // revealAnswered.
+    void revealRequested(int row, const QString& messageId);
+    // The composer takes these up.
+    void replyRequested(const QString& messageId);
+    void editRequested(const QString& messageId);
 
 private:
     struct PendingScroll {
@@ -205,6 +254,12 @@ private:
     void syncRestoreConversation(std::optional<QString> conversationId);
     void dismissChatNotification();
     void markReadSoon();
+    void attachChatParts();
+    void onQuoteTap(const QString& quotedId, bool longPress);
+    void pagedForJump(const QString& messageId, bool loaded);
+    void endJump();
+    void highlight(const QString& messageId);
+    void jumpFailedToast();
 
     ProviderContainer& m_container;
     QString m_conversationId;
@@ -224,6 +279,13 @@ private:
     std::unique_ptr<AppTimer> m_dividerHideTimer;
     int m_unreadSnapshot = 0;
     bool m_jumpInProgress = false;
+    QString m_jumpTarget;
+    std::optional<QString> m_highlightedId;
+    std::unique_ptr<AppTimer> m_highlightTimer;
+    std::unique_ptr<AppTimer> m_revealTimer;
+    QVariantMap m_replyPreview;
+    ChatHeaderModel* m_header = nullptr;
+    ChatMessageActions* m_actions = nullptr;
     bool m_listSettled = false;
     QSet<QString> m_enterAnimationIds;
     std::optional<QString> m_floatingDateLabel;

@@ -1,0 +1,301 @@
+// The chat screen's header, selection, reply preview, jump and search in a
+// window against the dev server, in English and Hungarian: a direct chat
+// (online, typing, encrypted) and a group, selection mode with its circles,
+// the reply preview of a quote, a quote tapped five pages back that the
+// list scrolls to and highlights, and the search
+// page with results. QUILLO_SCREENSHOT_DIR keeps the pictures.
+#include "chat_client_fixture.h"
+#include "core/chat/chat_search.h"
+#include "core/chat/conversations_notifier.h"
+#include "core/people/users_notifier.h"
+#include "core/shell/app_navigator.h"
+#include "core/shell/localizations.h"
+#include "core/shell/offline_banner.h"
+#include "root/app_root.h"
+#include "screens/chat/chat_screen.h"
+#include "screens/chat/chat_search_screen.h"
+#include "view_fixture.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChatActionsViewTest : public ViewTest {
+protected:
+    static void SetUpTestSuite() {
+        server = new DevServer;
+        ASSERT_TRUE(server->start()) << server->startError().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        server->control("reset");
+        ViewTest::SetUp();
+        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
+        app = std::make_unique<AppRoot>(client->container);
+        AppRoot::setInstance(app.get());
+    }
+    void TearDown() override {
+        closeView();
+        search.reset();
+        bence.reset();
+        app.reset();
+        client.reset();
+        ChatVisibility::foregroundConversationId.reset();
+        ViewTest::TearDown();
+    }
+
+    void signInAndLoad(const QString& locale) {
+        client->container.read(appLocalizationsProvider).setLocale(locale);
+        ASSERT_TRUE(client->signIn(demo::kAdminEmail));
+        auto& list = client->container.read(conversationsProvider);
+        auto& users = client->container.read(usersProvider);
+        ASSERT_TRUE(waitFor([&] { return list.state().hasValue() && users.state().hasValue(); }));
+    }
+    QString tokenOf(const char* email) {
+        return server->signIn(email).object().value("accessToken").toString();
+    }
+    QString post(const char* email, const QString& conversationId, const QJsonObject& payload) {
+        return server
+            ->request("POST", QString("/api/conversations/%1/messages").arg(conversationId),
+                      payload, tokenOf(email))
+            .object()
+            .value("message")
+            .toObject()
+            .value("id")
+            .toString();
+    }
+    void seedHistory(const QString& conversationId, int count) {
+        QJsonArray history;
+        const QDateTime start = client->clock.now().addDays(-20);
+        for (int i = 0; i < count; ++i)
+            history.append(
+                QJsonObject{{"id", QString("m-deep-%1").arg(i)},
+                            {"senderId", i % 3 ? demo::kBenceId : demo::kAdminId},
+                            {"text", QString("Older message number %1").arg(i)},
+                            {"createdAt", start.addSecs(300 * i).toString(Qt::ISODate)}});
+        server->control("seed-history",
+                        {{"conversationId", conversationId}, {"messages", history}});
+    }
+    void typing(const char* userId, const QString& conversationId) {
+        server->control("emit", {{"event", "typing"},
+                                 {"userId", demo::kAdminId},
+                                 {"payload", QJsonObject{{"conversationId", conversationId},
+                                                         {"userId", userId},
+                                                         {"typing", true}}}});
+    }
+    void showChat(const QString& id) {
+        showText(R"(
+import QtQuick
+import Quillo
+Item {
+    width: 560; height: 760
+    required property string chatId
+    ChatScreen {
+        objectName: "screenUnderTest"
+        anchors.fill: parent
+        conversationId: chatId
+        embedded: true
+    }
+}
+)",
+                 {{"chatId", id}});
+        model = item("screenUnderTest")->property("model").value<ChatScreenModel*>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(waitFor([&] { return shown("chatMessageList") && model->listSettled(); }));
+        settle(300);
+    }
+    // Runs the view and the virtual clock (the jump's polls) until `done`.
+    bool runUntil(const std::function<bool()>& done, int ms = 30000) {
+        return waitFor(
+            [&] {
+                settle(10);
+                if (!model->jumpInProgress() || !model->list()) return done();
+                client->clock.advance(16);
+                return done();
+            },
+            ms);
+    }
+    void checkDirectHeader(const char* locale, const char* subtitle);
+    void checkGroupAndSelection(const char* locale, const char* title);
+    void checkReplyPreviewAndJump(const char* locale);
+    void checkSearch(const char* locale, const char* hint);
+
+    static DevServer* server;
+    QTemporaryDir dir;
+    QTemporaryDir benceDir;
+    std::unique_ptr<ChatClient> client;
+    std::unique_ptr<ChatClient> bence;
+    std::unique_ptr<AppRoot> app;
+    std::unique_ptr<ChatSearchModel> search;
+    ChatScreenModel* model = nullptr;
+    QQuickItem* delegateHolder = nullptr;
+};
+
+DevServer* ChatActionsViewTest::server = nullptr;
+
+}  // namespace
+
+// Bence online, then typing, in an encrypted direct chat.
+void ChatActionsViewTest::checkDirectHeader(const char* locale, const char* subtitle) {
+    server->request("POST",
+                    QString("/api/e2e/conversations/%1/enable").arg(demo::kDirectConversationId),
+                    QJsonValue(QJsonValue::Null), tokenOf(demo::kAdminEmail));
+    signInAndLoad(locale);
+    showChat(demo::kDirectConversationId);
+    // Bence comes online while the chat is open.
+    bence = std::make_unique<ChatClient>(benceDir.path(), server->baseUrl());
+    ASSERT_TRUE(bence->signIn(demo::kBenceEmail));
+    EXPECT_EQ(textOf("chatTitle"), "Bence");
+    ASSERT_TRUE(waitFor([&] { return model->header()->subtitle() == QString::fromUtf8(subtitle); }))
+        << model->header()->subtitle().toStdString();
+    settle(200);
+    EXPECT_EQ(textOf("chatSubtitle"), QString::fromUtf8(subtitle));
+    EXPECT_TRUE(shown("chatLock"));
+    EXPECT_TRUE(shown("chatSearch"));
+    EXPECT_TRUE(shown("chatSharedMedia"));
+    EXPECT_FALSE(shown("chatKittenPaw"));
+    EXPECT_TRUE(shown("chatBack")) << "embedded with a container that closes it";
+    EXPECT_TRUE(item("chatHeaderUserAvatar")->property("showsDot").toBool());
+    grab(QString("chat-header-direct-online-%1.png").arg(locale));
+
+    typing(demo::kBenceId, demo::kDirectConversationId);
+    ASSERT_TRUE(waitFor([&] { return model->header()->typing(); }));
+    settle(200);
+    EXPECT_EQ(textOf("chatSubtitle"), model->header()->subtitle());
+    grab(QString("chat-header-direct-typing-%1.png").arg(locale));
+}
+
+TEST_F(ChatActionsViewTest, DirectHeaderInEnglish) {
+    checkDirectHeader("en", "Online now");
+}
+
+TEST_F(ChatActionsViewTest, DirectHeaderInHungarian) {
+    checkDirectHeader("hu", "Jelenleg online");
+}
+
+// The group's header, then two messages selected: the selection header, the
+// check circles, and a tap that toggles a row.
+void ChatActionsViewTest::checkGroupAndSelection(const char* locale, const char* title) {
+    signInAndLoad(locale);
+    const QString mine = post(demo::kAdminEmail, demo::kGroupConversationId,
+                              {{"type", "text"}, {"text", "Dinner at seven?"}});
+    const QString theirs = post(demo::kBenceEmail, demo::kGroupConversationId,
+                                {{"type", "text"}, {"text", "Sounds good, I'll bring bread"}});
+    const QString other = post("csilla@quillo.test", demo::kGroupConversationId,
+                               {{"type", "text"}, {"text", "Count me in!"}});
+    showChat(demo::kGroupConversationId);
+    EXPECT_EQ(textOf("chatTitle"), "Family");
+    EXPECT_TRUE(shown("chatHeaderGroupAvatar"));
+    grab(QString("chat-header-group-%1.png").arg(locale));
+
+    ASSERT_TRUE(waitFor([&] { return model->list()->listIndexOf(other) >= 0; }));
+    model->messages()->actionRequested(mine, ChatMessageListModel::Action::Select);
+    model->actions()->toggleSelect(theirs);
+    settle(200);
+    EXPECT_TRUE(shown("chatSelectionHeader"));
+    EXPECT_EQ(textOf("selectionTitle"), QString::fromUtf8(title));
+    grab(QString("chat-selection-%1.png").arg(locale));
+
+    // A tap on a row toggles it; the bubble itself takes no input.
+    const int row = model->list()->listIndexOf(other);
+    QMetaObject::invokeMethod(item("chatMessageList"), "itemAtIndex",
+                              Q_RETURN_ARG(QQuickItem*, delegateHolder), Q_ARG(int, row));
+    ASSERT_NE(delegateHolder, nullptr);
+    QQuickItem* tapArea = nullptr;
+    for (QQuickItem* a : delegateHolder->findChildren<QQuickItem*>("selectRow")) tapArea = a;
+    ASSERT_NE(tapArea, nullptr);
+    const QPointF centre =
+        tapArea->mapToScene(QPointF(tapArea->width() / 2, tapArea->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_TRUE(waitFor([&] { return model->actions()->selectedCount() == 3; }));
+    click("selectionCancel");
+    EXPECT_TRUE(waitFor([&] { return !shown("chatSelectionHeader"); }));
+}
+
+TEST_F(ChatActionsViewTest, GroupHeaderAndSelectionInEnglish) {
+    checkGroupAndSelection("en", "2 selected");
+}
+
+TEST_F(ChatActionsViewTest, GroupHeaderAndSelectionInHungarian) {
+    checkGroupAndSelection("hu", "2 kijelölve");
+}
+
+// A long press on a quote previews it; a tap on a quote five pages back
+// pages them in, and the list brings the row into view highlighted.
+void ChatActionsViewTest::checkReplyPreviewAndJump(const char* locale) {
+    seedHistory(demo::kDirectConversationId, 250);
+    signInAndLoad(locale);
+    const QString photo =
+        post(demo::kBenceEmail, demo::kDirectConversationId,
+             {{"type", "text"}, {"text", "The cat found the sunniest spot in the house again 😺"}});
+    post(demo::kAdminEmail, demo::kDirectConversationId,
+         {{"type", "text"}, {"text", "So jealous"}, {"replyToId", photo}});
+    const QString deepReply =
+        post(demo::kBenceEmail, demo::kDirectConversationId,
+             {{"type", "text"}, {"text", "Remember this one?"}, {"replyToId", "m-deep-3"}});
+    showChat(demo::kDirectConversationId);
+
+    model->messages()->tapQuote(deepReply, photo, true);
+    ASSERT_TRUE(waitFor([&] { return shown("replyPreviewSender"); }));
+    settle(300);
+    EXPECT_EQ(textOf("replyPreviewSender"), "Bence");
+    EXPECT_TRUE(textOf("replyPreviewText").startsWith("The cat found"));
+    grab(QString("chat-reply-preview-%1.png").arg(locale));
+    click("replyPreviewGo");
+    ASSERT_TRUE(runUntil([&] { return model->highlightedMessageId() == photo; }));
+    settle(300);
+
+    client->clock.advance(2000);
+    model->messages()->tapQuote(deepReply, "m-deep-3", false);
+    model->messages()->tapQuote(deepReply, "m-deep-200", false);  // ignored: a jump runs
+    ASSERT_TRUE(runUntil([&] { return !model->jumpInProgress(); }));
+    EXPECT_EQ(model->highlightedMessageId(), "m-deep-3");
+    const int row = model->list()->listIndexOf("m-deep-3");
+    ASSERT_GE(row, 0);
+    QMetaObject::invokeMethod(item("chatMessageList"), "itemAtIndex",
+                              Q_RETURN_ARG(QQuickItem*, delegateHolder), Q_ARG(int, row));
+    ASSERT_NE(delegateHolder, nullptr);
+    settle(300);
+    grab(QString("chat-jump-highlight-%1.png").arg(locale));
+}
+
+TEST_F(ChatActionsViewTest, ReplyPreviewAndJumpInEnglish) {
+    checkReplyPreviewAndJump("en");
+}
+
+TEST_F(ChatActionsViewTest, ReplyPreviewAndJumpInHungarian) {
+    checkReplyPreviewAndJump("hu");
+}
+
+void ChatActionsViewTest::checkSearch(const char* locale, const char* hint) {
+    signInAndLoad(locale);
+    post(demo::kBenceEmail, demo::kDirectConversationId,
+         {{"type", "text"}, {"text", "Vet appointment on Tuesday at 10"}});
+    post(demo::kAdminEmail, demo::kDirectConversationId,
+         {{"type", "text"}, {"text", "Vet says Mici is perfectly healthy"}});
+    search = std::make_unique<ChatSearchModel>(client->container, demo::kDirectConversationId);
+    show("screens/chat/ChatSearchScreen.qml", {{"model", QVariant::fromValue(search.get())}});
+    settle(200);
+    EXPECT_TRUE(shown("chatSearchEmpty"));
+    EXPECT_EQ(item("chatSearchField")->property("placeholderText").toString(),
+              QString::fromUtf8(hint));
+    for (const char c : {'v', 'e', 't'}) QTest::keyClick(view.get(), c);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return search->results().size() == 2 && !search->loading(); }));
+    settle(300);
+    EXPECT_TRUE(shown("chatSearchResults"));
+    grab(QString("chat-search-%1.png").arg(locale));
+}
+
+TEST_F(ChatActionsViewTest, SearchWithResultsInEnglish) {
+    checkSearch("en", "Search in chat");
+}
+
+TEST_F(ChatActionsViewTest, SearchWithResultsInHungarian) {
+    checkSearch("hu", "Keresés a beszélgetésben");
+}
