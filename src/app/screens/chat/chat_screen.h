@@ -22,6 +22,7 @@
 #include "core/people/typing_notifier.h"
 #include "screens/chat/chat_list_model.h"
 #include "screens/chat/chat_message_list_model.h"
+#include "widgets/composer/composer_model.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -49,6 +50,7 @@ class ChatScreenModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY conversationChanged)
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY conversationChanged)
     Q_PROPERTY(ChatListModel* list READ list NOTIFY conversationChanged)
+    Q_PROPERTY(ComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(int content READ content NOTIFY contentChanged)
     Q_PROPERTY(bool showScrollToLatest READ showScrollToLatest NOTIFY scrollStateChanged)
     Q_PROPERTY(bool showJumpToUnread READ showJumpToUnread NOTIFY dividerChanged)
@@ -90,6 +92,7 @@ public:
     QString title() const;
     bool isGroup() const;
     ChatListModel* list() const { return m_list; }
+    ComposerModel* composer() const { return m_composer; }
     int content() const;
     bool showScrollToLatest() const { return m_showScrollToLatest; }
     bool showJumpToUnread() const {
@@ -140,9 +143,9 @@ public:
     Q_INVOKABLE bool send(const QString& text);
     // Files dropped on the screen; ignored while offline.
     Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls);
-    // The back request of a page; true when the model handled it (nothing
-    // here yet: the composer and selection will).
-    Q_INVOKABLE bool handleBack() { return false; }
+    // The back request of a page; true when the model handled it (the
+    // composer closes its open panel).
+    Q_INVOKABLE bool handleBack() { return m_composer->handleSystemBack(); }
 
 signals:
     void conversationChanged();
@@ -162,6 +165,9 @@ signals:
     void playHearts();
     // The conversation list has loaded without this conversation.
     void conversationGone();
+    // The message menu's reply and edit: the composer shows its banner.
+    void replyRequested(const QString& messageId);
+    void editRequested(const QString& messageId);
 
 private:
     struct PendingScroll {
@@ -213,6 +219,7 @@ private:
     FamilyRef<ChatController> m_chat;
     ChatMessageListModel* m_messages = nullptr;
     ChatListModel* m_list = nullptr;
+    ComposerModel* m_composer = nullptr;
     QList<QMetaObject::Connection> m_chatConnections;
 
     bool m_hasScrollPosition = false;
