@@ -6,10 +6,14 @@
 
 QString chatFormatMarker(ChatFormatKind kind) {
     switch (kind) {
-    case ChatFormatKind::bold: return QStringLiteral("*");
-    case ChatFormatKind::italic: return QStringLiteral("_");
-    case ChatFormatKind::strike: return QStringLiteral("~");
-    case ChatFormatKind::mono: return QStringLiteral("`");
+        case ChatFormatKind::bold:
+            return QStringLiteral("*");
+        case ChatFormatKind::italic:
+            return QStringLiteral("_");
+        case ChatFormatKind::strike:
+            return QStringLiteral("~");
+        case ChatFormatKind::mono:
+            return QStringLiteral("`");
     }
     return {};
 }

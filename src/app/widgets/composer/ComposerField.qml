@@ -10,7 +10,9 @@ Rectangle {
     id: frame
     required property ComposerModel model
     property alias field: area
+    // Pushing the model's value into the field; reporting the field's edits.
     property bool syncing: false
+    property bool reporting: false
 
     // At most six lines show; more scroll.
     implicitHeight: Math.min(200, Math.max(40, Math.min(flick.contentHeight, 6 * 18 + 18) + 2))
@@ -33,11 +35,16 @@ Rectangle {
         frame.syncing = false;
     }
     function base() { return area.cursorPosition === area.selectionStart ? area.selectionEnd : area.selectionStart; }
+    function reportSelection() {
+        frame.reporting = true;
+        frame.model.selectionMoved(frame.base(), area.cursorPosition);
+        frame.reporting = false;
+    }
 
     Component.onCompleted: pullFromModel()
     Connections {
         target: frame.model
-        function onValueChanged() { frame.pullFromModel(); }
+        function onValueChanged() { if (!frame.reporting) frame.pullFromModel(); }
         function onFocusRequested() { area.forceActiveFocus(); }
     }
 
@@ -70,14 +77,16 @@ Rectangle {
             onTextChanged: {
                 if (frame.syncing)
                     return;
+                frame.reporting = true;
                 frame.model.userEdited(area.text, frame.base(), area.cursorPosition);
+                frame.reporting = false;
                 if (area.text !== frame.model.text)
                     frame.pullFromModel();
             }
-            onCursorPositionChanged: if (!frame.syncing) frame.model.selectionMoved(frame.base(), area.cursorPosition)
-            onSelectionStartChanged: if (!frame.syncing) frame.model.selectionMoved(frame.base(), area.cursorPosition)
+            onCursorPositionChanged: if (!frame.syncing) frame.reportSelection()
+            onSelectionStartChanged: if (!frame.syncing) frame.reportSelection()
             Keys.onPressed: (event) => {
-                frame.model.selectionMoved(frame.base(), area.cursorPosition);
+                frame.reportSelection();
                 event.accepted = frame.model.handleKey(event.key, event.modifiers, event.text, event.isAutoRepeat);
             }
         }

@@ -20,7 +20,7 @@ ListView {
         required property var modelData
         required property int index
         objectName: "mentionChip" + index
-        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        y: 7
         width: chipRow.implicitWidth + 22
         height: 34
         radius: 17

@@ -1,7 +1,9 @@
 #include "widgets/composer/composer_model.h"
 
+#include "core/base/async.h"
 #include "core/base/clock.h"
 #include "core/composer/emoji_token_protect.h"
+#include "core/diagnostics/composer_send_debug_log.h"
 #include "core/emoji/emoji_catalog.h"
 #include "core/emoji/emoji_history.h"
 #include "core/net/network_link.h"
@@ -17,8 +19,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-ComposerModel::ComposerModel(ProviderContainer& container, QString conversationId,
-                             QObject* parent)
+ComposerModel::ComposerModel(ProviderContainer& container, QString conversationId, QObject* parent)
     : QObject(parent), m_container(container), m_conversationId(std::move(conversationId)) {
     Clock& clock = container.read(clockProvider).clock();
     m_typingTimer = clock.createTimer(this);
@@ -36,11 +37,14 @@ ComposerModel::ComposerModel(ProviderContainer& container, QString conversationI
                                           .arg(m_diagKind, sendDiagContext()));
     });
 
-    m_emojiPicker = new EmojiPickerModel(
-        container, [this](const AnimatedEmojiRef& emoji) { insertEmoji(emoji); }, this);
-    // Sending a sticker comes with the quick sends; the panel opens and closes.
-    m_stickerPicker = new StickerPickerModel(container, [](const StickerRef&) {}, this);
-
+    // Unicode emoji are turned into tokens on send once the packs are in.
+    if (!EmojiCatalog::isLoaded())
+        fireAndForget(
+            []() -> QCoro::Task<void> {
+                auto loading = EmojiCatalog::loadAllPacks();
+                co_await std::move(loading);
+            }(),
+            QStringLiteral("Composer emoji packs"));
     auto sendState = [this](const bool&, const bool&) { emit sendStateChanged(); };
     container.read(cannotSendProvider).listen(this, sendState);
     container.read(airplaneModeProvider).listen(this, sendState);
@@ -84,9 +88,8 @@ void ComposerModel::attach() {
     m_chat = m_container.acquire(chatProvider, m_conversationId);
     m_conversation = m_container.acquire(conversationByIdProvider, m_conversationId);
     m_outbox = m_container.acquire(outboxCountProvider, m_conversationId);
-    m_connections << m_conversation->listen(this, [this](const auto&, const auto&) {
-        updateMentions();
-    });
+    m_connections << m_conversation->listen(this,
+                                            [this](const auto&, const auto&) { updateMentions(); });
     auto count = [this](const AsyncValue<int>& state) {
         const int queued = state.value.value_or(0);
         if (queued == m_queued) return;
@@ -276,6 +279,13 @@ bool ComposerModel::handleKey(int key, int modifiers, const QString& text, bool 
 
 void ComposerModel::setPanel(Panel panel) {
     if (panel == m_panel) return;
+    if (panel == Panel::Emoji && !m_emojiPicker)
+        m_emojiPicker = new EmojiPickerModel(
+            m_container, [this](const AnimatedEmojiRef& emoji) { insertEmoji(emoji); }, this);
+    // Sending a sticker comes with the quick sends; the panel opens and closes.
+    if (panel == Panel::Stickers && !m_stickerPicker)
+        m_stickerPicker = new StickerPickerModel(
+            m_container, [](const StickerRef&) {}, this);
     m_panel = panel;
     emit panelChanged();
     emit textsChanged();
@@ -405,7 +415,7 @@ QVariantList ComposerModel::mentions() const {
 void ComposerModel::applyMention(const QString& userId) {
     for (const AppUser& user : m_suggestions) {
         if (user.id != userId) continue;
-        if (auto next = applyMention(m_value, user)) setValue(*next);
+        if (auto next = ::applyMention(m_value, user)) setValue(*next);
         emit focusRequested();
         return;
     }

@@ -59,8 +59,9 @@ class ComposerModel : public QObject {
     Q_PROPERTY(QString stickerTooltip READ stickerTooltip NOTIFY textsChanged)
     Q_PROPERTY(QStringList formatLabels READ formatLabels NOTIFY textsChanged)
     Q_PROPERTY(QStringList attachLabels READ attachLabels NOTIFY textsChanged)
-    Q_PROPERTY(EmojiPickerModel* emojiPicker READ emojiPicker CONSTANT)
-    Q_PROPERTY(StickerPickerModel* stickerPicker READ stickerPicker CONSTANT)
+    // Made when their panel first opens (the sticker packs load then).
+    Q_PROPERTY(EmojiPickerModel* emojiPicker READ emojiPicker NOTIFY panelChanged)
+    Q_PROPERTY(StickerPickerModel* stickerPicker READ stickerPicker NOTIFY panelChanged)
 
 public:
     enum class Panel { None, Emoji, Stickers, Attach, Format, MediaBank };
@@ -71,8 +72,7 @@ public:
     static constexpr int kSendDiagMs = 2000;
     static constexpr int kMaxSuggestions = 5;
 
-    ComposerModel(ProviderContainer& container, QString conversationId,
-                  QObject* parent = nullptr);
+    ComposerModel(ProviderContainer& container, QString conversationId, QObject* parent = nullptr);
     // Stops typing and saves the draft once more, without waiting.
     ~ComposerModel() override;
 
@@ -136,6 +136,8 @@ public:
     Q_INVOKABLE void imageButtonTapped();
     // The back action: closes an open panel and says so.
     Q_INVOKABLE bool handleSystemBack();
+    // A change made by the program (not by the user): no token protection.
+    void setFieldValue(const ComposerTextValue& value) { setValue(value); }
     // What Enter does; false when nothing was sent.
     bool sendText();
     void insertTextAtCursor(const QString& text);

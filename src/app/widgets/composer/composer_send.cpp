@@ -23,9 +23,13 @@
 
 namespace {
 
-// The send or edit; what it raised, or nothing.
-QCoro::Task<std::exception_ptr> runAction(FamilyRef<ChatController> chat, bool edit,
-                                          QJsonObject payload, QString editId, QString text) {
+// What the send or edit raised, or nothing.
+struct ActionOutcome {
+    std::exception_ptr error;
+};
+
+QCoro::Task<ActionOutcome> runAction(FamilyRef<ChatController> chat, bool edit, QJsonObject payload,
+                                     QString editId, QString text) {
     try {
         if (edit) {
             auto editing = chat->edit(std::move(editId), std::move(text));
@@ -35,9 +39,9 @@ QCoro::Task<std::exception_ptr> runAction(FamilyRef<ChatController> chat, bool e
             co_await std::move(sending);
         }
     } catch (...) {
-        co_return std::current_exception();
+        co_return ActionOutcome{std::current_exception()};
     }
-    co_return nullptr;
+    co_return ActionOutcome{};
 }
 
 QString errorText(const std::exception_ptr& error) {
@@ -91,9 +95,10 @@ void ComposerModel::saveDraftNow() {
     m_draftTimer->stop();
     const std::optional<QString> replyId = m_editing ? std::nullopt : replyToId();
     fireAndForget(
-        [](LocalDb* db, QString id, std::optional<QString> reply, QString text) -> QCoro::Task<void> {
-            auto saving = db->saveDraft(std::move(id), std::nullopt, std::move(reply),
-                                        std::move(text));
+        [](LocalDb* db, QString id, std::optional<QString> reply,
+           QString text) -> QCoro::Task<void> {
+            auto saving =
+                db->saveDraft(std::move(id), std::nullopt, std::move(reply), std::move(text));
             co_await std::move(saving);
         }(&m_container.read(localDbProvider), m_conversationId, replyId, draftText()),
         QStringLiteral("Composer draft save"));
@@ -146,7 +151,8 @@ void ComposerModel::startEdit(const QString& messageId) {
     if (!m_editing) m_textBeforeEdit = m_value.text;
     m_editing = message;
     emit bannerChanged();
-    const QString text = EmojiCatalog::expandComposerPlaceholders(message->text.value_or(QString()));
+    const QString text =
+        EmojiCatalog::expandComposerPlaceholders(message->text.value_or(QString()));
     setValue(ComposerTextValue::caretAt(text, int(text.size())));
     emit focusRequested();
 }
@@ -235,8 +241,9 @@ bool ComposerModel::sendText() {
     const MentionContext context = mentionContext();
     if (context.isGroup) {
         const auto& users = m_container.read(usersProvider).state().value;
-        payload.insert("mentions", QJsonArray::fromStringList(
-                                       users ? detectMentions(text, *users, context) : QStringList()));
+        payload.insert("mentions",
+                       QJsonArray::fromStringList(users ? detectMentions(text, *users, context)
+                                                        : QStringList()));
     }
     prepareForSend();
     runTextSend(false, payload, {}, text);
@@ -263,31 +270,31 @@ void ComposerModel::runTextSend(bool edit, QJsonObject payload, QString editId, 
     startSendDiag(kind);
     emit sendingChanged();
     auto action = runAction(m_chat, edit, std::move(payload), editId, text);
-    QCoro::connect(
-        std::move(action), this,
-        [this, alive = m_alive, edit, kind, text](const std::exception_ptr& error) {
-            if (!*alive) return;
-            if (!error) {
-                if (edit)
-                    leaveEdit(true);
-                else if (m_replyTo) {
-                    m_replyTo.reset();
-                    emit bannerChanged();
-                }
-                emit sent();
-            } else {
-                if (edit && m_value.text.isEmpty()) {
-                    const QString back = EmojiCatalog::compressTokensForComposer(text);
-                    setValue(ComposerTextValue::caretAt(back, int(back.size())));
-                }
-                showSendError(error);
-            }
-            m_sending = false;
-            const qint64 ms =
-                m_container.read(clockProvider).clock().monotonicMs() - m_sendStartedMs;
-            stopSendDiag(kind, error ? errorText(error) : QString(), ms, !error);
-            emit sendingChanged();
-        });
+    QCoro::connect(std::move(action), this,
+                   [this, alive = m_alive, edit, kind, text](const ActionOutcome& outcome) {
+                       if (!*alive) return;
+                       const std::exception_ptr& error = outcome.error;
+                       if (!error) {
+                           if (edit)
+                               leaveEdit(true);
+                           else if (m_replyTo) {
+                               m_replyTo.reset();
+                               emit bannerChanged();
+                           }
+                           emit sent();
+                       } else {
+                           if (edit && m_value.text.isEmpty()) {
+                               const QString back = EmojiCatalog::compressTokensForComposer(text);
+                               setValue(ComposerTextValue::caretAt(back, int(back.size())));
+                           }
+                           showSendError(error);
+                       }
+                       m_sending = false;
+                       const qint64 ms =
+                           m_container.read(clockProvider).clock().monotonicMs() - m_sendStartedMs;
+                       stopSendDiag(kind, error ? errorText(error) : QString(), ms, !error);
+                       emit sendingChanged();
+                   });
 }
 
 void ComposerModel::showSendError(std::exception_ptr error) {
