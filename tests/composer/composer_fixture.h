@@ -5,6 +5,7 @@
 // events; the field and the model are read back.
 #include "chat_client_fixture.h"
 #include "core/chat/chat_controller.h"
+#include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/localizations.h"
@@ -95,6 +96,15 @@ Rectangle {
         focusField();
     }
     void closeComposer() {
+        // A send still on its way would finish after the client is gone.
+        if (chat)
+            waitFor(
+                [&] {
+                    for (const Message& m : chat->state().messages)
+                        if (m.pending) return false;
+                    return true;
+                },
+                5000);
         closeView();
         composer.reset();
         chat.reset();
@@ -120,7 +130,7 @@ Rectangle {
         settle();
     }
     void type(const QString& text) {
-        QTest::keyClicks(view.get(), text);
+        for (QChar c : text) QTest::keyClick(view.get(), c.toLatin1());
         settle();
     }
     AppToast& toast() { return anna->container.read(appToastProvider); }

@@ -262,6 +262,7 @@ TEST_F(ComposerKeysTest, TypedAtWordSuggestsGroupMembersAndAChipPutsTheNameIn) {
     type(QStringLiteral("b"));
     ASSERT_EQ(composer->mentionUsers().size(), 1);
     ASSERT_TRUE(waitFor([&] { return shown("mentionChip0"); }));
+    settle(200);
     click(QStringLiteral("mentionChip0"));
     EXPECT_EQ(fieldText(), QStringLiteral("hello @Bence "));
     EXPECT_EQ(caret(), 13);

@@ -67,7 +67,7 @@ void ComposerRealWindow::tour(const QString& locale) {
     settle();
     ASSERT_TRUE(shown("editBanner"));
     shot(locale, "edit");
-    click("bannerClose");
+    click("editBannerClose");
 
     setField(QStringLiteral("See you there @"), 15, 15);
     ASSERT_TRUE(waitFor([&] { return shown("mentionChip1"); }));

@@ -27,7 +27,7 @@ Rectangle {
         anchors { left: icon.right; leftMargin: 10; right: close.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
         spacing: 2
         Text {
-            objectName: "bannerTitle"
+            objectName: banner.objectName + "Title"
             width: parent.width
             text: banner.title
             elide: Text.ElideRight
@@ -37,7 +37,7 @@ Rectangle {
             font.weight: Font.Bold
         }
         Text {
-            objectName: "bannerText"
+            objectName: banner.objectName + "Text"
             width: parent.width
             text: banner.text
             elide: Text.ElideRight
@@ -50,7 +50,7 @@ Rectangle {
     }
     AppIconButton {
         id: close
-        objectName: "bannerClose"
+        objectName: banner.objectName + "Close"
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
         width: 32; height: 32
         iconName: "close"
