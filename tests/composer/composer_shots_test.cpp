@@ -44,7 +44,6 @@ void ComposerRealWindow::tour(const QString& locale) {
     };
     const QList<Panel> panels = {{"attachButton", "attach", ComposerModel::Panel::Attach},
                                  {"emojiButton", "emoji", ComposerModel::Panel::Emoji},
-                                 {"stickerToggle", "stickers", ComposerModel::Panel::Stickers},
                                  {"formatButton", "format", ComposerModel::Panel::Format}};
     for (const Panel& p : panels) {
         click(p.button);
