@@ -189,6 +189,12 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         active: root.ready
         height: active ? implicitHeight : 0
-        onActiveChanged: if (active) setSource(Qt.resolvedUrl("ChatPlaceholderComposer.qml"), { screen: root.model })
+        onActiveChanged: if (active) setSource(Qt.resolvedUrl("../../widgets/composer/Composer.qml"), { model: root.model.composer })
+    }
+    Binding {
+        target: composer.item
+        property: "note"
+        value: root.model ? root.model.droppedFilesText : ""
+        when: composer.item !== null
     }
 }

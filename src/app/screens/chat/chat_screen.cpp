@@ -63,6 +63,10 @@ ChatScreenModel::ChatScreenModel(ProviderContainer& container, QString conversat
     subscribeApp();
     ChatVisibility::foregroundConversationId = m_conversationId;
     attachConversation();
+    m_composer = new ComposerModel(container, m_conversationId, this);
+    connect(this, &ChatScreenModel::replyRequested, m_composer, &ComposerModel::startReply);
+    connect(this, &ChatScreenModel::editRequested, m_composer, &ComposerModel::startEdit);
+    connect(m_composer, &ComposerModel::sent, this, [this] { scheduleScrollToBottom(true, 2); });
     afterFrame([this] {
         dismissChatNotification();
         syncNewMessagesDivider();
@@ -201,6 +205,7 @@ void ChatScreenModel::setConversationId(const QString& id) {
     m_replyPreview.clear();
     ChatVisibility::foregroundConversationId = m_conversationId;
     attachConversation();
+    m_composer->setConversationId(m_conversationId);
     dismissChatNotification();
     markReadSoon();
     emit conversationChanged();

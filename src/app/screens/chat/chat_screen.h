@@ -24,6 +24,7 @@
 #include "screens/chat/chat_list_model.h"
 #include "screens/chat/chat_message_actions.h"
 #include "screens/chat/chat_message_list_model.h"
+#include "widgets/composer/composer_model.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -51,6 +52,7 @@ class ChatScreenModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY conversationChanged)
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY conversationChanged)
     Q_PROPERTY(ChatListModel* list READ list NOTIFY conversationChanged)
+    Q_PROPERTY(ComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(int content READ content NOTIFY contentChanged)
     Q_PROPERTY(bool showScrollToLatest READ showScrollToLatest NOTIFY scrollStateChanged)
     Q_PROPERTY(bool showJumpToUnread READ showJumpToUnread NOTIFY dividerChanged)
@@ -107,6 +109,7 @@ public:
     ChatListModel* list() const { return m_list; }
     // The message rows under the list (what the bubbles report through).
     ChatMessageListModel* messages() const { return m_messages; }
+    ComposerModel* composer() const { return m_composer; }
     int content() const;
     bool showScrollToLatest() const { return m_showScrollToLatest; }
     bool showJumpToUnread() const {
@@ -165,7 +168,7 @@ public:
     // Files dropped on the screen; ignored while offline.
     Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls);
     // The back request of a page; true when the model handled it (an open
-    // selection ends first).
+    // selection ends first, then the composer closes its open panel).
     Q_INVOKABLE bool handleBack();
 
     // Brings a message into view: pages older history until it is loaded
@@ -208,7 +211,7 @@ signals:
     // The list shows `row` (the row of `messageId`) and answers through
     // revealAnswered.
     void revealRequested(int row, const QString& messageId);
-    // The composer takes these up.
+    // The message menu's reply and edit: the composer shows its banner.
     void replyRequested(const QString& messageId);
     void editRequested(const QString& messageId);
 
@@ -268,6 +271,7 @@ private:
     FamilyRef<ChatController> m_chat;
     ChatMessageListModel* m_messages = nullptr;
     ChatListModel* m_list = nullptr;
+    ComposerModel* m_composer = nullptr;
     QList<QMetaObject::Connection> m_chatConnections;
 
     bool m_hasScrollPosition = false;

@@ -86,7 +86,7 @@ bool ChatScreenModel::handleBack() {
         m_actions->exitSelection();
         return true;
     }
-    return false;
+    return m_composer->handleSystemBack();
 }
 
 void ChatScreenModel::jumpFailedToast() {

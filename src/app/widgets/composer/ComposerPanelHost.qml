@@ -1,0 +1,32 @@
+import QtQuick
+import Quillo
+
+// The one panel open above the bar.
+Item {
+    id: host
+    required property ComposerModel model
+
+    objectName: "composerPanel"
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    height: implicitHeight
+    visible: loader.item !== null
+
+    Component { id: emoji; EmojiPickerPanel { model: host.model.emojiPicker } }
+    Component { id: stickers; StickerPickerPanel { model: host.model.stickerPicker } }
+    Component { id: attach; ComposerAttachPanel { model: host.model } }
+    Component { id: format; ComposerFormatToolbar { model: host.model } }
+
+    Loader {
+        id: loader
+        width: parent.width
+        sourceComponent: {
+            switch (host.model.panel) {
+            case ComposerModel.Emoji: return emoji;
+            case ComposerModel.Stickers: return stickers;
+            case ComposerModel.Attach: return attach;
+            case ComposerModel.Format: return format;
+            default: return null;
+            }
+        }
+    }
+}
