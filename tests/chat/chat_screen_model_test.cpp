@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 namespace {
 
@@ -287,4 +288,134 @@ TEST_F(ChatScreenModelTest, ListForwardsDiffsWithoutReset) {
         EXPECT_LE(to - from, 1) << from << ".." << to;
         EXPECT_LE(to, 1);
     }
+}
+
+namespace {
+
+// Checks that every reported change lies within rows [first, last].
+void expectChangesWithin(const QSignalSpy& changes, int first, int last) {
+    for (const auto& change : changes) {
+        const int from = change.at(0).value<QModelIndex>().row();
+        const int to = change.at(1).value<QModelIndex>().row();
+        EXPECT_GE(from, first) << from << ".." << to;
+        EXPECT_LE(to, last) << from << ".." << to;
+    }
+}
+
+}  // namespace
+
+TEST_F(ChatScreenModelTest, InThousandsOfRowsANewMessageOrReceiptChangesOnlyItsRows) {
+    constexpr int kHistory = 2000;
+    QJsonArray history;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-40);
+    for (int i = 0; i < kHistory; ++i)
+        history.append(QJsonObject{{"senderId", i % 2 ? demo::kBenceId : demo::kAdminId},
+                                   {"text", QStringLiteral("older %1").arg(i)},
+                                   {"createdAt", start.addSecs(i * 600).toString(Qt::ISODate)}});
+    server().control("seed-history",
+                     {{"conversationId", demo::kDirectConversationId}, {"messages", history}});
+    signIn(*anna, demo::kAdminEmail);
+    openScreen();
+    ChatListModel* list = screen->list();
+    // Scrolled up page after page until the whole history is in the list.
+    while (list->messageRows().size() < kHistory) {
+        const auto loaded = list->messageRows().size();
+        screen->listScrolled(5000, 5000);
+        ASSERT_TRUE(waitFor([&] {
+            // The loading row has gone with the page.
+            return list->messageRows().size() > loaded &&
+                   list->rowCount() == int(list->messageRows().size());
+        })) << loaded;
+    }
+    list->flush();
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(list, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moves(list, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changes(list, &QAbstractItemModel::dataChanged);
+
+    // A message from Bence: one row at the newest end; at most the old head
+    // (its group end) changes besides it.
+    const QString fresh = postFromBence(QStringLiteral("fresh"));
+    ASSERT_TRUE(waitFor([&] { return showsMessage(fresh); }));
+    list->flush();
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts.first().at(1).toInt(), 0);
+    EXPECT_EQ(inserts.first().at(2).toInt(), 0);
+    expectChangesWithin(changes, 0, 1);
+
+    // Anna answers; once the server's copy is in, Bence reads it: only her
+    // row takes the receipt.
+    ASSERT_TRUE(screen->send(QStringLiteral("on my way")));
+    ASSERT_TRUE(waitFor([&] {
+        frames(1);
+        const auto& rows = list->messageRows();
+        return rows.first().message.text == QStringLiteral("on my way") &&
+               !rows.first().message.pending && !rows.first().message.hasTemporaryId();
+    }));
+    QTest::qWait(100);
+    list->flush();
+    const QString mine = list->messageRows().first().message.id;
+    ASSERT_FALSE(list->data(list->index(0), ChatMessageListModel::ReadRole).toBool());
+    inserts.clear();
+    removals.clear();
+    moves.clear();
+    changes.clear();
+    emitToUser(server(), demo::kAdminId, "receipt:read",
+               {{"conversationId", demo::kDirectConversationId},
+                {"userId", demo::kBenceId},
+                {"untilMessageId", mine}});
+    ASSERT_TRUE(waitFor(
+        [&] { return list->data(list->index(0), ChatMessageListModel::ReadRole).toBool(); }));
+    list->flush();
+    EXPECT_FALSE(changes.isEmpty());
+    expectChangesWithin(changes, 0, 0);
+    EXPECT_EQ(inserts.size(), 0);
+    EXPECT_EQ(removals.size(), 0);
+    EXPECT_EQ(moves.size(), 0);
+    EXPECT_EQ(resets.size(), 0);
+}
+
+// The day chips follow the reader's calendar day, not UTC's. The ctest entry
+// chat_local_day runs this with TZ=America/New_York (four hours behind UTC
+// on these dates); elsewhere it has nothing to show.
+TEST_F(ChatScreenModelTest, DayChipsFollowTheLocalDay) {
+    if (QTimeZone::systemTimeZoneId() != "America/New_York")
+        GTEST_SKIP() << "runs as chat_local_day, with TZ=America/New_York";
+    // 03:00, 05:00 and 06:00 UTC on 10 March: 23:00 on 9 March, then 01:00
+    // and 02:00 on 10 March in New York. In UTC all three share one day.
+    const QJsonArray history = {
+        QJsonObject{{"id", "m-tz-a"},
+                    {"senderId", demo::kBenceId},
+                    {"text", "late"},
+                    {"createdAt", "2025-03-10T03:00:00Z"}},
+        QJsonObject{{"id", "m-tz-c"},
+                    {"senderId", demo::kBenceId},
+                    {"text", "after midnight"},
+                    {"createdAt", "2025-03-10T05:00:00Z"}},
+        QJsonObject{{"id", "m-tz-b"},
+                    {"senderId", demo::kAdminId},
+                    {"text", "go to sleep"},
+                    {"createdAt", "2025-03-10T06:00:00Z"}},
+    };
+    server().control("seed-history",
+                     {{"conversationId", demo::kDirectConversationId}, {"messages", history}});
+    signIn(*anna, demo::kAdminEmail);
+    openScreen();
+    ChatListModel* list = screen->list();
+    const auto chipOf = [&](const QString& id) {
+        const int row = list->listIndexOf(id);
+        EXPECT_GE(row, 0) << id.toStdString();
+        return list->data(list->index(row), ChatListModel::DayLabelRole).toString();
+    };
+    ASSERT_TRUE(waitFor([&] {
+        list->flush();
+        return !chipOf("m-tz-c").isEmpty();
+    })) << "the first message of 10 March local time opens a section";
+    EXPECT_FALSE(chipOf("m-tz-a").isEmpty());
+    EXPECT_TRUE(chipOf("m-tz-a").contains("9")) << chipOf("m-tz-a").toStdString();
+    EXPECT_FALSE(chipOf("m-tz-a").contains("10")) << chipOf("m-tz-a").toStdString();
+    EXPECT_TRUE(chipOf("m-tz-c").contains("10")) << chipOf("m-tz-c").toStdString();
+    EXPECT_TRUE(chipOf("m-tz-b").isEmpty()) << "the same local day as the one before";
 }

@@ -8,6 +8,7 @@
 #include "core/people/users_notifier.h"
 #include "core/shell/localizations.h"
 #include "core/shell/offline_banner.h"
+#include "platform/window_manager.h"
 #include "root/app_root.h"
 #include "screens/chat/chat_screen.h"
 #include "view_fixture.h"
@@ -219,4 +220,29 @@ TEST_F(ChatScreenViewTest, DroppedFilesGoToTheComposer) {
     EXPECT_TRUE(model->dropFiles({QUrl::fromLocalFile("/tmp/cat.png")}));
     frames(50);
     EXPECT_EQ(textOf("droppedFiles"), "cat.png");
+}
+
+// The window minimised: the chat is no longer in front (notifications and
+// receipts follow that); restored, it is again and its newest page reloads.
+TEST_F(ChatScreenViewTest, MinimisingClearsTheForegroundAndRestoringReloadsTheNewestPage) {
+    signInAndLoad("en");
+    showChat(demo::kDirectConversationId);
+    ASSERT_TRUE(waitFor([&] { return shown("chatMessageList"); }));
+    // The window's minimum size goes to a plugin that cannot pass it on.
+    catcher->expectPlatformWarning("This plugin does not support propagateSizeHints()");
+    app->attachWindow(std::make_unique<QtWindowManager>(view.get()));
+    view->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return view->isActive(); }));
+    EXPECT_EQ(ChatVisibility::foregroundConversationId, demo::kDirectConversationId);
+
+    view->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return !ChatVisibility::foregroundConversationId.has_value(); }));
+    const QString path = QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId);
+    const int fetches = requestCount(*server, "GET", path);
+
+    view->showNormal();
+    view->requestActivate();
+    ASSERT_TRUE(waitFor(
+        [&] { return ChatVisibility::foregroundConversationId == demo::kDirectConversationId; }));
+    EXPECT_TRUE(waitFor([&] { return requestCount(*server, "GET", path) > fetches; }));
 }

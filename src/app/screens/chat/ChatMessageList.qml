@@ -180,6 +180,8 @@ ListView {
                         message: row.model
                         availableWidth: row.width
                         animateEnter: row.model.animateEnter
+                        enterAfterTyping: row.model.enterAfterTyping
+                        typingHeight: row.model.typingRowHeight
                         highlighted: row.model.highlighted
                     }
                 }

@@ -35,13 +35,23 @@ Rectangle {
         root.leaveChat();
     }
 
+    function syncLayoutWidths() {
+        if (root.model && root.hostWindow && area.width > 0)
+            root.model.setLayoutWidths(area.width, root.hostWindow.width, Screen.devicePixelRatio);
+    }
+
     Component.onCompleted: {
         if (!root.model)
             root.model = App.createPageModel("ChatScreen", root, { conversationId: root.conversationId }) as ChatScreenModel;
         if (root.model && root.hostWindow)
             root.model.followFrames(root.hostWindow);
+        root.syncLayoutWidths();
     }
-    onHostWindowChanged: if (root.model && root.hostWindow) root.model.followFrames(root.hostWindow)
+    onHostWindowChanged: {
+        if (root.model && root.hostWindow)
+            root.model.followFrames(root.hostWindow);
+        root.syncLayoutWidths();
+    }
     onConversationIdChanged: if (root.model && root.conversationId.length > 0) root.model.conversationId = root.conversationId
     Keys.onBackPressed: root.back()
     Keys.onEscapePressed: (event) => { event.accepted = root.embedded; if (root.embedded) root.back(); }
@@ -67,6 +77,7 @@ Rectangle {
         id: area
         objectName: "chatMessageArea"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: composer.top }
+        onWidthChanged: root.syncLayoutWidths()
 
         AppLoader {
             objectName: "chatLoader"

@@ -151,6 +151,7 @@ void ChatScreenModel::activateChat() {
         this,
         [this](const ChatState& previous, const ChatState& next) { onChatState(previous, next); });
     m_messages = new ChatMessageListModel(m_container, m_conversationId, this);
+    applyLayoutWidths();
     m_list = new ChatListModel(m_messages, this);
     Clock* clock = &m_container.read(clockProvider).clock();
     m_list->setNow([clock] { return clock->now(); });
@@ -646,6 +647,21 @@ void ChatScreenModel::listScrolled(double offset, double maxOffset) {
         m_floatingDateLabel.reset();
         emit floatingDateChanged();
     }
+}
+
+void ChatScreenModel::setLayoutWidths(double chatWidth, double screenWidth, double pixelRatio) {
+    m_chatWidth = chatWidth;
+    m_screenWidth = screenWidth;
+    m_pixelRatio = pixelRatio;
+    applyLayoutWidths();
+}
+
+void ChatScreenModel::applyLayoutWidths() {
+    if (!m_messages) return;
+    // The setters ignore values that are not positive or did not change.
+    m_messages->setChatWidth(m_chatWidth);
+    m_messages->setScreenWidth(m_screenWidth);
+    m_messages->setDevicePixelRatio(m_pixelRatio);
 }
 
 void ChatScreenModel::listHidden() {

@@ -157,6 +157,10 @@ public:
     Q_INVOKABLE void followFrames(QQuickWindow* window);
     // The list item went (the empty state or the loader replaced it).
     Q_INVOKABLE void listHidden();
+    // The width the rows are laid out in, the window's and its pixel ratio.
+    // Given before the list shows, so its rows are laid out once at the
+    // right width instead of again after their delegates were made.
+    Q_INVOKABLE void setLayoutWidths(double chatWidth, double screenWidth, double pixelRatio);
 
     // ---- commands ----
     Q_INVOKABLE void scrollToBottom(bool animated = true);
@@ -230,6 +234,7 @@ private:
     void requestFrame();
     void notifyContent();
     void updateRowInputs();
+    void applyLayoutWidths();
     QString myId() const;
     QSet<QString> typingIds() const;
     bool typingContinuesGroup() const;
@@ -307,5 +312,8 @@ private:
     int m_lastContent = -1;
     bool m_lastSettled = false;
     QPointer<QQuickWindow> m_window;
+    double m_chatWidth = 0;
+    double m_screenWidth = 0;
+    double m_pixelRatio = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,0 +1,12 @@
+# The chat screen's day chips in a time zone away from UTC.
+add_test(NAME chat_local_day
+    COMMAND tests_chat --gtest_filter=ChatScreenModelTest.DayChipsFollowTheLocalDay)
+set_tests_properties(chat_local_day PROPERTIES
+    ENVIRONMENT "TZ=America/New_York;QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
+    TIMEOUT 120)
+# The chat screen in a real window (Xvfb), in the same zone; screenshots with
+# QUILLO_SCREENSHOT_DIR.
+add_test(NAME chat_real_window
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/chat/real_window.sh $<TARGET_FILE:tests_chat>)
+set_tests_properties(chat_real_window PROPERTIES
+    ENVIRONMENT "TZ=America/New_York" SKIP_RETURN_CODE 77 TIMEOUT 300)
