@@ -245,7 +245,8 @@ TEST_F(OutsideFetchTest, HostThatNeverTakesTheConnectionIsGivenUp) {
     OutsideHostOverrides::set(overrides);
 
     // Receiving and the whole download are allowed far longer than the wait
-    // below, so only the connect limit can end this fetch.
+    // below, and the system itself gives up an unanswered connection only
+    // after about a minute, so only the connect limit can end this fetch in time.
     OutsideLimits limits;
     limits.connect = std::chrono::milliseconds(300);
     limits.receive = std::chrono::minutes(10);
@@ -266,7 +267,7 @@ TEST_F(OutsideFetchTest, HostThatNeverTakesTheConnectionIsGivenUp) {
         }
     };
     QCoro::Task<> running = fetch(&client, outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->failure || outcome->answered; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->failure || outcome->answered; }, 30000));
     EXPECT_FALSE(outcome->answered);
     EXPECT_EQ(outcome->failure, OutsideFetchError::Kind::timeout);
 }
