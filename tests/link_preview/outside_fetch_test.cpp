@@ -8,8 +8,9 @@
 #include "await_task.h"
 #include "outside_web_support.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -215,16 +216,60 @@ TEST_F(OutsideFetchTest, OversizedPageIsReadOnlyToTheCut) {
     EXPECT_EQ(preview->title, "Huge page");
 }
 
-TEST_F(OutsideFetchTest, EndlessPageIsBoundedInTime) {
+TEST_F(OutsideFetchTest, EndlessPageEndsWithTheTimeOut) {
     OutsideLimits limits;
     limits.total = std::chrono::milliseconds(600);
     OutsideWebClient client(limits);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(
         awaitFailure<OutsideFetchError>(client.get(QUrl("https://walks.test/slow/a"), {})).kind(),
         OutsideFetchError::Kind::timeout);
-    EXPECT_LT(clock.elapsed(), 5000);
+    // The page never ends by itself: only the reader going closes it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return server().control("slow-page").value("closed").toInt() == 1; }, 10000));
+    EXPECT_EQ(server().control("slow-page").value("requests").toInt(), 1);
+}
+
+TEST_F(OutsideFetchTest, HostThatNeverTakesTheConnectionIsGivenUp) {
+    // A listener whose queue is full and which never accepts: the system
+    // drops further connection attempts unanswered.
+    QTcpServer stalled;
+    stalled.setListenBacklogSize(0);
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost));
+    stalled.pauseAccepting();
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress::LocalHost, stalled.serverPort());
+    ASSERT_TRUE(filler.waitForConnected(10000));
+    QHash<QString, QUrl> overrides = OutsideHostOverrides::current();
+    overrides.insert("stalled.test",
+                     QUrl(QStringLiteral("http://127.0.0.1:%1").arg(stalled.serverPort())));
+    OutsideHostOverrides::set(overrides);
+
+    // Receiving and the whole download are allowed far longer than the wait
+    // below, and the system itself gives up an unanswered connection only
+    // after about a minute, so only the connect limit can end this fetch in time.
+    OutsideLimits limits;
+    limits.connect = std::chrono::milliseconds(300);
+    limits.receive = std::chrono::minutes(10);
+    limits.total = std::chrono::minutes(10);
+    OutsideWebClient client(limits);
+    struct Outcome {
+        std::optional<OutsideFetchError::Kind> failure;
+        bool answered = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto fetch = [](OutsideWebClient* client, std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
+        try {
+            auto getting = client->get(QUrl("http://stalled.test/page"), {});
+            co_await std::move(getting);
+            outcome->answered = true;
+        } catch (const OutsideFetchError& e) {
+            outcome->failure = e.kind();
+        }
+    };
+    QCoro::Task<> running = fetch(&client, outcome);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->failure || outcome->answered; }, 30000));
+    EXPECT_FALSE(outcome->answered);
+    EXPECT_EQ(outcome->failure, OutsideFetchError::Kind::timeout);
 }
 
 }  // namespace

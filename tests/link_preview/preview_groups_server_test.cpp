@@ -69,6 +69,50 @@ QVariantMap goodStored(const QString& url) {
             {"siteName", "Walks"}};
 }
 
+TEST(PreviewPageCardsTable, SubtitleAndPicture) {
+    const auto page = [](const char* url, const char* kind, std::optional<QString> image,
+                         std::optional<QString> author, std::optional<QString> description) {
+        LinkPreview p;
+        p.url = QString::fromLatin1(url);
+        p.kind = QString::fromLatin1(kind);
+        p.title = QStringLiteral("Title");
+        p.imageUrl = std::move(image);
+        p.author = std::move(author);
+        p.description = std::move(description);
+        return p;
+    };
+    const struct {
+        const char* name;
+        LinkPreview preview;
+        const char* subtitle;
+        bool portrait;
+        const char* imageUrl;  // empty: the card shows its grey box
+    } cases[] = {
+        {"author of spaces only", page("https://a.test/1", "link", {}, "   ", "About"), "@", false,
+         ""},
+        {"author trimmed", page("https://a.test/1", "link", {}, " kata ", "About"), "@kata", false,
+         ""},
+        {"no author: the description", page("https://a.test/1", "link", {}, {}, "  About  "),
+         "About", false, ""},
+        {"description of spaces: no subtitle", page("https://a.test/1", "link", {}, "", "  "), "",
+         false, ""},
+        {"photo site without image", page("https://instagram.com/p/1/", "instagram", {}, {}, {}),
+         "", true, ""},
+        {"short video with the site's logo",
+         page("https://tiktok.com/@u/video/1", "tiktok", "https://x/tiktok-logo.png", "u", {}),
+         "@u", true, ""},
+        {"short video with its cover",
+         page("https://tiktok.com/@u/video/1", "tiktok", "https://x/cover.png", "u", {}), "@u",
+         true, "https://x/cover.png"},
+    };
+    for (const auto& c : cases) {
+        const QVariantMap card = LinkPreviewCardsModel::cardOf(c.preview);
+        EXPECT_EQ(card.value("subtitle").toString(), c.subtitle) << c.name;
+        EXPECT_EQ(card.value("portrait").toBool(), c.portrait) << c.name;
+        EXPECT_EQ(card.value("imageUrl").toString(), c.imageUrl) << c.name;
+    }
+}
+
 TEST_F(PreviewGroupsServerTest, PoorServerAnswerLeadsToOnePageFetchAndOneCard) {
     auto model = group<LinkPreviewCardsModel>("look https://walks.test/pages/full");
     // The fallback card shows at once.
@@ -201,6 +245,57 @@ TEST_F(PreviewGroupsServerTest, VideosShowServerCountsThenOembedThenFallback) {
               "https://i.ytimg.com/vi/BBBBBBBBBBB/hqdefault.jpg");
     EXPECT_FALSE(card(*fallback, 0).value("hasViews").toBool());
     EXPECT_FALSE(card(*fallback, 0).value("hasLikes").toBool());
+}
+
+TEST_F(PreviewGroupsServerTest, VideoCardsFromPoorPreviews) {
+    const QString standard = QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg");
+    const struct {
+        const char* name;
+        const char* id;
+        QJsonValue serverAnswer;  // undefined: the server fails
+        QVariantList stored;
+        const char* title;
+        QString thumbnail;
+        bool hasViews;
+    } cases[] = {
+        {"server answer with an empty title",
+         "EEEEEEEEEEE",
+         QJsonObject{{"videoId", "EEEEEEEEEEE"},
+                     {"title", ""},
+                     {"thumbnail", "https://i.ytimg.com/vi/EEEEEEEEEEE/own.jpg"},
+                     {"viewCount", 7}},
+         {},
+         "YouTube video",
+         "https://i.ytimg.com/vi/EEEEEEEEEEE/own.jpg",
+         true},
+        // A thumbnail without title or counts scores as much as the fallback.
+        {"stored thumbnail only",
+         "FFFFFFFFFFF",
+         QJsonValue(QJsonValue::Undefined),
+         {QVariantMap{{"videoId", "FFFFFFFFFFF"}, {"thumbnail", "https://i.ytimg.com/x/own.jpg"}}},
+         "YouTube video",
+         standard.arg("FFFFFFFFFFF"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().control("oembed-answers", {{"youtube", QJsonObject{{"status", 500}}}});
+        if (c.serverAnswer.isUndefined())
+            server().control("fail-next", {{"path", "/api/youtube/*"}, {"status", 503}});
+        else
+            server().control("youtube-answers",
+                             {{"previews", QJsonObject{{c.id, c.serverAnswer}}}});
+        server().control("clear-requests");
+        auto model = group<YoutubePreviewCardsModel>(
+            QStringLiteral("https://youtu.be/") + QString::fromLatin1(c.id), c.stored);
+        ASSERT_TRUE(waitFor([&] { return serverPaths().size() == 1; }));
+        settle();
+        settle();
+        ASSERT_EQ(model->cards().size(), 1);
+        EXPECT_EQ(card(*model, 0).value("title"), c.title);
+        EXPECT_EQ(card(*model, 0).value("thumbnail"), c.thumbnail);
+        EXPECT_EQ(card(*model, 0).value("hasViews").toBool(), c.hasViews);
+    }
 }
 
 TEST_F(PreviewGroupsServerTest, StoredCountsMeanNoRequestAndBadIdsAreNeverSent) {

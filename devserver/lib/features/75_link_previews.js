@@ -48,6 +48,7 @@ function register(ctx) {
     s.imdbAnswers = new Map();
     s.oembedAnswers = { youtube: null, tiktok: null };
     s.hugePage = { requests: 0, bytesSent: 0, closedEarly: 0 };
+    s.slowPage = { requests: 0, closed: 0 };
   });
 
   // The server's page lookup: a set answer for the URL, else a poor preview
@@ -120,6 +121,7 @@ function register(ctx) {
       res.json({ ok: true });
     });
     ctx.testRouter.all('/huge-page', (_req, res) => res.json(state.hugePage));
+    ctx.testRouter.all('/slow-page', (_req, res) => res.json(state.slowPage));
   }
 
   const o2 = ctx.origin2.router;
@@ -178,8 +180,12 @@ function register(ctx) {
   o2.get('/slow/:name', (req, res) => {
     res.type('text/html');
     res.write(page(og('og:title', 'Slow page')).replace('</body></html>', ''));
+    state.slowPage.requests += 1;
     const timer = setInterval(() => res.write(' '), 200);
-    res.on('close', () => clearInterval(timer));
+    res.on('close', () => {
+      clearInterval(timer);
+      state.slowPage.closed += 1;
+    });
   });
 
   // The photo site: posts and reels with tags; "login" shows only the login page.

@@ -67,18 +67,28 @@ QCoro::Task<QHostInfo> lookUp(QString host) {
 }
 
 // Reads one reply's body as it arrives, up to a limit, and stops the
-// reply at the limit or at the deadline.
+// reply at the limit or at the deadline. A host that never lets the request
+// out (no connection, no TLS handshake) is given up after the connect limit,
+// which the transfer time-out alone would not cover once it exceeds it.
 class ReplyReader : public QObject {
 public:
-    ReplyReader(QNetworkReply* reply, qint64 maxBytes, qint64 leftMs)
+    ReplyReader(QNetworkReply* reply, qint64 maxBytes, qint64 leftMs, qint64 connectMs)
         : m_reply(reply), m_maxBytes(maxBytes) {
         connect(reply, &QNetworkReply::readyRead, this, &ReplyReader::take);
-        m_deadline.setSingleShot(true);
-        connect(&m_deadline, &QTimer::timeout, this, [this] {
+        const auto giveUp = [this] {
             timedOut = true;
             m_reply->abort();
-        });
+        };
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, giveUp);
         m_deadline.start(static_cast<int>(std::max<qint64>(1, leftMs)));
+        m_connecting.setSingleShot(true);
+        connect(&m_connecting, &QTimer::timeout, this, giveUp);
+        connect(reply, &QNetworkReply::requestSent, &m_connecting, &QTimer::stop);
+        connect(reply, &QNetworkReply::metaDataChanged, &m_connecting, &QTimer::stop);
+        connect(reply, &QNetworkReply::readyRead, &m_connecting, &QTimer::stop);
+        connect(reply, &QNetworkReply::finished, &m_connecting, &QTimer::stop);
+        m_connecting.start(static_cast<int>(std::max<qint64>(1, connectMs)));
     }
 
     void take() {
@@ -104,6 +114,7 @@ private:
     QNetworkReply* m_reply;
     qint64 m_maxBytes;
     QTimer m_deadline;
+    QTimer m_connecting;
 };
 
 constexpr qint64 kReadChunk = 64 * 1024;
@@ -241,7 +252,8 @@ QCoro::Task<OutsideResponse> OutsideWebClient::get(QUrl url, OutsideHeaders head
         // The network thread stops reading the socket once this much waits
         // unread, so a long body never lands in memory beyond the cut.
         reply->setReadBufferSize(kReadChunk);
-        ReplyReader reader(reply.get(), m_limits.maxBytes, deadline.remainingTime());
+        ReplyReader reader(reply.get(), m_limits.maxBytes, deadline.remainingTime(),
+                           m_limits.connect.count());
         if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
         reader.take();
 

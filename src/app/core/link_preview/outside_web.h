@@ -53,6 +53,8 @@ public:
 };
 
 struct OutsideLimits {
+    // Until the request is out: connection, TLS handshake, and any wait for
+    // a free connection to the host.
     std::chrono::milliseconds connect{12000};
     std::chrono::milliseconds receive{12000};
     // The whole download, redirects included.
