@@ -294,7 +294,8 @@ TEST_F(ChatMessageActionsTest, TranslateAsksInTheAppLanguageAndReportsAnEmptyAns
     server().control("clear-requests");
     actions.handle(theirs, Kind::Translate);
     EXPECT_EQ(toast().text(), "Fordítás...");
-    ASSERT_TRUE(waitFor([&] { return !findIn(*chat, theirs)->translations.value("hu").isEmpty(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return !findIn(*chat, theirs)->translations.value("hu").isEmpty(); }));
     EXPECT_EQ(findIn(*chat, theirs)->translations.value("hu"), "[hu] good morning");
     EXPECT_TRUE(waitFor([&] { return !toast().isVisible(); }));
 

@@ -23,6 +23,10 @@ protected:
         client = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
         client->container.overrideWith(appLocalizationsProvider,
                                        std::make_unique<LocalizationsNotifier>("en"));
+        // The labels count from the client's fixed clock, not the server's day.
+        const QDateTime now = client->clock.now();
+        lastSeen(demo::kBenceId, now.addSecs(-2 * 3600));
+        lastSeen(demo::kCsillaId, now.addSecs(-26 * 3600));
         ASSERT_TRUE(client->signIn(demo::kAdminEmail));
         auto& connections = client->container.read(connectionsProvider);
         auto& users = client->container.read(usersProvider);
@@ -30,6 +34,11 @@ protected:
         ASSERT_TRUE(waitFor([&] { return connections.state().hasValue(); }));
     }
     void TearDown() override { client.reset(); }
+
+    void lastSeen(const QString& userId, const QDateTime& at) {
+        server().control("set-last-seen",
+                         {{"userId", userId}, {"at", at.toUTC().toString(Qt::ISODateWithMs)}});
+    }
 
     static int rowOf(const PeopleListModel& model, const QString& id) {
         for (int i = 0; i < model.rowCount(); ++i)

@@ -1,7 +1,8 @@
 'use strict';
 // Test control "add-user": one more person in the household (demo password),
 // with no connections, for flows that need a stranger or a second
-// administrator.
+// administrator. "set-last-seen": when a person was last seen, for clients
+// whose clock is not the server's.
 const { badRequest, conflict, isPlainObject } = require('../http_errors');
 
 function register(ctx) {
@@ -21,6 +22,16 @@ function register(ctx) {
       role: b.role || 'user',
       passwordHash: state.demoPasswordHash,
     });
+    res.json({ user: state.userJson(user) });
+  });
+  ctx.testRouter.post('/set-last-seen', (req, res) => {
+    const b = req.body;
+    if (!isPlainObject(b) || typeof b.userId !== 'string' || typeof b.at !== 'string' || Number.isNaN(Date.parse(b.at))) {
+      throw badRequest('"userId" must be a string and "at" a date');
+    }
+    const user = state.users.get(b.userId);
+    if (!user) throw badRequest('No such user');
+    user.lastSeenAt = new Date(b.at).toISOString();
     res.json({ user: state.userJson(user) });
   });
 }

@@ -13,7 +13,7 @@
 namespace {
 namespace HeaderTexts {
 const TextPair group{"Group", "Csoport"};
-const TextPair unknown{"...", "..."};
+const TextPair unknown = TextPair::englishOnly("...");
 const TextPair typing{"typing...", "épp ír…"};
 const TextPair members{"%1 members", "%1 tag"};
 const TextPair encrypted{"End-to-end encrypted", "Végponttól végpontig titkosított"};

@@ -1,5 +1,6 @@
 #include "screens/people/people_list_model.h"
 
+#include "core/base/clock.h"
 #include "core/chat/contact_prefs.h"
 #include "core/people/presence_texts.h"
 #include "core/people/users_notifier.h"
@@ -39,7 +40,7 @@ void PeopleListModel::rebuild() {
     const UsersState& users = m_container.read(usersProvider).state();
     const AppLocalizations& l10n = m_container.read(appLocalizationsProvider).texts();
     const ContactPrefs& prefs = m_container.read(contactPrefsProvider);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_container.read(clockProvider).clock().now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<PersonRow> next;
     if (users.value) {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
@@ -7,7 +8,7 @@ Item {
     required property ComposerModel model
 
     objectName: "composerPanel"
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitHeight: loader.item ? loader.implicitHeight : 0
     height: implicitHeight
     visible: loader.item !== null
 
