@@ -73,6 +73,53 @@ TEST_F(OutboxTest, AQueuedMessageShowsAsFailedAfterARestartUntilItIsDelivered) {
     EXPECT_EQ(count(*anna, QString()), 0);
 }
 
+// Written while the server is down: the message waits, failed, in the
+// store; the client is closed and started again before the server returns
+// (with what it stored before). The outbox, made at start as the app makes
+// it, delivers the message when the socket connects: once on the server,
+// once in the list, no row left.
+TEST_F(OutboxTest, WrittenWhileTheServerIsDownItArrivesOnceAfterAClientRestart) {
+    server().keepChatData(true);
+    const auto normalServer = qScopeGuard([&] {
+        server().keepChatData(false);
+        server().restart();
+    });
+    ASSERT_TRUE(server().restart()) << server().startError().toStdString();
+    signIn(*anna, demo::kAdminEmail);
+    open();
+    const int before = serverMessages().size();
+
+    server().stop();
+    ASSERT_TRUE(waitFor([&] { return !anna->socket().isConnected(); }));
+    const QString text = "written while the server was down";
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", text}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    EXPECT_EQ(messages().first().text, text);
+    EXPECT_TRUE(messages().first().pending);
+    EXPECT_EQ(count(*anna, demo::kDirectConversationId), 1);
+    const QString tempId = messages().first().id;
+
+    // Only the new client's store holds the message now.
+    restartAnna();
+    anna->container.read(outboxServiceProvider);
+    ASSERT_TRUE(server().restart()) << server().startError().toStdString();
+    EXPECT_EQ(serverCopies(text), 0);
+    signIn(*anna, demo::kAdminEmail);
+
+    ASSERT_TRUE(waitFor([&] { return outboxOf(*anna).isEmpty(); }, 20000));
+    const QJsonArray onServer = serverMessages();
+    EXPECT_EQ(onServer.size(), before + 1);
+    EXPECT_EQ(serverCopies(text), 1);
+    open();
+    EXPECT_EQ(texts().count(text), 1) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(findIn(*chat, tempId));
+    for (const Message& m : messages()) {
+        EXPECT_FALSE(m.pending) << m.text.value_or(QString()).toStdString();
+        EXPECT_FALSE(m.hasTemporaryId()) << m.text.value_or(QString()).toStdString();
+    }
+    EXPECT_EQ(count(*anna, QString()), 0);
+}
+
 TEST_F(OutboxTest, ARetryAndAFlushOfOneRowSendItOnce) {
     signIn(*anna, demo::kAdminEmail);
     open();
