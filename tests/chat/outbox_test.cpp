@@ -106,7 +106,8 @@ TEST_F(OutboxTest, WrittenWhileTheServerIsDownItArrivesOnceAfterAClientRestart) 
     EXPECT_EQ(serverCopies(text), 0);
     signIn(*anna, demo::kAdminEmail);
 
-    ASSERT_TRUE(waitFor([&] { return outboxOf(*anna).isEmpty(); }, 20000));
+    ASSERT_TRUE(
+        waitFor([&] { return outboxOf(*anna).isEmpty() && serverCopies(text) > 0; }, 20000));
     const QJsonArray onServer = serverMessages();
     EXPECT_EQ(onServer.size(), before + 1);
     EXPECT_EQ(serverCopies(text), 1);
