@@ -3,8 +3,6 @@
 #include "chat_fixture.h"
 #include "models/iso_time.h"
 
-#include <QScopeGuard>
-
 #include <iostream>
 #include <random>
 
@@ -18,6 +16,22 @@ protected:
         waitFor([&] { return counter->state().hasValue(); });
         return counter->state().value.value_or(-1);
     }
+    // The server keeps what it stored across restarts, as a real server's
+    // database would, until the test ends.
+    bool restartServerKeepingData() {
+        server().keepChatData(true);
+        m_serverKeepsData = true;
+        return server().restart();
+    }
+    void TearDown() override {
+        ChatFixture::TearDown();
+        if (m_serverKeepsData) {
+            server().keepChatData(false);
+            server().restart();
+        }
+    }
+    bool m_serverKeepsData = false;
+
     void restartAnna() {
         chat.reset();
         anna.reset();
@@ -79,12 +93,7 @@ TEST_F(OutboxTest, AQueuedMessageShowsAsFailedAfterARestartUntilItIsDelivered) {
 // it, delivers the message when the socket connects: once on the server,
 // once in the list, no row left.
 TEST_F(OutboxTest, WrittenWhileTheServerIsDownItArrivesOnceAfterAClientRestart) {
-    server().keepChatData(true);
-    const auto normalServer = qScopeGuard([&] {
-        server().keepChatData(false);
-        server().restart();
-    });
-    ASSERT_TRUE(server().restart()) << server().startError().toStdString();
+    ASSERT_TRUE(restartServerKeepingData()) << server().startError().toStdString();
     signIn(*anna, demo::kAdminEmail);
     open();
     const int before = serverMessages().size();
@@ -268,12 +277,7 @@ TEST_F(OutboxTest, UnderInjectedFaultsEveryMessageArrivesExactlyOnce) {
 // (it keeps what it stored, as a real server's database would). The seed is
 // printed; QUILLO_FAULT_SEED replays one.
 TEST_F(OutboxTest, UnderServerRestartsEveryMessageArrivesExactlyOnce) {
-    server().keepChatData(true);
-    const auto normalServer = qScopeGuard([&] {
-        server().keepChatData(false);
-        server().restart();
-    });
-    ASSERT_TRUE(server().restart()) << server().startError().toStdString();
+    ASSERT_TRUE(restartServerKeepingData()) << server().startError().toStdString();
     const unsigned seed = qEnvironmentVariableIsSet("QUILLO_FAULT_SEED")
                               ? qEnvironmentVariableIntValue("QUILLO_FAULT_SEED")
                               : std::random_device{}();
