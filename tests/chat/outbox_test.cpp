@@ -3,8 +3,6 @@
 #include "chat_fixture.h"
 #include "models/iso_time.h"
 
-#include <QScopeGuard>
-
 #include <iostream>
 #include <random>
 
@@ -18,6 +16,22 @@ protected:
         waitFor([&] { return counter->state().hasValue(); });
         return counter->state().value.value_or(-1);
     }
+    // The server keeps what it stored across restarts, as a real server's
+    // database would, until the test ends.
+    bool restartServerKeepingData() {
+        server().keepChatData(true);
+        m_serverKeepsData = true;
+        return server().restart();
+    }
+    void TearDown() override {
+        ChatFixture::TearDown();
+        if (m_serverKeepsData) {
+            server().keepChatData(false);
+            server().restart();
+        }
+    }
+    bool m_serverKeepsData = false;
+
     void restartAnna() {
         chat.reset();
         anna.reset();
@@ -70,6 +84,49 @@ TEST_F(OutboxTest, AQueuedMessageShowsAsFailedAfterARestartUntilItIsDelivered) {
     EXPECT_EQ(texts().count("written before the restart"), 1);
     EXPECT_EQ(serverCopies("written before the restart"), 1);
     EXPECT_EQ(count(*anna, demo::kDirectConversationId), 0);
+    EXPECT_EQ(count(*anna, QString()), 0);
+}
+
+// Written while the server is down: the message waits, failed, in the
+// store; the client is closed and started again before the server returns
+// (with what it stored before). The outbox, made at start as the app makes
+// it, delivers the message when the socket connects: once on the server,
+// once in the list, no row left.
+TEST_F(OutboxTest, WrittenWhileTheServerIsDownItArrivesOnceAfterAClientRestart) {
+    ASSERT_TRUE(restartServerKeepingData()) << server().startError().toStdString();
+    signIn(*anna, demo::kAdminEmail);
+    open();
+    const int before = serverMessages().size();
+
+    server().stop();
+    ASSERT_TRUE(waitFor([&] { return !anna->socket().isConnected(); }));
+    const QString text = "written while the server was down";
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", text}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    EXPECT_EQ(messages().first().text, text);
+    EXPECT_TRUE(messages().first().pending);
+    EXPECT_EQ(count(*anna, demo::kDirectConversationId), 1);
+    const QString tempId = messages().first().id;
+
+    // Only the new client's store holds the message now.
+    restartAnna();
+    anna->container.read(outboxServiceProvider);
+    ASSERT_TRUE(server().restart()) << server().startError().toStdString();
+    EXPECT_EQ(serverCopies(text), 0);
+    signIn(*anna, demo::kAdminEmail);
+
+    ASSERT_TRUE(
+        waitFor([&] { return outboxOf(*anna).isEmpty() && serverCopies(text) > 0; }, 20000));
+    const QJsonArray onServer = serverMessages();
+    EXPECT_EQ(onServer.size(), before + 1);
+    EXPECT_EQ(serverCopies(text), 1);
+    open();
+    EXPECT_EQ(texts().count(text), 1) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(findIn(*chat, tempId));
+    for (const Message& m : messages()) {
+        EXPECT_FALSE(m.pending) << m.text.value_or(QString()).toStdString();
+        EXPECT_FALSE(m.hasTemporaryId()) << m.text.value_or(QString()).toStdString();
+    }
     EXPECT_EQ(count(*anna, QString()), 0);
 }
 
@@ -220,12 +277,7 @@ TEST_F(OutboxTest, UnderInjectedFaultsEveryMessageArrivesExactlyOnce) {
 // (it keeps what it stored, as a real server's database would). The seed is
 // printed; QUILLO_FAULT_SEED replays one.
 TEST_F(OutboxTest, UnderServerRestartsEveryMessageArrivesExactlyOnce) {
-    server().keepChatData(true);
-    const auto normalServer = qScopeGuard([&] {
-        server().keepChatData(false);
-        server().restart();
-    });
-    ASSERT_TRUE(server().restart()) << server().startError().toStdString();
+    ASSERT_TRUE(restartServerKeepingData()) << server().startError().toStdString();
     const unsigned seed = qEnvironmentVariableIsSet("QUILLO_FAULT_SEED")
                               ? qEnvironmentVariableIntValue("QUILLO_FAULT_SEED")
                               : std::random_device{}();
