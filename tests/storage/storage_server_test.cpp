@@ -12,6 +12,7 @@
 #include "storage_sandbox.h"
 #include "view_fixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -343,6 +344,26 @@ TEST_F(StorageServerTest, WithTheServerDownThePageWipesNothingAndSaysSo) {
         EXPECT_EQ(toast.text(), QString::fromUtf8(c.text));
         expectNothingWiped();
     }
+}
+
+// A local database that cannot be written (a folder stands where its journal
+// goes): the other wipe steps still run, the messages stay, and the action
+// fails naming what it could not clear instead of passing for done.
+TEST_F(StorageServerTest, ADatabaseThatCannotBeClearedFailsTheWipeAfterTheOtherSteps) {
+    const QString blocker = client->db().path() + "-journal";
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    const auto failed =
+        awaitFailure<std::runtime_error>(StorageService::performEmptyChats(&client->container));
+    EXPECT_STREQ(failed.what(), "StorageService could not clear the local database");
+    // Reading needs the journal's place free as well.
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    EXPECT_EQ(cachedMessages(), seeded);
+    EXPECT_FALSE(keys().loadSessionKey(demo::kDirectConversationId).has_value());
+    EXPECT_FALSE(Prefs::instance().contains("sticker_history"));
+    const StorageBreakdown b = awaitTask(StorageService::measure());
+    EXPECT_EQ(b.bytesOf(StorageCategory::mediaCache), 0);
+    EXPECT_EQ(b.bytesOf(StorageCategory::tempFiles), 0);
+    home.expectForeignIntact();
 }
 
 }  // namespace
