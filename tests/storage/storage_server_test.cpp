@@ -348,22 +348,38 @@ TEST_F(StorageServerTest, WithTheServerDownThePageWipesNothingAndSaysSo) {
 
 // A local database that cannot be written (a folder stands where its journal
 // goes): the other wipe steps still run, the messages stay, and the action
-// fails naming what it could not clear instead of passing for done.
+// fails naming what it could not clear instead of passing for done. On the
+// page the error toast does not claim that nothing was deleted.
 TEST_F(StorageServerTest, ADatabaseThatCannotBeClearedFailsTheWipeAfterTheOtherSteps) {
     const QString blocker = client->db().path() + "-journal";
     ASSERT_TRUE(QDir().mkpath(blocker));
     const auto failed =
-        awaitFailure<std::runtime_error>(StorageService::performEmptyChats(&client->container));
+        awaitFailure<StorageWipeIncomplete>(StorageService::performEmptyChats(&client->container));
     EXPECT_STREQ(failed.what(), "StorageService could not clear the local database");
-    // Reading needs the journal's place free as well.
-    ASSERT_TRUE(QDir(blocker).removeRecursively());
-    EXPECT_EQ(cachedMessages(), seeded);
+    EXPECT_TRUE(serverMessages(demo::kAdminEmail).isEmpty());
     EXPECT_FALSE(keys().loadSessionKey(demo::kDirectConversationId).has_value());
     EXPECT_FALSE(Prefs::instance().contains("sticker_history"));
     const StorageBreakdown b = awaitTask(StorageService::measure());
     EXPECT_EQ(b.bytesOf(StorageCategory::mediaCache), 0);
     EXPECT_EQ(b.bytesOf(StorageCategory::tempFiles), 0);
     home.expectForeignIntact();
+
+    // The page, for both history actions: the clean-up's own error text.
+    SettingsStorageScreenModel model(client->container);
+    AppToast& toast = client->container.read(appToastProvider);
+    for (const char* action : {"fullReset", "emptyChats"}) {
+        SCOPED_TRACE(action);
+        toast.hide();
+        model.confirmAction(action);
+        ASSERT_TRUE(waitFor([&] { return !model.busy(); }));
+        EXPECT_TRUE(toast.isVisible());
+        EXPECT_EQ(toast.kind(), AppToast::Error);
+        EXPECT_EQ(toast.text(), "Couldn't finish the clean-up. Try again.");
+    }
+
+    // Reading needs the journal's place free as well.
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    EXPECT_EQ(cachedMessages(), seeded);
 }
 
 }  // namespace
