@@ -275,7 +275,7 @@ TEST_F(StorageServerTest, WhileAnActionWaitsForTheServerThePageIgnoresTapsButNot
     page.click("storageDialogConfirm");
     ASSERT_TRUE(waitFor(
         [&] { return requestCount(server(), "POST", StorageService::kEmptyAllPath) == 1; }));
-    ASSERT_TRUE(waitFor([&] { return !page.shown("storageConfirmDialog"); }));
+    ASSERT_TRUE(waitFor([&] { return !page.shown("storageDialogTitle"); }));
     ASSERT_TRUE(model.busy());
     EXPECT_TRUE(page.shown("storageRescanBusy"));
     EXPECT_FALSE(page.shown("storageRescan"));
@@ -289,7 +289,7 @@ TEST_F(StorageServerTest, WhileAnActionWaitsForTheServerThePageIgnoresTapsButNot
         else
             page.tap(row);
         page.settle(50);
-        EXPECT_FALSE(page.shown("storageConfirmDialog"));
+        EXPECT_FALSE(page.shown("storageDialogTitle"));
         EXPECT_FALSE(toast.isVisible());
         EXPECT_TRUE(model.busy());
     }
