@@ -217,6 +217,7 @@ const PageCategoryLook& pageLookOf(StorageCategory category) {
 struct PageOutcome {
     bool ok = true;
     QString error;
+    bool partial = false;  // failed after deleting part of the data
 };
 
 // The work of one action; failures come back as the outcome, never thrown.
@@ -257,6 +258,8 @@ QCoro::Task<PageOutcome> runStorageAction(ProviderContainer* container,
                 break;
             }
         }
+    } catch (const StorageWipeIncomplete& e) {
+        co_return PageOutcome{false, QString::fromUtf8(e.what()), true};
     } catch (const std::exception& e) {
         co_return PageOutcome{false, QString::fromUtf8(e.what())};
     }
@@ -558,8 +561,16 @@ void SettingsStorageScreenModel::run(Action action) {
     setBusy(true);
     // A closed page stops after the action: no measurement, no toast.
     QCoro::connect(runStorageAction(&m_container, action), this, [this, action](PageOutcome done) {
-        if (!done.ok) {
+        if (!done.ok && !done.partial) {
             finishRun(action, false, done.error);
+            return;
+        }
+        if (!done.ok) {
+            // Part of the data is gone: the numbers are measured again, and
+            // the toast must not say that nothing was deleted.
+            QCoro::connect(refreshBreakdown(&m_breakdown), this, [this, action, done](PageOutcome) {
+                finishRun(action, false, done.error, true);
+            });
             return;
         }
         QCoro::connect(refreshBreakdown(&m_breakdown), this, [this, action](PageOutcome measured) {
@@ -568,7 +579,8 @@ void SettingsStorageScreenModel::run(Action action) {
     });
 }
 
-void SettingsStorageScreenModel::finishRun(Action action, bool ok, const QString& error) {
+void SettingsStorageScreenModel::finishRun(Action action, bool ok, const QString& error,
+                                           bool partial) {
     AppToast& toast = m_container.read(appToastProvider);
     if (ok) {
         switch (action) {
@@ -587,6 +599,11 @@ void SettingsStorageScreenModel::finishRun(Action action, bool ok, const QString
         }
     } else {
         reportUncaughtError(QStringLiteral("storage ") + actionName(action), error);
+        if (partial) {
+            toast.error(m_l10n.text(kPageCleanupFailed));
+            setBusy(false);
+            return;
+        }
         switch (action) {
             case Action::vacuumDb:
                 toast.error(m_l10n.text(kPageVacuumFailed));

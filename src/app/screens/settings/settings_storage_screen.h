@@ -114,7 +114,8 @@ signals:
 
 private:
     void run(Action action);
-    void finishRun(Action action, bool ok, const QString& error);
+    // `partial`: the action failed after deleting part of the data.
+    void finishRun(Action action, bool ok, const QString& error, bool partial = false);
     void setBusy(bool busy);
     void onBreakdownChanged();
     std::optional<StorageBreakdown> breakdown() const;

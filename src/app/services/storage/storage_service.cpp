@@ -287,8 +287,8 @@ QCoro::Task<QStringList> StorageService::wipeLocalData(ProviderContainer* contai
 void StorageService::reportWipeFailures(const QStringList& failures) {
     // Everything else was wiped; what stayed is reported, not passed off as done.
     if (!failures.isEmpty())
-        throw std::runtime_error("StorageService could not clear " +
-                                 failures.join(QStringLiteral(" and ")).toStdString());
+        throw StorageWipeIncomplete("StorageService could not clear " +
+                                    failures.join(QStringLiteral(" and ")).toStdString());
 }
 
 QCoro::Task<void> StorageService::performEmptyChats(ProviderContainer* container) {

@@ -19,6 +19,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <stdexcept>
+
 enum class StorageCategory {
     localDatabase,
     mediaCache,
@@ -59,6 +61,13 @@ struct StoragePlaces {
 
     // The client's folders as the platform names them.
     static StoragePlaces current();
+};
+
+// A wipe whose other steps ran but that left something behind: unlike a
+// refused request, part of the data is already gone.
+class StorageWipeIncomplete : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class StorageService {
