@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
@@ -12,10 +11,14 @@ Item {
     height: implicitHeight
     visible: loader.item !== null
 
+    // Components made by the Loader cannot be bound to this file in Qt 6.4,
+    // so the linter cannot see that `host` resolves.
+    // qmllint disable unqualified
     Component { id: emoji; EmojiPickerPanel { model: host.model.emojiPicker } }
     Component { id: stickers; StickerPickerPanel { model: host.model.stickerPicker } }
     Component { id: attach; ComposerAttachPanel { model: host.model } }
     Component { id: format; ComposerFormatToolbar { model: host.model } }
+    // qmllint enable unqualified
 
     Loader {
         id: loader
