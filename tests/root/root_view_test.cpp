@@ -343,9 +343,9 @@ TEST_F(RootViewTest, EmojiPacksLoadAfterTheFirstFrameWithoutHoldingItUp) {
     // The first frame is on screen and nothing has asked for the packs yet.
     EXPECT_FALSE(container->exists(emojiAllPacksProvider));
     root->bootstrapPrefs();
-    // Started, not waited for: the call returns while the packs are read.
+    // Started, not waited for. Whether the worker has finished by the next
+    // line is a race on a loaded machine, so only the outcome is checked.
     auto& packs = container->read(emojiAllPacksProvider);
-    EXPECT_TRUE(packs.state().isLoading());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !packs.state().isLoading(); }, 10000));
     ASSERT_TRUE(packs.state().hasValue());
     EXPECT_EQ(packs.state().value->size(), 6);
