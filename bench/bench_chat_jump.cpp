@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "household_snapshots.h"
 
 namespace {
 
@@ -55,59 +56,42 @@ QJsonObject jumpMessage(int i) {
     return m;
 }
 
-struct JumpInstallation {
-    QTemporaryDir dir;
-    ProviderContainer container;
-    std::unique_ptr<AppRoot> root;
+QJsonArray jumpPeople() {
+    QJsonArray people;
+    for (int i = 0; i < 2; ++i)
+        people.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)},
+                                  {"email", QStringLiteral("p%1@quillo.test").arg(i)},
+                                  {"displayName", i ? "Bence" : "Anna"},
+                                  {"role", "admin"},
+                                  {"isBot", false},
+                                  {"avatarUrl", QJsonValue()},
+                                  {"createdAt", "2026-01-01T00:00:00Z"}});
+    return people;
+}
 
-    JumpInstallation() {
-        Prefs::overridePath(dir.filePath("prefs.ini"));
-        LocalDbOptions options;
-        options.path = dir.filePath("quillo.db");
-        auto db = std::make_unique<LocalDb>(options);
-        QCoro::waitFor(db->init());
-        QJsonArray people;
-        for (int i = 0; i < 2; ++i)
-            people.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)},
-                                      {"email", QStringLiteral("p%1@quillo.test").arg(i)},
-                                      {"displayName", i ? "Bence" : "Anna"},
-                                      {"role", "admin"},
-                                      {"isBot", false},
-                                      {"avatarUrl", QJsonValue()},
-                                      {"createdAt", "2026-01-01T00:00:00Z"}});
-        QCoro::waitFor(db->saveSnapshot("users", people));
-        QCoro::waitFor(db->saveSnapshot(
-            "conversations", QJsonArray{QJsonObject{{"id", kChat},
-                                                    {"type", "direct"},
-                                                    {"members", QJsonArray{"p0", "p1"}},
-                                                    {"admins", QJsonArray{"p0"}},
-                                                    {"createdAt", "2026-01-01T00:00:00Z"},
-                                                    {"unreadCount", 0},
-                                                    {"e2eEnabled", false},
-                                                    {"hiddenFromChats", false}}}));
-        QList<QJsonObject> all;
-        for (int i = 0; i < kHistory; ++i) all << jumpMessage(i);
-        QCoro::waitFor(db->upsertMessages(all));
-        container.overrideWith(localDbProvider, std::move(db));
-        container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://127.0.0.1:9"));
-        container.overrideWith(appSecureStorageProvider,
-                               std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
-                                   dir.filePath("secure_storage.dat"))));
-        root = std::make_unique<AppRoot>(container);
-        AppRoot::setInstance(root.get());
-        auto& users = container.read(usersProvider);
-        waitUntil([&] { return users.state().hasValue(); });
+QJsonArray jumpConversations() {
+    return QJsonArray{QJsonObject{{"id", kChat},
+                                  {"type", "direct"},
+                                  {"members", QJsonArray{"p0", "p1"}},
+                                  {"admins", QJsonArray{"p0"}},
+                                  {"createdAt", "2026-01-01T00:00:00Z"},
+                                  {"unreadCount", 0},
+                                  {"e2eEnabled", false},
+                                  {"hiddenFromChats", false}}};
+}
+
+QList<QJsonObject> jumpHistory() {
+    QList<QJsonObject> all;
+    for (int i = 0; i < kHistory; ++i) all << jumpMessage(i);
+    return all;
+}
+
+struct JumpInstallation : HouseholdInstallation {
+    JumpInstallation() : HouseholdInstallation(jumpPeople(), jumpConversations(), jumpHistory()) {
         auto& conversations = container.read(conversationsProvider);
         waitUntil([&] { return conversations.state().hasValue(); });
-        SessionNotifier& session = container.read(sessionProvider);
-        QCoro::waitFor(session.whenStarted());
-        session.updateMe(*users.userById("p0"));
+        signInAs("p0");
         QCoreApplication::processEvents();
-    }
-    ~JumpInstallation() {
-        AppRoot::setInstance(nullptr);
-        root.reset();
-        Prefs::overridePath({});
     }
 };
 

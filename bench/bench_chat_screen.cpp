@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "household_snapshots.h"
 
 namespace {
 
@@ -71,44 +72,21 @@ QJsonArray benchConversations() {
                                   {"hiddenFromChats", false}}};
 }
 
-// Signed in from the local store; the server is not reachable.
-struct ChatInstallation {
-    QTemporaryDir dir;
-    ProviderContainer container;
-    std::unique_ptr<AppRoot> root;
+QList<QJsonObject> benchMessages() {
+    QList<QJsonObject> all;
+    all.reserve(kMessages);
+    for (int i = 0; i < kMessages; ++i) all << benchMessage(i);
+    return all;
+}
 
-    ChatInstallation() {
-        Prefs::overridePath(dir.filePath("prefs.ini"));
-        LocalDbOptions options;
-        options.path = dir.filePath("quillo.db");
-        auto db = std::make_unique<LocalDb>(options);
-        QCoro::waitFor(db->init());
-        QCoro::waitFor(db->saveSnapshot("users", benchPeople()));
-        QCoro::waitFor(db->saveSnapshot("conversations", benchConversations()));
-        QList<QJsonObject> all;
-        all.reserve(kMessages);
-        for (int i = 0; i < kMessages; ++i) all << benchMessage(i);
-        QCoro::waitFor(db->upsertMessages(all));
-        container.overrideWith(localDbProvider, std::move(db));
-        container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://127.0.0.1:9"));
-        container.overrideWith(appSecureStorageProvider,
-                               std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
-                                   dir.filePath("secure_storage.dat"))));
-        root = std::make_unique<AppRoot>(container);
-        AppRoot::setInstance(root.get());
-        auto& users = container.read(usersProvider);
-        waitUntil([&] { return users.state().hasValue(); });
+// Signed in from the local store; the server is not reachable.
+struct ChatInstallation : HouseholdInstallation {
+    ChatInstallation()
+        : HouseholdInstallation(benchPeople(), benchConversations(), benchMessages()) {
         auto& conversations = container.read(conversationsProvider);
         waitUntil([&] { return conversations.state().hasValue(); });
-        SessionNotifier& session = container.read(sessionProvider);
-        QCoro::waitFor(session.whenStarted());
-        session.updateMe(*users.userById("u0"));
+        signInAs("u0");
         QCoreApplication::processEvents();
-    }
-    ~ChatInstallation() {
-        AppRoot::setInstance(nullptr);
-        root.reset();
-        Prefs::overridePath({});
     }
 };
 

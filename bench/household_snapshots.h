@@ -80,15 +80,21 @@ struct HouseholdInstallation {
     ProviderContainer container;
     std::unique_ptr<AppRoot> root;
 
-    HouseholdInstallation(int people, int conversations) {
+    HouseholdInstallation(int people, int conversations)
+        : HouseholdInstallation(householdPeople(people),
+                                householdConversations(conversations, people)) {}
+    // The given snapshots and cached messages, for benchmarks with a
+    // household of their own.
+    HouseholdInstallation(const QJsonArray& users, const QJsonArray& conversations,
+                          const QList<QJsonObject>& messages = {}) {
         Prefs::overridePath(dir.filePath("prefs.ini"));
         LocalDbOptions options;
         options.path = dir.filePath("quillo.db");
         auto db = std::make_unique<LocalDb>(options);
         QCoro::waitFor(db->init());
-        QCoro::waitFor(db->saveSnapshot("users", householdPeople(people)));
-        QCoro::waitFor(
-            db->saveSnapshot("conversations", householdConversations(conversations, people)));
+        QCoro::waitFor(db->saveSnapshot("users", users));
+        QCoro::waitFor(db->saveSnapshot("conversations", conversations));
+        if (!messages.isEmpty()) QCoro::waitFor(db->upsertMessages(messages));
         container.overrideWith(localDbProvider, std::move(db));
         container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://127.0.0.1:9"));
         container.overrideWith(appSecureStorageProvider,
@@ -96,8 +102,8 @@ struct HouseholdInstallation {
                                    dir.filePath("secure_storage.dat"))));
         root = std::make_unique<AppRoot>(container);
         AppRoot::setInstance(root.get());
-        auto& users = container.read(usersProvider);
-        waitUntil([&] { return users.state().hasValue(); });
+        auto& notifier = container.read(usersProvider);
+        waitUntil([&] { return notifier.state().hasValue(); });
         QCoro::waitFor(container.read(sessionProvider).whenStarted());
     }
     HouseholdInstallation(const HouseholdInstallation&) = delete;
@@ -110,8 +116,9 @@ struct HouseholdInstallation {
 
     // The first administrator is signed in: what the sign-in page does once
     // the server said yes.
-    void signIn() {
+    void signIn() { signInAs(householdUserId(0)); }
+    void signInAs(const QString& userId) {
         SessionNotifier& session = container.read(sessionProvider);
-        session.updateMe(*container.read(usersProvider).userById(householdUserId(0)));
+        session.updateMe(*container.read(usersProvider).userById(userId));
     }
 };
