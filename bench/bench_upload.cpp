@@ -5,9 +5,11 @@
 // and drops them: no HTTP, no disk, no event loop), and beside the same bytes
 // POSTed to a dev-server route that drops them (HTTP and Node, no parsing or
 // disk), once through QNetworkAccessManager and once through the streaming
-// sender the uploads use. "client_cpu_ms" is this process's CPU time (all
-// threads) per iteration. A table at the end sets each upload beside the
-// plain transfer of its bytes.
+// sender the uploads use, and the streamed POST once more to the same route
+// writing them to a file the way uploads are stored (the floor any upload to
+// this server has: the transfer plus Node writing to disk). "client_cpu_ms" is this process's CPU
+// time (all threads) per iteration. A table at the end sets each upload beside the plain transfer
+// of its bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -200,15 +202,17 @@ void loopback(benchmark::State& state, const QString& path) {
 }
 
 // The same bytes as one raw POST body through ApiClient to a route that
-// reads and drops them.
-void droppedPost(benchmark::State& state, const QString& path, bool streamed) {
+// reads and drops them, or stores them.
+void sinkPost(benchmark::State& state, const QString& path, bool streamed, bool store = false) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     double cpu = 0;
     double seconds = 0;
     for (auto _ : state) {
-        ApiRequest request = ApiRequest::make("POST", QStringLiteral("/api/test/upload-sink"));
+        ApiRequest request =
+            ApiRequest::make("POST", store ? QStringLiteral("/api/test/upload-sink?store=1")
+                                           : QStringLiteral("/api/test/upload-sink"));
         request.rawBody = bytes;
         request.streamBody = streamed;
         request.headers.append(
@@ -234,23 +238,35 @@ void droppedPost(benchmark::State& state, const QString& path, bool streamed) {
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["client_cpu_ms"] = cpu / double(state.iterations());
-    noteRate(keyOf(streamed ? "streamed" : "qnam", path), state, bytes.size(), seconds);
+    noteRate(keyOf(store      ? "stored"
+                   : streamed ? "streamed"
+                              : "qnam",
+                   path),
+             state, bytes.size(), seconds);
 }
 
 void BM_HttpPostDropped8MiB(benchmark::State& state) {
-    droppedPost(state, fixture->small, false);
+    sinkPost(state, fixture->small, false);
 }
 
 void BM_HttpPostDropped64MiB(benchmark::State& state) {
-    droppedPost(state, fixture->large, false);
+    sinkPost(state, fixture->large, false);
 }
 
 void BM_StreamedPostDropped8MiB(benchmark::State& state) {
-    droppedPost(state, fixture->small, true);
+    sinkPost(state, fixture->small, true);
 }
 
 void BM_StreamedPostDropped64MiB(benchmark::State& state) {
-    droppedPost(state, fixture->large, true);
+    sinkPost(state, fixture->large, true);
+}
+
+void BM_StreamedPostStored8MiB(benchmark::State& state) {
+    sinkPost(state, fixture->small, true, true);
+}
+
+void BM_StreamedPostStored64MiB(benchmark::State& state) {
+    sinkPost(state, fixture->large, true, true);
 }
 
 void BM_LoopbackTcp8MiB(benchmark::State& state) {
@@ -261,27 +277,30 @@ void BM_LoopbackTcp64MiB(benchmark::State& state) {
     loopback(state, fixture->large);
 }
 
-// Each upload beside the plain transfer and the dropped POST of its bytes.
+// Each upload beside the plain transfer and the dropped and stored POSTs of
+// its bytes.
 void printSummary() {
     struct Row {
         const char* what;
         std::string plain;
         std::string dropped;
+        std::string stored;
         std::string upload;
     };
     const Row rows[] = {
-        {"single-shot, 8 MiB", "plain small", "streamed small", "upload small"},
-        {"chunked, 64 MiB", "plain large", "streamed large", "upload large"},
+        {"single-shot, 8 MiB", "plain small", "streamed small", "stored small", "upload small"},
+        {"chunked, 64 MiB", "plain large", "streamed large", "stored large", "upload large"},
     };
-    std::printf("\n%-20s %14s %16s %12s %10s\n", "upload (MB/s)", "plain loopback", "POST, dropped",
-                "upload", "of plain");
+    std::printf("\n%-20s %14s %14s %13s %8s %9s %10s\n", "upload (MB/s)", "plain loopback",
+                "POST, dropped", "POST, stored", "upload", "of plain", "of stored");
     for (const Row& row : rows) {
         if (!rates.count(row.plain) || !rates.count(row.upload)) continue;
         const double plain = rates[row.plain];
         const double upload = rates[row.upload];
         const double dropped = rates.count(row.dropped) ? rates[row.dropped] : 0;
-        std::printf("%-20s %14.0f %16.0f %12.0f %9.0f%%\n", row.what, plain, dropped, upload,
-                    100 * upload / plain);
+        const double stored = rates.count(row.stored) ? rates[row.stored] : 0;
+        std::printf("%-20s %14.0f %14.0f %13.0f %8.0f %8.0f%% %9.0f%%\n", row.what, plain, dropped,
+                    stored, upload, 100 * upload / plain, stored > 0 ? 100 * upload / stored : 0.0);
     }
 }
 
@@ -293,10 +312,15 @@ BENCHMARK(BM_StreamedPostDropped8MiB)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_StreamedPostStored8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UploadSingleShot8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoopbackTcp64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HttpPostDropped64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StreamedPostDropped64MiB)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_StreamedPostStored64MiB)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

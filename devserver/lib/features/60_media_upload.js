@@ -581,7 +581,9 @@ function register(ctx) {
     // requests shared a connection; "?close=1" answers with "Connection:
     // close", and "?dropNext=1" makes the next request on this connection
     // end it unanswered (a kept connection the server let go meanwhile).
-    publicApi.post('/test/upload-sink', (req, res) => {
+    // "?store=1" writes the body to a file the way uploads do (then removes
+    // it): the transfer plus the server's disk, with no form or session.
+    publicApi.post('/test/upload-sink', (req, res, next) => {
       if (req.socket.quilloDropNext) {
         req.socket.destroy();
         return;
@@ -590,10 +592,29 @@ function register(ctx) {
       if (req.query.close === '1') res.set('Connection', 'close');
       const port = req.socket.remotePort;
       let receivedBytes = 0;
+      let stored = null;
+      if (req.query.store === '1') {
+        const file = path.join(os.tmpdir(), `quillo-sink-${process.pid}-${crypto.randomUUID()}`);
+        const fd = fs.openSync(file, 'w');
+        const sink = new FileSink(fd, 0, req);
+        stored = { file, fd, sink };
+      }
       req.on('data', (d) => {
         receivedBytes += d.length;
+        stored?.sink.write(d);
       });
-      req.on('end', () => {
+      req.on('end', async () => {
+        if (stored) {
+          try {
+            await stored.sink.done();
+          } catch (e) {
+            next(e);
+            return;
+          } finally {
+            fs.closeSync(stored.fd);
+            fs.rmSync(stored.file, { force: true });
+          }
+        }
         const pieces = Number(req.query.pieces);
         if (!Number.isInteger(pieces) || pieces < 2) {
           res.json({ receivedBytes, port });
