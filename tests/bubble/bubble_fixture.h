@@ -164,9 +164,9 @@ protected:
 
     void closeMenu(QQuickItem* menu) {
         QMetaObject::invokeMethod(menu->property("model").value<QObject*>(), "dismiss");
-        waitFor(
+        EXPECT_TRUE(waitFor(
             [&] { return !findItem(view->contentItem(), QStringLiteral("messageMenuBarrier")); },
-            3000);
+            3000));
     }
 
     // Sends a text the server refuses: it stays in the list as failed.

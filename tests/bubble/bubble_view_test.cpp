@@ -177,7 +177,7 @@ TEST_F(BubbleViewTest, RightClickOpensTheMenuAtThePressAndCopiesTheRawText) {
 // language; other kinds have none.
 TEST_F(BubbleViewTest, MediaLinesFollowTheTimesInAPictureOrVideoMenu) {
     client->container.read(appLocalizationsProvider).setLocale(QStringLiteral("hu"));
-    showGallery(QSize(720, 3000));
+    showGallery(QSize(720, 1400));
     const auto menuLines = [&](const char* id, const char* part) {
         scrollTo(QString::fromLatin1(id));
         QQuickItem* target = nullptr;
@@ -188,8 +188,9 @@ TEST_F(BubbleViewTest, MediaLinesFollowTheTimesInAPictureOrVideoMenu) {
         })) << id;
         QStringList out;
         if (!target) return out;
-        QTest::mouseClick(view.get(), Qt::RightButton, {},
-                          target->mapToScene(QPointF(20, 20)).toPoint());
+        // As the row's gesture shell asks for it (the clicks themselves are
+        // tested above).
+        model->openMenu(target, QString::fromLatin1(id), target->mapToScene(QPointF(20, 20)));
         QQuickItem* menu = waitForMenu();
         EXPECT_NE(menu, nullptr) << id;
         if (!menu) return out;
