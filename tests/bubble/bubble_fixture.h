@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 inline QQuickItem* findItem(QQuickItem* from, const QString& name) {
@@ -34,7 +35,11 @@ protected:
     void SetUp() override {
         DevServerTest::SetUp();
         catcher = std::make_unique<QmlWarningCatcher>();
-        server().control("message-showcase", showcaseBody());
+        // Stamped against the client's virtual clock, so the times read as
+        // in a live chat ("26m" ... "1m").
+        QJsonObject body = showcaseBody();
+        if (!body.contains("now")) body["now"] = FakeClock().now().toString(Qt::ISODateWithMs);
+        server().control("message-showcase", body);
         client = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
         ASSERT_TRUE(client->signIn(QString::fromLatin1(demo::kAdminEmail)));
         MediaCache::Options options;
@@ -81,13 +86,39 @@ protected:
         return findItem(view->contentItem(), QStringLiteral("row_") + messageId);
     }
 
+    // Brings the row of `messageId` fully into the window. The list places
+    // rows it has not made yet by an estimate of their heights, so after the
+    // jump it walks, at most 400 px a step, until the row is there.
     void scrollTo(const QString& messageId) {
-        for (int i = 0; i < model->rowCount(); ++i) {
-            if (model->rows()[i].message.id == messageId) {
-                QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, i),
-                                          Q_ARG(int, 2 /* ListView.Center */));
-                return;
+        int index = -1;
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rows()[i].message.id == messageId) index = i;
+        if (index < 0) return;
+        QQuickItem* listView = list();
+        QMetaObject::invokeMethod(listView, "positionViewAtIndex", Q_ARG(int, index),
+                                  Q_ARG(int, 2 /* ListView.Center */));
+        const qreal height = listView->height();
+        for (int step = 0; step < 60; ++step) {
+            QCoreApplication::processEvents();
+            qreal delta = 0;
+            if (QQuickItem* row = rowItem(messageId)) {
+                const QRectF rect = row->mapRectToItem(listView, row->boundingRect());
+                if (rect.top() >= -0.5 && rect.bottom() <= height + 0.5) return;
+                delta = std::clamp(rect.center().y() - height / 2, -400.0, 400.0);
+            } else {
+                int middle = -1;
+                QMetaObject::invokeMethod(
+                    listView, "indexAt", Q_RETURN_ARG(int, middle),
+                    Q_ARG(qreal, listView->width() / 2),
+                    Q_ARG(qreal, listView->property("contentY").toReal() + height / 2));
+                // Newest at the bottom: an older row (higher index) is above.
+                delta = middle >= 0 && index < middle ? 400 : -400;
             }
+            const qreal top = listView->property("originY").toReal();
+            const qreal bottom = top + listView->property("contentHeight").toReal() - height;
+            const qreal y = listView->property("contentY").toReal() + delta;
+            listView->setProperty("contentY", std::clamp(y, top, std::max(top, bottom)));
+            settle(30);
         }
     }
 
@@ -133,9 +164,9 @@ protected:
 
     void closeMenu(QQuickItem* menu) {
         QMetaObject::invokeMethod(menu->property("model").value<QObject*>(), "dismiss");
-        waitFor(
+        EXPECT_TRUE(waitFor(
             [&] { return !findItem(view->contentItem(), QStringLiteral("messageMenuBarrier")); },
-            3000);
+            3000));
     }
 
     // Sends a text the server refuses: it stays in the list as failed.

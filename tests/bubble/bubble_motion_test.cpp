@@ -2,9 +2,14 @@
 // message opens its space and fades in, a deleted one cross-fades into its
 // tombstone while the row's height morphs, nothing moves with the
 // animations switched off, and a row removed mid-transition warns nothing.
+// The animations' time moves only when a test steps it, 10 ms at a time, so
+// the samples fall at the same points of the motion however loaded the
+// machine is.
 
 #include "bubble_fixture.h"
 #include "core/prefs/chat_prefs.h"
+
+#include <QAnimationDriver>
 
 namespace {
 
@@ -14,32 +19,56 @@ struct Sample {
     bool leaving = false;
 };
 
+// Animation time that moves only when the test steps it.
+class SteppedAnimationDriver final : public QAnimationDriver {
+public:
+    SteppedAnimationDriver() {
+        // The animation system starts the driver when an animation starts,
+        // and counts from its elapsed time then.
+        connect(this, &QAnimationDriver::started, this, [this] { m_elapsed = 0; });
+        install();
+    }
+    ~SteppedAnimationDriver() override { uninstall(); }
+    void step(qint64 ms) {
+        m_elapsed += ms;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
 class BubbleMotionTest : public BubbleViewTest {
 protected:
-    // Samples the row of `id` at every animation step of the window and
-    // between them, for `ms`.
+    void SetUp() override {
+        BubbleViewTest::SetUp();
+        driver = std::make_unique<SteppedAnimationDriver>();
+    }
+    void TearDown() override {
+        driver.reset();
+        BubbleViewTest::TearDown();
+    }
+
+    // Moves the animations on by `ms`, 10 ms a step, and samples the row of
+    // `id` after every step.
     QList<Sample> sample(const QString& id, int ms) {
         QList<Sample> out;
-        const auto take = [&] {
+        for (int t = 0; t < ms; t += 10) {
+            // Lets animations asked to start (Qt.callLater, queued starts) start.
+            QCoreApplication::processEvents();
+            driver->step(10);
             if (QQuickItem* row = rowItem(id)) {
                 auto* current = findItem(row, QStringLiteral("currentBubble"));
                 auto* leaving = findItem(row, QStringLiteral("leavingBubble"));
                 out.append({row->height(), current ? current->opacity() : -1,
                             leaving && leaving->isVisible()});
             }
-        };
-        const auto connection =
-            QObject::connect(view.get(), &QQuickWindow::afterAnimating, view.get(), take);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QTest::qWait(5);
-            take();
         }
-        QObject::disconnect(connection);
-        take();
         return out;
     }
+
+    std::unique_ptr<SteppedAnimationDriver> driver;
 
     // Sends an own text and returns the id of the server's copy, whose row
     // replaces the optimistic one and enters with motion.
@@ -61,19 +90,33 @@ TEST_F(BubbleMotionTest, ANewMessageOpensItsSpaceThenFadesIn) {
     showGallery(QSize(720, 1200), true);
     settle(400);
     const QString id = sendOwn(QStringLiteral("hello with motion"));
-    const QList<Sample> samples = sample(id, 800);
-    ASSERT_GE(samples.size(), 3);
+    const QList<Sample> samples = sample(id, 500);
+    // 300 ms in 10 ms steps: every phase is sampled many times.
+    ASSERT_EQ(samples.size(), 50);
     const double full = samples.last().height;
     EXPECT_GT(full, 20);
     EXPECT_DOUBLE_EQ(samples.last().opacity, 1);
-    bool partlyOpenAndHidden = false;
-    bool openAndFading = false;
-    for (const Sample& s : samples) {
-        if (s.height > 0 && s.height < full - 1 && s.opacity == 0) partlyOpenAndHidden = true;
-        if (s.height >= full - 0.5 && s.opacity > 0 && s.opacity < 1) openAndFading = true;
+    int partlyOpenAndHidden = 0;
+    int openAndFading = 0;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const Sample& s = samples[i];
+        if (s.height > 0 && s.height < full - 1 && s.opacity == 0) ++partlyOpenAndHidden;
+        if (s.height >= full - 0.5 && s.opacity > 0 && s.opacity < 1) ++openAndFading;
+        // The space only opens and the row only fades in; it never fades in
+        // before most of its space is open.
+        if (i > 0) {
+            EXPECT_GE(s.height, samples[i - 1].height) << i;
+            EXPECT_GE(s.opacity, samples[i - 1].opacity) << i;
+        }
+        if (s.opacity > 0) {
+            EXPECT_GT(s.height, full * 0.9) << i;
+        }
     }
-    EXPECT_TRUE(partlyOpenAndHidden);
-    EXPECT_TRUE(openAndFading);
+    EXPECT_GE(partlyOpenAndHidden, 8);
+    EXPECT_GE(openAndFading, 8);
+    // Done 300 ms after it started (a few steps after the row appeared).
+    EXPECT_DOUBLE_EQ(samples[35].height, full);
+    EXPECT_DOUBLE_EQ(samples[35].opacity, 1);
 }
 
 TEST_F(BubbleMotionTest, ADeletedMessageCrossFadesIntoItsTombstone) {
@@ -106,7 +149,6 @@ TEST_F(BubbleMotionTest, WithTheSwitchOffNothingMoves) {
     showGallery(QSize(720, 1200), true);
     settle(300);
     const QString id = sendOwn(QStringLiteral("no motion"));
-    QTest::qWait(30);
     const QList<Sample> entering = sample(id, 120);
     ASSERT_FALSE(entering.isEmpty());
     for (const Sample& s : entering) {
@@ -123,11 +165,12 @@ TEST_F(BubbleMotionTest, ARowRemovedMidTransitionLeavesNoWarning) {
     settle(300);
     auto deleting = model->controller().deleteMessage(QStringLiteral("m-sc-own-1"));
     awaitTask(std::move(deleting));
-    QTest::qWait(100);
+    sample(QStringLiteral("m-sc-own-1"), 100);
     ASSERT_TRUE(findItem(rowItem(QStringLiteral("m-sc-own-1")), QStringLiteral("leavingBubble"))
                     ->isVisible());
     model->controller().clearLocal();
-    QTest::qWait(500);
+    sample(QStringLiteral("m-sc-own-1"), 500);
+    settle(100);
     EXPECT_EQ(rowItem(QStringLiteral("m-sc-own-1")), nullptr);
     // TearDown fails the test on any QML warning.
 }

@@ -366,4 +366,60 @@ TEST(BubbleMenuTest, TimestampLinesOfAFailedAndAReadMessage) {
     EXPECT_TRUE(bubbleMenuTimestamps(read, true, "").isEmpty());
 }
 
+// The media lines of a picture's or a video's menu, as "label: value" in
+// English, from the message's own media record.
+TEST(BubbleMenuTest, MediaLinesOfPicturesAndVideos) {
+    const auto lines = [](const QString& type, const MediaInfo& info) {
+        QStringList out;
+        for (const MediaInfoLine& l : buildMediaMetadataMenuLines(type, info))
+            out << l.label->en() + QStringLiteral(": ") + l.value;
+        return out;
+    };
+    MediaInfo photo = media(4032, 3024);
+    photo.size = 2'516'582;
+    MediaInfo clip = media(1080, 1920);
+    clip.size = 1'536;
+    clip.durationMs = 83'500;
+    MediaInfo film = media(3840, 2160);
+    film.size = 3LL * 1024 * 1024 * 1024 + 512LL * 1024 * 1024;
+    film.durationMs = 3'723'000;
+    MediaInfo unknown = media(0, 600);  // a 0 side is not a size
+    unknown.size = 0;
+    MediaInfo small = media(640, 360);
+    small.size = 999;
+
+    struct Case {
+        const char* name;
+        QString type;
+        MediaInfo info;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"photo", "image", photo, {"Dimensions: 4032 × 3024", "File size: 2.4 MB"}},
+        {"portrait video",
+         "video",
+         clip,
+         {"Dimensions: 1080 × 1920 · Full HD", "File size: 1.5 KB", "Duration: 1:24"}},
+        {"long 4K video",
+         "video",
+         film,
+         {"Dimensions: 3840 × 2160 · 4K", "File size: 3.50 GB", "Duration: 1:02:03"}},
+        {"small video", "video", small, {"Dimensions: 640 × 360 · SD", "File size: 999 B"}},
+        {"nothing known", "image", unknown, {}},
+        {"file", "file", photo, {}},
+        {"voice", "audio", clip, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines(c.type, c.info), c.expected) << c.name;
+
+    EXPECT_EQ(formatMediaDimensions(1280, 720, true), "1280 × 720 · HD");
+    EXPECT_EQ(formatMediaDimensions(2560, 1440, true), "2560 × 1440 · 2K");
+    EXPECT_EQ(formatMediaDimensions(3200, 1800, true), "3200 × 1800 · 3K");
+    EXPECT_EQ(formatMediaDuration(1'499), "0:01");
+    EXPECT_EQ(formatMediaDuration(1'500), "0:02");
+    EXPECT_EQ(formatMediaDuration(59'600), "1:00");
+    EXPECT_EQ(formatMediaFileSize(1'048'575), "1024.0 KB");
+    EXPECT_EQ(formatMediaFileSize(1'048'576), "1.0 MB");
+    EXPECT_EQ(formatMediaFileSize(std::nullopt), std::nullopt);
+}
+
 }  // namespace

@@ -3,29 +3,59 @@
 // server: layouts and cells, the menu from a right click and a long press,
 // reactions acknowledged by the server, retry of a failed message, and the
 // enter and delete motion. QUILLO_SCREENSHOT_DIR=<folder> keeps
-// bubble_gallery_<language>@<scale>x.png.
+// bubble_gallery_<language>_<part>@<scale>x.png and bubble_failed@<scale>x.png.
 
 #include "bubble_fixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QSet>
+
+#include <tuple>
 
 namespace {
 
+// The whole conversation, newest to oldest, a window at a time: together the
+// shots show every row (bubble_gallery_<language>_<part>@<scale>x.png).
 TEST_F(BubbleViewTest, EveryKindOnOnePage) {
     for (const char* language : {"en", "hu"}) {
         client->container.read(appLocalizationsProvider).setLocale(QString::fromLatin1(language));
-        showGallery(QSize(720, 2600));
-        // Scroll from the newest to the oldest so every row is built once.
+        const int windowHeight = 2600;
+        showGallery(QSize(720, windowHeight));
         settle(400);
-        shoot(QStringLiteral("bubble_gallery_%1_newest").arg(QLatin1String(language)));
-        list()->setProperty("contentY", list()->property("contentY").toDouble() - 2400);
-        settle(400);
-        shoot(QStringLiteral("bubble_gallery_%1_older").arg(QLatin1String(language)));
-        list()->setProperty("contentY", list()->property("contentY").toDouble() - 2400);
-        settle(400);
-        shoot(QStringLiteral("bubble_gallery_%1_oldest").arg(QLatin1String(language)));
+        QQuickItem* listView = list();
+        const auto atTop = [&] { return listView->property("atYBeginning").toBool(); };
+        QSet<QString> shown;
+        const auto noteShown = [&] {
+            for (const ChatMessageRow& r : model->rows()) {
+                QQuickItem* row = rowItem(r.message.id);
+                if (!row || !row->isVisible()) continue;
+                const QRectF rect = row->mapRectToScene(row->boundingRect());
+                if (rect.height() > 0 && rect.top() >= -0.5 && rect.bottom() <= windowHeight + 0.5)
+                    shown.insert(r.message.id);
+            }
+        };
+        for (int part = 1; part <= 8; ++part) {
+            noteShown();
+            shoot(QStringLiteral("bubble_gallery_%1_%2").arg(QLatin1String(language)).arg(part));
+            if (atTop()) break;
+            // Up by most of a window, in steps: the list lays the rows out as
+            // they come in (their heights are known once they are made).
+            for (int moved = 0; moved < windowHeight - 400 && !atTop(); moved += 400) {
+                const qreal y = listView->property("contentY").toReal() - 400;
+                listView->setProperty("contentY",
+                                      std::max(y, listView->property("originY").toReal()));
+                settle(100);
+            }
+            settle(300);
+        }
+        EXPECT_TRUE(atTop()) << language;
+        QStringList missing;
+        for (const ChatMessageRow& r : model->rows())
+            if (!shown.contains(r.message.id)) missing << r.message.id;
+        EXPECT_TRUE(missing.isEmpty()) << language << ": " << missing.join(", ").toStdString();
+        EXPECT_TRUE(shown.contains("m-sc-system"));
         view.reset();
     }
 }
@@ -70,6 +100,35 @@ TEST_F(BubbleViewTest, LayoutsAndCellsOfTheShowcase) {
     auto* thumb = findItem(unknown, QStringLiteral("replyThumbRight"));
     ASSERT_NE(thumb, nullptr);
     EXPECT_FALSE(thumb->isVisible());
+
+    // The preview cards show at their width, inside their row: the page card
+    // as wide as the preview limit, the film card 280 wide; nothing of them
+    // reaches into the next row.
+    for (const auto& [id, card, width] : {std::tuple{"m-sc-link", "linkPreviewCard_0", -1.0},
+                                          std::tuple{"m-sc-film", "imdbPreviewCard_0", 280.0}}) {
+        scrollTo(QString::fromLatin1(id));
+        QQuickItem* row = nullptr;
+        QQuickItem* cardItem = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            row = rowItem(QString::fromLatin1(id));
+            cardItem = row ? findItem(row, QString::fromLatin1(card)) : nullptr;
+            return cardItem && cardItem->height() > 20;
+        })) << id;
+        auto* block = findItem(row, QStringLiteral("richLinkPreviewBlock"));
+        ASSERT_NE(block, nullptr);
+        const double limit = block->width();
+        EXPECT_NEAR(limit, 720 * 0.65, 1) << id;
+        // The card drawn inside the group's item (its visible child) has the width.
+        QQuickItem* drawn = nullptr;
+        for (QQuickItem* child : cardItem->childItems())
+            if (!drawn && child->isVisible()) drawn = child;
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_NEAR(drawn->width(), width < 0 ? limit : width, 1) << id;
+        EXPECT_TRUE(drawn->isVisible()) << id;
+        const QRectF inRow = drawn->mapRectToItem(row, drawn->boundingRect());
+        EXPECT_GE(inRow.top(), 0) << id;
+        EXPECT_LE(inRow.bottom(), row->height() + 0.5) << id;
+    }
 }
 
 TEST_F(BubbleViewTest, AVideoWithoutThumbnailNeverDownloadsTheVideo) {
@@ -111,6 +170,42 @@ TEST_F(BubbleViewTest, RightClickOpensTheMenuAtThePressAndCopiesTheRawText) {
     QMetaObject::invokeMethod(model, "chooseAction", Q_ARG(int, 3));
     settle(400);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Second of three");
+}
+
+// Under the sent, delivered and read lines, a picture's menu lists its size
+// and file size, a video's also its quality grade and length, in the app's
+// language; other kinds have none.
+TEST_F(BubbleViewTest, MediaLinesFollowTheTimesInAPictureOrVideoMenu) {
+    client->container.read(appLocalizationsProvider).setLocale(QStringLiteral("hu"));
+    showGallery(QSize(720, 1400));
+    const auto menuLines = [&](const char* id, const char* part) {
+        scrollTo(QString::fromLatin1(id));
+        QQuickItem* target = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            QQuickItem* row = rowItem(QString::fromLatin1(id));
+            target = row ? findItem(row, QString::fromLatin1(part)) : nullptr;
+            return target && target->isVisible() && target->width() > 0;
+        })) << id;
+        QStringList out;
+        if (!target) return out;
+        // As the row's gesture shell asks for it (the clicks themselves are
+        // tested above).
+        model->openMenu(target, QString::fromLatin1(id), target->mapToScene(QPointF(20, 20)));
+        QQuickItem* menu = waitForMenu();
+        EXPECT_NE(menu, nullptr) << id;
+        if (!menu) return out;
+        for (const QVariant& line :
+             menu->property("model").value<QObject*>()->property("timestamps").toList()) {
+            const QVariantMap m = line.toMap();
+            out << m.value("label").toString() + ": " + m.value("time").toString();
+        }
+        closeMenu(menu);
+        return out.mid(3);  // after Sent, Delivered and Read
+    };
+    EXPECT_EQ(menuLines("m-sc-video", "videoCellPicture"),
+              (QStringList{"Felbontás: 1080 × 1920 · Full HD", "Hossz: 0:12"}));
+    EXPECT_EQ(menuLines("m-sc-image", "imageCellPicture"), QStringList{"Felbontás: 96 × 96"});
+    EXPECT_EQ(menuLines("m-sc-bot", "bubbleBox"), QStringList{});
 }
 
 TEST_F(BubbleViewTest, LongPressOpensTheMenuForMouseAndTouch) {

@@ -106,7 +106,13 @@ function register(ctx) {
     if (!isPlainObject(b)) throw badRequest('body must be an object');
     const count = b.count === undefined ? 0 : b.count;
     if (!Number.isInteger(count) || count < 0 || count > 50000) throw badRequest('"count" must be 0 to 50000');
-    const now = Date.now();
+    // "now" (ISO time) stamps the messages against a client's own clock
+    // (a test's virtual one) instead of the server's.
+    let now = Date.now();
+    if (b.now !== undefined) {
+      now = typeof b.now === 'string' ? Date.parse(b.now) : NaN;
+      if (!Number.isFinite(now)) throw badRequest('"now" must be an ISO time');
+    }
     if (!state.conversations.has('c-showcase')) {
       state.addConversation({
         id: 'c-showcase',

@@ -1,5 +1,8 @@
 #include "core/message_text/bubble_menu.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 bool menuTextBlank(const std::optional<QString>& text) {
@@ -83,4 +86,56 @@ QList<BubbleTimestampLine> bubbleMenuTimestamps(const Message& message, bool isM
         if (readReceipt) readLine.receiptState = VantroReceiptState::read;
     }
     return {sentLine, deliveredLine, readLine};
+}
+
+std::optional<QString> formatMediaDimensions(std::optional<qint64> width,
+                                             std::optional<qint64> height, bool withGrade) {
+    if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+    QString text = QStringLiteral("%1 \u00D7 %2").arg(*width).arg(*height);
+    if (!withGrade) return text;
+    const qint64 shorter = std::min(*width, *height);
+    const char* grade = shorter >= 2160   ? "4K"
+                        : shorter >= 1800 ? "3K"
+                        : shorter >= 1440 ? "2K"
+                        : shorter >= 1080 ? "Full HD"
+                        : shorter >= 720  ? "HD"
+                                          : "SD";
+    return text + QStringLiteral(" \u00B7 ") + QLatin1String(grade);
+}
+
+std::optional<QString> formatMediaFileSize(std::optional<qint64> bytes) {
+    if (!bytes || *bytes <= 0) return std::nullopt;
+    constexpr qint64 kKiB = 1024, kMiB = 1024 * kKiB, kGiB = 1024 * kMiB;
+    const qint64 b = *bytes;
+    if (b < kKiB) return QStringLiteral("%1 B").arg(b);
+    if (b < kMiB) return QString::number(double(b) / double(kKiB), 'f', 1) + QStringLiteral(" KB");
+    if (b >= kGiB) return QString::number(double(b) / double(kGiB), 'f', 2) + QStringLiteral(" GB");
+    return QString::number(double(b) / double(kMiB), 'f', 1) + QStringLiteral(" MB");
+}
+
+std::optional<QString> formatMediaDuration(std::optional<qint64> ms) {
+    if (!ms || *ms <= 0) return std::nullopt;
+    // Halves round away from zero: 1,500 ms is "0:02".
+    const qint64 total = qint64(std::floor(double(*ms) / 1000.0 + 0.5));
+    const qint64 hours = total / 3600, minutes = (total / 60) % 60, seconds = total % 60;
+    const QString ss = QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0'));
+    if (hours == 0) return QStringLiteral("%1:%2").arg(minutes).arg(ss);
+    return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(ss);
+}
+
+QList<MediaInfoLine> buildMediaMetadataMenuLines(const QString& type, const MediaInfo& media) {
+    const bool video = type == QLatin1String("video");
+    if (!video && type != QLatin1String("image")) return {};
+    QList<MediaInfoLine> out;
+    const auto add = [&out](const TextPair& label, const std::optional<QString>& value,
+                            const char* icon, QRgb accent) {
+        if (value)
+            out.append({&label, *value, QString::fromLatin1(icon), QColor::fromRgba(accent)});
+    };
+    namespace T = MediaInfoTexts;
+    add(T::dimensions, formatMediaDimensions(media.width, media.height, video), "aspect_ratio",
+        0xFF7C6FF0);
+    add(T::fileSize, formatMediaFileSize(media.size), "sd_card", 0xFFF6B964);
+    if (video) add(T::duration, formatMediaDuration(media.durationMs), "timer", 0xFF6FB1F0);
+    return out;
 }

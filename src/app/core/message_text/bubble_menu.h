@@ -1,7 +1,7 @@
 #pragma once
 // What the message menu offers for one message: the actions in their order,
-// the three timestamp lines with the receipt state, and whether the reaction
-// bar shows.
+// the three timestamp lines with the receipt state, the media lines of
+// pictures and videos, and whether the reaction bar shows.
 
 #include "core/message_text/message_meta.h"
 #include "l10n/text_pair.h"
@@ -77,3 +77,33 @@ struct BubbleTimestampLine {
 // Three lines (sent, delivered, read); none when nobody is signed in.
 QList<BubbleTimestampLine> bubbleMenuTimestamps(const Message& message, bool isMine,
                                                 const QString& signedInUserId);
+
+// The media facts under the timestamp lines of a picture's or a video's
+// menu: pixel size (with a quality grade for videos), file size and length,
+// from what the message itself says of its media. The file is not read.
+namespace MediaInfoTexts {
+inline const TextPair dimensions{"Dimensions", "Felbontás"};
+inline const TextPair fileSize{"File size", "Fájlméret"};
+inline const TextPair duration{"Duration", "Hossz"};
+}  // namespace MediaInfoTexts
+
+struct MediaInfoLine {
+    const TextPair* label = nullptr;
+    QString value;
+    QString icon;  // an icon name of assets/icons
+    QColor accent;
+};
+
+// Nothing for a type other than "image" and "video". A picture gets
+// Dimensions and File size; a video Dimensions with its grade, File size and
+// Duration. A line whose value is unknown is left out.
+QList<MediaInfoLine> buildMediaMetadataMenuLines(const QString& type, const MediaInfo& media);
+
+// "1920 × 1080", with " · Full HD" (the shorter side's grade) when asked;
+// none unless both sides are above 0.
+std::optional<QString> formatMediaDimensions(std::optional<qint64> width,
+                                             std::optional<qint64> height, bool withGrade);
+// "512 B", "1.5 KB", "2.0 MB", "1.25 GB"; none unless above 0.
+std::optional<QString> formatMediaFileSize(std::optional<qint64> bytes);
+// "0:07", "12:34", "1:02:03" (seconds rounded); none unless above 0.
+std::optional<QString> formatMediaDuration(std::optional<qint64> ms);

@@ -72,6 +72,10 @@ void ChatMessageListModel::openMenu(QQuickItem* context, const QString& messageI
         lines.append({m_texts.text(*line.label), time, QStringLiteral("check_circle_outline"),
                       line.accent, line.pending, line.receiptState});
     }
+    if (message.media) {
+        for (const MediaInfoLine& line : buildMediaMetadataMenuLines(message.type, *message.media))
+            lines.append({m_texts.text(*line.label), line.value, line.icon, line.accent});
+    }
 
     QStringList emojis;
     std::function<void(QString)> onReact;

@@ -91,22 +91,26 @@ Item {
             Item {
                 id: previewBlock
 
+                objectName: "richLinkPreviewBlock"
                 readonly property real maxWidth: root.b.previewMaxWidth
 
+                // The card groups take the whole limit and place their cards
+                // at the message's side themselves (a page card is as wide
+                // as the limit, a film card 280).
                 x: root.b.isMine ? root.width - root.b.previewMargin.right - width : root.b.previewMargin.left
-                width: Math.min(maxWidth, cards.implicitWidth)
+                width: maxWidth
                 height: root.previewTop + cards.implicitHeight + (root.hasReactions ? 17.3 : 0)
 
                 Column {
                     id: cards
 
                     y: root.previewTop
+                    width: previewBlock.width
                     spacing: 6
 
                     ImdbPreviewCards {
                         visible: root.b.filmPreview
-                        x: root.b.isMine ? cards.width - width : 0
-                        width: Math.min(previewBlock.maxWidth, implicitWidth)
+                        width: cards.width
                         conversationId: root.message.chat.conversationId
                         messageId: root.message.messageId
                         text: root.message.text
@@ -116,8 +120,7 @@ Item {
 
                     YoutubePreviewCards {
                         visible: root.b.videoPreview
-                        x: root.b.isMine ? cards.width - width : 0
-                        width: Math.min(previewBlock.maxWidth, implicitWidth)
+                        width: cards.width
                         conversationId: root.message.chat.conversationId
                         messageId: root.message.messageId
                         text: root.message.text
@@ -127,8 +130,7 @@ Item {
 
                     LinkPreviewCards {
                         visible: root.b.linkPreview
-                        x: root.b.isMine ? cards.width - width : 0
-                        width: Math.min(previewBlock.maxWidth, implicitWidth)
+                        width: cards.width
                         conversationId: root.message.chat.conversationId
                         messageId: root.message.messageId
                         text: root.message.text

@@ -38,11 +38,16 @@ RoundedMediaPicture {
         spacing: 8
 
         Column {
-            width: Math.min(implicitWidth, root.maxWidth - 20 - (root.reply.thumbRight ? 32 : 0))
+            id: lines
+
+            readonly property real limit: root.maxWidth - 20 - (root.reply.thumbRight ? 32 : 0)
+
+            width: Math.min(implicitWidth, limit)
 
             Text {
                 objectName: "replyName"
-                width: parent.width
+                // Its own width, so that a short preview does not cut the name.
+                width: Math.min(implicitWidth, lines.limit)
                 text: root.reply.name
                 color: root.reply.nameColour
                 font.pixelSize: 13
@@ -62,7 +67,7 @@ RoundedMediaPicture {
             InlineEmojiPreviewText {
                 objectName: "replyPreviewText"
                 visible: !root.reply.stickerPreview
-                maxWidth: root.maxWidth - 20 - (root.reply.thumbRight ? 32 : 0)
+                maxWidth: lines.limit
                 maxLines: 2
                 font.pixelSize: 13
                 color: root.reply.previewColour

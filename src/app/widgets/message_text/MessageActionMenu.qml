@@ -33,7 +33,12 @@ Item {
 
     Connections {
         function onClosed() {
-            root.opacity = 0;
+            // Closed before it faded in: no opacity change is coming, and an
+            // overlay left at opacity 0 would still take every click.
+            if (root.opacity === 0)
+                root.model.faded();
+            else
+                root.opacity = 0;
         }
 
         target: root.model
