@@ -324,6 +324,48 @@ Rectangle {
     }
 }
 
+// The painted icons (tinted, rounded and the brand bubble) that were hidden
+// when a frame was drawn are drawn once shown, the same as those shown from
+// the start.
+TEST_F(ViewTest, IconsHiddenAtAFrameAreDrawnOnceShown) {
+    showText(R"(
+import QtQuick
+import Quillo
+Rectangle {
+    color: "white"
+    width: 220; height: 140
+    component Icons: Row {
+        x: 20; y: 15
+        spacing: 40
+        AppIcon { name: "add"; size: 24; color: "black" }
+        AppIdentityIcon { size: 36; iconAsset: "assets/icon/cat2.png" }
+        AppBrandBubbleIcon { size: 30 }
+        AppSpeechBubbleIcon { size: 24; color: "#7C6FF0" }
+    }
+    Icons {}
+    Item { objectName: "later"; y: 70; width: 220; height: 70; visible: false; Icons {} }
+})");
+    if (!qFuzzyCompare(view->devicePixelRatio(), 1.0)) GTEST_SKIP() << "needs a 1x screen";
+    const auto band = [](const QImage& image, int top) {
+        return image.copy(0, top, 220, 70).convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+        return count;
+    };
+    QImage blank(220, 70, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    // A frame with the second row hidden, then one with it shown.
+    const QImage hidden = grab();
+    ASSERT_EQ(differing(band(hidden, 70), blank), 0);
+    ASSERT_GT(differing(band(hidden, 0), blank), 500);
+    item("later")->setVisible(true);
+    const QImage shown = grab();
+    EXPECT_EQ(differing(band(shown, 70), band(shown, 0)), 0);
+}
+
 TEST_F(ViewTest, BiometricOfferDialog) {
     BiometricFakes fakes;
     BiometricEnrollmentNotifier offers;

@@ -136,7 +136,15 @@ void blurImage(QImage& image, int radius) {
     }
 }
 
-TintedIcon::TintedIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ShownPaintedItem::ShownPaintedItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+
+void ShownPaintedItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    // Hidden, it painted nothing: draw it now that it shows.
+    if (change == ItemVisibleHasChanged && value.boolValue) update();
+}
+
+TintedIcon::TintedIcon(QQuickItem* parent) : ShownPaintedItem(parent) {
     setAntialiasing(true);
 }
 
@@ -157,6 +165,7 @@ void TintedIcon::setColor(const QColor& color) {
 }
 
 void TintedIcon::paint(QPainter* painter) {
+    if (!drawsNow()) return;
     const QSize px = devicePixels(*this);
     if (m_cache.isNull() || m_cacheSize != px) {
         m_cacheSize = px;
@@ -181,7 +190,7 @@ void TintedIcon::paint(QPainter* painter) {
         m_cache);
 }
 
-RoundedImage::RoundedImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
+RoundedImage::RoundedImage(QQuickItem* parent) : ShownPaintedItem(parent) {
     setAntialiasing(true);
 }
 
@@ -201,6 +210,7 @@ void RoundedImage::setRadius(qreal radius) {
 }
 
 void RoundedImage::paint(QPainter* painter) {
+    if (!drawsNow()) return;
     const QSize px = devicePixels(*this);
     if (m_cache.isNull() || m_cacheSize != px) {
         m_cacheSize = px;
@@ -227,7 +237,7 @@ void RoundedImage::paint(QPainter* painter) {
     painter->drawImage(target, m_cache);
 }
 
-BrandBubble::BrandBubble(QQuickItem* parent) : QQuickPaintedItem(parent) {
+BrandBubble::BrandBubble(QQuickItem* parent) : ShownPaintedItem(parent) {
     setAntialiasing(true);
 }
 
@@ -240,6 +250,7 @@ void BrandBubble::setIconSize(qreal size) {
 }
 
 void BrandBubble::paint(QPainter* painter) {
+    if (!drawsNow()) return;
     const QSize px = devicePixels(*this);
     if (m_cache.isNull() || m_cacheSize != px) {
         m_cacheSize = px;
