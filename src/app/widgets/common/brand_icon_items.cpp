@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>
@@ -122,7 +123,16 @@ QImage loadIconImage(const QString& source, const QSize& pixelSize) {
                                    fitted));
         return image;
     }
-    QImage raw(path);
+    QImage raw;
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        // Read as what it is named: guessing the format loads every image
+        // plugin (and its libraries) before the first icon is drawn.
+        QImageReader reader(path, QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+        raw = reader.read();
+    }
+    // Not a PNG, or not one after all: let the reader find out what it is.
+    if (raw.isNull()) raw = QImage(path);
     if (raw.isNull()) return {};
     return raw.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
