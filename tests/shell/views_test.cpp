@@ -279,6 +279,39 @@ TEST(SizedIcons, SmallestShippedCopyThatCoversThePixels) {
     }
 }
 
+// Icon files are read by what their name says, and by what they hold when
+// the name is wrong.
+TEST(IconImages, ReadByNameAndByContentWhenTheNameIsWrong) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(dir.filePath("photo.png"), "JPG"));  // a JPEG named .png
+    ASSERT_TRUE(photo.save(dir.filePath("photo.jpg"), "JPG"));
+    QFile broken(dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+    const struct {
+        QString source;
+        QSize size;  // empty: no image
+    } cases[] = {
+        {QStringLiteral("qrc:/qt/qml/Quillo/assets/icon/app_icon_15.png"), {15, 15}},
+        {QStringLiteral(":/qt/qml/Quillo/assets/icon/splash_halo.png"), {150, 150}},
+        {dir.filePath("photo.png"), {40, 30}},
+        {QUrl::fromLocalFile(dir.filePath("photo.jpg")).toString(), {40, 30}},
+        {dir.filePath("broken.png"), {}},
+        {dir.filePath("missing.png"), {}},
+    };
+    for (const auto& c : cases) {
+        const QImage image = loadIconImage(c.source, QSize(24, 24));
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.source.toStdString();
+        if (!image.isNull())
+            EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied)
+                << c.source.toStdString();
+    }
+}
+
 // Drawn at 18 px (the title strip), the icon is the shipped 18 px copy inside
 // its rounded corners.
 TEST_F(ViewTest, IdentityIconIsDrawnFromTheCopyOfItsSize) {
