@@ -279,6 +279,39 @@ TEST(SizedIcons, SmallestShippedCopyThatCoversThePixels) {
     }
 }
 
+// Icon files are read by what their name says, and by what they hold when
+// the name is wrong.
+TEST(IconImages, ReadByNameAndByContentWhenTheNameIsWrong) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(dir.filePath("photo.png"), "JPG"));  // a JPEG named .png
+    ASSERT_TRUE(photo.save(dir.filePath("photo.jpg"), "JPG"));
+    QFile broken(dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    broken.close();
+    const struct {
+        QString source;
+        QSize size;  // empty: no image
+    } cases[] = {
+        {QStringLiteral("qrc:/qt/qml/Quillo/assets/icon/app_icon_15.png"), {15, 15}},
+        {QStringLiteral(":/qt/qml/Quillo/assets/icon/splash_halo.png"), {150, 150}},
+        {dir.filePath("photo.png"), {40, 30}},
+        {QUrl::fromLocalFile(dir.filePath("photo.jpg")).toString(), {40, 30}},
+        {dir.filePath("broken.png"), {}},
+        {dir.filePath("missing.png"), {}},
+    };
+    for (const auto& c : cases) {
+        const QImage image = loadIconImage(c.source, QSize(24, 24));
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.source.toStdString();
+        if (!image.isNull())
+            EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied)
+                << c.source.toStdString();
+    }
+}
+
 // Drawn at 18 px (the title strip), the icon is the shipped 18 px copy inside
 // its rounded corners.
 TEST_F(ViewTest, IdentityIconIsDrawnFromTheCopyOfItsSize) {
@@ -322,6 +355,48 @@ Rectangle {
         // The corner is cut round: white there.
         EXPECT_GT(image.pixelColor(icon.x, 10).lightness(), 240) << icon.copy;
     }
+}
+
+// The painted icons (tinted, rounded and the brand bubble) that were hidden
+// when a frame was drawn are drawn once shown, the same as those shown from
+// the start.
+TEST_F(ViewTest, IconsHiddenAtAFrameAreDrawnOnceShown) {
+    showText(R"(
+import QtQuick
+import Quillo
+Rectangle {
+    color: "white"
+    width: 220; height: 140
+    component Icons: Row {
+        x: 20; y: 15
+        spacing: 40
+        AppIcon { name: "add"; size: 24; color: "black" }
+        AppIdentityIcon { size: 36; iconAsset: "assets/icon/cat2.png" }
+        AppBrandBubbleIcon { size: 30 }
+        AppSpeechBubbleIcon { size: 24; color: "#7C6FF0" }
+    }
+    Icons {}
+    Item { objectName: "later"; y: 70; width: 220; height: 70; visible: false; Icons {} }
+})");
+    if (!qFuzzyCompare(view->devicePixelRatio(), 1.0)) GTEST_SKIP() << "needs a 1x screen";
+    const auto band = [](const QImage& image, int top) {
+        return image.copy(0, top, 220, 70).convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+        return count;
+    };
+    QImage blank(220, 70, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    // A frame with the second row hidden, then one with it shown.
+    const QImage hidden = grab();
+    ASSERT_EQ(differing(band(hidden, 70), blank), 0);
+    ASSERT_GT(differing(band(hidden, 0), blank), 500);
+    item("later")->setVisible(true);
+    const QImage shown = grab();
+    EXPECT_EQ(differing(band(shown, 70), band(shown, 0)), 0);
 }
 
 TEST_F(ViewTest, BiometricOfferDialog) {

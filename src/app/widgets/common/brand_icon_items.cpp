@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>
@@ -122,7 +123,16 @@ QImage loadIconImage(const QString& source, const QSize& pixelSize) {
                                    fitted));
         return image;
     }
-    QImage raw(path);
+    QImage raw;
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        // Read as what it is named: guessing the format loads every image
+        // plugin (and its libraries) before the first icon is drawn.
+        QImageReader reader(path, QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+        raw = reader.read();
+    }
+    // Not a PNG, or not one after all: let the reader find out what it is.
+    if (raw.isNull()) raw = QImage(path);
     if (raw.isNull()) return {};
     return raw.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -136,7 +146,15 @@ void blurImage(QImage& image, int radius) {
     }
 }
 
-TintedIcon::TintedIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
+ShownPaintedItem::ShownPaintedItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+
+void ShownPaintedItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    // Hidden, it painted nothing: draw it now that it shows.
+    if (change == ItemVisibleHasChanged && value.boolValue) update();
+}
+
+TintedIcon::TintedIcon(QQuickItem* parent) : ShownPaintedItem(parent) {
     setAntialiasing(true);
 }
 
@@ -157,6 +175,7 @@ void TintedIcon::setColor(const QColor& color) {
 }
 
 void TintedIcon::paint(QPainter* painter) {
+    if (!drawsNow()) return;
     const QSize px = devicePixels(*this);
     if (m_cache.isNull() || m_cacheSize != px) {
         m_cacheSize = px;
@@ -181,7 +200,7 @@ void TintedIcon::paint(QPainter* painter) {
         m_cache);
 }
 
-RoundedImage::RoundedImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
+RoundedImage::RoundedImage(QQuickItem* parent) : ShownPaintedItem(parent) {
     setAntialiasing(true);
 }
 
@@ -201,6 +220,7 @@ void RoundedImage::setRadius(qreal radius) {
 }
 
 void RoundedImage::paint(QPainter* painter) {
+    if (!drawsNow()) return;
     const QSize px = devicePixels(*this);
     if (m_cache.isNull() || m_cacheSize != px) {
         m_cacheSize = px;
@@ -227,7 +247,7 @@ void RoundedImage::paint(QPainter* painter) {
     painter->drawImage(target, m_cache);
 }
 
-BrandBubble::BrandBubble(QQuickItem* parent) : QQuickPaintedItem(parent) {
+BrandBubble::BrandBubble(QQuickItem* parent) : ShownPaintedItem(parent) {
     setAntialiasing(true);
 }
 
@@ -240,6 +260,7 @@ void BrandBubble::setIconSize(qreal size) {
 }
 
 void BrandBubble::paint(QPainter* painter) {
+    if (!drawsNow()) return;
     const QSize px = devicePixels(*this);
     if (m_cache.isNull() || m_cacheSize != px) {
         m_cacheSize = px;

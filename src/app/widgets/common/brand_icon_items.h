@@ -20,7 +20,25 @@ QImage loadIconImage(const QString& source, const QSize& pixelSize);
 // Blurs the image in place (three box passes approximate a Gaussian).
 void blurImage(QImage& image, int radius);
 
-class TintedIcon : public QQuickPaintedItem {
+// A painted icon that draws nothing while it is hidden (itself or through an
+// ancestor) and is drawn when it is shown. Qt Quick paints hidden painted
+// items too: an icon inside a hidden part (a loader's emblem, a closed
+// dialog's button) would decode and scale its art before the first frame for
+// nothing.
+class ShownPaintedItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    explicit ShownPaintedItem(QQuickItem* parent = nullptr);
+
+protected:
+    // Whether paint() should draw: false while the item is hidden.
+    bool drawsNow() const { return isVisible(); }
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+};
+
+class TintedIcon : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
@@ -47,7 +65,7 @@ private:
     QSize m_cacheSize;
 };
 
-class RoundedImage : public QQuickPaintedItem {
+class RoundedImage : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
@@ -75,7 +93,7 @@ private:
 
 // Paints the brand bubble of `iconSize` centred in the item; the item is
 // larger than the icon (0.3 of its size on every side) to leave room for the shadow.
-class BrandBubble : public QQuickPaintedItem {
+class BrandBubble : public ShownPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal iconSize READ iconSize WRITE setIconSize NOTIFY iconSizeChanged)
