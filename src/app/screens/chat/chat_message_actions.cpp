@@ -1,6 +1,7 @@
 #include "screens/chat/chat_message_actions.h"
 
 #include "core/base/async.h"
+#include "core/net/api_client.h"
 #include "core/net/api_errors.h"
 #include "core/session/session.h"
 #include "core/shell/app_navigator.h"
@@ -87,9 +88,10 @@ QCoro::Task<ActionOutcome> runRetry(FamilyRef<ChatController> chat, QString id) 
     }
 }
 
-QCoro::Task<ActionOutcome> runTranscribe(FamilyRef<ChatController> chat, QString id) {
+QCoro::Task<ActionOutcome> runTranscribe(FamilyRef<ChatController> chat, QString id,
+                                         std::chrono::milliseconds limit) {
     try {
-        auto asking = chat->transcribe(std::move(id));
+        auto asking = chat->transcribe(std::move(id), limit);
         QString text = co_await std::move(asking);
         co_return ActionOutcome{std::move(text), {}};
     } catch (...) {
@@ -97,10 +99,10 @@ QCoro::Task<ActionOutcome> runTranscribe(FamilyRef<ChatController> chat, QString
     }
 }
 
-QCoro::Task<ActionOutcome> runTranslate(FamilyRef<ChatController> chat, QString id,
-                                        QString locale) {
+QCoro::Task<ActionOutcome> runTranslate(FamilyRef<ChatController> chat, QString id, QString locale,
+                                        std::chrono::milliseconds limit) {
     try {
-        auto asking = chat->translate(std::move(id), std::move(locale));
+        auto asking = chat->translate(std::move(id), std::move(locale), limit);
         QString text = co_await std::move(asking);
         co_return ActionOutcome{std::move(text), {}};
     } catch (...) {
@@ -119,7 +121,10 @@ QCoro::Task<void> runSave(ProviderContainer* container, QPointer<QObject> view, 
 
 ChatMessageActions::ChatMessageActions(ProviderContainer& container, FamilyRef<ChatController> chat,
                                        QObject* parent)
-    : QObject(parent), m_container(container), m_chat(std::move(chat)) {
+    : QObject(parent)
+    , m_container(container)
+    , m_chat(std::move(chat))
+    , m_answerLimit(ApiClient::kSlowReceiveLimit) {
     container.read(appLocalizationsProvider).onSwitch(this, [this] {
         emit textsChanged();
         emit selectionChanged();
@@ -250,32 +255,36 @@ void ChatMessageActions::save(const Message& message) {
 void ChatMessageActions::transcribe(const QString& messageId) {
     AppToast& toast = m_container.read(appToastProvider);
     toast.info(m_container.read(appLocalizationsProvider).text(ActionTexts::transcribing));
-    QCoro::connect(runTranscribe(m_chat, messageId), this, [this](ActionOutcome outcome) {
-        AppToast& toast = m_container.read(appToastProvider);
-        const auto& l10n = m_container.read(appLocalizationsProvider);
-        toast.hide();
-        if (outcome.error)
-            toast.error(isClientTimeout(outcome.error) ? l10n.text(ActionTexts::transcribeTimeout)
-                                                       : apiErrorMessage(outcome.error));
-        else if (outcome.text.isEmpty())
-            toast.error(l10n.text(ActionTexts::transcribeEmpty));
-    });
+    QCoro::connect(runTranscribe(m_chat, messageId, m_answerLimit), this,
+                   [this](ActionOutcome outcome) {
+                       AppToast& toast = m_container.read(appToastProvider);
+                       const auto& l10n = m_container.read(appLocalizationsProvider);
+                       toast.hide();
+                       if (outcome.error)
+                           toast.error(isClientTimeout(outcome.error)
+                                           ? l10n.text(ActionTexts::transcribeTimeout)
+                                           : apiErrorMessage(outcome.error));
+                       else if (outcome.text.isEmpty())
+                           toast.error(l10n.text(ActionTexts::transcribeEmpty));
+                   });
 }
 
 void ChatMessageActions::translate(const QString& messageId) {
     const auto& l10n = m_container.read(appLocalizationsProvider);
     const QString target = l10n.texts().localeName();
     m_container.read(appToastProvider).info(l10n.text(ActionTexts::translating));
-    QCoro::connect(runTranslate(m_chat, messageId, target), this, [this](ActionOutcome outcome) {
-        AppToast& toast = m_container.read(appToastProvider);
-        const auto& l10n = m_container.read(appLocalizationsProvider);
-        toast.hide();
-        if (outcome.error)
-            toast.error(isClientTimeout(outcome.error) ? l10n.text(ActionTexts::translateTimeout)
-                                                       : apiErrorMessage(outcome.error));
-        else if (outcome.text.isEmpty())
-            toast.error(l10n.text(ActionTexts::translateEmpty));
-    });
+    QCoro::connect(runTranslate(m_chat, messageId, target, m_answerLimit), this,
+                   [this](ActionOutcome outcome) {
+                       AppToast& toast = m_container.read(appToastProvider);
+                       const auto& l10n = m_container.read(appLocalizationsProvider);
+                       toast.hide();
+                       if (outcome.error)
+                           toast.error(isClientTimeout(outcome.error)
+                                           ? l10n.text(ActionTexts::translateTimeout)
+                                           : apiErrorMessage(outcome.error));
+                       else if (outcome.text.isEmpty())
+                           toast.error(l10n.text(ActionTexts::translateEmpty));
+                   });
 }
 
 void ChatMessageActions::toggleSelect(const QString& messageId) {
