@@ -48,9 +48,9 @@ ListView {
     onContentHeightChanged: {
         list.screen.listScrolled(list.offsetFromNewest, list.maxOffset);
         if (pin.running)
-            Qt.callLater(list.repin);
+            repinSoon.restart();
     }
-    onOriginYChanged: if (pin.running) Qt.callLater(list.repin)
+    onOriginYChanged: if (pin.running) repinSoon.restart()
     onMovementStarted: pin.stop()
     onMovementEnded: list.screen.listScrollEnded(list.topIndex())
     Component.onCompleted: list.screen.listScrolled(0, list.maxOffset)
@@ -117,6 +117,12 @@ ListView {
     Timer {
         id: pin
         interval: 1400
+    }
+    // Once per round of layout changes, after they are all in.
+    Timer {
+        id: repinSoon
+        interval: 0
+        onTriggered: list.repin()
     }
     function repin() {
         if (pin.running && !list.moving && list.revealRow >= 0 && list.revealRow < list.count)
