@@ -57,6 +57,19 @@ bool isClientTimeout(const std::exception_ptr& error) {
     }
 }
 
+// The progress toast goes; a time-out, a refusal or an empty answer is told.
+void reportAnswer(ProviderContainer& container, const ActionOutcome& outcome,
+                  const TextPair& timedOut, const TextPair& empty) {
+    AppToast& toast = container.read(appToastProvider);
+    const auto& l10n = container.read(appLocalizationsProvider);
+    toast.hide();
+    if (outcome.error)
+        toast.error(isClientTimeout(outcome.error) ? l10n.text(timedOut)
+                                                   : apiErrorMessage(outcome.error));
+    else if (outcome.text.isEmpty())
+        toast.error(l10n.text(empty));
+}
+
 QCoro::Task<ActionOutcome> runDelete(FamilyRef<ChatController> chat, QString id) {
     try {
         auto deleting = chat->deleteMessage(std::move(id));
@@ -253,19 +266,12 @@ void ChatMessageActions::save(const Message& message) {
 }
 
 void ChatMessageActions::transcribe(const QString& messageId) {
-    AppToast& toast = m_container.read(appToastProvider);
-    toast.info(m_container.read(appLocalizationsProvider).text(ActionTexts::transcribing));
+    m_container.read(appToastProvider)
+        .info(m_container.read(appLocalizationsProvider).text(ActionTexts::transcribing));
     QCoro::connect(runTranscribe(m_chat, messageId, m_answerLimit), this,
                    [this](ActionOutcome outcome) {
-                       AppToast& toast = m_container.read(appToastProvider);
-                       const auto& l10n = m_container.read(appLocalizationsProvider);
-                       toast.hide();
-                       if (outcome.error)
-                           toast.error(isClientTimeout(outcome.error)
-                                           ? l10n.text(ActionTexts::transcribeTimeout)
-                                           : apiErrorMessage(outcome.error));
-                       else if (outcome.text.isEmpty())
-                           toast.error(l10n.text(ActionTexts::transcribeEmpty));
+                       reportAnswer(m_container, outcome, ActionTexts::transcribeTimeout,
+                                    ActionTexts::transcribeEmpty);
                    });
 }
 
@@ -275,15 +281,8 @@ void ChatMessageActions::translate(const QString& messageId) {
     m_container.read(appToastProvider).info(l10n.text(ActionTexts::translating));
     QCoro::connect(runTranslate(m_chat, messageId, target, m_answerLimit), this,
                    [this](ActionOutcome outcome) {
-                       AppToast& toast = m_container.read(appToastProvider);
-                       const auto& l10n = m_container.read(appLocalizationsProvider);
-                       toast.hide();
-                       if (outcome.error)
-                           toast.error(isClientTimeout(outcome.error)
-                                           ? l10n.text(ActionTexts::translateTimeout)
-                                           : apiErrorMessage(outcome.error));
-                       else if (outcome.text.isEmpty())
-                           toast.error(l10n.text(ActionTexts::translateEmpty));
+                       reportAnswer(m_container, outcome, ActionTexts::translateTimeout,
+                                    ActionTexts::translateEmpty);
                    });
 }
 
