@@ -16,6 +16,7 @@
 #include "screens/chat/chat_screen.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QQmlComponent>
@@ -98,6 +99,11 @@ struct JumpInstallation : HouseholdInstallation {
 void BM_ChatJumpTwentyPagesBack(benchmark::State& state) {
     int pagesBefore = 0;
     int pagesAfter = 0;
+    // Where the time goes: from the tap until the list is asked to show the
+    // row (the paging), and from there until the highlight (the reveal).
+    double pagingMs = 0;
+    double revealMs = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<JumpInstallation>();
@@ -133,9 +139,19 @@ void BM_ChatJumpTwentyPagesBack(benchmark::State& state) {
         pagesBefore = int(model->list()->messageRows().size());
         state.ResumeTiming();
 
+        QElapsedTimer clock;
+        clock.start();
+        qint64 pagedAt = -1;
+        const auto paged = QObject::connect(model, &ChatScreenModel::revealRequested, model,
+                                            [&] { pagedAt = clock.elapsed(); });
         model->messages()->tapQuote(kReply, kQuoted, false);
         const bool highlighted =
             waitUntil([&] { return model->highlightedMessageId() == kQuoted; }, 120000, 1);
+        const qint64 total = clock.elapsed();
+        QObject::disconnect(paged);
+        pagingMs += double(pagedAt);
+        revealMs += double(total - pagedAt);
+        ++runs;
 
         state.PauseTiming();
         if (!highlighted) {
@@ -148,6 +164,10 @@ void BM_ChatJumpTwentyPagesBack(benchmark::State& state) {
     }
     state.counters["messages_before"] = pagesBefore;
     state.counters["messages_after"] = pagesAfter;
+    if (runs > 0) {
+        state.counters["paging_ms"] = pagingMs / runs;
+        state.counters["reveal_ms"] = revealMs / runs;
+    }
 }
 BENCHMARK(BM_ChatJumpTwentyPagesBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

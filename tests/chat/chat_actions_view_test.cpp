@@ -3,7 +3,8 @@
 // (online, typing, encrypted) and a group, selection mode with its circles,
 // the reply preview of a quote, a quote tapped five pages back that the
 // list scrolls to and highlights, and the search
-// page with results. QUILLO_SCREENSHOT_DIR keeps the pictures.
+// jump-to-unread chip and its tap, and the search page with results whose
+// hit is jumped to. QUILLO_SCREENSHOT_DIR keeps the pictures.
 #include "chat_client_fixture.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
@@ -124,6 +125,18 @@ Item {
     void checkGroupAndSelection(const char* locale, const char* title);
     void checkReplyPreviewAndJump(const char* locale);
     void checkSearch(const char* locale, const char* hint);
+    void checkUnreadChip(const char* locale, const char* manyText);
+    // The delegate of list row `row` when it is built and lies inside the
+    // list's visible area, else none.
+    QQuickItem* delegateAt(int row) {
+        QQuickItem* list = item("chatMessageList");
+        QQuickItem* found = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, found),
+                                  Q_ARG(int, row));
+        if (!found) return nullptr;
+        const QRectF area = found->mapRectToItem(list, found->boundingRect());
+        return area.bottom() > 0 && area.top() < list->height() ? found : nullptr;
+    }
 
     static DevServer* server;
     QTemporaryDir dir;
@@ -261,44 +274,140 @@ void ChatActionsViewTest::checkReplyPreviewAndJump(const char* locale) {
     const int row = model->list()->listIndexOf("m-deep-3");
     ASSERT_GE(row, 0);
     // The row's delegate exists once the list has laid out after the scroll.
-    ASSERT_TRUE(runUntil([&] {
-        QMetaObject::invokeMethod(item("chatMessageList"), "itemAtIndex",
-                                  Q_RETURN_ARG(QQuickItem*, delegateHolder), Q_ARG(int, row));
-        return delegateHolder != nullptr;
-    }));
+    ASSERT_TRUE(runUntil([&] { return (delegateHolder = delegateAt(row)) != nullptr; }));
     settle(300);
     grab(QString("chat-jump-highlight-%1.png").arg(locale));
 }
 
-// Disabled: with another window test running beside them, the jumped-to row
-// is sometimes not in view after the jump has ended; alone they pass. The
-// cause is not found yet.
-TEST_F(ChatActionsViewTest, DISABLED_ReplyPreviewAndJumpInEnglish) {
+TEST_F(ChatActionsViewTest, ReplyPreviewAndJumpInEnglish) {
     checkReplyPreviewAndJump("en");
 }
 
-TEST_F(ChatActionsViewTest, DISABLED_ReplyPreviewAndJumpInHungarian) {
+TEST_F(ChatActionsViewTest, ReplyPreviewAndJumpInHungarian) {
     checkReplyPreviewAndJump("hu");
 }
 
-void ChatActionsViewTest::checkSearch(const char* locale, const char* hint) {
+// Two unread messages arrive while the window is away; scrolled back into
+// the history the chip counts them, and its tap brings the first of them
+// into view highlighted.
+void ChatActionsViewTest::checkUnreadChip(const char* locale, const char* manyText) {
+    seedHistory(demo::kDirectConversationId, 60);
     signInAndLoad(locale);
+    client->container.read(windowFocusedProvider).set(false);
+    const QString first = post(demo::kBenceEmail, demo::kDirectConversationId,
+                               {{"type", "text"}, {"text", "Are you home yet?"}});
     post(demo::kBenceEmail, demo::kDirectConversationId,
-         {{"type", "text"}, {"text", "Vet appointment on Tuesday at 10"}});
-    post(demo::kAdminEmail, demo::kDirectConversationId,
-         {{"type", "text"}, {"text", "Vet says Mici is perfectly healthy"}});
-    search = std::make_unique<ChatSearchModel>(client->container, demo::kDirectConversationId);
-    show("screens/chat/ChatSearchScreen.qml", {{"model", QVariant::fromValue(search.get())}});
+         {{"type", "text"}, {"text", "The plumber is here"}});
+    auto& conversations = client->container.read(conversationsProvider);
+    ASSERT_TRUE(waitFor([&] {
+        const auto c = conversations.conversationById(demo::kDirectConversationId);
+        return c && c->unreadCount == 2;
+    }));
+    showChat(demo::kDirectConversationId);
+    ASSERT_TRUE(waitFor([&] {
+        settle(20);
+        return model->dividerMessageId() == first;
+    }));
+    // At least the two (the server may count one more of the seeded history).
+    const int unread = model->unreadSnapshot();
+    EXPECT_GE(unread, 2);
+    // Back into the history, as a scroll of the wheel would go.
+    QQuickItem* list = item("chatMessageList");
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(waitFor([&] {
+        settle(20);
+        return shown("jumpToUnread");
+    }));
+    settle(300);
+    EXPECT_EQ(item("jumpToUnread")->property("text").toString(),
+              QString::fromUtf8(manyText).arg(unread));
+    grab(QString("chat-unread-chip-%1.png").arg(locale));
+
+    click("jumpToUnread");
+    ASSERT_TRUE(runUntil([&] { return model->highlightedMessageId() == first; }));
+    const int row = model->list()->listIndexOf(first);
+    ASSERT_TRUE(runUntil([&] { return delegateAt(row) != nullptr; }));
     settle(200);
+    grab(QString("chat-unread-jumped-%1.png").arg(locale));
+}
+
+TEST_F(ChatActionsViewTest, UnreadChipInEnglish) {
+    checkUnreadChip("en", "%1 new messages");
+}
+
+TEST_F(ChatActionsViewTest, UnreadChipInHungarian) {
+    checkUnreadChip("hu", "%1 új üzenet");
+}
+
+// The search page over the open chat: the typed text finds two messages
+// far back in the history; a click on a hit closes the page and the chat
+// pages back to that message and highlights it.
+void ChatActionsViewTest::checkSearch(const char* locale, const char* hint) {
+    QJsonArray history;
+    const QDateTime start = client->clock.now().addDays(-3);
+    for (int i = 0; i < 160; ++i) {
+        QString text = QString("Older message number %1").arg(i);
+        if (i == 20) text = "Vet appointment on Tuesday at 10";
+        if (i == 24) text = "Vet says Mici is perfectly healthy";
+        history.append(QJsonObject{{"id", QString("m-deep-%1").arg(i)},
+                                   {"senderId", i % 3 ? demo::kBenceId : demo::kAdminId},
+                                   {"text", text},
+                                   {"createdAt", start.addSecs(600 * i).toString(Qt::ISODate)}});
+    }
+    server->control("seed-history",
+                    {{"conversationId", demo::kDirectConversationId}, {"messages", history}});
+    signInAndLoad(locale);
+    search = std::make_unique<ChatSearchModel>(client->container, demo::kDirectConversationId);
+    showText(R"(
+import QtQuick
+import Quillo
+Item {
+    width: 560; height: 760
+    required property string chatId
+    required property ChatSearchModel searchModel
+    ChatScreen {
+        objectName: "screenUnderTest"
+        anchors.fill: parent
+        conversationId: chatId
+        embedded: true
+    }
+    ChatSearchScreen {
+        objectName: "searchUnderTest"
+        anchors.fill: parent
+        model: searchModel
+    }
+}
+)",
+             {{"chatId", QString(demo::kDirectConversationId)},
+              {"searchModel", QVariant::fromValue(search.get())}});
+    model = item("screenUnderTest")->property("model").value<ChatScreenModel*>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(waitFor([&] { return model->list() && model->listSettled(); }));
+    settle(300);
+    model->openSearch();  // the page the navigator would show over the chat
     EXPECT_TRUE(shown("chatSearchEmpty"));
     EXPECT_EQ(item("chatSearchField")->property("placeholderText").toString(),
               QString::fromUtf8(hint));
+    item("chatSearchField")->forceActiveFocus();
     for (const char c : {'v', 'e', 't'}) QTest::keyClick(view.get(), c);
     QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return search->results().size() == 2 && !search->loading(); }));
     settle(300);
     EXPECT_TRUE(shown("chatSearchResults"));
     grab(QString("chat-search-%1.png").arg(locale));
+
+    // A real click on the older hit.
+    QQuickItem* hit = item("chatSearchHit_m-deep-20");
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                      hit->mapToScene(QPointF(hit->width() / 2, hit->height() / 2)).toPoint());
+    ASSERT_TRUE(waitFor([&] { return model->jumpInProgress(); }));
+    item("searchUnderTest")->setVisible(false);  // the navigator's pop
+    ASSERT_TRUE(runUntil([&] { return model->highlightedMessageId() == "m-deep-20"; }));
+    const int row = model->list()->listIndexOf("m-deep-20");
+    ASSERT_TRUE(runUntil([&] { return delegateAt(row) != nullptr; }));
+    settle(200);
+    grab(QString("chat-search-jumped-%1.png").arg(locale));
 }
 
 TEST_F(ChatActionsViewTest, SearchWithResultsInEnglish) {

@@ -1,11 +1,13 @@
 // Live events, paging, the cleared-history cut-off and the operations on
 // existing messages, each through the real socket and HTTP of the dev server.
 #include "chat_fixture.h"
+#include "core/net/api_client.h"
 #include "models/iso_time.h"
 
 #include <QScopeGuard>
 
 namespace {
+constexpr auto kSlow = ApiClient::kSlowReceiveLimit;
 
 class ChatEventsTest : public ChatFixture {
 protected:
@@ -431,8 +433,8 @@ TEST_F(ChatEventsTest, ReactEditTranslateAndTranscribeMergeTheServersAnswers) {
     EXPECT_TRUE(findIn(*chat, mine)->editedAt.has_value());
     EXPECT_EQ(serverCopies("final words"), 1);
 
-    EXPECT_EQ(awaitTask(chat->translate("m-ab-3", "hu")), "[hu] See you tonight!");
-    EXPECT_EQ(awaitTask(chat->translate("m-ab-3", "de")), "[de] See you tonight!");
+    EXPECT_EQ(awaitTask(chat->translate("m-ab-3", "hu", kSlow)), "[hu] See you tonight!");
+    EXPECT_EQ(awaitTask(chat->translate("m-ab-3", "de", kSlow)), "[de] See you tonight!");
     const auto translations = findIn(*chat, "m-ab-3")->translations;
     EXPECT_EQ(translations.value("hu"), "[hu] See you tonight!");
     EXPECT_EQ(translations.value("de"), "[de] See you tonight!");
@@ -445,7 +447,7 @@ TEST_F(ChatEventsTest, ReactEditTranslateAndTranscribeMergeTheServersAnswers) {
                                                     {"durationMs", 1200}}}})));
     ASSERT_TRUE(waitFor([&] { return !messages().first().hasTemporaryId(); }));
     const QString voice = messages().first().id;
-    EXPECT_EQ(awaitTask(chat->transcribe(voice)), "Transcript of voice.m4a");
+    EXPECT_EQ(awaitTask(chat->transcribe(voice, kSlow)), "Transcript of voice.m4a");
     EXPECT_EQ(findIn(*chat, voice)->transcript, "Transcript of voice.m4a");
 
     // Refusals reach the caller and change nothing.
@@ -459,9 +461,9 @@ TEST_F(ChatEventsTest, ReactEditTranslateAndTranscribeMergeTheServersAnswers) {
         {"react to an unknown message",
          [&] { awaitFailure<std::exception>(chat->react("m-missing", "👍")); }},
         {"transcribe a text message",
-         [&] { awaitFailure<std::exception>(chat->transcribe("m-ab-3")); }},
+         [&] { awaitFailure<std::exception>(chat->transcribe("m-ab-3", kSlow)); }},
         {"translate an unknown message",
-         [&] { awaitFailure<std::exception>(chat->translate("m-missing", "hu")); }},
+         [&] { awaitFailure<std::exception>(chat->translate("m-missing", "hu", kSlow)); }},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.what);

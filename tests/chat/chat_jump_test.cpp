@@ -141,6 +141,50 @@ TEST_F(ChatJumpTest, ASecondTapDuringAJumpStartsNothing) {
 
 // Missing on the server: paging stops when the history ends. Deeper than
 // 30 pages: it stops after 30. Both end in the toast.
+// A scroll to the newest end waiting for its frames when the jump starts
+// (here the one for an own photo) is dropped, not run under the jump.
+TEST_F(ChatJumpTest, AScrollScheduledBeforeAJumpDoesNotPullTheListAway) {
+    seedHistory(120);
+    openScreen();
+    const QString reply = replyFromBence("m-deep-0");
+    ASSERT_TRUE(waitFor([&] { return findIn(*chat, reply).has_value(); }));
+    screen->frameRendered();  // the reply's own scroll, near the bottom
+    const QString photo =
+        postAs(demo::kAdminEmail, {{"type", "image"},
+                                   {"media", QJsonObject{{"url", "/api/media/file/photo-1.png"},
+                                                         {"mimeType", "image/png"}}}})
+            .value("id")
+            .toString();
+    ASSERT_TRUE(waitFor([&] { return findIn(*chat, photo).has_value(); }));
+    QSignalSpy scrolls(screen.get(), &ChatScreenModel::scrollToBottomRequested);
+    screen->frameRendered();  // the own photo at the head: a scroll after two frames
+    ASSERT_TRUE(scrolls.isEmpty());
+
+    screen->messages()->tapQuote(reply, "m-deep-0", false);
+    ASSERT_TRUE(screen->jumpInProgress());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            screen->frameRendered();
+            return jumpEnded();
+        },
+        30000));
+    EXPECT_EQ(screen->highlightedMessageId(), "m-deep-0");
+    screen->frameRendered();
+    EXPECT_TRUE(scrolls.isEmpty());
+
+    // Without a jump the same scroll runs after its frames.
+    const QString second =
+        postAs(demo::kAdminEmail, {{"type", "image"},
+                                   {"media", QJsonObject{{"url", "/api/media/file/photo-2.png"},
+                                                         {"mimeType", "image/png"}}}})
+            .value("id")
+            .toString();
+    ASSERT_TRUE(waitFor([&] { return findIn(*chat, second).has_value(); }));
+    screen->frameRendered();
+    screen->frameRendered();
+    EXPECT_EQ(scrolls.size(), 1);
+}
+
 TEST_F(ChatJumpTest, AMessageMissingOnTheServerEndsInTheToast) {
     notFound(120, 4);
 }

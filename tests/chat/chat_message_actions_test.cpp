@@ -2,18 +2,33 @@
 // confirmation and its refusal, the multi-selection with its forward and
 // delete (a failed delete among several is reported), reply and edit
 // handed to the composer, retry of a failed message, and transcribe and
-// translate with their progress and error toasts in both languages.
+// translate with their progress, error and time-out toasts in both
+// languages, and Save through the save dialog.
 #include "chat_fixture.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
 #include "screens/chat/chat_screen.h"
+#include "services/media/media_dialogs.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
 using Kind = ChatMessageActions::Kind;
+
+// The save dialog answers with one path (or is cancelled without one).
+struct AnsweringDialogs : MediaDialogs {
+    std::optional<QString> answer;
+    QStringList proposed;
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString proposedName) override {
+        proposed << proposedName;
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(QString) override { co_return answer; }
+};
 
 class ChatMessageActionsTest : public ChatFixture {
 protected:
@@ -60,6 +75,10 @@ protected:
         EXPECT_FALSE(deletedOnServer(mine));
     }
     AppNavigator& navigator() { return anna->container.read(appNavigatorProvider); }
+    // A service that answers after the client's limit: the time-out toast,
+    // in the app's language, instead of the service's late answer.
+    void slowServiceEndsInTheTimeOutToast(const char* locale, const char* transcribeText,
+                                          const char* translateText);
     QString postVoice() {
         const QString id = postAs(demo::kBenceEmail,
                                   {{"type", "audio"},
@@ -306,4 +325,82 @@ TEST_F(ChatMessageActionsTest, TranslateAsksInTheAppLanguageAndReportsAnEmptyAns
     actions.handle(theirs, Kind::Translate);
     ASSERT_TRUE(waitFor([&] { return toast().kind() == AppToast::Error; }));
     EXPECT_EQ(toast().text(), "Nem sikerült lefordítani az üzenetet");
+}
+
+void ChatMessageActionsTest::slowServiceEndsInTheTimeOutToast(const char* locale,
+                                                              const char* transcribeText,
+                                                              const char* translateText) {
+    auto& actions = openActions(locale);
+    actions.setAnswerLimit(std::chrono::milliseconds(400));
+    const QString voice = postVoice();
+    const struct {
+        Kind kind;
+        const char* path;
+        const char* text;
+    } cases[] = {{Kind::Transcribe, "transcribe", transcribeText},
+                 {Kind::Translate, "translate", translateText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        toast().hide();
+        const QString path = QString("/api/conversations/%1/messages/%2/%3")
+                                 .arg(demo::kDirectConversationId, voice, c.path);
+        server().control("delay-next", {{"path", path}, {"ms", 4000}});
+        actions.handle(voice, c.kind);
+        EXPECT_EQ(toast().kind(), AppToast::Info);
+        ASSERT_TRUE(waitFor([&] { return toast().kind() == AppToast::Error; }));
+        EXPECT_EQ(toast().text(), QString::fromUtf8(c.text));
+    }
+    // The late answers changed nothing the user sees.
+    EXPECT_FALSE(findIn(*chat, voice)->transcript.has_value());
+}
+
+TEST_F(ChatMessageActionsTest, ASlowServiceEndsInTheTimeOutToastInEnglish) {
+    slowServiceEndsInTheTimeOutToast(
+        "en",
+        "Transcription timed out — try again; the first attempt may still finish in the "
+        "background",
+        "Translation timed out — try again in a moment");
+}
+
+TEST_F(ChatMessageActionsTest, ASlowServiceEndsInTheTimeOutToastInHungarian) {
+    slowServiceEndsInTheTimeOutToast(
+        "hu", "Leiratozás időtúllépés — próbáld újra; az első kísérlet a háttérben még futhat",
+        "Fordítás időtúllépés — próbáld újra egy pillanat múlva");
+}
+
+// Save puts the message's file where the dialog says; a file the server
+// does not have ends with the failure toast and writes nothing.
+TEST_F(ChatMessageActionsTest, SaveWritesTheFileWhereAskedOrSaysItFailed) {
+    auto* dialogs = static_cast<AnsweringDialogs*>(&anna->container.overrideWith(
+        mediaDialogsProvider, std::unique_ptr<MediaDialogs>(new AnsweringDialogs)));
+    auto& actions = openActions();
+    QTemporaryDir out;
+    auto postFile = [&](const QString& url) {
+        const QString id =
+            postAs(demo::kBenceEmail, {{"type", "file"},
+                                       {"media", QJsonObject{{"url", url},
+                                                             {"mimeType", "application/pdf"},
+                                                             {"name", "minutes.pdf"}}}})
+                .value("id")
+                .toString();
+        EXPECT_TRUE(waitFor([&] { return findIn(*chat, id).has_value(); }));
+        return id;
+    };
+    const QString file = postFile("/api/media/file/gen-chat-save.pdf");
+    dialogs->answer = out.filePath("meeting");
+    actions.handle(file, Kind::Save);
+    ASSERT_TRUE(waitFor([&] { return toast().kind() == AppToast::Success; }));
+    const QString saved = out.filePath("meeting.pdf");
+    EXPECT_EQ(toast().text(), "Saved to " + saved);
+    EXPECT_EQ(dialogs->proposed, QStringList{"minutes.pdf"});
+    QFile written(saved);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "generated file gen-chat-save.pdf\n");
+
+    const QString missing = postFile("/api/media/file/none-such.pdf");
+    dialogs->answer = out.filePath("missing");
+    actions.handle(missing, Kind::Save);
+    ASSERT_TRUE(waitFor([&] { return toast().kind() == AppToast::Error; }));
+    EXPECT_EQ(toast().text(), "Could not save the file");
+    EXPECT_FALSE(QFile::exists(out.filePath("missing.pdf")));
 }

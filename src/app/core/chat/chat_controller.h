@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -70,8 +71,10 @@ public:
     QCoro::Task<void> deleteMessage(QString messageId);
     QCoro::Task<void> react(QString messageId, QString emoji);
     void markRead();
-    QCoro::Task<QString> translate(QString messageId, QString targetLocale);
-    QCoro::Task<QString> transcribe(QString messageId);
+    // Each waits `receiveLimit` for the service's answer.
+    QCoro::Task<QString> translate(QString messageId, QString targetLocale,
+                                   std::chrono::milliseconds receiveLimit);
+    QCoro::Task<QString> transcribe(QString messageId, std::chrono::milliseconds receiveLimit);
 
 private:
     struct OlderPage {

@@ -410,9 +410,10 @@ QCoro::Task<void> ChatController::react(QString messageId, QString emoji) {
     upsert(co_await std::move(opening));
 }
 
-QCoro::Task<QString> ChatController::translate(QString messageId, QString targetLocale) {
-    auto asking =
-        m_container.read(apiProvider).translateMessage(m_conversationId, messageId, targetLocale);
+QCoro::Task<QString> ChatController::translate(QString messageId, QString targetLocale,
+                                               std::chrono::milliseconds receiveLimit) {
+    auto asking = m_container.read(apiProvider)
+                      .translateMessage(m_conversationId, messageId, targetLocale, receiveLimit);
     const QString result = co_await std::move(asking);
     if (auto m = find(messageId); m && !result.isEmpty()) {
         Message copy = *m;
@@ -422,8 +423,10 @@ QCoro::Task<QString> ChatController::translate(QString messageId, QString target
     co_return result;
 }
 
-QCoro::Task<QString> ChatController::transcribe(QString messageId) {
-    auto asking = m_container.read(apiProvider).transcribeMessage(m_conversationId, messageId);
+QCoro::Task<QString> ChatController::transcribe(QString messageId,
+                                                std::chrono::milliseconds receiveLimit) {
+    auto asking =
+        m_container.read(apiProvider).transcribeMessage(m_conversationId, messageId, receiveLimit);
     const QString result = co_await std::move(asking);
     if (auto m = find(messageId); m && !result.isEmpty()) {
         Message copy = *m;

@@ -341,23 +341,25 @@ QCoro::Task<QString> ApiClient::signedMediaUrl(QString path) {
 }
 
 QCoro::Task<QString> ApiClient::translateMessage(QString conversationId, QString messageId,
-                                                 QString targetLocale) {
+                                                 QString targetLocale,
+                                                 std::chrono::milliseconds receiveLimit) {
     ApiRequest request =
         ApiRequest::make("POST",
                          QStringLiteral("/api/conversations/%1/messages/%2/translate")
                              .arg(pathSegment(conversationId), pathSegment(messageId)),
                          QJsonObject{{QStringLiteral("targetLocale"), targetLocale}});
-    request.receiveTimeout = kSlowReceiveLimit;
+    request.receiveTimeout = receiveLimit;
     QCoro::Task<ApiResponse> sending = send(std::move(request));
     const ApiResponse response = co_await sending;
     co_return trimmedMember(response.data, QStringLiteral("translation"));
 }
 
-QCoro::Task<QString> ApiClient::transcribeMessage(QString conversationId, QString messageId) {
+QCoro::Task<QString> ApiClient::transcribeMessage(QString conversationId, QString messageId,
+                                                  std::chrono::milliseconds receiveLimit) {
     ApiRequest request =
         ApiRequest::make("POST", QStringLiteral("/api/conversations/%1/messages/%2/transcribe")
                                      .arg(pathSegment(conversationId), pathSegment(messageId)));
-    request.receiveTimeout = kSlowReceiveLimit;
+    request.receiveTimeout = receiveLimit;
     QCoro::Task<ApiResponse> sending = send(std::move(request));
     const ApiResponse response = co_await sending;
     co_return trimmedMember(response.data, QStringLiteral("transcript"));

@@ -113,9 +113,13 @@ public:
     // has ended. Sign-out calls it before its own clean-up runs.
     void dropRefreshInFlight() { ++m_configureGeneration; }
 
-    QCoro::Task<QString> translateMessage(QString conversationId, QString messageId,
-                                          QString targetLocale);
-    QCoro::Task<QString> transcribeMessage(QString conversationId, QString messageId);
+    // Both wait `receiveLimit` for the answer: a slow service answers late.
+    QCoro::Task<QString> translateMessage(
+        QString conversationId, QString messageId, QString targetLocale,
+        std::chrono::milliseconds receiveLimit = kSlowReceiveLimit);
+    QCoro::Task<QString> transcribeMessage(
+        QString conversationId, QString messageId,
+        std::chrono::milliseconds receiveLimit = kSlowReceiveLimit);
 
     // A fresh multipart body for replaying an upload, from the request's
     // "uploadFilePath" and "uploadFileName" extras; nullopt when the file is gone.

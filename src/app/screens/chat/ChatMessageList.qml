@@ -34,6 +34,7 @@ ListView {
     }
     function scrollToNewest(animated) {
         settle.stop();
+        pin.stop();
         if (!animated) {
             list.positionViewAtBeginning();
             return;
@@ -44,7 +45,13 @@ ListView {
     }
 
     onContentYChanged: report()
-    onContentHeightChanged: list.screen.listScrolled(list.offsetFromNewest, list.maxOffset)
+    onContentHeightChanged: {
+        list.screen.listScrolled(list.offsetFromNewest, list.maxOffset);
+        if (pin.running)
+            repinSoon.restart();
+    }
+    onOriginYChanged: if (pin.running) repinSoon.restart()
+    onMovementStarted: pin.stop()
     onMovementEnded: list.screen.listScrollEnded(list.topIndex())
     Component.onCompleted: list.screen.listScrolled(0, list.maxOffset)
     Component.onDestruction: if (list.screen) list.screen.listHidden()
@@ -62,13 +69,14 @@ ListView {
         function onRevealRequested(row, messageId) { list.reveal(row, messageId); }
     }
 
-    // A jump: build the row and centre it, then slide there from where the
-    // list was over 260 ms and tell the screen.
+    // A jump: build the row and centre it, then slide there over 260 ms from
+    // where the list was (at most a screen away) and tell the screen.
     property string revealing
     property int revealRow: -1
     function reveal(row, messageId) {
         settle.stop();
         jump.stop();
+        pin.stop();
         const from = list.contentY;
         list.positionViewAtIndex(row, ListView.Center);
         if (!list.itemAtIndex(row)) {
@@ -77,8 +85,11 @@ ListView {
         }
         list.revealing = messageId;
         list.revealRow = row;
-        jump.from = from;
-        jump.to = list.contentY;
+        // The slide covers at most one screen: from far away every frame on
+        // the way would build a screenful of rows only to drop it again.
+        const to = list.contentY;
+        jump.from = Math.max(to - list.height, Math.min(to + list.height, from));
+        jump.to = to;
         jump.start();
     }
     NumberAnimation {
@@ -93,9 +104,29 @@ ListView {
             // Rows built on the way change the estimate: settle on the row itself.
             if (id.length > 0)
                 list.positionViewAtIndex(list.revealRow, ListView.Center);
-            if (id.length > 0)
+            if (id.length > 0) {
+                pin.restart();
                 list.screen.revealAnswered(id, true);
+            }
         }
+    }
+    // The rows around the revealed one are still being built and measured
+    // after the slide; each changes the estimated extent above the row and
+    // would carry it out of view. So the row is held centred while it is
+    // highlighted, unless the user scrolls.
+    Timer {
+        id: pin
+        interval: 1400
+    }
+    // Once per round of layout changes, after they are all in.
+    Timer {
+        id: repinSoon
+        interval: 0
+        onTriggered: list.repin()
+    }
+    function repin() {
+        if (pin.running && !list.moving && list.revealRow >= 0 && list.revealRow < list.count)
+            list.positionViewAtIndex(list.revealRow, ListView.Center);
     }
 
     delegate: Item {

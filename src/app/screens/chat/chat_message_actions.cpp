@@ -1,6 +1,7 @@
 #include "screens/chat/chat_message_actions.h"
 
 #include "core/base/async.h"
+#include "core/net/api_client.h"
 #include "core/net/api_errors.h"
 #include "core/session/session.h"
 #include "core/shell/app_navigator.h"
@@ -56,6 +57,19 @@ bool isClientTimeout(const std::exception_ptr& error) {
     }
 }
 
+// The progress toast goes; a time-out, a refusal or an empty answer is told.
+void reportAnswer(ProviderContainer& container, const ActionOutcome& outcome,
+                  const TextPair& timedOut, const TextPair& empty) {
+    AppToast& toast = container.read(appToastProvider);
+    const auto& l10n = container.read(appLocalizationsProvider);
+    toast.hide();
+    if (outcome.error)
+        toast.error(isClientTimeout(outcome.error) ? l10n.text(timedOut)
+                                                   : apiErrorMessage(outcome.error));
+    else if (outcome.text.isEmpty())
+        toast.error(l10n.text(empty));
+}
+
 QCoro::Task<ActionOutcome> runDelete(FamilyRef<ChatController> chat, QString id) {
     try {
         auto deleting = chat->deleteMessage(std::move(id));
@@ -87,9 +101,10 @@ QCoro::Task<ActionOutcome> runRetry(FamilyRef<ChatController> chat, QString id) 
     }
 }
 
-QCoro::Task<ActionOutcome> runTranscribe(FamilyRef<ChatController> chat, QString id) {
+QCoro::Task<ActionOutcome> runTranscribe(FamilyRef<ChatController> chat, QString id,
+                                         std::chrono::milliseconds limit) {
     try {
-        auto asking = chat->transcribe(std::move(id));
+        auto asking = chat->transcribe(std::move(id), limit);
         QString text = co_await std::move(asking);
         co_return ActionOutcome{std::move(text), {}};
     } catch (...) {
@@ -97,10 +112,10 @@ QCoro::Task<ActionOutcome> runTranscribe(FamilyRef<ChatController> chat, QString
     }
 }
 
-QCoro::Task<ActionOutcome> runTranslate(FamilyRef<ChatController> chat, QString id,
-                                        QString locale) {
+QCoro::Task<ActionOutcome> runTranslate(FamilyRef<ChatController> chat, QString id, QString locale,
+                                        std::chrono::milliseconds limit) {
     try {
-        auto asking = chat->translate(std::move(id), std::move(locale));
+        auto asking = chat->translate(std::move(id), std::move(locale), limit);
         QString text = co_await std::move(asking);
         co_return ActionOutcome{std::move(text), {}};
     } catch (...) {
@@ -119,7 +134,10 @@ QCoro::Task<void> runSave(ProviderContainer* container, QPointer<QObject> view, 
 
 ChatMessageActions::ChatMessageActions(ProviderContainer& container, FamilyRef<ChatController> chat,
                                        QObject* parent)
-    : QObject(parent), m_container(container), m_chat(std::move(chat)) {
+    : QObject(parent)
+    , m_container(container)
+    , m_chat(std::move(chat))
+    , m_answerLimit(ApiClient::kSlowReceiveLimit) {
     container.read(appLocalizationsProvider).onSwitch(this, [this] {
         emit textsChanged();
         emit selectionChanged();
@@ -248,34 +266,24 @@ void ChatMessageActions::save(const Message& message) {
 }
 
 void ChatMessageActions::transcribe(const QString& messageId) {
-    AppToast& toast = m_container.read(appToastProvider);
-    toast.info(m_container.read(appLocalizationsProvider).text(ActionTexts::transcribing));
-    QCoro::connect(runTranscribe(m_chat, messageId), this, [this](ActionOutcome outcome) {
-        AppToast& toast = m_container.read(appToastProvider);
-        const auto& l10n = m_container.read(appLocalizationsProvider);
-        toast.hide();
-        if (outcome.error)
-            toast.error(isClientTimeout(outcome.error) ? l10n.text(ActionTexts::transcribeTimeout)
-                                                       : apiErrorMessage(outcome.error));
-        else if (outcome.text.isEmpty())
-            toast.error(l10n.text(ActionTexts::transcribeEmpty));
-    });
+    m_container.read(appToastProvider)
+        .info(m_container.read(appLocalizationsProvider).text(ActionTexts::transcribing));
+    QCoro::connect(runTranscribe(m_chat, messageId, m_answerLimit), this,
+                   [this](ActionOutcome outcome) {
+                       reportAnswer(m_container, outcome, ActionTexts::transcribeTimeout,
+                                    ActionTexts::transcribeEmpty);
+                   });
 }
 
 void ChatMessageActions::translate(const QString& messageId) {
     const auto& l10n = m_container.read(appLocalizationsProvider);
     const QString target = l10n.texts().localeName();
     m_container.read(appToastProvider).info(l10n.text(ActionTexts::translating));
-    QCoro::connect(runTranslate(m_chat, messageId, target), this, [this](ActionOutcome outcome) {
-        AppToast& toast = m_container.read(appToastProvider);
-        const auto& l10n = m_container.read(appLocalizationsProvider);
-        toast.hide();
-        if (outcome.error)
-            toast.error(isClientTimeout(outcome.error) ? l10n.text(ActionTexts::translateTimeout)
-                                                       : apiErrorMessage(outcome.error));
-        else if (outcome.text.isEmpty())
-            toast.error(l10n.text(ActionTexts::translateEmpty));
-    });
+    QCoro::connect(runTranslate(m_chat, messageId, target, m_answerLimit), this,
+                   [this](ActionOutcome outcome) {
+                       reportAnswer(m_container, outcome, ActionTexts::translateTimeout,
+                                    ActionTexts::translateEmpty);
+                   });
 }
 
 void ChatMessageActions::toggleSelect(const QString& messageId) {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -54,6 +55,9 @@ public:
     QString cancelText() const;
     QString forwardText() const;
     QString deleteText() const;
+    // How long transcribe and translate wait for the service before their
+    // time-out toast (the client's slow-answer limit unless set).
+    void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
 
     // A bubble's menu action (or the retry tap) on the loaded message `messageId`.
     Q_INVOKABLE void handle(const QString& messageId, int kind);
@@ -92,5 +96,6 @@ private:
     QString m_confirmTitle;
     QString m_confirmBody;
     std::function<void()> m_onConfirm;
+    std::chrono::milliseconds m_answerLimit;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -410,6 +410,9 @@ void ChatScreenModel::frameRendered() {
         if (!*alive) return;
     }
     QList<PendingScroll> waiting;
+    // A scroll to the newest end scheduled before a jump began would pull
+    // the list away from the row the jump brings into view.
+    if (m_jumpInProgress) m_pendingScrolls.clear();
     const auto due = std::exchange(m_pendingScrolls, {});
     for (PendingScroll scroll : due) {
         if (!m_hasScrollPosition) continue;
