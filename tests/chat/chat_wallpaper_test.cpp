@@ -91,7 +91,7 @@ TEST_F(ChatWallpaperTest, AChoiceReachesTheServerAndTheUsersOtherDevice) {
     picker.choose("lavender");
     ASSERT_TRUE(waitFor([&] { return closes.count() == 1; }));
     EXPECT_EQ(lastWallpaperBody(), QJsonValue("lavender"));
-    EXPECT_EQ(shown->state(), "lavender");
+    ASSERT_TRUE(waitFor([&] { return shown->state() == "lavender"; }));
     ASSERT_TRUE(waitFor([&] { return shownTwo->state() == "lavender"; }));
 
     // Bence's view of the same chat does not change: the choice is Anna's.
@@ -175,7 +175,9 @@ TEST_F(ChatWallpaperTest, AFailedWriteShowsAnErrorToastAndChangesNothing) {
                                        std::pair{"hu", "Nem sikerült módosítani a hátteret"}}) {
         anna.reset();
         server().control("reset");
-        anna = std::make_unique<ChatClient>(annaDir.path(), server().baseUrl());
+        // A new device each time: the first run's session stays in its own folder.
+        anna = std::make_unique<ChatClient>(
+            locale == std::string("en") ? annaDir.path() : secondDir.path(), server().baseUrl());
         anna->container.read(appLocalizationsProvider).setLocale(locale);
         signIn(*anna, demo::kAdminEmail);
         shown =

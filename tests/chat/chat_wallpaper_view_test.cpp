@@ -174,7 +174,7 @@ TEST_F(ChatWallpaperViewTest, AClickOutsideTheSheetClosesItWithoutAChange) {
     app->showChatWallpaperPicker(demo::kDirectConversationId);
     ASSERT_TRUE(waitFor([&] { return sheetOpen(); }));
     settle(400);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(260, 40));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_TRUE(waitFor([&] { return !sheetOpen(); }));
     EXPECT_EQ(requestCount(*server, "PATCH",
                            QString("/api/conversations/%1/prefs").arg(demo::kDirectConversationId)),

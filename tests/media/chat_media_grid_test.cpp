@@ -28,6 +28,7 @@ constexpr int kSeeded = 3;  // the demo chat's two photos and a video
 class ChatMediaGridTest : public DevServerTest {
 protected:
     QTemporaryDir dir;
+    QTemporaryDir otherDir;
     std::unique_ptr<ChatClient> anna;
 
     void SetUp() override {
@@ -41,10 +42,10 @@ protected:
         ASSERT_TRUE(anna->signIn(demo::kAdminEmail));
     }
     // `photos` photos, then `videos` videos and `files` files, a minute
-    // apart, all newer than the demo history; ids "m-grid-<n>", oldest first.
+    // apart, all newer than the demo chat's media; ids "m-grid-<n>", oldest first.
     void addMedia(int photos, int videos, int files) {
         QJsonArray messages;
-        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-2);
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-150 * 60);
         const int total = photos + videos + files;
         for (int i = 0; i < total; ++i) {
             const bool video = i >= photos && i < photos + videos;
@@ -170,7 +171,9 @@ TEST_F(ChatMediaGridTest, AFailedLoadSaysSoAndCanBeRetried) {
                                        std::pair{"hu", "Nem sikerült betölteni a médiát"}}) {
         anna.reset();
         server().control("reset");
-        anna = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
+        // A new device each time: the first run's session stays in its own folder.
+        anna = std::make_unique<ChatClient>(
+            locale == std::string("en") ? dir.path() : otherDir.path(), server().baseUrl());
         signIn(locale);
         server().control("fail-next", {{"path", QString("/api/conversations/%1/media").arg(kChat)},
                                        {"status", 500}});
@@ -235,9 +238,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         ASSERT_TRUE(waitFor([&] { return !grid->loading(); }));
     }
-    QQuickItem* find(const QString& name) const {
-        return view->contentItem()->findChild<QQuickItem*>(name);
+    // Delegates have only a visual parent: searched through the item tree.
+    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
+        if (!item) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findIn(child, name)) return found;
+        return nullptr;
     }
+    QQuickItem* find(const QString& name) const { return findIn(view->contentItem(), name); }
     void shoot(const QString& name) {
         QTest::qWait(600);
         const QImage shot = view->grabWindow();
@@ -256,15 +265,14 @@ void ChatMediaGridViewTest::cellsAndGallery(const char* locale, const char* titl
     addMedia(8, 1, 1);
     signIn(locale);
     showGrid(kChat);
-    QQuickItem* cell = find("mediaCell_m-grid-8");
-    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(waitFor([&] { return find("mediaCell_m-grid-8") != nullptr; }));
     EXPECT_EQ(find("chatMediaGridTitle")->property("text").toString(), QString::fromUtf8(title));
     EXPECT_FALSE(find("chatMediaGridEmpty")->isVisible());
     EXPECT_EQ(find("mediaCell_m-grid-9"), nullptr);  // the file
     // The thumbnails come through the media cache and its image provider.
     for (const char* id : {"mediaCell_m-grid-8", "mediaCell_m-grid-7"}) {
         ASSERT_NE(find(id), nullptr) << id;
-        QQuickItem* picture = find(id)->findChild<QQuickItem*>("mediaCellPicture");
+        QQuickItem* picture = findIn(find(id), "mediaCellPicture");
         ASSERT_NE(picture, nullptr);
         ASSERT_TRUE(waitFor([&] { return picture->property("status").toInt() == 2; })) << id;
     }

@@ -48,7 +48,7 @@ Item {
     Rectangle {
         id: panel
         objectName: "wallpaperPickerPanel"
-        width: Math.min(sheet.width, 560)
+        width: Math.min(sheet.width, 440)
         height: content.implicitHeight + 24 + radius
         x: (sheet.width - width) / 2
         // The lower corners sit below the window edge, so only the top ones show.
@@ -114,8 +114,8 @@ Item {
                         height: implicitHeight
                         label: modelData.label
                         hasGradient: modelData.gradient
-                        top: modelData.gradient ? modelData.top : "transparent"
-                        bottom: modelData.gradient ? modelData.bottom : "transparent"
+                        topColor: modelData.gradient ? modelData.top : "transparent"
+                        bottomColor: modelData.gradient ? modelData.bottom : "transparent"
                         icon: modelData.icon
                         selected: modelData.selected
                         onTapped: sheet.model.choose(modelData.key)

@@ -9,8 +9,8 @@ Item {
 
     property string label
     property bool hasGradient: false
-    property color top: "transparent"
-    property color bottom: "transparent"
+    property color topColor: "transparent"
+    property color bottomColor: "transparent"
     property string icon
     property bool selected: false
     readonly property color accent: "#7C6FF0"
@@ -33,8 +33,8 @@ Item {
         radius: square.radius
         visible: swatch.hasGradient
         gradient: Gradient {
-            GradientStop { position: 0; color: swatch.top }
-            GradientStop { position: 1; color: swatch.bottom }
+            GradientStop { position: 0; color: swatch.topColor }
+            GradientStop { position: 1; color: swatch.bottomColor }
         }
     }
     Rectangle {

@@ -130,17 +130,15 @@ Rectangle {
                 cellMenu.popup(root, at.x, at.y);
             }
         }
-        footer: Item {
-            width: grid.width
-            height: root.model.loading && grid.count > 0 ? 64 : 0
-            AppLoader {
-                anchors.centerIn: parent
-                size: 28
-                visible: parent.height > 0
-            }
-        }
     }
 
+    // The next page on its way.
+    AppLoader {
+        objectName: "chatMediaGridMoreLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        size: 28
+        visible: root.model.loading && grid.count > 0
+    }
     AppLoader {
         objectName: "chatMediaGridLoader"
         anchors.centerIn: parent
