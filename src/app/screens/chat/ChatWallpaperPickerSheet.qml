@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
@@ -108,6 +109,7 @@ Item {
                 Repeater {
                     model: sheet.model ? sheet.model.tiles : []
                     ChatWallpaperSwatch {
+                        id: tile
                         required property var modelData
                         objectName: "wallpaperTile_" + modelData.key
                         width: grid.cell
@@ -118,7 +120,7 @@ Item {
                         bottomColor: modelData.gradient ? modelData.bottom : "transparent"
                         icon: modelData.icon
                         selected: modelData.selected
-                        onTapped: sheet.model.choose(modelData.key)
+                        onTapped: sheet.model.choose(tile.modelData.key)
                     }
                 }
             }

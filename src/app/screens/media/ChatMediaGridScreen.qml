@@ -157,7 +157,13 @@ Rectangle {
 
     Connections {
         target: root.model
-        function onStateChanged() { Qt.callLater(root.fillViewport); }
+        function onStateChanged() { fillLater.restart(); }
+    }
+    // After the grid has laid out the rows just added.
+    Timer {
+        id: fillLater
+        interval: 0
+        onTriggered: root.fillViewport()
     }
 
     Menu {
