@@ -171,17 +171,17 @@ QString resolveChatWallpaperId(const QString& defaultId,
 
 ChatWallpaperIdNotifier::ChatWallpaperIdNotifier(ProviderContainer& container,
                                                  QString conversationId)
-    : m_container(container)
+    : m_defaults(&container.read(chatWallpaperProvider))
     , m_meState(container.acquire(conversationMeStateProvider, conversationId)) {
-    connect(&container.read(chatWallpaperProvider), &NotifierBase::changed, this,
-            [this] { recompute(); });
+    connect(m_defaults.data(), &NotifierBase::changed, this, [this] { recompute(); });
     connect(m_meState.get(), &NotifierBase::changed, this, [this] { recompute(); });
     recompute();
 }
 
 void ChatWallpaperIdNotifier::recompute() {
-    const QString next = resolveChatWallpaperId(
-        m_container.read(chatWallpaperProvider).state().defaultId, m_meState->state());
+    const QString defaultId =
+        m_defaults ? m_defaults->state().defaultId : ChatWallpaperState{}.defaultId;
+    const QString next = resolveChatWallpaperId(defaultId, m_meState->state());
     if (next != state()) setState(next);
 }
 

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -98,7 +99,9 @@ public:
 private:
     void recompute();
 
-    ProviderContainer& m_container;
+    // Held rather than read from the container on each change: an answer that
+    // arrives while the container is being torn down must not recreate it.
+    QPointer<ChatWallpaperNotifier> m_defaults;
     FamilyRef<ConversationMeStateNotifier> m_meState;
 };
 
