@@ -47,6 +47,10 @@ Item {
         }
     }
 
+    ChatWallpaperPickerHost {
+        anchors.fill: parent
+    }
+
     AppToastHost {
         anchors.fill: parent
         toast: App.toast

@@ -3,6 +3,7 @@
 #include "core/base/async.h"
 #include "core/base/startup_trace.h"
 #include "core/chat/chat_search.h"
+#include "core/chat/chat_wallpaper.h"
 #include "core/chat/outbox_service.h"
 #include "core/emoji/emoji_all_packs.h"
 #include "core/media/media_prefetch.h"
@@ -268,6 +269,14 @@ QObject* AppRoot::createPageModel(const QString& kind, QObject* owner, const QVa
 
 AppToast* AppRoot::toast() const {
     return &m_container.read(appToastProvider);
+}
+
+ChatWallpaperPickerRequests* AppRoot::wallpaperPicker() const {
+    return &m_container.read(chatWallpaperPickerRequestsProvider);
+}
+
+void AppRoot::showChatWallpaperPicker(const QString& conversationId) {
+    ::showChatWallpaperPicker(m_container, conversationId);
 }
 
 ShellTexts* AppRoot::texts() const {

@@ -22,6 +22,7 @@ struct SessionState;
 class BiometricEnrollmentListenerModel;
 class ScreenSecurityBadgesModel;
 class ShellTexts;
+class ChatWallpaperPickerRequests;
 class ShowOfflineBannerNotifier;
 class QQmlEngine;
 class QJSEngine;
@@ -60,6 +61,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(ShowOfflineBannerNotifier* offlineBanner READ offlineBanner CONSTANT)
     Q_PROPERTY(BiometricEnrollmentListenerModel* enrollment READ enrollment CONSTANT)
     Q_PROPERTY(ScreenSecurityBadgesModel* screenSecurity READ screenSecurity CONSTANT)
+    Q_PROPERTY(ChatWallpaperPickerRequests* wallpaperPicker READ wallpaperPicker CONSTANT)
 
 public:
     // The process's container; tests give their own.
@@ -92,10 +94,16 @@ public:
     BiometricEnrollmentListenerModel* enrollment() const { return m_enrollment; }
     // What the capture-protection badges and buttons show.
     ScreenSecurityBadgesModel* screenSecurity() const { return m_screenSecurity; }
+    // Where the wallpaper picker sheet is asked for (its host listens).
+    ChatWallpaperPickerRequests* wallpaperPicker() const;
 
     // A new model for a registered page (see PageRegistry), owned by `owner`
     // (the item that shows it); null for pages without one. `args` are the
     // page's arguments, as a push would give them (an embedded chat's id).
+    // Opens the wallpaper picker for the conversation; an empty id edits
+    // the account default.
+    Q_INVOKABLE void showChatWallpaperPicker(const QString& conversationId = {});
+
     Q_INVOKABLE QObject* createPageModel(const QString& kind, QObject* owner,
                                          const QVariantMap& args = {});
 

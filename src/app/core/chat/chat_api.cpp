@@ -96,6 +96,15 @@ QCoro::Task<ConversationMeState> meState(ApiClient* api, QString conversationId)
     co_return ConversationMeState::fromJson(bodyOf(response));
 }
 
+QCoro::Task<ConversationMeState> setWallpaper(ApiClient* api, QString conversationId,
+                                              std::optional<QString> wallpaperId) {
+    const QJsonValue value = wallpaperId ? QJsonValue(*wallpaperId) : QJsonValue(QJsonValue::Null);
+    auto request =
+        api->patch(conversationPath(conversationId, "/prefs"), QJsonObject{{"wallpaperId", value}});
+    const ApiResponse response = co_await std::move(request);
+    co_return ConversationMeState::fromJson(bodyOf(response));
+}
+
 QCoro::Task<JsonNode> connections(ApiClient* api) {
     auto request = api->get(QStringLiteral("/api/connections"));
     const ApiResponse response = co_await std::move(request);

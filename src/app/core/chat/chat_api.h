@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <optional>
+
 class ApiClient;
 struct ApiResponse;
 
@@ -34,6 +36,10 @@ QCoro::Task<void> clearChat(ApiClient* api, QString conversationId);
 QCoro::Task<ConversationMeState> setHiddenFromChats(ApiClient* api, QString conversationId,
                                                     bool hidden);
 QCoro::Task<ConversationMeState> meState(ApiClient* api, QString conversationId);
+// PATCH /api/conversations/<id>/prefs {"wallpaperId"}; none sends null (the
+// account default applies again).
+QCoro::Task<ConversationMeState> setWallpaper(ApiClient* api, QString conversationId,
+                                              std::optional<QString> wallpaperId);
 
 QCoro::Task<JsonNode> connections(ApiClient* api);  // `connections`
 QCoro::Task<void> requestConnection(ApiClient* api, QString userId);

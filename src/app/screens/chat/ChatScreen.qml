@@ -79,6 +79,19 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: composer.top }
         onWidthChanged: root.syncLayoutWidths()
 
+        // The chat's wallpaper, behind everything in the message area; the
+        // plain preset paints nothing.
+        Rectangle {
+            id: wallpaperLayer
+            readonly property ChatWallpaperModel wallpaper: root.model ? root.model.wallpaper : null
+            objectName: "chatWallpaper"
+            anchors.fill: parent
+            visible: wallpaper !== null && wallpaper.gradient
+            gradient: Gradient {
+                GradientStop { position: 0; color: wallpaperLayer.wallpaper ? wallpaperLayer.wallpaper.top : "transparent" }
+                GradientStop { position: 1; color: wallpaperLayer.wallpaper ? wallpaperLayer.wallpaper.bottom : "transparent" }
+            }
+        }
         AppLoader {
             objectName: "chatLoader"
             anchors.centerIn: parent

@@ -10,6 +10,8 @@
 #include "core/shell/localizations.h"
 #include "l10n/text_pair.h"
 
+#include <QCoro/QCoroTask>
+
 namespace {
 namespace HeaderTexts {
 const TextPair group{"Group", "Csoport"};
@@ -201,9 +203,14 @@ void ChatHeaderModel::openInfo() {
 }
 
 void ChatHeaderModel::openMediaGrid() {
-    m_container.read(appNavigatorProvider)
-        .push(AppPage{QStringLiteral("ChatMediaGridScreen"),
-                      {{QStringLiteral("conversationId"), m_conversationId}}});
+    auto& navigator = m_container.read(appNavigatorProvider);
+    QCoro::connect(
+        navigator.pushAppPage(AppPage{QStringLiteral("ChatMediaGridScreen"),
+                                      {{QStringLiteral("conversationId"), m_conversationId}}}),
+        this, [this](const QVariant& result) {
+            const QString id = result.toMap().value(QStringLiteral("messageId")).toString();
+            if (!id.isEmpty()) emit sharedMediaPicked(id);
+        });
 }
 
 void ChatHeaderModel::kittenPaw() {

@@ -73,7 +73,8 @@ public:
 
     // The title area: the group's or the partner's info page.
     Q_INVOKABLE void openInfo();
-    // The shared-media grid of this conversation.
+    // The shared-media grid of this conversation; a reply picked there comes
+    // back as sharedMediaPicked.
     Q_INVOKABLE void openMediaGrid();
     // The paw: the kitten panel shows for 6 s from the last press.
     Q_INVOKABLE void kittenPaw();
@@ -81,6 +82,8 @@ public:
 signals:
     void changed();
     void kittenPawActiveChanged();
+    // The grid closed with a reply to this message.
+    void sharedMediaPicked(const QString& messageId);
 
 private:
     std::optional<Conversation> conversation() const;

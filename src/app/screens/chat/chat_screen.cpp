@@ -139,6 +139,9 @@ void ChatScreenModel::attachConversation() {
     });
     m_hidden = m_container.read(contactPrefsProvider).hiddenMessageIds(m_conversationId);
     m_header = new ChatHeaderModel(m_container, m_conversationId, this);
+    m_wallpaper = new ChatWallpaperModel(m_container, m_conversationId, this);
+    connect(m_header, &ChatHeaderModel::sharedMediaPicked, this,
+            &ChatScreenModel::handleSharedMediaAction);
     if (m_container.read(sessionProvider).state().me && m_conversation->state()) activateChat();
     checkGone();
 }
@@ -183,6 +186,8 @@ void ChatScreenModel::setConversationId(const QString& id) {
     releaseChat();
     delete m_header;
     m_header = nullptr;
+    delete m_wallpaper;
+    m_wallpaper = nullptr;
     m_conversation.reset();
     m_typing.reset();
     m_conversationId = id;

@@ -24,6 +24,7 @@
 #include "screens/chat/chat_list_model.h"
 #include "screens/chat/chat_message_actions.h"
 #include "screens/chat/chat_message_list_model.h"
+#include "screens/chat/chat_wallpaper_picker.h"
 #include "widgets/composer/composer_model.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -74,6 +75,8 @@ class ChatScreenModel : public QObject {
     Q_PROPERTY(QString composerHint READ composerHint NOTIFY textsChanged)
     Q_PROPERTY(QString sendText READ sendText NOTIFY textsChanged)
     Q_PROPERTY(ChatHeaderModel* header READ header NOTIFY conversationChanged)
+    // What is painted behind the messages.
+    Q_PROPERTY(ChatWallpaperModel* wallpaper READ wallpaper NOTIFY conversationChanged)
     Q_PROPERTY(ChatMessageActions* actions READ actions NOTIFY conversationChanged)
     Q_PROPERTY(bool jumpInProgress READ jumpInProgress NOTIFY jumpChanged)
     Q_PROPERTY(QString highlightedMessageId READ highlightedMessageId NOTIFY highlightChanged)
@@ -138,6 +141,7 @@ public:
     QString goToMessageText() const;
 
     ChatHeaderModel* header() const { return m_header; }
+    ChatWallpaperModel* wallpaper() const { return m_wallpaper; }
     ChatMessageActions* actions() const { return m_actions; }
     bool jumpInProgress() const { return m_jumpInProgress; }
     QString highlightedMessageId() const { return m_highlightedId.value_or(QString()); }
@@ -180,6 +184,10 @@ public:
     // (`revealRequested`) and highlights it. A second jump while one runs is
     // dropped; failures end in a toast.
     Q_INVOKABLE void scrollToMessage(const QString& messageId);
+    // A reply picked in the shared-media grid: scroll to the message, then
+    // the composer replies to it ("Couldn't find the original message" when
+    // it is not in the chat or deleted).
+    void handleSharedMediaAction(const QString& messageId);
     // The list's answer to `revealRequested`: the row of `messageId` is in
     // view (or could not be built).
     Q_INVOKABLE void revealAnswered(const QString& messageId, bool shown);
@@ -294,6 +302,7 @@ private:
     std::unique_ptr<AppTimer> m_revealTimer;
     QVariantMap m_replyPreview;
     ChatHeaderModel* m_header = nullptr;
+    ChatWallpaperModel* m_wallpaper = nullptr;
     ChatMessageActions* m_actions = nullptr;
     bool m_listSettled = false;
     QSet<QString> m_enterAnimationIds;

@@ -112,6 +112,28 @@ void ChatScreenModel::scrollToMessage(const QString& messageId) {
         this, [this, messageId](bool loaded) { pagedForJump(messageId, loaded); });
 }
 
+void ChatScreenModel::handleSharedMediaAction(const QString& messageId) {
+    scrollToMessage(messageId);
+    const auto reply = [this, messageId] {
+        const auto found = m_chat ? findMessage(m_chat->state().messages, messageId) : std::nullopt;
+        if (!found || found->deleted) {
+            jumpFailedToast();
+            return;
+        }
+        emit replyRequested(messageId);
+    };
+    if (!m_jumpInProgress) {
+        reply();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &ChatScreenModel::jumpChanged, this, [this, connection, reply] {
+        if (m_jumpInProgress) return;
+        disconnect(*connection);
+        reply();
+    });
+}
+
 void ChatScreenModel::pagedForJump(const QString& messageId, bool loaded) {
     if (!m_jumpInProgress || messageId != m_jumpTarget) return;
     if (m_list) m_list->flush();

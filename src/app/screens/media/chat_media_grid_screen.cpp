@@ -1,0 +1,182 @@
+#include "screens/media/chat_media_grid_screen.h"
+
+#include "core/base/task_outcome.h"
+#include "core/chat/chat_search.h"
+#include "core/chat/contact_prefs.h"
+#include "core/message_text/chat_media_thumbnail_layout.h"
+#include "core/net/api_client.h"
+#include "core/shell/app_navigator.h"
+#include "core/shell/localizations.h"
+#include "core/shell/page_registry.h"
+#include "l10n/text_pair.h"
+#include "models/message.h"
+
+#include <QCoro/QCoroTask>
+
+namespace {
+namespace MediaGridTexts {
+const TextPair title{"Shared media", "Megosztott média"};
+const TextPair empty{"No photos or videos in this chat yet.",
+                     "Még nincs fotó vagy videó ebben a csevegésben."};
+const TextPair failed{"Couldn't load the media", "Nem sikerült betölteni a médiát"};
+const TextPair reply{"Reply", "Válasz"};
+const TextPair forward{"Forward", "Továbbítás"};
+const TextPair back{"Back", "Vissza"};
+}  // namespace MediaGridTexts
+
+const PageRegistration mediaGridPage{
+    {QStringLiteral("ChatMediaGridScreen"),
+     QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/media/ChatMediaGridScreen.qml")),
+     [](ProviderContainer& c, const AppPage& page) -> QObject* {
+         return new ChatMediaGridScreenModel(
+             c, page.args.value(QStringLiteral("conversationId")).toString());
+     }}};
+
+bool isGridPictureType(const QString& type) {
+    return type == QLatin1String("image") || type == QLatin1String("video");
+}
+
+}  // namespace
+
+QVariant ChatMediaGridListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows().size()) return {};
+    const ChatMediaGridRow& row = rows()[index.row()];
+    switch (role) {
+        case MessageIdRole:
+            return row.item.messageId;
+        case TypeRole:
+            return row.item.type;
+        case ThumbRole:
+            return row.thumb;
+        case DurationMsRole:
+            return row.item.media.durationMs.value_or(0);
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> ChatMediaGridListModel::roleNames() const {
+    return {{MessageIdRole, "messageId"},
+            {TypeRole, "type"},
+            {ThumbRole, "thumb"},
+            {DurationMsRole, "durationMs"}};
+}
+
+ChatMediaGridScreenModel::ChatMediaGridScreenModel(ProviderContainer& container,
+                                                   QString conversationId, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_conversationId(std::move(conversationId))
+    , m_items(new ChatMediaGridListModel(this)) {
+    container.read(appLocalizationsProvider).onSwitch(this, [this] {
+        emit textsChanged();
+        emit stateChanged();
+    });
+    loadMore();
+}
+
+QString ChatMediaGridScreenModel::title() const {
+    return m_container.read(appLocalizationsProvider).text(MediaGridTexts::title);
+}
+
+QString ChatMediaGridScreenModel::emptyText() const {
+    return m_container.read(appLocalizationsProvider)
+        .text(m_failed ? MediaGridTexts::failed : MediaGridTexts::empty);
+}
+
+QString ChatMediaGridScreenModel::replyText() const {
+    return m_container.read(appLocalizationsProvider).text(MediaGridTexts::reply);
+}
+
+QString ChatMediaGridScreenModel::forwardText() const {
+    return m_container.read(appLocalizationsProvider).text(MediaGridTexts::forward);
+}
+
+QString ChatMediaGridScreenModel::backText() const {
+    return m_container.read(appLocalizationsProvider).text(MediaGridTexts::back);
+}
+
+void ChatMediaGridScreenModel::loadMore() {
+    if (m_loading || !m_hasMore) return;
+    m_loading = true;
+    m_failed = false;
+    emit stateChanged();
+    const int generation = ++m_generation;
+    auto fetching =
+        captureOutcome(fetchChatMedia(&m_container.read(apiProvider), m_conversationId, m_oldest));
+    QCoro::connect(std::move(fetching), this,
+                   [this, generation](const TaskOutcome<QList<MediaGridItem>>& outcome) {
+                       if (generation != m_generation) return;
+                       m_loading = false;
+                       if (outcome.ok()) {
+                           received(*outcome.value);
+                       } else {
+                           qWarning() << "ChatMediaGridScreenModel load failed:"
+                                      << errorTextOf(outcome.error);
+                           m_failed = true;
+                       }
+                       emit stateChanged();
+                   });
+}
+
+void ChatMediaGridScreenModel::received(const QList<MediaGridItem>& page) {
+    m_hasMore = page.size() >= kPageSize;
+    if (!page.isEmpty()) m_oldest = page.last().createdAt;
+    // Media hidden on this device ("Delete all media") stays hidden here too.
+    const QSet<QString> hidden =
+        m_container.read(contactPrefsProvider).hiddenMessageIds(m_conversationId);
+    QSet<QString> seen;
+    for (const ChatMediaGridRow& row : m_rows) seen.insert(row.item.messageId);
+    for (const MediaGridItem& item : page) {
+        if (!isGridPictureType(item.type) || hidden.contains(item.messageId) ||
+            seen.contains(item.messageId))
+            continue;
+        seen.insert(item.messageId);
+        const bool video = item.type == QLatin1String("video");
+        const QString thumb =
+            video ? videoCellPicture(item.media).reference : imageCellReference(item.media);
+        m_rows.append(ChatMediaGridRow{item, thumb, video ? thumb : item.media.url});
+    }
+    m_items->setRows(m_rows);
+}
+
+QVariantList ChatMediaGridScreenModel::galleryItems() const {
+    QVariantList out;
+    for (const ChatMediaGridRow& row : m_rows)
+        out.append(QVariantMap{
+            {"messageId", row.item.messageId}, {"type", row.item.type}, {"reference", row.full}});
+    return out;
+}
+
+std::optional<MediaGridItem> ChatMediaGridScreenModel::find(const QString& messageId) const {
+    for (const ChatMediaGridRow& row : m_rows)
+        if (row.item.messageId == messageId) return row.item;
+    return std::nullopt;
+}
+
+void ChatMediaGridScreenModel::reply(const QString& messageId) {
+    if (!find(messageId)) return;
+    m_container.read(appNavigatorProvider)
+        .pop(
+            QVariantMap{{QStringLiteral("messageId"), messageId}, {QStringLiteral("reply"), true}});
+}
+
+void ChatMediaGridScreenModel::forward(const QString& messageId) {
+    const auto item = find(messageId);
+    if (!item) return;
+    Message message;
+    message.id = item->messageId;
+    message.conversationId = m_conversationId;
+    message.senderId = item->senderId.value_or(QString());
+    message.type = item->type;
+    message.media = item->media;
+    message.createdAt = item->createdAt;
+    m_container.read(appNavigatorProvider)
+        .push(
+            AppPage{QStringLiteral("ForwardScreen"),
+                    {{QStringLiteral("messages"), QVariant::fromValue(QList<Message>{message})}}});
+}
+
+void ChatMediaGridScreenModel::close() {
+    m_container.read(appNavigatorProvider).pop();
+}

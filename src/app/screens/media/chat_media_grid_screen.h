@@ -1,0 +1,102 @@
+#pragma once
+// The shared-media grid page of a conversation (ChatMediaGridScreen.qml):
+// its photos and videos from the server, newest first, a page of 60 at a
+// time as the user scrolls, without the ones hidden on this device. A tap
+// opens the gallery viewer; the cell menu replies (the page closes with the
+// message id, {"messageId", "reply": true}, as its result) or forwards the
+// item (the forward page opens).
+#include "core/base/keyed_list_model.h"
+#include "core/base/providers.h"
+#include "models/media_grid_item.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+struct ChatMediaGridRow {
+    MediaGridItem item;
+    QString thumb;  // what the cell shows: the thumbnail, else the file
+    QString full;   // what the viewer shows
+    bool operator==(const ChatMediaGridRow&) const = default;
+};
+
+class ChatMediaGridListModel : public KeyedListModel<ChatMediaGridRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by its screen model")
+public:
+    enum Role { MessageIdRole = Qt::UserRole + 1, TypeRole, ThumbRole, DurationMsRole };
+
+    using KeyedListModel::KeyedListModel;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void setRows(QList<ChatMediaGridRow> rows) { applyRows(std::move(rows)); }
+
+protected:
+    QString keyOf(const ChatMediaGridRow& row) const override { return row.item.messageId; }
+};
+
+class ChatMediaGridScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the navigator")
+    Q_PROPERTY(QString conversationId READ conversationId CONSTANT)
+    Q_PROPERTY(ChatMediaGridListModel* items READ items CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY stateChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY stateChanged)
+    Q_PROPERTY(QString replyText READ replyText NOTIFY textsChanged)
+    Q_PROPERTY(QString forwardText READ forwardText NOTIFY textsChanged)
+    Q_PROPERTY(QString backText READ backText NOTIFY textsChanged)
+
+public:
+    static constexpr int kPageSize = 60;
+
+    ChatMediaGridScreenModel(ProviderContainer& container, QString conversationId,
+                             QObject* parent = nullptr);
+
+    QString conversationId() const { return m_conversationId; }
+    ChatMediaGridListModel* items() const { return m_items; }
+    bool loading() const { return m_loading; }
+    bool failed() const { return m_failed; }
+    bool hasMore() const { return m_hasMore; }
+    bool empty() const { return !m_loading && m_items->rowCount() == 0; }
+    QString title() const;
+    QString emptyText() const;
+    QString replyText() const;
+    QString forwardText() const;
+    QString backText() const;
+
+    // The next older page, when there is one and none is loading.
+    Q_INVOKABLE void loadMore();
+    // For the gallery viewer: [{messageId, type, reference}], newest first.
+    Q_INVOKABLE QVariantList galleryItems() const;
+    Q_INVOKABLE void reply(const QString& messageId);
+    Q_INVOKABLE void forward(const QString& messageId);
+    Q_INVOKABLE void close();
+
+signals:
+    void stateChanged();
+    void textsChanged();
+
+private:
+    void received(const QList<MediaGridItem>& page);
+    std::optional<MediaGridItem> find(const QString& messageId) const;
+
+    ProviderContainer& m_container;
+    QString m_conversationId;
+    ChatMediaGridListModel* m_items;
+    QList<ChatMediaGridRow> m_rows;
+    std::optional<QDateTime> m_oldest;
+    bool m_loading = false;
+    bool m_failed = false;
+    bool m_hasMore = true;
+    int m_generation = 0;
+};

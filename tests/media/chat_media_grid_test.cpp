@@ -1,0 +1,320 @@
+// The shared-media grid of a conversation against the dev server: pages of
+// 60 back to the first photo, only photos and videos and none hidden on this
+// device; a reply closes the grid and reaches the chat header; forward opens
+// the forward page; a failed load says so. In a window: the cells with their
+// thumbnails, a tap opening the gallery, the empty grid, in English and
+// Hungarian.
+#include "chat_client_fixture.h"
+#include "core/chat/contact_prefs.h"
+#include "core/chat/conversations_notifier.h"
+#include "core/media/media_cache.h"
+#include "core/shell/app_navigator.h"
+#include "core/shell/localizations.h"
+#include "models/message.h"
+#include "screens/chat/chat_header.h"
+#include "screens/media/chat_media_grid_screen.h"
+#include "view_fixture.h"
+#include "widgets/media/media_image_provider.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QSignalSpy>
+
+namespace {
+
+const QString kChat = QString::fromLatin1(demo::kDirectConversationId);
+constexpr int kSeeded = 3;  // the demo chat's two photos and a video
+
+class ChatMediaGridTest : public DevServerTest {
+protected:
+    QTemporaryDir dir;
+    QTemporaryDir otherDir;
+    std::unique_ptr<ChatClient> anna;
+
+    void SetUp() override {
+        DevServerTest::SetUp();
+        anna = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
+    }
+    void TearDown() override { anna.reset(); }
+
+    void signIn(const char* locale = "en") {
+        anna->container.read(appLocalizationsProvider).setLocale(locale);
+        ASSERT_TRUE(anna->signIn(demo::kAdminEmail));
+    }
+    // `photos` photos, then `videos` videos and `files` files, a minute
+    // apart, all newer than the demo chat's media; ids "m-grid-<n>", oldest first.
+    void addMedia(int photos, int videos, int files) {
+        QJsonArray messages;
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-150 * 60);
+        const int total = photos + videos + files;
+        for (int i = 0; i < total; ++i) {
+            const bool video = i >= photos && i < photos + videos;
+            const bool file = i >= photos + videos;
+            QJsonObject media{{"url", video  ? "/api/media/file/video-1.mp4"
+                                      : file ? "/api/media/file/notes.pdf"
+                                             : "/api/media/file/photo-2.png"}};
+            if (video) media.insert("thumbUrl", "/api/media/file/video-1_thumb.png");
+            if (video) media.insert("durationMs", 65000);
+            messages.append(
+                QJsonObject{{"id", QString("m-grid-%1").arg(i)},
+                            {"senderId", demo::kBenceId},
+                            {"type", video  ? "video"
+                                     : file ? "file"
+                                            : "image"},
+                            {"media", media},
+                            {"createdAt", start.addSecs(60 * i).toString(Qt::ISODate)}});
+        }
+        server().control("add-messages", {{"conversationId", kChat}, {"messages", messages}});
+    }
+    static QStringList idsOf(const ChatMediaGridScreenModel& grid) {
+        QStringList out;
+        auto* items = grid.items();
+        for (int i = 0; i < items->rowCount(); ++i)
+            out << items->data(items->index(i), ChatMediaGridListModel::MessageIdRole).toString();
+        return out;
+    }
+    int mediaRequests() {
+        return requestCount(server(), "GET", QString("/api/conversations/%1/media").arg(kChat));
+    }
+};
+
+}  // namespace
+
+TEST_F(ChatMediaGridTest, PagesBackThroughEveryPhotoAndVideoNewestFirst) {
+    addMedia(70, 3, 4);
+    signIn();
+    // Hidden on this device: not in the grid.
+    anna->container.read(contactPrefsProvider).hideMessage(kChat, "m-grid-10");
+    ChatMediaGridScreenModel grid(anna->container, kChat);
+    ASSERT_TRUE(waitFor([&] { return !grid.loading(); }));
+    EXPECT_TRUE(grid.hasMore());
+    // The first page is the 60 newest media: 4 files, 3 videos, 53 photos.
+    QStringList ids = idsOf(grid);
+    ASSERT_EQ(ids.size(), 56);
+    EXPECT_EQ(ids.front(), "m-grid-72");
+    EXPECT_EQ(ids.last(), "m-grid-17");
+    auto* items = grid.items();
+    EXPECT_EQ(items->data(items->index(0), ChatMediaGridListModel::TypeRole), "video");
+    EXPECT_EQ(items->data(items->index(0), ChatMediaGridListModel::ThumbRole),
+              "/api/media/file/video-1_thumb.png");
+    EXPECT_EQ(items->data(items->index(0), ChatMediaGridListModel::DurationMsRole).toLongLong(),
+              65000);
+    EXPECT_EQ(items->data(items->index(3), ChatMediaGridListModel::ThumbRole),
+              "/api/media/file/photo-2.png");
+
+    grid.loadMore();
+    ASSERT_TRUE(waitFor([&] { return !grid.loading() && !grid.hasMore(); }));
+    ids = idsOf(grid);
+    EXPECT_EQ(ids.size(), 73 - 1 + kSeeded);
+    EXPECT_FALSE(ids.contains("m-grid-10"));
+    EXPECT_EQ(ids.last(), "m-ab-media-1");
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(ids.contains(QString("m-grid-%1").arg(70 + 3 + i)));
+    // The gallery gets the same items, with the full picture of a photo.
+    const QVariantList gallery = grid.galleryItems();
+    ASSERT_EQ(gallery.size(), ids.size());
+    EXPECT_EQ(gallery.last().toMap().value("reference"), "/api/media/file/photo-1.png");
+
+    const int before = mediaRequests();
+    grid.loadMore();
+    EXPECT_FALSE(grid.loading());
+    EXPECT_EQ(mediaRequests(), before);
+}
+
+TEST_F(ChatMediaGridTest, AReplyClosesTheGridAndReachesTheChatHeader) {
+    signIn();
+    auto& conversations = anna->container.read(conversationsProvider);
+    ASSERT_TRUE(waitFor([&] { return conversations.conversationById(kChat).has_value(); }));
+    auto& navigator = anna->container.read(appNavigatorProvider);
+    ChatHeaderModel header(anna->container, kChat);
+    QSignalSpy picked(&header, &ChatHeaderModel::sharedMediaPicked);
+    const int depth = navigator.routeCount();
+    header.openMediaGrid();
+    ASSERT_EQ(navigator.routeCount(), depth + 1);
+    const QVariantMap top = navigator.routeAt(navigator.routeCount() - 1);
+    EXPECT_EQ(top.value("kind"), "ChatMediaGridScreen");
+    auto* grid = qobject_cast<ChatMediaGridScreenModel*>(top.value("model").value<QObject*>());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !grid->loading(); }));
+    ASSERT_EQ(idsOf(*grid), QStringList({"m-ab-media-3", "m-ab-media-2", "m-ab-media-1"}));
+
+    // An id the grid does not show is ignored.
+    grid->reply("m-ab-1");
+    EXPECT_EQ(navigator.routeCount(), depth + 1);
+    grid->reply("m-ab-media-2");
+    ASSERT_TRUE(waitFor([&] { return picked.count() == 1; }));
+    EXPECT_EQ(picked.front().front().toString(), "m-ab-media-2");
+    EXPECT_EQ(navigator.routeCount(), depth);
+}
+
+TEST_F(ChatMediaGridTest, ForwardOpensTheForwardPageWithTheItem) {
+    signIn();
+    auto& navigator = anna->container.read(appNavigatorProvider);
+    navigator.push(AppPage{"ChatMediaGridScreen", {{"conversationId", kChat}}});
+    auto* grid = qobject_cast<ChatMediaGridScreenModel*>(
+        navigator.routeAt(navigator.routeCount() - 1).value("model").value<QObject*>());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !grid->loading(); }));
+    grid->forward("m-ab-media-1");
+    const QVariantMap top = navigator.routeAt(navigator.routeCount() - 1);
+    EXPECT_EQ(top.value("kind"), "ForwardScreen");
+    const auto messages = top.value("args").toMap().value("messages").value<QList<Message>>();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front().id, "m-ab-media-1");
+    EXPECT_EQ(messages.front().type, "image");
+    ASSERT_TRUE(messages.front().media.has_value());
+    EXPECT_EQ(messages.front().media->url, "/api/media/file/photo-1.png");
+}
+
+TEST_F(ChatMediaGridTest, AFailedLoadSaysSoAndCanBeRetried) {
+    for (const auto& [locale, text] : {std::pair{"en", "Couldn't load the media"},
+                                       std::pair{"hu", "Nem sikerült betölteni a médiát"}}) {
+        anna.reset();
+        server().control("reset");
+        // A new device each time: the first run's session stays in its own folder.
+        anna = std::make_unique<ChatClient>(
+            locale == std::string("en") ? dir.path() : otherDir.path(), server().baseUrl());
+        signIn(locale);
+        server().control("fail-next", {{"path", QString("/api/conversations/%1/media").arg(kChat)},
+                                       {"status", 500}});
+        ChatMediaGridScreenModel grid(anna->container, kChat);
+        ASSERT_TRUE(waitFor([&] { return !grid.loading(); }));
+        EXPECT_TRUE(grid.failed());
+        EXPECT_TRUE(grid.empty());
+        EXPECT_EQ(grid.emptyText(), QString::fromUtf8(text));
+        grid.loadMore();
+        ASSERT_TRUE(waitFor([&] { return !grid.loading(); }));
+        EXPECT_FALSE(grid.failed());
+        EXPECT_EQ(idsOf(grid).size(), kSeeded);
+    }
+}
+
+namespace {
+
+class ChatMediaGridViewTest : public ChatMediaGridTest {
+protected:
+    std::unique_ptr<QmlWarningCatcher> catcher;
+    std::unique_ptr<MediaCache> cache;
+    std::unique_ptr<QQuickView> view;
+    ChatMediaGridScreenModel* grid = nullptr;
+
+    void SetUp() override {
+        ChatMediaGridTest::SetUp();
+        catcher = std::make_unique<QmlWarningCatcher>();
+    }
+    void TearDown() override {
+        view.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(catcher->warnings().isEmpty()) << catcher->warnings().join('\n').toStdString();
+        catcher.reset();
+        cache.reset();
+        ChatMediaGridTest::TearDown();
+    }
+    void showGrid(const QString& conversationId) {
+        MediaCache::Options options;
+        options.supportDir = dir.path() + "/cache";
+        cache = std::make_unique<MediaCache>(options);
+        ApiClient* client = &anna->api();
+        cache->setApiClient(client);
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->engine()->addImageProvider(
+            QLatin1String(MediaImageProvider::kId),
+            new MediaImageProvider(*cache, [client] { return client; }));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(520, 640);
+        QQmlComponent component(view->engine(),
+                                QUrl("qrc:/qt/qml/Quillo/screens/media/ChatMediaGridScreen.qml"));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        grid = new ChatMediaGridScreenModel(anna->container, conversationId);
+        auto* page = qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{"model", QVariant::fromValue(grid)}}));
+        ASSERT_NE(page, nullptr);
+        grid->setParent(page);
+        page->setParentItem(view->contentItem());
+        page->setParent(view->contentItem());
+        page->setSize(view->size());
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(waitFor([&] { return !grid->loading(); }));
+    }
+    // Delegates have only a visual parent: searched through the item tree.
+    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
+        if (!item) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findIn(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* find(const QString& name) const { return findIn(view->contentItem(), name); }
+    void shoot(const QString& name) {
+        QTest::qWait(600);
+        const QImage shot = view->grabWindow();
+        const QString folder = qEnvironmentVariable("QUILLO_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            shot.save(QDir(folder).filePath(name + ".png"));
+        }
+    }
+    void cellsAndGallery(const char* locale, const char* title);
+};
+
+}  // namespace
+
+void ChatMediaGridViewTest::cellsAndGallery(const char* locale, const char* title) {
+    addMedia(8, 1, 1);
+    signIn(locale);
+    showGrid(kChat);
+    ASSERT_TRUE(waitFor([&] { return find("mediaCell_m-grid-8") != nullptr; }));
+    EXPECT_EQ(find("chatMediaGridTitle")->property("text").toString(), QString::fromUtf8(title));
+    EXPECT_FALSE(find("chatMediaGridEmpty")->isVisible());
+    EXPECT_EQ(find("mediaCell_m-grid-9"), nullptr);  // the file
+    // The thumbnails come through the media cache and its image provider.
+    for (const char* id : {"mediaCell_m-grid-8", "mediaCell_m-grid-7"}) {
+        ASSERT_NE(find(id), nullptr) << id;
+        QQuickItem* picture = findIn(find(id), "mediaCellPicture");
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(waitFor([&] { return picture->property("status").toInt() == 2; })) << id;
+    }
+    shoot(QString("chat_media_grid_%1").arg(locale));
+
+    QQuickItem* gallery = find("chatMediaGridGallery");
+    EXPECT_FALSE(gallery->isVisible());
+    QQuickItem* photo = find("mediaCell_m-grid-3");
+    ASSERT_NE(photo, nullptr);
+    const QPointF middle = photo->mapToScene(QPointF(photo->width() / 2, photo->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, middle.toPoint());
+    ASSERT_TRUE(waitFor([&] { return gallery->isVisible(); }));
+    // Newest first: the video m-grid-8, then the photos 7 down to 3.
+    EXPECT_EQ(gallery->property("startIndex").toInt(), 5);
+    EXPECT_EQ(grid->galleryItems()[5].toMap().value("messageId"), "m-grid-3");
+    shoot(QString("chat_media_grid_gallery_%1").arg(locale));
+}
+
+TEST_F(ChatMediaGridViewTest, CellsOpenTheGalleryEnglish) {
+    cellsAndGallery("en", "Shared media");
+}
+
+TEST_F(ChatMediaGridViewTest, CellsOpenTheGalleryHungarian) {
+    cellsAndGallery("hu", "Megosztott média");
+}
+
+TEST_F(ChatMediaGridViewTest, AChatWithoutMediaShowsTheEmptyNote) {
+    signIn("hu");
+    const QString token =
+        server().signIn(demo::kAdminEmail).object().value("accessToken").toString();
+    const QString group =
+        server()
+            .request("POST", "/api/conversations/group",
+                     QJsonObject{{"name", "Garden"}, {"memberIds", QJsonArray{demo::kBenceId}}},
+                     token)
+            .object()
+            .value("conversation")
+            .toObject()
+            .value("id")
+            .toString();
+    showGrid(group);
+    ASSERT_TRUE(find("chatMediaGridEmpty")->isVisible());
+    EXPECT_EQ(grid->emptyText(), "Még nincs fotó vagy videó ebben a csevegésben.");
+    shoot("chat_media_grid_empty_hu");
+}
