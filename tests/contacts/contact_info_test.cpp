@@ -2,6 +2,7 @@
 // stays here, what changes on the server is seen by the other client, and
 // every action ends in its toast (success or error) in both languages.
 #include "contacts_fixture.h"
+#include "core/chat/connections_notifier.h"
 #include "core/chat/contact_media.h"
 #include "core/chat/contact_prefs.h"
 #include "core/location/kitten_battery.h"
@@ -245,11 +246,11 @@ TEST_F(ContactInfoTest, EncryptionNeedsThePartnersKeysThenGoesOnAndOff) {
     QSignalSpy done(page, &ContactInfoScreenModel::actionFinished);
     page->setEncryption(true);
     ASSERT_TRUE(awaitFinished(done, 30000));
-    EXPECT_TRUE(page->encrypted());
+    EXPECT_TRUE(waitFor([&] { return page->encrypted(); }));
     EXPECT_TRUE(waitFor([&] { return conversationOf(*bence, demo::kDirectConversationId)->e2eEnabled; }));
     page->setEncryption(false);
     ASSERT_TRUE(awaitFinished(done, 30000));
-    EXPECT_FALSE(page->encrypted());
+    EXPECT_TRUE(waitFor([&] { return !page->encrypted(); }));
 }
 
 TEST_F(ContactInfoTest, HidingOnesPresenceFromBenceTakesItOffHisClient) {
@@ -399,7 +400,11 @@ TEST_F(ContactInfoTest, BytesAndBatteryLevelsReadAsShown) {
 }
 
 TEST_F(ContactInfoTest, BencesConnectedClientShowsUnderActiveClients) {
+    // Presence is shown to connected people: with the connections known.
+    auto& connections = anna->container.read(connectionsProvider);
+    ASSERT_TRUE(waitFor([&] { return connections.state().hasValue(); }));
     startBence();
+    awaitTask(anna->container.read(usersProvider).refreshUsers());
     auto* page = openBence();
     ASSERT_TRUE(waitFor([&] { return page->clientsHeaderVisible(); }));
     EXPECT_FALSE(page->clientsText().isEmpty());

@@ -4,6 +4,7 @@
 // also runs these in a real window under Xvfb as contacts_real_window).
 #include "chat_client_fixture.h"
 #include "core/chat/conversations_notifier.h"
+#include "core/media/media_cache.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
@@ -11,6 +12,7 @@
 #include "screens/contacts/contact_info_screen.h"
 #include "screens/contacts/group_info_screen.h"
 #include "view_fixture.h"
+#include "widgets/media/media_image_provider.h"
 
 #include <QQuickItem>
 
@@ -39,7 +41,9 @@ protected:
         ViewTest::TearDown();
     }
     void start(const char* email, const QString& locale) {
-        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
+        // A fresh folder each time: no session of the run before to restore.
+        dir = std::make_unique<QTemporaryDir>();
+        client = std::make_unique<ChatClient>(dir->path(), server->baseUrl());
         app = std::make_unique<AppRoot>(client->container);
         AppRoot::setInstance(app.get());
         ASSERT_TRUE(client->signIn(QString::fromLatin1(email)));
@@ -48,6 +52,10 @@ protected:
         ASSERT_TRUE(waitFor([&] { return list.state().hasValue() && users.state().hasValue(); }));
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ApiClient* api = &client->api();
+        view->engine()->addImageProvider(
+            QLatin1String(MediaImageProvider::kId),
+            new MediaImageProvider(MediaCache::instance(), [api] { return api; }));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setColor(Qt::white);
         view->resize(1120, 860);
@@ -77,7 +85,7 @@ AppPageStack {
     QString suffix(const QString& locale) { return locale == "hu" ? "_hu.png" : ".png"; }
 
     static inline DevServer* server = nullptr;
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ChatClient> client;
     std::unique_ptr<AppRoot> app;
 };
@@ -100,6 +108,13 @@ TEST_F(ContactViews, APersonsPageAndItsDeleteDialogInBothLanguages) {
         EXPECT_FALSE(shown("noMediaNote"));
         grab("contact_person" + suffix(locale));
 
+        // The last rows lie below the window: scrolled to, as a user would.
+        QQuickItem* scroller = item("contactScroller");
+        ASSERT_NE(scroller, nullptr);
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() -
+                                              scroller->height());
+        settle(200);
+        grab("contact_person_actions" + suffix(locale));
         click("deleteConversationRow");
         settle(300);
         ASSERT_TRUE(shown("infoDialogTitle"));
@@ -151,7 +166,8 @@ TEST_F(ContactViews, TheGroupPageAsAdminAndAsMemberInBothLanguages) {
             EXPECT_EQ(shown("groupCameraButton"), admin);
             EXPECT_EQ(shown("renameGroup"), admin);
             EXPECT_EQ(shown("addMembersRow"), admin);
-            EXPECT_EQ(shown("removeMember"), admin);
+            EXPECT_EQ(shown(QString("removeMember_") + demo::kBenceId), admin);
+            EXPECT_FALSE(shown(QString("removeMember_") + (admin ? demo::kAdminId : demo::kBenceId)));
             EXPECT_FALSE(shown("removeGroupPhoto"));  // the group has no picture
             EXPECT_TRUE(shown("leaveGroupRow"));
             grab(QString("group_%1").arg(admin ? "admin" : "member") + suffix(locale));

@@ -32,6 +32,7 @@ Rectangle {
 
     Flickable {
         id: scroller
+        objectName: "contactScroller"
         anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
         contentHeight: body.height + 32
         clip: true

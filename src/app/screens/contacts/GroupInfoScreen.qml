@@ -198,7 +198,7 @@ Rectangle {
                     }
                     AppIconButton {
                         id: remove
-                        objectName: "removeMember"
+                        objectName: "removeMember_" + member.modelData.userId
                         visible: member.modelData.removable
                         width: visible ? implicitWidth : 0
                         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
