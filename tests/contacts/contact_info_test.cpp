@@ -39,8 +39,8 @@ protected:
     QSet<QString> photoAndVideoIds(const char* email) {
         const auto answer = server->request(
             "GET",
-            QString("/api/conversations/%1/media?limit=200").arg(demo::kDirectConversationId),
-            {}, tokenOf(email));
+            QString("/api/conversations/%1/media?limit=200").arg(demo::kDirectConversationId), {},
+            tokenOf(email));
         QSet<QString> ids;
         for (const QJsonValue& item : answer.json["items"].toArray())
             if (item["type"] == "image" || item["type"] == "video")
@@ -78,7 +78,9 @@ protected:
     }
     bool cached(const QString& reference) {
         MediaCache& cache = MediaCache::instance();
-        return cache.manager().fileFromCache(cache.absoluteUrl(&anna->api(), reference)).has_value();
+        return cache.manager()
+            .fileFromCache(cache.absoluteUrl(&anna->api(), reference))
+            .has_value();
     }
 };
 
@@ -118,8 +120,8 @@ TEST_F(ContactInfoTest, ALocalPictureIsPickedCroppedAndStoredWithoutUploading) {
     picker->next = fixtureImage("wide.png", 300, 200, Qt::blue);
     page->changeAvatar();
     ASSERT_TRUE(waitFor([&] { return navigator(*anna).top().page.kind == "AvatarCropScreen"; }));
-    auto* crop = qobject_cast<AvatarCropScreenModel*>(
-        navigator(*anna).modelFor(navigator(*anna).top().id));
+    auto* crop =
+        qobject_cast<AvatarCropScreenModel*>(navigator(*anna).modelFor(navigator(*anna).top().id));
     ASSERT_NE(crop, nullptr);
     crop->accept();
     ASSERT_TRUE(awaitFinished(done));
@@ -196,9 +198,9 @@ TEST_F(ContactInfoTest, DeletingAsksTwiceAndFromTheHomePanelOnlyThisPageCloses) 
     EXPECT_EQ(page->dialog()["title"].toString(), "Are you sure?");
     page->answerDialog("");  // the second dialog cancelled: nothing happens
     QTest::qWait(100);
-    EXPECT_EQ(requestCount(*server, "POST",
-                           QString("/api/conversations/%1/delete-for-me")
-                               .arg(demo::kDirectConversationId)),
+    EXPECT_EQ(requestCount(
+                  *server, "POST",
+                  QString("/api/conversations/%1/delete-for-me").arg(demo::kDirectConversationId)),
               0);
 
     page->deleteConversation();
@@ -247,7 +249,8 @@ TEST_F(ContactInfoTest, EncryptionNeedsThePartnersKeysThenGoesOnAndOff) {
     page->setEncryption(true);
     ASSERT_TRUE(awaitFinished(done, 30000));
     EXPECT_TRUE(waitFor([&] { return page->encrypted(); }));
-    EXPECT_TRUE(waitFor([&] { return conversationOf(*bence, demo::kDirectConversationId)->e2eEnabled; }));
+    EXPECT_TRUE(
+        waitFor([&] { return conversationOf(*bence, demo::kDirectConversationId)->e2eEnabled; }));
     page->setEncryption(false);
     ASSERT_TRUE(awaitFinished(done, 30000));
     EXPECT_TRUE(waitFor([&] { return !page->encrypted(); }));
@@ -255,7 +258,9 @@ TEST_F(ContactInfoTest, EncryptionNeedsThePartnersKeysThenGoesOnAndOff) {
 
 TEST_F(ContactInfoTest, HidingOnesPresenceFromBenceTakesItOffHisClient) {
     startBence();
-    auto annaAsBenceSees = [&] { return bence->container.read(usersProvider).userById(demo::kAdminId); };
+    auto annaAsBenceSees = [&] {
+        return bence->container.read(usersProvider).userById(demo::kAdminId);
+    };
     ASSERT_TRUE(waitFor([&] { return annaAsBenceSees()->online; }));
     auto* page = openBence();
     QSignalSpy done(page, &ContactInfoScreenModel::actionFinished);
@@ -335,11 +340,12 @@ TEST_F(ContactInfoTest, ADeleteAllMediaThatFailsPartWaySaysSoAndKeepsWhatWasDone
     ASSERT_TRUE(waitFor([&] { return page->mediaState() == "data"; }));
     // The preview's page is already loaded: the first page of the deletion
     // passes, the second fails.
-    server->control("fail-next",
-                    {{"path", QString("/api/conversations/%1/media").arg(demo::kDirectConversationId)},
-                     {"status", 400},
-                     {"skip", 1},
-                     {"body", QJsonObject{{"error", "Media listing failed"}}}});
+    server->control(
+        "fail-next",
+        {{"path", QString("/api/conversations/%1/media").arg(demo::kDirectConversationId)},
+         {"status", 400},
+         {"skip", 1},
+         {"body", QJsonObject{{"error", "Media listing failed"}}}});
     page->deleteAllMedia();
     page->answerDialog("ok");
     ASSERT_FALSE(awaitFinished(done, 30000));
@@ -353,9 +359,9 @@ TEST_F(ContactInfoTest, ADeleteAllMediaThatFailsPartWaySaysSoAndKeepsWhatWasDone
 }
 
 TEST_F(ContactInfoTest, TheAssistantsPageHasItsOwnSwitchesAndNoPersonRows) {
-    const auto answer = server->request("POST", "/api/conversations/direct",
-                                        QJsonObject{{"userId", demo::kBotId}},
-                                        tokenOf(demo::kAdminEmail));
+    const auto answer =
+        server->request("POST", "/api/conversations/direct", QJsonObject{{"userId", demo::kBotId}},
+                        tokenOf(demo::kAdminEmail));
     const QString id = answer.json["conversation"]["id"].toString();
     auto* page = open(*anna, demo::kBotId, id);
     EXPECT_TRUE(page->isBot());
@@ -384,16 +390,16 @@ TEST_F(ContactInfoTest, ClientLabelsAreTrimmedAndUnknownOnesDropped) {
         {{"a", "b"}, {"a", "b"}},
         {{}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(usefulClientLabels(c.in), c.out) << c.in.join('|').toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(usefulClientLabels(c.in), c.out) << c.in.join('|').toStdString();
 }
 
 TEST_F(ContactInfoTest, BytesAndBatteryLevelsReadAsShown) {
     const std::pair<qint64, const char*> bytes[] = {
         {0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1536, "1.5 KB"}, {1048576, "1.0 MB"}};
     for (const auto& [n, text] : bytes) EXPECT_EQ(formatCacheBytes(n), text) << n;
-    const std::pair<qint64, QRgb> levels[] = {{-5, 0xFFE53935}, {13, 0xFFE53935},
-                                              {14, 0xFFE65100}, {34, 0xFFE65100},
-                                              {35, 0xFFFF9800}, {64, 0xFFFF9800},
+    const std::pair<qint64, QRgb> levels[] = {{-5, 0xFFE53935}, {13, 0xFFE53935}, {14, 0xFFE65100},
+                                              {34, 0xFFE65100}, {35, 0xFFFF9800}, {64, 0xFFFF9800},
                                               {65, 0xFF43A047}, {150, 0xFF43A047}};
     for (const auto& [level, colour] : levels)
         EXPECT_EQ(kittenBatteryColor(level).rgba(), colour) << level;
@@ -410,9 +416,9 @@ TEST_F(ContactInfoTest, BencesConnectedClientShowsUnderActiveClients) {
     EXPECT_FALSE(page->clientsText().isEmpty());
     EXPECT_EQ(page->presenceText(), "Online");
     EXPECT_TRUE(page->presenceOnline());
-    EXPECT_EQ(lastRequest(*server, "GET", QString("/api/users/%1/clients").arg(demo::kBenceId))
-                  .isEmpty(),
-              false);
+    EXPECT_EQ(
+        lastRequest(*server, "GET", QString("/api/users/%1/clients").arg(demo::kBenceId)).isEmpty(),
+        false);
 }
 
 }  // namespace

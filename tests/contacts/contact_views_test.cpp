@@ -94,9 +94,9 @@ TEST_F(ContactViews, APersonsPageAndItsDeleteDialogInBothLanguages) {
     for (const QString locale : {"en", "hu"}) {
         SCOPED_TRACE(locale.toStdString());
         restart(demo::kAdminEmail, locale);
-        navigator().push(AppPage{"ContactInfoScreen",
-                                 {{"userId", demo::kBenceId},
-                                  {"conversationId", demo::kDirectConversationId}}});
+        navigator().push(
+            AppPage{"ContactInfoScreen",
+                    {{"userId", demo::kBenceId}, {"conversationId", demo::kDirectConversationId}}});
         ASSERT_TRUE(waitFor([&] { return shown("contactName"); }));
         ASSERT_TRUE(waitFor([&] { return shown("mediaTile"); }));
         settle(400);
@@ -111,15 +111,15 @@ TEST_F(ContactViews, APersonsPageAndItsDeleteDialogInBothLanguages) {
         // The last rows lie below the window: scrolled to, as a user would.
         QQuickItem* scroller = item("contactScroller");
         ASSERT_NE(scroller, nullptr);
-        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() -
-                                              scroller->height());
+        scroller->setProperty("contentY",
+                              scroller->property("contentHeight").toReal() - scroller->height());
         settle(200);
         grab("contact_person_actions" + suffix(locale));
         click("deleteConversationRow");
         settle(300);
         ASSERT_TRUE(shown("infoDialogTitle"));
-        EXPECT_EQ(textOf("infoDialogTitle"), locale == "hu" ? "Törlöd ezt a csevegést?"
-                                                            : "Delete this conversation?");
+        EXPECT_EQ(textOf("infoDialogTitle"),
+                  locale == "hu" ? "Törlöd ezt a csevegést?" : "Delete this conversation?");
         grab("contact_delete_dialog" + suffix(locale));
         click("infoAction_cancel");
         settle(200);
@@ -167,7 +167,8 @@ TEST_F(ContactViews, TheGroupPageAsAdminAndAsMemberInBothLanguages) {
             EXPECT_EQ(shown("renameGroup"), admin);
             EXPECT_EQ(shown("addMembersRow"), admin);
             EXPECT_EQ(shown(QString("removeMember_") + demo::kBenceId), admin);
-            EXPECT_FALSE(shown(QString("removeMember_") + (admin ? demo::kAdminId : demo::kBenceId)));
+            EXPECT_FALSE(
+                shown(QString("removeMember_") + (admin ? demo::kAdminId : demo::kBenceId)));
             EXPECT_FALSE(shown("removeGroupPhoto"));  // the group has no picture
             EXPECT_TRUE(shown("leaveGroupRow"));
             grab(QString("group_%1").arg(admin ? "admin" : "member") + suffix(locale));

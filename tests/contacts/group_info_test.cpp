@@ -13,10 +13,10 @@ protected:
     }
     // A group of Anna (admin) and Bence, so Csilla and the assistant can be added.
     QString makeGroup(const QString& name = "Trip") {
-        const auto answer = server->request(
-            "POST", "/api/conversations/group",
-            QJsonObject{{"name", name}, {"memberIds", QJsonArray{demo::kBenceId}}},
-            tokenOf(demo::kAdminEmail));
+        const auto answer =
+            server->request("POST", "/api/conversations/group",
+                            QJsonObject{{"name", name}, {"memberIds", QJsonArray{demo::kBenceId}}},
+                            tokenOf(demo::kAdminEmail));
         EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
         const QString id = answer.json["conversation"]["id"].toString();
         EXPECT_TRUE(waitFor([&] { return conversationOf(*anna, id).has_value(); }));
@@ -59,8 +59,7 @@ TEST_F(GroupInfoTest, AnAdminRenamesAddsInTickOrderAndRemovesWhileBenceSeesEachC
     ASSERT_TRUE(awaitFinished(done));
     const QJsonObject added =
         lastRequest(*server, "POST", QString("/api/conversations/%1/members").arg(id));
-    EXPECT_EQ(added["body"]["memberIds"].toArray(),
-              (QJsonArray{demo::kBotId, demo::kCsillaId}));
+    EXPECT_EQ(added["body"]["memberIds"].toArray(), (QJsonArray{demo::kBotId, demo::kCsillaId}));
     EXPECT_EQ(page->membersText(), "4 members");
     EXPECT_FALSE(page->canAddMembers());  // everyone active is in
     EXPECT_TRUE(waitFor([&] { return conversationOf(*bence, id)->members.size() == 4; }));
@@ -81,7 +80,8 @@ TEST_F(GroupInfoTest, AnAdminRenamesAddsInTickOrderAndRemovesWhileBenceSeesEachC
     page->answerDialog("ok");
     ASSERT_TRUE(awaitFinished(done));
     EXPECT_FALSE(memberIds(page).contains(demo::kCsillaId));
-    EXPECT_TRUE(waitFor([&] { return !conversationOf(*bence, id)->members.contains(demo::kCsillaId); }));
+    EXPECT_TRUE(
+        waitFor([&] { return !conversationOf(*bence, id)->members.contains(demo::kCsillaId); }));
 }
 
 TEST_F(GroupInfoTest, CancelledOrEmptyAnswersMakeNoRequest) {
@@ -170,7 +170,8 @@ TEST_F(GroupInfoTest, ThePictureIsUploadedAndRemovedAndRemoveIsOfferedOnlyWhileT
     EXPECT_EQ(toast(*anna).text(), "Group photo removed");
     EXPECT_TRUE(page->avatarUrl().isEmpty());
     EXPECT_FALSE(page->canRemovePhoto());  // stays hidden once the picture is gone
-    EXPECT_TRUE(waitFor([&] { return conversationOf(*bence, id)->avatarUrl.value_or("").isEmpty(); }));
+    EXPECT_TRUE(
+        waitFor([&] { return conversationOf(*bence, id)->avatarUrl.value_or("").isEmpty(); }));
 }
 
 TEST_F(GroupInfoTest, AFailedUploadShowsTheErrorAndFreesTheButtons) {

@@ -144,8 +144,8 @@ QCoro::Task<void> addGroupMembers(ApiClient* api, QString conversationId, QStrin
 }
 
 QCoro::Task<void> removeGroupMember(ApiClient* api, QString conversationId, QString userId) {
-    auto request = api->del(conversationPath(conversationId, "/members/") +
-                            ApiClient::pathSegment(userId));
+    auto request =
+        api->del(conversationPath(conversationId, "/members/") + ApiClient::pathSegment(userId));
     co_await std::move(request);
 }
 

@@ -21,16 +21,15 @@ bool isContactPhotoOrVideo(const QString& type) {
 
 ContactMediaPreviewNotifier::ContactMediaPreviewNotifier(ProviderContainer& container,
                                                          QString conversationId)
-    : StateNotifier<ContactMediaPreviewState>(ContactMediaPreviewState::loading()),
-      m_container(container), m_conversationId(std::move(conversationId)) {
+    : StateNotifier<ContactMediaPreviewState>(ContactMediaPreviewState::loading())
+    , m_container(container)
+    , m_conversationId(std::move(conversationId)) {
     FamilyRef<ConversationByIdNotifier> conversation =
         container.acquire(conversationByIdProvider, m_conversationId);
     connect(conversation.get(), &NotifierBase::changed, this, [this] { rebuild(); });
-    m_conversation = std::shared_ptr<void>(new FamilyRef<ConversationByIdNotifier>(conversation),
-                                           [](void* p) {
-                                               delete static_cast<
-                                                   FamilyRef<ConversationByIdNotifier>*>(p);
-                                           });
+    m_conversation = std::shared_ptr<void>(
+        new FamilyRef<ConversationByIdNotifier>(conversation),
+        [](void* p) { delete static_cast<FamilyRef<ConversationByIdNotifier>*>(p); });
     rebuild();
 }
 
@@ -150,28 +149,28 @@ QCoro::Task<int> removeChatPhotosAndVideos(ProviderContainer* container, QString
     int hiddenCount = 0;
     HiddenMediaEvents& events = container->read(hiddenMediaEventsProvider);
     try {
-    for (;;) {
-        auto fetching = fetchChatMedia(api, conversationId, before);
-        const QList<MediaGridItem> page = co_await std::move(fetching);
-        bool anyNew = false;
-        for (const MediaGridItem& item : page) {
-            // Pages overlap by a millisecond so items sharing the boundary's
-            // time are not skipped; the ones already done are passed over.
-            if (seen.contains(item.messageId)) continue;
-            seen.insert(item.messageId);
-            anyNew = true;
-            if (!before || item.createdAt < *before) before = item.createdAt;
-            if (!isContactPhotoOrVideo(item.type)) continue;
-            prefs.hideMessage(conversationId, item.messageId);
-            ++hiddenCount;
-            for (const QString& key : mediaCacheKeys({item})) {
-                auto evicting = cache->evictUrl(api, key);
-                co_await std::move(evicting);
+        for (;;) {
+            auto fetching = fetchChatMedia(api, conversationId, before);
+            const QList<MediaGridItem> page = co_await std::move(fetching);
+            bool anyNew = false;
+            for (const MediaGridItem& item : page) {
+                // Pages overlap by a millisecond so items sharing the boundary's
+                // time are not skipped; the ones already done are passed over.
+                if (seen.contains(item.messageId)) continue;
+                seen.insert(item.messageId);
+                anyNew = true;
+                if (!before || item.createdAt < *before) before = item.createdAt;
+                if (!isContactPhotoOrVideo(item.type)) continue;
+                prefs.hideMessage(conversationId, item.messageId);
+                ++hiddenCount;
+                for (const QString& key : mediaCacheKeys({item})) {
+                    auto evicting = cache->evictUrl(api, key);
+                    co_await std::move(evicting);
+                }
             }
+            if (!anyNew || page.isEmpty()) break;
+            before = before->addMSecs(1);
         }
-        if (!anyNew || page.isEmpty()) break;
-        before = before->addMSecs(1);
-    }
     } catch (...) {
         // What was hidden before the failure stays hidden: the chat follows it.
         if (hiddenCount > 0) emit events.hiddenMediaChanged(conversationId);

@@ -10,8 +10,7 @@
 Q_LOGGING_CATEGORY(lcPrivacy, "quillo.privacy")
 
 PrivacySettingsNotifier::PrivacySettingsNotifier(ProviderContainer& container)
-    : StateNotifier<PrivacySettingsState>(PrivacySettingsState::loading()),
-      m_container(container) {
+    : StateNotifier<PrivacySettingsState>(PrivacySettingsState::loading()), m_container(container) {
     fireAndForget(build(), QStringLiteral("privacy settings"));
 }
 
@@ -63,8 +62,7 @@ ContactActiveClientsNotifier::~ContactActiveClientsNotifier() {
     *m_alive = false;
 }
 
-QCoro::Task<void> ContactActiveClientsNotifier::load(ProviderContainer* container,
-                                                     QString userId) {
+QCoro::Task<void> ContactActiveClientsNotifier::load(ProviderContainer* container, QString userId) {
     auto alive = m_alive;
     try {
         auto request = ChatApi::activeClients(&container->read(apiProvider), userId);

@@ -47,13 +47,12 @@ Popup {
             font.pixelSize: Theme.bodySize
         }
         AppTextField {
-            id: field
             objectName: "infoDialogField"
             visible: root.spec.hasField === true
             width: parent.width
             label: root.spec.hint ?? ""
             text: root.spec.field ?? ""
-            onTextChanged: root.host.setDialogField(field.text)
+            onTextChanged: root.host.setDialogField(text)
         }
         ListView {
             objectName: "infoDialogOptions"
@@ -63,14 +62,13 @@ Popup {
             clip: true
             model: root.spec.options ?? []
             delegate: CheckBox {
-                id: tick
                 required property var modelData
                 objectName: "option_" + modelData.id
                 width: ListView.view.width
                 text: modelData.label
                 checked: modelData.checked
                 font.family: Theme.fontFamily
-                onToggled: root.host.setDialogOption(modelData.id, tick.checked)
+                onToggled: root.host.setDialogOption(modelData.id, checked)
             }
         }
         Flow {

@@ -45,7 +45,8 @@ void AvatarCropScreenModel::accept() {
     }
     const int side = std::min(image.width(), image.height());
     QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
-    if (side > 1024) square = square.scaled(1024, 1024, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (side > 1024)
+        square = square.scaled(1024, 1024, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                            QStringLiteral("/avatar_crops");
     QDir().mkpath(folder);

@@ -17,11 +17,12 @@ class AvatarCropScreenModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the navigator")
     Q_PROPERTY(QString source READ source CONSTANT)  // file URL of the picked image
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QVariant texts READ textsValue CONSTANT)
 public:
     AvatarCropScreenModel(ProviderContainer& container, QString path, QObject* parent = nullptr);
     QString source() const;
     QVariantMap texts() const;
+    QVariant textsValue() const { return texts(); }  // untyped for QML lookups
     // Writes the centred square (at most 1024 px) as a JPEG next to the
     // app's cache and closes the page with its path; an unreadable image
     // closes it with nothing.
@@ -42,8 +43,9 @@ class AvatarViewerScreenModel : public QObject {
     Q_PROPERTY(QString avatarUrl READ avatarUrl CONSTANT)
 public:
     AvatarViewerScreenModel(QString localSource, QString avatarUrl, QObject* parent = nullptr)
-        : QObject(parent), m_localSource(std::move(localSource)),
-          m_avatarUrl(std::move(avatarUrl)) {}
+        : QObject(parent)
+        , m_localSource(std::move(localSource))
+        , m_avatarUrl(std::move(avatarUrl)) {}
     QString localSource() const { return m_localSource; }
     QString avatarUrl() const { return m_avatarUrl; }
 

@@ -37,7 +37,8 @@ void finishContactAction(const ContactScreenPtr& screen, const char* action, boo
     if (screen) emit screen->actionFinished(QString::fromLatin1(action), ok);
 }
 
-void contactErrorToast(ProviderContainer* container, const ContactScreenPtr& screen, const std::exception& e) {
+void contactErrorToast(ProviderContainer* container, const ContactScreenPtr& screen,
+                       const std::exception& e) {
     if (screen) container->read(appToastProvider).error(apiErrorMessage(e));
 }
 
@@ -53,7 +54,8 @@ QCoro::Task<void> fetchMeState(ProviderContainer* container, ContactScreenPtr sc
     if (screen) screen->takeMeState(state);
 }
 
-QCoro::Task<void> pickLocalAvatar(ProviderContainer* container, ContactScreenPtr screen, QString userId) {
+QCoro::Task<void> pickLocalAvatar(ProviderContainer* container, ContactScreenPtr screen,
+                                  QString userId) {
     const auto& l10n = container->read(appLocalizationsProvider);
     auto picking = container->read(mediaDialogsProvider).openImage(l10n.text(cit::pickTitle));
     const std::optional<QString> picked = co_await std::move(picking);
@@ -79,8 +81,8 @@ QCoro::Task<void> runHideFromChats(ProviderContainer* container, ContactScreenPt
     const auto& l10n = container->read(appLocalizationsProvider);
     bool ok = false;
     try {
-        auto storing = container->read(conversationsProvider)
-                           .setHiddenFromChats(conversationId, hidden);
+        auto storing =
+            container->read(conversationsProvider).setHiddenFromChats(conversationId, hidden);
         co_await std::move(storing);
         ok = true;
         if (screen) {
@@ -164,7 +166,8 @@ QCoro::Task<void> runDeleteAllMedia(ProviderContainer* container, ContactScreenP
                                     QString conversationId) {
     bool ok = false;
     try {
-        auto removing = removeChatPhotosAndVideos(container, conversationId, &MediaCache::instance());
+        auto removing =
+            removeChatPhotosAndVideos(container, conversationId, &MediaCache::instance());
         const int count = co_await std::move(removing);
         qCInfo(lcContactInfo) << "media hidden on this device:" << count;
         ok = true;
@@ -188,8 +191,10 @@ QCoro::Task<void> runDeleteAllMedia(ProviderContainer* container, ContactScreenP
 
 ContactInfoScreenModel::ContactInfoScreenModel(ProviderContainer& container, QString userId,
                                                QString conversationId, QObject* parent)
-    : InfoDialogHost(parent), m_container(container), m_userId(std::move(userId)),
-      m_conversationId(std::move(conversationId)) {
+    : InfoDialogHost(parent)
+    , m_container(container)
+    , m_userId(std::move(userId))
+    , m_conversationId(std::move(conversationId)) {
     // Made while being pushed: the top route is still the one beneath.
     const AppRoute& beneath = container.read(appNavigatorProvider).top();
     if (beneath.page.kind == u"ChatScreen" &&
@@ -377,13 +382,12 @@ QVariantList ContactInfoScreenModel::mediaTiles() const {
     const auto& state = m_media->state();
     if (!state.hasValue()) return tiles;
     for (const MediaGridItem& item : state.value->mid(0, 4))
-        tiles.append(QVariantMap{{QStringLiteral("messageId"), item.messageId},
-                                 {QStringLiteral("type"), item.type},
-                                 {QStringLiteral("url"), item.media.url},
-                                 {QStringLiteral("thumbUrl"), item.media.thumbUrl.value_or(
-                                                                  item.type == u"image"
-                                                                      ? item.media.url
-                                                                      : QString())}});
+        tiles.append(QVariantMap{
+            {QStringLiteral("messageId"), item.messageId},
+            {QStringLiteral("type"), item.type},
+            {QStringLiteral("url"), item.media.url},
+            {QStringLiteral("thumbUrl"),
+             item.media.thumbUrl.value_or(item.type == u"image" ? item.media.url : QString())}});
     return tiles;
 }
 
@@ -471,13 +475,15 @@ void ContactInfoScreenModel::emptyChat() {
     InfoDialogSpec spec;
     spec.title = l10n.text(cit::emptyTitle);
     spec.body = l10n.text(cit::emptyBody);
-    spec.actions = {{l10n.text(cit::cancel), QString()}, {l10n.text(cit::emptyChatRow), kContactInfoOk}};
+    spec.actions = {{l10n.text(cit::cancel), QString()},
+                    {l10n.text(cit::emptyChatRow), kContactInfoOk}};
     spec.danger = true;
     ask(std::move(spec), [this](const InfoDialogAnswer& answer) {
         if (answer.value != kContactInfoOk || m_busy) return;
         setBusy(true);
-        fireAndForget(runEmptyOrDelete(&m_container, ContactScreenPtr(this), m_conversationId, false),
-                      QStringLiteral("empty chat"));
+        fireAndForget(
+            runEmptyOrDelete(&m_container, ContactScreenPtr(this), m_conversationId, false),
+            QStringLiteral("empty chat"));
     });
 }
 
@@ -487,7 +493,8 @@ void ContactInfoScreenModel::deleteConversation() {
     InfoDialogSpec spec;
     spec.title = l10n.text(cit::deleteTitle);
     spec.body = l10n.text(cit::deleteBody);
-    spec.actions = {{l10n.text(cit::cancel), QString()}, {l10n.text(cit::deleteButton), kContactInfoOk}};
+    spec.actions = {{l10n.text(cit::cancel), QString()},
+                    {l10n.text(cit::deleteButton), kContactInfoOk}};
     spec.danger = true;
     ask(std::move(spec), [this](const InfoDialogAnswer& answer) {
         if (answer.value != kContactInfoOk) return;
@@ -495,13 +502,15 @@ void ContactInfoScreenModel::deleteConversation() {
         InfoDialogSpec sure;
         sure.title = l10n.text(cit::sureTitle);
         sure.body = l10n.text(cit::sureBody);
-        sure.actions = {{l10n.text(cit::cancel), QString()}, {l10n.text(cit::deleteRow), kContactInfoOk}};
+        sure.actions = {{l10n.text(cit::cancel), QString()},
+                        {l10n.text(cit::deleteRow), kContactInfoOk}};
         sure.danger = true;
         ask(std::move(sure), [this](const InfoDialogAnswer& second) {
             if (second.value != kContactInfoOk || m_busy) return;
             setBusy(true);
-            fireAndForget(runEmptyOrDelete(&m_container, ContactScreenPtr(this), m_conversationId, true),
-                          QStringLiteral("delete conversation"));
+            fireAndForget(
+                runEmptyOrDelete(&m_container, ContactScreenPtr(this), m_conversationId, true),
+                QStringLiteral("delete conversation"));
         });
     });
 }
@@ -524,7 +533,8 @@ void ContactInfoScreenModel::deleteAllMedia() {
     InfoDialogSpec spec;
     spec.title = l10n.text(cit::deleteMediaTitle);
     spec.body = l10n.text(cit::deleteMediaBody);
-    spec.actions = {{l10n.text(cit::cancel), QString()}, {l10n.text(cit::deleteButton), kContactInfoOk}};
+    spec.actions = {{l10n.text(cit::cancel), QString()},
+                    {l10n.text(cit::deleteButton), kContactInfoOk}};
     spec.danger = true;
     ask(std::move(spec), [this](const InfoDialogAnswer& answer) {
         if (answer.value != kContactInfoOk || m_deletingMedia) return;
@@ -562,16 +572,26 @@ const PageRegistration contactInfoPage{
 QVariantMap contactInfoTextMap(const LocalizationsNotifier& l10n) {
     using namespace ContactInfoTexts;
     const std::pair<const char*, const TextPair*> entries[] = {
-        {"activeClients", &activeClients},   {"morningRoutine", &morningRoutine},
-        {"morningRoutineSub", &morningRoutineSub}, {"hideFromChats", &hideFromChats},
-        {"hideFromChatsSub", &hideFromChatsSub}, {"encryption", &encryption},
-        {"encryptionSub", &encryptionSub},   {"nickname", &nicknameTitle},
-        {"hideSeen", &hideSeenTitle},        {"hideSeenSub", &hideSeenSub},
-        {"allMedia", &allMedia},             {"seeAll", &seeAll},
-        {"noMedia", &noMedia},               {"cachedHere", &cachedHere},
-        {"deleteAllMedia", &deleteAllMedia}, {"wallpaper", &wallpaper},
-        {"wallpaperSub", &wallpaperSub},     {"emptyChat", &emptyChatRow},
-        {"emptyChatSub", &emptyChatSub},     {"deleteConversation", &deleteRow},
+        {"activeClients", &activeClients},
+        {"morningRoutine", &morningRoutine},
+        {"morningRoutineSub", &morningRoutineSub},
+        {"hideFromChats", &hideFromChats},
+        {"hideFromChatsSub", &hideFromChatsSub},
+        {"encryption", &encryption},
+        {"encryptionSub", &encryptionSub},
+        {"nickname", &nicknameTitle},
+        {"hideSeen", &hideSeenTitle},
+        {"hideSeenSub", &hideSeenSub},
+        {"allMedia", &allMedia},
+        {"seeAll", &seeAll},
+        {"noMedia", &noMedia},
+        {"cachedHere", &cachedHere},
+        {"deleteAllMedia", &deleteAllMedia},
+        {"wallpaper", &wallpaper},
+        {"wallpaperSub", &wallpaperSub},
+        {"emptyChat", &emptyChatRow},
+        {"emptyChatSub", &emptyChatSub},
+        {"deleteConversation", &deleteRow},
         {"deleteConversationSub", &deleteRowSub}};
     QVariantMap map;
     for (const auto& [key, pair] : entries) map.insert(QString::fromLatin1(key), l10n.text(*pair));

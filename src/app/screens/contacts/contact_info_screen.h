@@ -52,7 +52,7 @@ class ContactInfoScreenModel : public InfoDialogHost {
     Q_PROPERTY(int mediaRest READ mediaRest NOTIFY changed)
     Q_PROPERTY(QString cacheText READ cacheText NOTIFY changed)
     Q_PROPERTY(bool deletingMedia READ deletingMedia NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
 
 public:
     ContactInfoScreenModel(ProviderContainer& container, QString userId, QString conversationId,
@@ -87,6 +87,7 @@ public:
     QString cacheText() const;
     bool deletingMedia() const { return m_deletingMedia; }
     QVariantMap texts() const;
+    QVariant textsValue() const { return texts(); }  // untyped for QML lookups
 
     Q_INVOKABLE void editNickname();
     Q_INVOKABLE void changeAvatar();

@@ -24,7 +24,8 @@ Q_LOGGING_CATEGORY(lcGroupInfo, "quillo.group_info")
 
 namespace {
 const TextPair kGroupInfoTitle{"Group info", "Csoport adatai"};
-const TextPair kGroupInfoGone{"You are no longer in this group", "Már nem vagy tagja ennek a csoportnak"};
+const TextPair kGroupInfoGone{"You are no longer in this group",
+                              "Már nem vagy tagja ennek a csoportnak"};
 const TextPair kGroupInfoGroup{"Group", "Csoport"};
 const TextPair kGroupInfoMembers{"%1 members", "%1 tag"};
 const TextPair kGroupInfoRemovePhoto{"Remove group photo", "Csoportfotó eltávolítása"};
@@ -45,7 +46,7 @@ const TextPair kGroupInfoRemoveTitle{"Remove %1?", "Eltávolítod: %1?"};
 const TextPair kGroupInfoLeaveTitle{"Leave this group?", "Kilépsz a csoportból?"};
 const TextPair kGroupInfoRemovePhotoTitle{"Remove group photo?", "Csoportfotó eltávolítása?"};
 const TextPair kGroupInfoRemovePhotoText{"The group photo will be removed.",
-                                "A csoport fotója eltávolításra kerül."};
+                                         "A csoport fotója eltávolításra kerül."};
 const TextPair kGroupInfoPhotoUpdated{"Group photo updated", "Csoportfotó frissítve"};
 const TextPair kGroupInfoPhotoRemoved{"Group photo removed", "Csoportfotó eltávolítva"};
 const TextPair kGroupInfoPickTitle{"Choose a group photo", "Válassz csoportfotót"};
@@ -107,8 +108,7 @@ QCoro::Task<void> uploadGroupPicture(ProviderContainer* container,
 
 GroupInfoScreenModel::GroupInfoScreenModel(ProviderContainer& container, QString conversationId,
                                            QObject* parent)
-    : InfoDialogHost(parent), m_container(container),
-      m_conversationId(std::move(conversationId)) {
+    : InfoDialogHost(parent), m_container(container), m_conversationId(std::move(conversationId)) {
     m_conversation = container.acquire(conversationByIdProvider, m_conversationId);
     connect(m_conversation.get(), &NotifierBase::changed, this, &GroupInfoScreenModel::changed);
     connect(&container.read(usersProvider), &NotifierBase::changed, this,
@@ -179,9 +179,10 @@ QVariantList GroupInfoScreenModel::members() const {
     const auto& me = m_container.read(sessionProvider).state().me;
     const bool admin = isAdmin();
     for (const AppUser& user : shown) {
-        const QString subtitle = c->admins.contains(user.id)
-                                     ? l10n.text(kGroupInfoAdmin)
-                                     : l10n.text(user.isBot ? kGroupInfoAiMember : kGroupInfoMember);
+        const QString subtitle =
+            c->admins.contains(user.id)
+                ? l10n.text(kGroupInfoAdmin)
+                : l10n.text(user.isBot ? kGroupInfoAiMember : kGroupInfoMember);
         out.append(QVariantMap{{QStringLiteral("userId"), user.id},
                                {QStringLiteral("name"), user.displayName},
                                {QStringLiteral("user"), personToVariant(user)},
@@ -226,7 +227,8 @@ void GroupInfoScreenModel::rename() {
     InfoDialogSpec spec;
     spec.title = l10n.text(kGroupInfoRenameTitle);
     spec.field = c->name.value_or(QString());
-    spec.actions = {{l10n.text(kGroupInfoCancel), QString()}, {l10n.text(kGroupInfoSave), kGroupInfoOk}};
+    spec.actions = {{l10n.text(kGroupInfoCancel), QString()},
+                    {l10n.text(kGroupInfoSave), kGroupInfoOk}};
     ask(std::move(spec), [this](const InfoDialogAnswer& answer) {
         const QString name = answer.field.trimmed();
         if (answer.value != kGroupInfoOk || name.isEmpty()) return;
@@ -247,7 +249,8 @@ void GroupInfoScreenModel::addMembers() {
     spec.title = l10n.text(kGroupInfoAddMembers);
     for (const AppUser& user : *users.value)
         if (candidates.contains(user.id)) spec.options.append({user.id, user.displayName});
-    spec.actions = {{l10n.text(kGroupInfoCancel), QString()}, {l10n.text(kGroupInfoAdd), kGroupInfoOk}};
+    spec.actions = {{l10n.text(kGroupInfoCancel), QString()},
+                    {l10n.text(kGroupInfoAdd), kGroupInfoOk}};
     ask(std::move(spec), [this](const InfoDialogAnswer& answer) {
         if (answer.value != kGroupInfoOk || answer.checked.isEmpty()) return;
         ApiClient* api = &m_container.read(apiProvider);
@@ -263,7 +266,8 @@ void GroupInfoScreenModel::removeMember(const QString& userId) {
     const auto user = m_container.read(usersProvider).userById(userId);
     InfoDialogSpec spec;
     spec.title = l10n.text(kGroupInfoRemoveTitle).arg(user ? user->displayName : userId);
-    spec.actions = {{l10n.text(kGroupInfoCancel), QString()}, {l10n.text(kGroupInfoRemove), kGroupInfoOk}};
+    spec.actions = {{l10n.text(kGroupInfoCancel), QString()},
+                    {l10n.text(kGroupInfoRemove), kGroupInfoOk}};
     spec.danger = true;
     ask(std::move(spec), [this, userId](const InfoDialogAnswer& answer) {
         if (answer.value != kGroupInfoOk) return;
@@ -280,7 +284,8 @@ void GroupInfoScreenModel::leave() {
     const auto& l10n = m_container.read(appLocalizationsProvider);
     InfoDialogSpec spec;
     spec.title = l10n.text(kGroupInfoLeaveTitle);
-    spec.actions = {{l10n.text(kGroupInfoCancel), QString()}, {l10n.text(kGroupInfoLeaveButton), kGroupInfoOk}};
+    spec.actions = {{l10n.text(kGroupInfoCancel), QString()},
+                    {l10n.text(kGroupInfoLeaveButton), kGroupInfoOk}};
     spec.danger = true;
     const QString myId = me->id;
     ask(std::move(spec), [this, myId](const InfoDialogAnswer& answer) {
@@ -295,9 +300,9 @@ void GroupInfoScreenModel::leave() {
 
 void GroupInfoScreenModel::changeAvatar() {
     if (!isAdmin() || m_avatarBusy) return;
-    fireAndForget(uploadGroupPicture(&m_container, QPointer<GroupInfoScreenModel>(this),
-                                     m_conversationId),
-                  QStringLiteral("group photo"));
+    fireAndForget(
+        uploadGroupPicture(&m_container, QPointer<GroupInfoScreenModel>(this), m_conversationId),
+        QStringLiteral("group photo"));
 }
 
 void GroupInfoScreenModel::removeAvatar() {
@@ -306,7 +311,8 @@ void GroupInfoScreenModel::removeAvatar() {
     InfoDialogSpec spec;
     spec.title = l10n.text(kGroupInfoRemovePhotoTitle);
     spec.body = l10n.text(kGroupInfoRemovePhotoText);
-    spec.actions = {{l10n.text(kGroupInfoCancel), QString()}, {l10n.text(kGroupInfoDelete), kGroupInfoOk}};
+    spec.actions = {{l10n.text(kGroupInfoCancel), QString()},
+                    {l10n.text(kGroupInfoDelete), kGroupInfoOk}};
     spec.danger = true;
     ask(std::move(spec), [this](const InfoDialogAnswer& answer) {
         if (answer.value != kGroupInfoOk) return;
@@ -324,7 +330,7 @@ const PageRegistration groupInfoPage{
     {QStringLiteral("GroupInfoScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/contacts/GroupInfoScreen.qml")),
      [](ProviderContainer& c, const AppPage& page) -> QObject* {
-         return new GroupInfoScreenModel(c,
-                                         page.args.value(QStringLiteral("conversationId")).toString());
+         return new GroupInfoScreenModel(
+             c, page.args.value(QStringLiteral("conversationId")).toString());
      }}};
 }  // namespace

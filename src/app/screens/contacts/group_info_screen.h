@@ -29,7 +29,7 @@ class GroupInfoScreenModel : public InfoDialogHost {
     Q_PROPERTY(QVariantList members READ members NOTIFY changed)
     // Fixed texts by key: "title", "gone", "removePhoto", "addMembers",
     // "removeTooltip", "leave".
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
 
 public:
     GroupInfoScreenModel(ProviderContainer& container, QString conversationId,
@@ -47,6 +47,7 @@ public:
     QString membersText() const;
     QVariantList members() const;
     QVariantMap texts() const;
+    QVariant textsValue() const { return texts(); }  // untyped for QML lookups
     // Active users who are not members, in the user list's order.
     QStringList addCandidateIds() const;
 

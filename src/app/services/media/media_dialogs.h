@@ -1,6 +1,7 @@
 #pragma once
 // The file dialogs that saving media asks (a save dialog and a folder
-// dialog) and the image picker of the contact and group pages. The app's own are QtQuick.Dialogs (widgets/media); tests script one.
+// dialog) and the image picker of the contact and group pages. The app's own are QtQuick.Dialogs
+// (widgets/media); tests script one.
 
 #include "core/base/providers.h"
 
