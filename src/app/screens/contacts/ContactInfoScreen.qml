@@ -45,6 +45,11 @@ Rectangle {
             spacing: 12
 
             ContactInfoHeader { model: root.model; width: body.width }
+            BackgroundUploadsSection {
+                width: body.width
+                uploads: root.model.uploads
+                conversationId: root.model.conversationId
+            }
 
             InfoCard {
                 objectName: "botCard"

@@ -141,6 +141,11 @@ Rectangle {
                 font.pixelSize: 14
                 color: Theme.onSurfaceVariant
             }
+            BackgroundUploadsSection {
+                width: parent.width
+                uploads: root.model.uploads
+                conversationId: root.model.conversationId
+            }
             Rectangle { width: parent.width; height: 1; color: Theme.divider }
 
             InfoRow {

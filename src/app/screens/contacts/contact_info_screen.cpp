@@ -409,6 +409,10 @@ QString ContactInfoScreenModel::cacheText() const {
     return formatCacheBytes(*m_cachedBytes);
 }
 
+UploadQueueViewModel* ContactInfoScreenModel::uploads() const {
+    return &m_container.read(uploadQueueViewModelProvider);
+}
+
 QVariantMap ContactInfoScreenModel::texts() const {
     return contactInfoTextMap(m_container.read(appLocalizationsProvider));
 }

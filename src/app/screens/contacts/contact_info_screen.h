@@ -11,6 +11,7 @@
 #include "core/people/users_notifier.h"
 #include "models/conversation.h"
 #include "screens/contacts/info_dialog_host.h"
+#include "widgets/upload/upload_view_models.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -53,6 +54,8 @@ class ContactInfoScreenModel : public InfoDialogHost {
     Q_PROPERTY(QString cacheText READ cacheText NOTIFY changed)
     Q_PROPERTY(bool deletingMedia READ deletingMedia NOTIFY changed)
     Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
+    // The app's upload queue, for the uploads still running into this chat.
+    Q_PROPERTY(UploadQueueViewModel* uploads READ uploads CONSTANT)
 
 public:
     ContactInfoScreenModel(ProviderContainer& container, QString userId, QString conversationId,
@@ -88,6 +91,7 @@ public:
     bool deletingMedia() const { return m_deletingMedia; }
     QVariantMap texts() const;
     QVariant textsValue() const { return texts(); }  // untyped for QML lookups
+    UploadQueueViewModel* uploads() const;
 
     Q_INVOKABLE void editNickname();
     Q_INVOKABLE void changeAvatar();

@@ -197,6 +197,10 @@ QString GroupInfoScreenModel::membersText() const {
     return m_container.read(appLocalizationsProvider).text(kGroupInfoMembers).arg(members().size());
 }
 
+UploadQueueViewModel* GroupInfoScreenModel::uploads() const {
+    return &m_container.read(uploadQueueViewModelProvider);
+}
+
 QVariantMap GroupInfoScreenModel::texts() const {
     const auto& l10n = m_container.read(appLocalizationsProvider);
     return {{QStringLiteral("title"), l10n.text(kGroupInfoTitle)},

@@ -6,6 +6,7 @@
 #include "core/base/providers.h"
 #include "core/chat/conversations_notifier.h"
 #include "screens/contacts/info_dialog_host.h"
+#include "widgets/upload/upload_view_models.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
@@ -30,6 +31,8 @@ class GroupInfoScreenModel : public InfoDialogHost {
     // Fixed texts by key: "title", "gone", "removePhoto", "addMembers",
     // "removeTooltip", "leave".
     Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
+    // The app's upload queue, for the uploads still running into this chat.
+    Q_PROPERTY(UploadQueueViewModel* uploads READ uploads CONSTANT)
 
 public:
     GroupInfoScreenModel(ProviderContainer& container, QString conversationId,
@@ -48,6 +51,7 @@ public:
     QVariantList members() const;
     QVariantMap texts() const;
     QVariant textsValue() const { return texts(); }  // untyped for QML lookups
+    UploadQueueViewModel* uploads() const;
     // Active users who are not members, in the user list's order.
     QStringList addCandidateIds() const;
 
