@@ -35,6 +35,11 @@ class Controls {
     const i = rules.findIndex((r) => ruleMatches(r, method, path));
     if (i < 0) return null;
     const rule = rules[i];
+    // "skip": that many matching requests pass before the rule applies.
+    if (rule.skip > 0) {
+      rule.skip -= 1;
+      return null;
+    }
     rule.count -= 1;
     if (rule.count <= 0) rules.splice(i, 1);
     return rule;
@@ -129,7 +134,9 @@ function register(ctx) {
     const b = req.body || {};
     const status = b.status === undefined ? 503 : b.status;
     if (!Number.isInteger(status) || status < 100 || status > 599) throw badRequest('"status" must be an HTTP status code');
-    controls.failRules.push({ path: pathOf(b), method: methodOf(b), status, body: b.body, close: b.close === true, count: countOf(b) });
+    const skip = b.skip === undefined ? 0 : b.skip;
+    if (!Number.isInteger(skip) || skip < 0) throw badRequest('"skip" must be a non-negative integer');
+    controls.failRules.push({ path: pathOf(b), method: methodOf(b), status, body: b.body, close: b.close === true, count: countOf(b), skip });
     res.json({ ok: true });
   });
 

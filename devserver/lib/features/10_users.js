@@ -5,8 +5,11 @@ const { badRequest, isPlainObject } = require('../http_errors');
 function register(ctx) {
   const { api, state } = ctx;
 
-  api.get('/users', (_req, res) => {
-    res.json({ users: [...state.users.values()].map((u) => state.userJson(u)) });
+  // As this user may see them: someone hiding their presence from this user
+  // reads as offline (67_contact_group_info).
+  api.get('/users', (req, res) => {
+    const json = (u) => (ctx.userJsonFor ? ctx.userJsonFor(u, req.user.id) : state.userJson(u));
+    res.json({ users: [...state.users.values()].map(json) });
   });
 
   // Time-zone sync: {"offsetMinutes": integer, "abbrev": optional text}.

@@ -9,7 +9,8 @@ function register(ctx) {
 
   const announce = (user, exceptUserId) => {
     const others = [...state.users.keys()].filter((id) => id !== exceptUserId);
-    sockets.emitToUsers(others, 'presence:update', { userId: user.id, online: user.online, lastSeenAt: user.lastSeenAt });
+    const hidden = (id) => !!ctx.presenceHiddenFrom && ctx.presenceHiddenFrom(user.id, id);
+    sockets.emitToUsers(others.filter((id) => !hidden(id)), 'presence:update', { userId: user.id, online: user.online, lastSeenAt: user.lastSeenAt });
   };
 
   sockets.onConnect((socket) => {

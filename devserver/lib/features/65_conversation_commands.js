@@ -69,15 +69,20 @@ function register(ctx) {
     res.json({ conversation: state.conversationJsonFor(conv, req.user.id) });
   });
 
-  // Renaming a group is for its administrators.
+  // Renaming a group or changing its picture ("avatarUrl"; the empty text
+  // removes it) is for its administrators.
   api.patch('/conversations/:id', (req, res) => {
     const conv = ctx.memberConversation(state, req);
     if (conv.type !== 'group') throw badRequest('Only groups have a name');
     if (!conv.admins.includes(req.user.id)) throw forbidden('Only group admins can change the group');
     const b = req.body;
-    const name = isPlainObject(b) && typeof b.name === 'string' ? b.name.trim() : '';
-    if (!name) throw badRequest('"name" must not be empty');
-    conv.name = name;
+    if (!isPlainObject(b)) throw badRequest('Body must be a JSON object');
+    if (b.avatarUrl !== undefined && typeof b.avatarUrl !== 'string') throw badRequest('"avatarUrl" must be a string');
+    const name = typeof b.name === 'string' ? b.name.trim() : '';
+    if (b.avatarUrl === undefined && !name) throw badRequest('"name" must not be empty');
+    if (b.name !== undefined && !name) throw badRequest('"name" must not be empty');
+    if (name) conv.name = name;
+    if (b.avatarUrl !== undefined) conv.avatarUrl = b.avatarUrl || null;
     announce(conv, 'conversation:updated');
     res.json({ conversation: state.conversationJsonFor(conv, req.user.id) });
   });

@@ -135,6 +135,59 @@ QCoro::Task<LinkState> linkState(ApiClient* api, QString userId) {
     co_return LinkState::fromJson(bodyOf(response));
 }
 
+QCoro::Task<void> renameGroup(ApiClient* api, QString conversationId, QString name) {
+    auto request = api->patch(conversationPath(conversationId), QJsonObject{{"name", name}});
+    co_await std::move(request);
+}
+
+QCoro::Task<void> setGroupAvatar(ApiClient* api, QString conversationId, QString avatarUrl) {
+    auto request =
+        api->patch(conversationPath(conversationId), QJsonObject{{"avatarUrl", avatarUrl}});
+    co_await std::move(request);
+}
+
+QCoro::Task<void> addGroupMembers(ApiClient* api, QString conversationId, QStringList memberIds) {
+    auto request = api->post(conversationPath(conversationId, "/members"),
+                             QJsonObject{{"memberIds", QJsonArray::fromStringList(memberIds)}});
+    co_await std::move(request);
+}
+
+QCoro::Task<void> removeGroupMember(ApiClient* api, QString conversationId, QString userId) {
+    auto request =
+        api->del(conversationPath(conversationId, "/members/") + ApiClient::pathSegment(userId));
+    co_await std::move(request);
+}
+
+QCoro::Task<QStringList> hideSeenFrom(ApiClient* api) {
+    auto request = api->get(QStringLiteral("/api/users/me/privacy"));
+    const ApiResponse response = co_await std::move(request);
+    const JsonNode body = bodyOf(response);
+    const JsonNode* list = body.isObject() ? body.find(u"hideSeenFrom") : nullptr;
+    QStringList ids;
+    if (!list || list->isNull()) co_return ids;
+    if (!list->isArray()) RecordReader::fail(u"hideSeenFrom", QStringLiteral("must be a list"));
+    for (const JsonNode& item : list->items()) ids.append(jsonTextForm(item));
+    co_return ids;
+}
+
+QCoro::Task<void> setHideSeenFrom(ApiClient* api, QString userId, bool hidden) {
+    auto request = api->patch(QStringLiteral("/api/users/me/privacy"),
+                              QJsonObject{{"userId", userId}, {"hidden", hidden}});
+    co_await std::move(request);
+}
+
+QCoro::Task<QStringList> activeClients(ApiClient* api, QString userId) {
+    auto request = api->get(QStringLiteral("/api/users/") + ApiClient::pathSegment(userId) +
+                            QStringLiteral("/clients"));
+    const ApiResponse response = co_await std::move(request);
+    const JsonNode body = bodyOf(response);
+    const JsonNode* list = body.isObject() ? body.find(u"clients") : nullptr;
+    QStringList labels;
+    if (!list || !list->isArray()) co_return labels;
+    for (const JsonNode& item : list->items()) labels.append(jsonTextForm(item));
+    co_return labels;
+}
+
 QCoro::Task<JsonNode> stickerPacks(ApiClient* api) {
     auto request = api->get(QStringLiteral("/api/stickers/packs"));
     const ApiResponse response = co_await std::move(request);

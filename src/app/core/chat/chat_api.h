@@ -41,6 +41,21 @@ QCoro::Task<ConversationMeState> meState(ApiClient* api, QString conversationId)
 QCoro::Task<ConversationMeState> setWallpaper(ApiClient* api, QString conversationId,
                                               std::optional<QString> wallpaperId);
 
+// Group changes (PATCH /api/conversations/<id>, members); the answers are not
+// read. An empty avatar URL removes the picture.
+QCoro::Task<void> renameGroup(ApiClient* api, QString conversationId, QString name);
+QCoro::Task<void> setGroupAvatar(ApiClient* api, QString conversationId, QString avatarUrl);
+QCoro::Task<void> addGroupMembers(ApiClient* api, QString conversationId, QStringList memberIds);
+QCoro::Task<void> removeGroupMember(ApiClient* api, QString conversationId, QString userId);
+
+// GET /api/users/me/privacy: the ids in "hideSeenFrom" (missing: none; any
+// other value than a list throws RecordParseError).
+QCoro::Task<QStringList> hideSeenFrom(ApiClient* api);
+QCoro::Task<void> setHideSeenFrom(ApiClient* api, QString userId, bool hidden);
+// GET /api/users/<id>/clients: every entry of "clients" in its text form;
+// anything but a list gives none.
+QCoro::Task<QStringList> activeClients(ApiClient* api, QString userId);
+
 QCoro::Task<JsonNode> connections(ApiClient* api);  // `connections`
 QCoro::Task<void> requestConnection(ApiClient* api, QString userId);
 QCoro::Task<void> acceptConnection(ApiClient* api, QString connectionId);

@@ -252,16 +252,18 @@ const Family<UserByIdNotifier, QString> userByIdProvider{
                                                   std::initializer_list<NotifierBase*>{&users});
     }};
 
-const Family<ShowPresenceNotifier, QString> showPresenceToUserProvider{[](ProviderContainer& c,
-                                                                          const QString& id) {
-    auto& users = c.read(usersProvider);
-    auto& session = c.read(sessionProvider);
-    return std::make_unique<ShowPresenceNotifier>(
-        [&c, &users, &session, id] {
-            const std::optional<AppUser> me = session.state().me;
-            const std::optional<AppUser> user = users.userById(id);
-            if (!me || !user) return false;
-            return canSeeUserPresence(c.read(connectionsProvider).isConnectedWith(id), *me, *user);
-        },
-        std::initializer_list<NotifierBase*>{&users, &session});
-}};
+const Family<ShowPresenceNotifier, QString> showPresenceToUserProvider{
+    [](ProviderContainer& c, const QString& id) {
+        auto& users = c.read(usersProvider);
+        auto& session = c.read(sessionProvider);
+        // The connections arrive after the users: the answer follows them too.
+        auto& connections = c.read(connectionsProvider);
+        return std::make_unique<ShowPresenceNotifier>(
+            [&connections, &users, &session, id] {
+                const std::optional<AppUser> me = session.state().me;
+                const std::optional<AppUser> user = users.userById(id);
+                if (!me || !user) return false;
+                return canSeeUserPresence(connections.isConnectedWith(id), *me, *user);
+            },
+            std::initializer_list<NotifierBase*>{&users, &session, &connections});
+    }};

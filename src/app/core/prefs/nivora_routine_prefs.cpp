@@ -8,3 +8,6 @@ BoolPreference& morningRoutineEnabledPreference() {
 bool loadSavedMorningRoutineEnabled() {
     return morningRoutineEnabledPreference().load();
 }
+
+const Provider<NivoraMorningRoutineNotifier> nivoraMorningRoutineProvider{
+    [](ProviderContainer&) { return std::make_unique<NivoraMorningRoutineNotifier>(); }};

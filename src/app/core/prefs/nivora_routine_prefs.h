@@ -8,3 +8,11 @@
 BoolPreference& morningRoutineEnabledPreference();  // "nivora_morning_routine_enabled"
 
 bool loadSavedMorningRoutineEnabled();
+
+// The switch as the contact page of the assistant shows and changes it.
+class NivoraMorningRoutineNotifier : public BoolPreferenceNotifier {
+public:
+    NivoraMorningRoutineNotifier() : BoolPreferenceNotifier(morningRoutineEnabledPreference()) {}
+    bool setEnabled(bool enabled) { return change(enabled); }
+};
+extern const Provider<NivoraMorningRoutineNotifier> nivoraMorningRoutineProvider;

@@ -9,6 +9,7 @@
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "l10n/text_pair.h"
+#include "widgets/people/avatar.h"
 
 #include <QCoro/QCoroTask>
 
@@ -47,6 +48,9 @@ ChatHeaderModel::ChatHeaderModel(ProviderContainer& container, QString conversat
     container.read(sessionProvider).listen(this, update);
     container.read(kittenTrackingProvider).listen(this, update);
     container.read(appLocalizationsProvider).onSwitch(this, [this] { emit changed(); });
+    // A nickname set on the contact page shows in the title at once.
+    connect(&ContactPictureEvents::instance(), &ContactPictureEvents::nicknameChanged, this,
+            [this] { emit changed(); });
     watchPartner();
 }
 

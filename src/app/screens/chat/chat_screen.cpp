@@ -3,6 +3,7 @@
 #include "core/base/async.h"
 #include "core/base/clock.h"
 #include "core/chat/chat_search.h"
+#include "core/chat/contact_media.h"
 #include "core/chat/contact_prefs.h"
 #include "core/people/users_notifier.h"
 #include "core/prefs/chat_prefs.h"
@@ -138,6 +139,15 @@ void ChatScreenModel::attachConversation() {
         notifyContent();
     });
     m_hidden = m_container.read(contactPrefsProvider).hiddenMessageIds(m_conversationId);
+    // Media removed from this device elsewhere (the contact page) disappears here too.
+    connect(&m_container.read(hiddenMediaEventsProvider), &HiddenMediaEvents::hiddenMediaChanged,
+            this, [this](const QString& conversationId) {
+                if (conversationId != m_conversationId) return;
+                m_hidden =
+                    m_container.read(contactPrefsProvider).hiddenMessageIds(m_conversationId);
+                updateRowInputs();
+                notifyContent();
+            });
     m_header = new ChatHeaderModel(m_container, m_conversationId, this);
     m_wallpaper = new ChatWallpaperModel(m_container, m_conversationId, this);
     connect(m_header, &ChatHeaderModel::sharedMediaPicked, this,

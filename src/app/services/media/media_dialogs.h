@@ -1,6 +1,7 @@
 #pragma once
-// The file dialogs that saving media asks: a save dialog and a folder
-// dialog. The app's own are QtQuick.Dialogs (widgets/media); tests script one.
+// The file dialogs that saving media asks (a save dialog and a folder
+// dialog) and the image picker of the contact and group pages. The app's own are QtQuick.Dialogs
+// (widgets/media); tests script one.
 
 #include "core/base/providers.h"
 
@@ -17,6 +18,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName) = 0;
     // The chosen folder, or nothing when the user cancels.
     virtual QCoro::Task<std::optional<QString>> chooseFolder(QString title) = 0;
+    // One image file to open (a picture for a person or a group), or nothing
+    // when the user cancels. Dialogs that offer no such choice cancel.
+    virtual QCoro::Task<std::optional<QString>> openImage(QString title);
 };
 
 // Until the root puts the app's dialogs in place, every dialog is cancelled.

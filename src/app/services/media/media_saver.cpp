@@ -68,6 +68,10 @@ void copyFile(const QString& from, const QString& to, bool replace) {
 
 }  // namespace
 
+QCoro::Task<std::optional<QString>> MediaDialogs::openImage(QString) {
+    co_return std::nullopt;
+}
+
 const Provider<MediaDialogs> mediaDialogsProvider{
     [](ProviderContainer&) { return std::make_unique<CancellingDialogs>(); }};
 

@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Dialogs
 
-// The save and folder dialogs of saving media, opened from C++
-// (QuickMediaDialogs). `done` reports the chosen URL, or accepted false.
+// The save and folder dialogs of saving media and the image picker, opened
+// from C++ (QuickMediaDialogs). `done` reports the chosen URL, or accepted false.
 Item {
     id: root
 
-    property bool folderMode: false
+    property string mode: "save" // "save", "folder" or "openImage"
     property string title: ""
     property url initialFile
     property url initialFolder
@@ -14,8 +14,10 @@ Item {
     signal done(url chosen, bool accepted)
 
     function open() {
-        if (root.folderMode)
+        if (root.mode === "folder")
             folderDialog.open();
+        else if (root.mode === "openImage")
+            imageDialog.open();
         else
             fileDialog.open();
     }
@@ -31,6 +33,18 @@ Item {
         currentFolder: root.initialFolder
         selectedFile: root.initialFile
         onAccepted: root.done(fileDialog.selectedFile, true)
+        onRejected: root.done("", false)
+    }
+
+    FileDialog {
+        id: imageDialog
+
+        objectName: "imageOpenDialog"
+        title: root.title
+        fileMode: FileDialog.OpenFile
+        currentFolder: root.initialFolder
+        nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"]
+        onAccepted: root.done(imageDialog.selectedFile, true)
         onRejected: root.done("", false)
     }
 

@@ -37,23 +37,30 @@ QuickMediaDialogs::QuickMediaDialogs(QQuickItem* host) : m_host(host) {}
 
 QCoro::Task<std::optional<QString>> QuickMediaDialogs::saveFile(QString title,
                                                                 QString proposedName) {
-    auto running = run(false, std::move(title), std::move(proposedName));
+    auto running = run(QStringLiteral("save"), std::move(title), std::move(proposedName));
     co_return co_await std::move(running);
 }
 
 QCoro::Task<std::optional<QString>> QuickMediaDialogs::chooseFolder(QString title) {
-    auto running = run(true, std::move(title), {});
+    auto running = run(QStringLiteral("folder"), std::move(title), {});
     co_return co_await std::move(running);
 }
 
-QCoro::Task<std::optional<QString>> QuickMediaDialogs::run(bool folderMode, QString title,
+QCoro::Task<std::optional<QString>> QuickMediaDialogs::openImage(QString title) {
+    auto running = run(QStringLiteral("openImage"), std::move(title), {});
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<std::optional<QString>> QuickMediaDialogs::run(QString mode, QString title,
                                                            QString proposedName) {
     QQmlEngine* engine = m_host ? qmlEngine(m_host) : nullptr;
     if (!engine) {
         qCWarning(lcMediaDialogs) << "no view to show the file dialog in";
         co_return std::nullopt;
     }
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const bool opening = mode == QLatin1String("openImage");
+    QString folder = QStandardPaths::writableLocation(opening ? QStandardPaths::PicturesLocation
+                                                              : QStandardPaths::DownloadLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
     QQmlComponent component(engine, QUrl(QString::fromLatin1(kDialogUrl)));
     // Placed in the view before it completes, so the dialogs find their window.
@@ -64,7 +71,7 @@ QCoro::Task<std::optional<QString>> QuickMediaDialogs::run(bool folderMode, QStr
         co_return std::nullopt;
     }
     component.setInitialProperties(item,
-                                   {{QStringLiteral("folderMode"), folderMode},
+                                   {{QStringLiteral("mode"), mode},
                                     {QStringLiteral("title"), title},
                                     {QStringLiteral("initialFolder"), QUrl::fromLocalFile(folder)},
                                     {QStringLiteral("initialFile"),

@@ -14,12 +14,14 @@ public:
 
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName) override;
     QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
+    QCoro::Task<std::optional<QString>> openImage(QString title) override;
 
     static constexpr const char* kDialogUrl =
         "qrc:/qt/qml/Quillo/widgets/media/MediaFileDialog.qml";
 
 private:
-    QCoro::Task<std::optional<QString>> run(bool folderMode, QString title, QString proposedName);
+    // `mode`: "save", "folder" or "openImage".
+    QCoro::Task<std::optional<QString>> run(QString mode, QString title, QString proposedName);
 
     QPointer<QQuickItem> m_host;
 };
