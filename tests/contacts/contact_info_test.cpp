@@ -2,6 +2,7 @@
 // stays here, what changes on the server is seen by the other client, and
 // every action ends in its toast (success or error) in both languages.
 #include "contacts_fixture.h"
+#include "core/chat/chat_wallpaper.h"
 #include "core/chat/connections_notifier.h"
 #include "core/chat/contact_media.h"
 #include "core/chat/contact_prefs.h"
@@ -374,7 +375,8 @@ TEST_F(ContactInfoTest, TheAssistantsPageHasItsOwnSwitchesAndNoPersonRows) {
     EXPECT_FALSE(page->dialog()["open"].toBool());  // no nickname for the assistant
     page->deleteConversation();
     EXPECT_FALSE(page->dialog()["open"].toBool());
-    QSignalSpy wallpaper(page, &ContactInfoScreenModel::wallpaperPickerRequested);
+    QSignalSpy wallpaper(&anna->container.read(chatWallpaperPickerRequestsProvider),
+                         &ChatWallpaperPickerRequests::requested);
     page->openWallpaper();
     ASSERT_EQ(wallpaper.size(), 1);
     EXPECT_EQ(wallpaper.first().first().toString(), id);

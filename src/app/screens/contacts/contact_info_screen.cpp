@@ -2,6 +2,7 @@
 
 #include "core/base/async.h"
 #include "core/chat/chat_controller.h"
+#include "core/chat/chat_wallpaper.h"
 #include "core/chat/contact_prefs.h"
 #include "core/location/kitten_battery.h"
 #include "core/media/media_cache.h"
@@ -528,7 +529,7 @@ void ContactInfoScreenModel::openMediaGallery() {
 }
 
 void ContactInfoScreenModel::openWallpaper() {
-    emit wallpaperPickerRequested(m_conversationId);
+    showChatWallpaperPicker(m_container, m_conversationId);
 }
 
 void ContactInfoScreenModel::deleteAllMedia() {

@@ -116,8 +116,6 @@ public:
 
 signals:
     void changed();
-    // The chat wallpaper picker for this conversation is wanted.
-    void wallpaperPickerRequested(const QString& conversationId);
     // A flow of this page ended ("nickname", "avatar", "hide", "empty",
     // "delete", "encryption", "hideSeen", "deleteMedia"); tests wait on it.
     void actionFinished(const QString& action, bool ok);
