@@ -117,9 +117,10 @@ TEST_F(ComposerServerTest, ARefusedOrTimedOutEditPutsTheTextBackWithItsToast) {
         ASSERT_TRUE(waitFor([&] { return toast().isVisible(); }));
         EXPECT_EQ(toast().kind(), AppToast::Error);
         EXPECT_TRUE(toast().preferTop());
-        if (QByteArray(c.name) == "timed out")
+        if (QByteArray(c.name) == "timed out") {
             EXPECT_EQ(toast().text(),
                       QStringLiteral("Send timed out — check if the message already appeared."));
+        }
         ASSERT_TRUE(waitFor([&] { return fieldText() == QStringLiteral("dinner at 8"); }));
         EXPECT_TRUE(composer->editing());
         EXPECT_FALSE(composer->sending());
