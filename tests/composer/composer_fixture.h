@@ -7,12 +7,14 @@
 #include "core/chat/chat_controller.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
+#include "core/media/media_cache.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
 #include "root/app_root.h"
 #include "view_fixture.h"
 #include "widgets/composer/composer_model.h"
+#include "widgets/media/media_image_provider.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -39,6 +41,7 @@ protected:
     }
     void TearDown() override {
         closeComposer();
+        cache.reset();
         app.reset();
         benceChat.reset();
         bence.reset();
@@ -67,11 +70,22 @@ protected:
         chat = anna->container.acquire(chatProvider, id);
         ASSERT_TRUE(waitFor([&] { return chat->started(); }));
         composer = std::make_unique<ComposerModel>(anna->container, id);
+        if (!cache) {
+            MediaCache::Options options;
+            options.supportDir = annaDir.filePath(QStringLiteral("media"));
+            cache = std::make_unique<MediaCache>(options);
+        }
+        cache->setApiClient(&anna->api());
         if (!view) {
             view = std::make_unique<QQuickView>();
             view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
             view->setResizeMode(QQuickView::SizeRootObjectToView);
         }
+        // Pictures (stickers, reply thumbnails) come as in the app.
+        if (!view->engine()->imageProvider(QLatin1String(MediaImageProvider::kId)))
+            view->engine()->addImageProvider(
+                QLatin1String(MediaImageProvider::kId),
+                new MediaImageProvider(*cache, [this] { return &anna->api(); }));
         view->resize(width, height);
         showText(QStringLiteral(R"(
 import QtQuick
@@ -173,4 +187,5 @@ Rectangle {
     FamilyRef<ChatController> chat;
     FamilyRef<ChatController> benceChat;
     std::unique_ptr<ComposerModel> composer;
+    std::unique_ptr<MediaCache> cache;
 };

@@ -6,6 +6,7 @@
 #include "composer_fixture.h"
 #include "core/chat/outbox_service.h"
 #include "core/emoji/emoji_catalog.h"
+#include "core/emoji/sticker_history.h"
 #include "core/net/network_link.h"
 #include "core/people/typing_notifier.h"
 #include "core/session/offline.h"
@@ -116,9 +117,10 @@ TEST_F(ComposerServerTest, ARefusedOrTimedOutEditPutsTheTextBackWithItsToast) {
         ASSERT_TRUE(waitFor([&] { return toast().isVisible(); }));
         EXPECT_EQ(toast().kind(), AppToast::Error);
         EXPECT_TRUE(toast().preferTop());
-        if (QByteArray(c.name) == "timed out")
+        if (QByteArray(c.name) == "timed out") {
             EXPECT_EQ(toast().text(),
                       QStringLiteral("Send timed out — check if the message already appeared."));
+        }
         ASSERT_TRUE(waitFor([&] { return fieldText() == QStringLiteral("dinner at 8"); }));
         EXPECT_TRUE(composer->editing());
         EXPECT_FALSE(composer->sending());
@@ -264,6 +266,77 @@ TEST_F(ComposerServerTest, AFailedEditGivesTokensBackWholeEvenBeyondThePlacehold
     EmojiCatalog::setAssetRootForTesting({});
     // The id past the 128 placeholders stays a token: nothing is lost.
     EXPECT_EQ(back, QStringLiteral("a :e3: b :e135: c"));
+}
+
+TEST_F(ComposerServerTest, ARefusedEditShowsItsEmojiAsTokensInTheFieldAtOnce) {
+    awaitTask(EmojiCatalog::loadAllPacks());
+    const QString edited = QStringLiteral("see you :smile: soon :grin:");
+    // The text comes back through the placeholders: these emoji have one.
+    ASSERT_NE(EmojiCatalog::compressTokensForComposer(edited), edited);
+    signIn();
+    openComposer();
+    const QString id = ownMessage(QStringLiteral("see you soon"));
+    server->control("ack-next", {{"event", "message:edit"}, {"ack", QJsonObject{{"error", "No"}}}});
+    composer->startEdit(id);
+    settle();
+    setField(edited, int(edited.size()));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !fieldText().isEmpty(); }));
+    // No edit has happened since: the field already shows the tokens.
+    EXPECT_EQ(fieldText(), edited);
+    EXPECT_EQ(composer->text(), edited);
+    EXPECT_EQ(caret(), edited.size());
+    // The next Backspace takes the last token whole, as for any token.
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(fieldText(), QStringLiteral("see you :smile: soon "));
+}
+
+TEST_F(ComposerServerTest, ATappedStickerIsSentAndThePanelStaysOpen) {
+    signIn();
+    startBence();
+    openComposer();
+    const QString mine = ownMessage(QStringLiteral("look at this"));
+    composer->startReply(mine);
+    settle();
+    QSignalSpy sent(composer.get(), &ComposerModel::sent);
+    click(QStringLiteral("stickerToggle"));
+    ASSERT_EQ(composer->panel(), ComposerModel::Panel::Stickers);
+    ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("stickerCell_all_1")); }));
+    const StickerRef expected = composer->stickerPicker()->all().at(1);
+    click(QStringLiteral("stickerCell_all_1"));
+    std::optional<Message> got;
+    ASSERT_TRUE(waitFor([&] {
+        for (const Message& m : benceChat->state().messages)
+            if (m.type == QStringLiteral("sticker") && !m.pending) got = m;
+        return got.has_value();
+    }));
+    ASSERT_TRUE(got->sticker.has_value());
+    EXPECT_EQ(got->sticker->packId, expected.packId);
+    EXPECT_EQ(got->sticker->file, expected.file);
+    EXPECT_EQ(got->sticker->size, StickerPickerModel::kStandardSize);
+    // A sticker never answers: no reply id, and reply mode ends with the send.
+    EXPECT_FALSE(got->replyTo.has_value());
+    ASSERT_TRUE(waitFor([&] { return sent.size() == 1; }));
+    EXPECT_FALSE(composer->replying());
+    EXPECT_FALSE(shown(QStringLiteral("replyBanner")));
+    EXPECT_EQ(composer->panel(), ComposerModel::Panel::Stickers);
+    const auto& pending = anna->container.read(stickerHistoryProvider).pending();
+    ASSERT_FALSE(pending.isEmpty());
+    EXPECT_EQ(pending.first().file, expected.file);
+
+    // While sending is impossible a tap does nothing.
+    anna->container.read(airplaneModeProvider).set(true);
+    settle();
+    server->control("clear-socket-events");
+    if (shown(QStringLiteral("stickerCell_all_0")))
+        click(QStringLiteral("stickerCell_all_0"));
+    else
+        composer->stickerPicker()->pick(QStringLiteral("all"), 0);
+    settle(200);
+    for (const auto& e : server->socketEvents())
+        EXPECT_NE(e.toObject().value("event").toString(), QStringLiteral("message:send"));
+    EXPECT_EQ(sent.size(), 1);
+    anna->container.read(airplaneModeProvider).set(false);
 }
 
 TEST_F(ComposerServerTest, OfflineAndInAirplaneModeNothingIsTakenAndTheHintSaysWhy) {

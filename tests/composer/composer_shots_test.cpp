@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 
+#include <functional>
+
 namespace {
 
 class ComposerRealWindow : public ComposerTest {
@@ -23,12 +25,37 @@ protected:
         grab(QStringLiteral("composer_%1_%2.png").arg(name, locale));
     }
     void tour(const QString& locale);
+    // Every item of that name in the window (grid cells have no object parent).
+    QList<QQuickItem*> itemsNamed(const QString& name) const {
+        QList<QQuickItem*> out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* from) {
+            if (from->objectName() == name) out << from;
+            for (QQuickItem* child : from->childItems()) walk(child);
+        };
+        walk(view->contentItem());
+        return out;
+    }
 };
 
 }  // namespace
 
 void ComposerRealWindow::tour(const QString& locale) {
     const bool hu = locale == QLatin1String("hu");
+    // A photo from Bence to reply to.
+    server->control(
+        "add-messages",
+        {{"conversationId", demo::kGroupConversationId},
+         {"messages", QJsonArray{QJsonObject{
+                          {"id", "m-fam-photo"},
+                          {"senderId", demo::kBenceId},
+                          {"type", "image"},
+                          {"media", QJsonObject{{"url", "/api/media/file/photo-1.png"},
+                                                {"thumbUrl", "/api/media/file/photo-1_thumb.png"},
+                                                {"mimeType", "image/png"},
+                                                {"width", 96},
+                                                {"height", 96}}},
+                          {"createdAt", QDateTime::currentDateTimeUtc().addSecs(-60).toString(
+                                            Qt::ISODateWithMs)}}}}});
     signIn(locale);
     chat = anna->container.acquire(chatProvider, QString(demo::kGroupConversationId));
     ASSERT_TRUE(waitFor([&] { return chat->started(); }));
@@ -44,11 +71,25 @@ void ComposerRealWindow::tour(const QString& locale) {
     };
     const QList<Panel> panels = {{"attachButton", "attach", ComposerModel::Panel::Attach},
                                  {"emojiButton", "emoji", ComposerModel::Panel::Emoji},
-                                 {"formatButton", "format", ComposerModel::Panel::Format}};
+                                 {"formatButton", "format", ComposerModel::Panel::Format},
+                                 {"stickerToggle", "stickers", ComposerModel::Panel::Stickers}};
     for (const Panel& p : panels) {
         click(p.button);
         ASSERT_EQ(composer->panel(), p.panel) << p.name;
         ASSERT_TRUE(shown("composerPanel"));
+        if (p.panel == ComposerModel::Panel::Stickers) {
+            // The server's pictures, through the media image provider.
+            ASSERT_TRUE(waitFor([&] { return shown("stickerCell_all_0"); }));
+            ASSERT_TRUE(waitFor([&] {
+                const QList<QQuickItem*> images = itemsNamed("stickerImage");
+                for (QQuickItem* image : images)
+                    if (image->isVisible() && image->property("status").toInt() != 1 /* Ready */)
+                        return false;
+                return !images.isEmpty();
+            }));
+            EXPECT_EQ(item("stickerToggle")->property("tooltip").toString(),
+                      QStringLiteral("Show keyboard"));
+        }
         shot(locale, p.name);
         composer->closePanel();
     }
@@ -60,6 +101,16 @@ void ComposerRealWindow::tour(const QString& locale) {
     EXPECT_EQ(composer->replyTitle(),
               hu ? QStringLiteral("Válasz neki: Anna") : QStringLiteral("Replying to Anna"));
     shot(locale, "reply");
+    composer->startReply(QStringLiteral("m-fam-photo"));
+    settle();
+    EXPECT_EQ(textOf("replyBannerText"), hu ? QStringLiteral("Fotó") : QStringLiteral("Photo"));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* thumb = item("replyBannerThumb");
+        QQuickItem* picture =
+            thumb ? thumb->findChild<QQuickItem*>(QStringLiteral("replyThumbPicture")) : nullptr;
+        return picture && picture->property("status").toInt() == 2 /* Ready */;
+    }));
+    shot(locale, "reply_photo");
     composer->cancelReply();
 
     composer->startEdit(mine);

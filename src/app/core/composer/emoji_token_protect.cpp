@@ -49,3 +49,16 @@ ComposerTextValue protectEmojiTokens(const ComposerTextValue& oldValue,
     caret = std::clamp(caret, 0, int(text.size()));
     return ComposerTextValue::caretAt(text, caret);
 }
+
+ComposerTextValue expandComposerPlaceholders(const ComposerTextValue& value) {
+    const QString text = EmojiCatalog::expandComposerPlaceholders(value.text);
+    if (text == value.text) return value;
+    const int length = int(value.text.size());
+    auto moved = [&](int offset) {
+        if (offset < 0) return offset;
+        return int(
+            EmojiCatalog::expandComposerPlaceholders(value.text.left(std::min(offset, length)))
+                .size());
+    };
+    return {text, moved(value.base), moved(value.extent)};
+}

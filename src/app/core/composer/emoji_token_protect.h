@@ -24,3 +24,8 @@ QList<TextRange> knownTokenRanges(const QString& text);
 // caret where the first of them began (what the edit inserted is dropped).
 ComposerTextValue protectEmojiTokens(const ComposerTextValue& oldValue,
                                      const ComposerTextValue& newValue);
+
+// The value with its composer placeholder characters written out as ":id:"
+// tokens, the selection moved along with the text it marks, so the field
+// never shows a placeholder as a bare private-use glyph.
+ComposerTextValue expandComposerPlaceholders(const ComposerTextValue& value);

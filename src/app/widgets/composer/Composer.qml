@@ -67,6 +67,11 @@ Rectangle {
             iconName: "reply"
             title: root.model.replyTitle
             text: root.model.replyText
+            richText: root.model.replyRich
+            emojiAsset: root.model.replyEmojiAsset
+            stickerUrl: root.model.replyStickerUrl
+            thumbUrl: root.model.replyThumbUrl
+            thumbType: root.model.replyType
             onClosed: root.model.cancelReply()
         }
         ComposerBanner {

@@ -2,12 +2,19 @@ import QtQuick
 import Quillo
 
 // The reply and edit banners: a rounded box with a primary bar along its left
-// edge, an icon, a title over one line of text, and a close button.
+// edge, an icon, a title over one line of text, and a close button. The reply
+// banner draws emoji tokens in its text as stills, an animated emoji or a
+// sticker in place of the text, and a picture's thumbnail at the right.
 Rectangle {
     id: banner
     property string iconName
     property string title
     property string text
+    property bool richText: false
+    property string emojiAsset
+    property string stickerUrl
+    property string thumbUrl
+    property string thumbType
     signal closed()
 
     implicitHeight: 52
@@ -24,7 +31,7 @@ Rectangle {
         color: Theme.primary
     }
     Column {
-        anchors { left: icon.right; leftMargin: 10; right: close.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
+        anchors { left: icon.right; leftMargin: 10; right: thumb.visible ? thumb.left : close.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
         spacing: 2
         Text {
             objectName: banner.objectName + "Title"
@@ -38,6 +45,7 @@ Rectangle {
         }
         Text {
             objectName: banner.objectName + "Text"
+            visible: !banner.richText && banner.emojiAsset.length === 0 && banner.stickerUrl.length === 0
             width: parent.width
             text: banner.text
             elide: Text.ElideRight
@@ -47,6 +55,36 @@ Rectangle {
             font.family: Theme.fontFamily
             font.pixelSize: 14
         }
+        InlineEmojiPreviewText {
+            objectName: banner.objectName + "Preview"
+            visible: banner.richText && banner.emojiAsset.length === 0 && banner.stickerUrl.length === 0
+            maxWidth: parent.width
+            maxLines: 1
+            text: banner.richText ? banner.text : ""
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+        }
+        EmojiDrawerThumb {
+            objectName: banner.objectName + "Emoji"
+            visible: banner.emojiAsset.length > 0
+            animation: banner.emojiAsset
+            size: 20
+        }
+        ReplyMediaThumb {
+            objectName: banner.objectName + "Sticker"
+            thumbUrl: banner.stickerUrl
+            type: "sticker"
+            size: 20
+        }
+    }
+    ReplyMediaThumb {
+        id: thumb
+        objectName: banner.objectName + "Thumb"
+        anchors { right: close.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
+        thumbUrl: banner.thumbUrl
+        type: banner.thumbType
+        size: 40
     }
     AppIconButton {
         id: close

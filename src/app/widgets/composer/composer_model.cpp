@@ -127,7 +127,10 @@ QString ComposerModel::tr(const TextPair& pair) const {
 
 // ---- the value ----
 
-void ComposerModel::setValue(const ComposerTextValue& value) {
+// Placeholders never stand in the field: a text given back compressed (a
+// failed edit) shows its tokens at once, not private-use glyphs.
+void ComposerModel::setValue(const ComposerTextValue& given) {
+    const ComposerTextValue value = expandComposerPlaceholders(given);
     if (value == m_value) return;
     m_value = value;
     emit valueChanged();
@@ -137,12 +140,7 @@ void ComposerModel::setValue(const ComposerTextValue& value) {
 }
 
 void ComposerModel::onUserValue(ComposerTextValue value) {
-    value = protectEmojiTokens(m_value, value);
-    const QString expanded = EmojiCatalog::expandComposerPlaceholders(value.text);
-    if (expanded != value.text) {
-        const int length = int(expanded.size());
-        value = {expanded, std::min(value.base, length), std::min(value.extent, length)};
-    }
+    value = expandComposerPlaceholders(protectEmojiTokens(m_value, value));
     setValue(value);
     if (m_panel == Panel::Emoji && value.hasSelection() && value.isCollapsed())
         m_emojiInsertOffset = value.extent;
@@ -282,10 +280,9 @@ void ComposerModel::setPanel(Panel panel) {
     if (panel == Panel::Emoji && !m_emojiPicker)
         m_emojiPicker = new EmojiPickerModel(
             m_container, [this](const AnimatedEmojiRef& emoji) { insertEmoji(emoji); }, this);
-    // Sending a sticker comes with the quick sends; the panel opens and closes.
     if (panel == Panel::Stickers && !m_stickerPicker)
         m_stickerPicker = new StickerPickerModel(
-            m_container, [](const StickerRef&) {}, this);
+            m_container, [this](const StickerRef& sticker) { sendSticker(sticker); }, this);
     m_panel = panel;
     emit panelChanged();
     emit textsChanged();

@@ -48,7 +48,15 @@ class ComposerModel : public QObject {
     Q_PROPERTY(QVariantList mentions READ mentions NOTIFY mentionsChanged)
     Q_PROPERTY(bool replying READ replying NOTIFY bannerChanged)
     Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY bannerChanged)
+    // The replied message's preview: its text (emoji tokens kept, drawn as
+    // stills) or the word for its kind; an animated emoji or a sticker drawn
+    // in place of the text; a picture or video thumbnail at the right.
     Q_PROPERTY(QString replyText READ replyText NOTIFY bannerChanged)
+    Q_PROPERTY(bool replyRich READ replyRich NOTIFY bannerChanged)
+    Q_PROPERTY(QString replyType READ replyType NOTIFY bannerChanged)
+    Q_PROPERTY(QString replyEmojiAsset READ replyEmojiAsset NOTIFY bannerChanged)
+    Q_PROPERTY(QString replyStickerUrl READ replyStickerUrl NOTIFY bannerChanged)
+    Q_PROPERTY(QString replyThumbUrl READ replyThumbUrl NOTIFY bannerChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY bannerChanged)
     Q_PROPERTY(QString editTitle READ editTitle NOTIFY bannerChanged)
     Q_PROPERTY(QString editText READ editText NOTIFY bannerChanged)
@@ -95,6 +103,11 @@ public:
     bool replying() const { return m_replyTo.has_value(); }
     QString replyTitle() const;
     QString replyText() const;
+    bool replyRich() const;
+    QString replyType() const { return m_replyTo ? m_replyTo->type : QString(); }
+    QString replyEmojiAsset() const;
+    QString replyStickerUrl() const;
+    QString replyThumbUrl() const;
     bool editing() const { return m_editing.has_value(); }
     QString editTitle() const;
     QString editText() const;
@@ -142,6 +155,9 @@ public:
     bool sendText();
     void insertTextAtCursor(const QString& text);
     void insertEmoji(const AnimatedEmojiRef& emoji);
+    // A sticker tapped in the sticker panel: recorded as recently used and
+    // sent at once; the panel stays open for the next one.
+    void sendSticker(const StickerRef& sticker);
     void startReply(const QString& messageId);
     void startEdit(const QString& messageId);
 
@@ -179,6 +195,8 @@ private:
     MentionContext mentionContext() const;
     void prepareForSend();
     void runTextSend(bool edit, QJsonObject payload, QString editId, QString text);
+    void runQuickSend(QJsonObject payload);
+    void leaveReplyAndEdit();
     void leaveEdit(bool onlyIntoEmptyField);
     void showSendError(std::exception_ptr error);
     void startSendDiag(const QString& kind);

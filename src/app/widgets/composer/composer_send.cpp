@@ -6,6 +6,9 @@
 #include "core/db/local_db.h"
 #include "core/diagnostics/composer_send_debug_log.h"
 #include "core/emoji/emoji_catalog.h"
+#include "core/emoji/sticker_history.h"
+#include "core/message_text/chat_media_thumbnail_layout.h"
+#include "core/message_text/message_spans.h"
 #include "core/net/api_errors.h"
 #include "core/net/network_link.h"
 #include "core/net/socket_service.h"
@@ -200,7 +203,7 @@ QString ComposerModel::replyText() const {
     if (!m_replyTo) return {};
     const Message& m = *m_replyTo;
     const QString text = m.text.value_or(QString()).trimmed();
-    if (!text.isEmpty()) return EmojiCatalog::expandTokensForPlainPreview(text);
+    if (!text.isEmpty()) return text;
     const QString& type = m.type;
     if (type == QLatin1String("image")) return tr(NotificationTexts::photo);
     if (type == QLatin1String("video")) return tr(NotificationTexts::video);
@@ -217,6 +220,32 @@ QString ComposerModel::replyText() const {
     if (type == QLatin1String("sticker")) return tr(NotificationTexts::sticker);
     if (type == QLatin1String("emoji")) return tr(NotificationTexts::emoji);
     return type;
+}
+
+// Emoji tokens or formatting are drawn; anything else stays plain text.
+bool ComposerModel::replyRich() const {
+    return m_replyTo && inlineEmojiPreviewCanRenderRich(replyText());
+}
+
+// Only an emoji of our own catalog: the ids come from the message, and a
+// path is never made of what another client wrote.
+QString ComposerModel::replyEmojiAsset() const {
+    if (!m_replyTo || m_replyTo->type != QLatin1String("emoji") || !m_replyTo->emoji) return {};
+    const auto entry = EmojiCatalog::entryFor(m_replyTo->emoji->packId, m_replyTo->emoji->id);
+    return entry ? entry->assetPath() : QString();
+}
+
+QString ComposerModel::replyStickerUrl() const {
+    if (!m_replyTo || m_replyTo->type != QLatin1String("sticker")) return {};
+    return replyThumbUrlForMessage(*m_replyTo).value_or(QString());
+}
+
+// A sticker shows in the body instead, never again at the right.
+QString ComposerModel::replyThumbUrl() const {
+    if (!m_replyTo || !replyTypeHasThumb(m_replyTo->type) ||
+        m_replyTo->type == QLatin1String("sticker"))
+        return {};
+    return replyThumbUrlForMessage(*m_replyTo).value_or(QString());
 }
 
 // ---- sending ----
@@ -277,10 +306,8 @@ void ComposerModel::runTextSend(bool edit, QJsonObject payload, QString editId, 
                        if (!error) {
                            if (edit)
                                leaveEdit(true);
-                           else if (m_replyTo) {
-                               m_replyTo.reset();
-                               emit bannerChanged();
-                           }
+                           else
+                               leaveReplyAndEdit();
                            emit sent();
                        } else {
                            if (edit && m_value.text.isEmpty()) {
@@ -295,6 +322,40 @@ void ComposerModel::runTextSend(bool edit, QJsonObject payload, QString editId, 
                        stopSendDiag(kind, error ? errorText(error) : QString(), ms, !error);
                        emit sendingChanged();
                    });
+}
+
+// A message posted in one step, without the field: a sticker. It ends reply
+// and edit mode like a text send; failures show the same toast.
+void ComposerModel::runQuickSend(QJsonObject payload) {
+    if (!m_chat) return;
+    auto action = runAction(m_chat, false, std::move(payload), {}, {});
+    QCoro::connect(std::move(action), this, [this, alive = m_alive](const ActionOutcome& outcome) {
+        if (!*alive) return;
+        if (outcome.error) {
+            showSendError(outcome.error);
+            return;
+        }
+        leaveReplyAndEdit();
+        emit sent();
+    });
+}
+
+// An edit left this way gives the field back what it held before the edit:
+// the edited message's text kept there would go out again as a new message.
+void ComposerModel::leaveReplyAndEdit() {
+    if (m_editing) leaveEdit(false);
+    if (m_replyTo) {
+        m_replyTo.reset();
+        emit bannerChanged();
+        scheduleDraftSave();
+    }
+}
+
+void ComposerModel::sendSticker(const StickerRef& sticker) {
+    if (!canSend() || !m_chat) return;
+    m_container.read(stickerHistoryProvider).record(sticker);
+    // A sticker never answers a message: no reply id, even while replying.
+    runQuickSend(QJsonObject{{"type", "sticker"}, {"sticker", sticker.toJson()}});
 }
 
 void ComposerModel::showSendError(std::exception_ptr error) {
