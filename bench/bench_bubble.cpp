@@ -220,13 +220,6 @@ struct BubbleHousehold {
     }
 };
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
 // The list of bubbles in a window, scrolled from the newest message to the
 // oldest, about three rows a frame; older pages load from the store when the
 // list nears the oldest loaded row. Each frame's time runs from the scroll
@@ -268,7 +261,7 @@ void BM_BubbleScrollTenThousandMixed(benchmark::State& state) {
             if (y <= top + 0.5 && !model.hasMore() && !model.loadingMore()) break;
             frames = 0;
             clock.start();
-            list->setProperty("contentY", std::max(top, y - 180));
+            scrollTo(list, std::max(top, y - 180));
             if (!waitUntil([&] { return frames > 0; }, 5000)) {
                 state.SkipWithError("no frame");
                 return;

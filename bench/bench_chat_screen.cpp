@@ -1,8 +1,9 @@
 // The chat screen over a conversation of 10,000 cached messages: the time to
-// its first frame with the newest messages and the memory that adds, one
-// frame while scrolling back through the whole history (older pages load
-// from the store as the list nears its oldest row), and the memory after
-// 100 opens and closes of the screen.
+// its first frame with the newest messages and the memory that adds, the
+// frame times (median and 99th percentile) while scrolling back through the
+// whole history (older pages load from the store as the list nears its
+// oldest row), and the memory after 100 opens and closes of the screen.
+// Run under `xvfb-run -a` for a real window (offscreen otherwise).
 
 #include "core/base/prefs.h"
 #include "core/chat/conversations_notifier.h"
@@ -13,6 +14,7 @@
 #include "core/session/session.h"
 #include "platform/credential_store.h"
 #include "root/app_root.h"
+#include "screens/chat/chat_message_list_model.h"
 #include "screens/chat/chat_screen.h"
 
 #include <QCoroTask>
@@ -165,9 +167,10 @@ BENCHMARK(BM_ChatScreenOpenToFirstFrame)
     ->UseRealTime()
     ->Iterations(5);
 
-// One frame of scrolling back: the list moves by about three messages; the
-// older pages come from the store on the way.
-void BM_ChatScreenScrollFrame(benchmark::State& state) {
+// Scrolling back through the whole history, about three messages a frame;
+// the screen loads the older pages itself as the list nears its oldest row.
+// Each frame's time runs from the scroll step to the frame on screen.
+void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
     ChatInstallation app;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -177,22 +180,41 @@ void BM_ChatScreenScrollFrame(benchmark::State& state) {
         return;
     }
     QQuickItem* list = listOf(*chat);
+    ChatMessageListModel* messages = chat->model->messages();
     const double before = residentMb();
+    std::vector<double> frameMs;
+    QElapsedTimer clock;
     for (auto _ : state) {
-        chat->frames = 0;
-        const qreal y = list->property("contentY").toReal() - 180;
-        list->setProperty("contentY", y);
-        if (!waitUntil([&] { return chat->frames > 0; }, 5000)) {
-            state.SkipWithError("no frame");
-            return;
+        frameMs.clear();
+        while (true) {
+            const qreal top = list->property("originY").toReal();
+            const qreal y = list->property("contentY").toReal();
+            if (y <= top + 0.5 && !messages->hasMore() && !messages->loadingMore()) break;
+            chat->frames = 0;
+            clock.start();
+            scrollTo(list, std::max(top, y - 180));
+            if (!waitUntil([&] { return chat->frames > 0; }, 5000)) {
+                state.SkipWithError("no frame");
+                return;
+            }
+            frameMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            // At the oldest loaded row the next page is on its way: wait for it
+            // rather than count frames of a list that cannot move.
+            if (y <= top + 0.5) waitUntil([&] { return !messages->loadingMore(); }, 5000);
         }
     }
+    state.counters["frames"] = double(frameMs.size());
+    state.counters["frame_median_ms"] = percentile(frameMs, 0.5);
+    state.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
     state.counters["rss_growth_mb"] = residentMb() - before;
-    state.counters["loaded_messages"] = double(chat->model->list()->messageRows().size());
+    state.counters["loaded_messages"] = double(messages->rowCount());
     auto* content = list->property("contentItem").value<QQuickItem*>();
     state.counters["delegates"] = content ? double(content->childItems().size()) : -1;
 }
-BENCHMARK(BM_ChatScreenScrollFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_ChatScreenScrollThroughHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // Opening and closing the screen 100 times: what stays behind.
 void BM_ChatScreenHundredOpenCloseCycles(benchmark::State& state) {
@@ -228,7 +250,8 @@ BENCHMARK(BM_ChatScreenHundredOpenCloseCycles)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <QMetaObject>
+#include <QVariant>
+
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 // Small helpers the benchmark programs share.
 
@@ -27,4 +32,22 @@ inline double residentMb() {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').at(0).toDouble() / 1024;
     return -1;
+}
+
+// Moves a Flickable's content the way input does: from inside the event
+// loop's delivery. Qt frees what a list lets go of (deleteLater) only when the
+// loop that was running at the time returns; set from outside any loop, as a
+// benchmark's own code runs, the released delegates would pile up unfreed.
+inline void scrollTo(QObject* flickable, double contentY) {
+    QMetaObject::invokeMethod(
+        flickable, [flickable, contentY] { flickable->setProperty("contentY", contentY); },
+        Qt::QueuedConnection);
+}
+
+// The value below which the fraction `p` of `values` lies (0.5 the median).
+inline double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
 }

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 template <class Row>
 class KeyedListModel : public QAbstractListModel {
 public:
@@ -35,6 +37,7 @@ protected:
             return;
         }
         removeMissing(next);
+        std::optional<QSet<QString>> present;  // the keys listed now, made when first needed
         for (int i = 0; i < next.size(); ++i) {
             const QString key = keyOf(next[i]);
             if (i < m_rows.size() && keyOf(m_rows[i]) == key) {
@@ -54,9 +57,13 @@ protected:
                 endMoveRows();
                 update(i, std::move(next[i]));
             } else {
-                beginInsertRows({}, i, i);
-                m_rows.insert(i, std::move(next[i]));
+                // A run of new rows goes in with one insert: a page of history
+                // one row at a time would cost a view one pass per row.
+                const int end = endOfNewRun(next, i, present);
+                beginInsertRows({}, i, end - 1);
+                for (int k = i; k < end; ++k) m_rows.insert(k, std::move(next[k]));
                 endInsertRows();
+                i = end - 1;
             }
         }
         if (m_rows.size() > next.size()) {
@@ -67,6 +74,22 @@ protected:
     }
 
 private:
+    // The end of the run of rows from `start` (new, not listed now) whose keys
+    // are not listed either. Past the listed rows every row is new: every
+    // listed key is also in `next`, and those before `start` are in place.
+    int endOfNewRun(const QList<Row>& next, int start,
+                    std::optional<QSet<QString>>& present) const {
+        if (start >= m_rows.size()) return int(next.size());
+        if (!present) {
+            present.emplace();
+            present->reserve(m_rows.size());
+            for (const Row& row : m_rows) present->insert(keyOf(row));
+        }
+        int end = start + 1;
+        while (end < next.size() && !present->contains(keyOf(next[end]))) ++end;
+        return end;
+    }
+
     void update(int i, Row row) {
         if (m_rows[i] == row) return;
         const QList<int> roles = changedRoles(m_rows[i], row);

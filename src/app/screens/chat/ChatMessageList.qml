@@ -168,20 +168,31 @@ ListView {
             width: parent.width
             visible: row.messageRow
 
-            ChatDateChip {
-                objectName: "dayChip"
+            // The day chip and the divider stand on few rows: the others
+            // make neither, which keeps each scrolled-in row light.
+            // The components resolve `row` through the delegate's context,
+            // which the linter cannot follow into them.
+            // qmllint disable unqualified
+            Loader {
                 width: row.width
-                visible: row.messageRow && row.model.dayLabel.length > 0
-                height: visible ? implicitHeight : 0
-                label: row.messageRow ? row.model.dayLabel : ""
+                active: row.messageRow && row.model.dayLabel.length > 0
+                visible: active
+                sourceComponent: ChatDateChip {
+                    objectName: "dayChip"
+                    label: row.model.dayLabel
+                }
             }
-            AnimatedNewMessagesDivider {
-                objectName: "dividerRow"
+            Loader {
                 width: row.width
-                visible: row.messageRow && row.model.dividerAnchor
-                shown: row.chatList ? row.chatList.screen.dividerVisible : false
-                text: row.chatList ? row.chatList.screen.newMessagesText : ""
+                active: row.messageRow && row.model.dividerAnchor
+                visible: active
+                sourceComponent: AnimatedNewMessagesDivider {
+                    objectName: "dividerRow"
+                    shown: row.chatList ? row.chatList.screen.dividerVisible : false
+                    text: row.chatList ? row.chatList.screen.newMessagesText : ""
+                }
             }
+            // qmllint enable unqualified
             // Typing and loading rows carry none of a message's roles, so they
             // get no bubble at all rather than one bound to missing values.
             // The delegate's `row` resolves through its context at run time,
@@ -218,21 +229,27 @@ ListView {
                 }
                 // While selecting, the row takes every press: no menu, long
                 // press or link; a tap toggles it (not for deleted ones).
-                MouseArea {
-                    objectName: "selectRow"
+                // Made only while selecting.
+                Loader {
                     anchors.fill: parent
-                    visible: bubbleArea.selecting
-                    acceptedButtons: Qt.AllButtons
-                    onClicked: if (!row.model.deleted) bubbleArea.actions.toggleSelect(row.model.messageId)
-                }
-                AppIcon {
-                    objectName: "selectCircle"
-                    x: 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: bubbleArea.selecting && !row.model.deleted
-                    name: bubbleArea.selected ? "check_circle" : "radio_button_unchecked"
-                    size: 22
-                    color: bubbleArea.selected ? Theme.primary : Theme.outlineVariant
+                    active: bubbleArea.selecting
+                    sourceComponent: Item {
+                        MouseArea {
+                            objectName: "selectRow"
+                            anchors.fill: parent
+                            acceptedButtons: Qt.AllButtons
+                            onClicked: if (!row.model.deleted) bubbleArea.actions.toggleSelect(row.model.messageId)
+                        }
+                        AppIcon {
+                            objectName: "selectCircle"
+                            x: 6
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !row.model.deleted
+                            name: bubbleArea.selected ? "check_circle" : "radio_button_unchecked"
+                            size: 22
+                            color: bubbleArea.selected ? Theme.primary : Theme.outlineVariant
+                        }
+                    }
                 }
             }
             // qmllint enable unqualified

@@ -189,6 +189,15 @@ bool ChatMessageListModel::animationsEnabled() const {
 
 void ChatMessageListModel::rebuild() {
     const QList<Message>& messages = m_chat->state().messages;
+    // A change of the controller's state that left the messages as they were
+    // (a page starting to load, the connection) changes no row: a list of
+    // thousands is not walked for it.
+    if (m_builtGeneration == m_contextGeneration && messages.size() == m_builtMessages.size() &&
+        messages.constData() == m_builtMessages.constData()) {
+        emit statusChanged();
+        return;
+    }
+    m_builtMessages = messages;
     const QList<ChatMessageRow>& old = rows();
     QHash<QString, int> oldIndex;
     oldIndex.reserve(old.size());

@@ -161,6 +161,8 @@ private:
     // Bumped by every change of what all rows are laid out with.
     int m_contextGeneration = 0;
     int m_builtGeneration = -1;
+    // The messages the rows were last built from (shared with the controller's state).
+    QList<Message> m_builtMessages;
     Clock& m_clock;
     std::unique_ptr<AppTimer> m_timeTick;
     QDate m_tickDay;
