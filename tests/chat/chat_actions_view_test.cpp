@@ -5,6 +5,7 @@
 // list scrolls to and highlights, and the search
 // jump-to-unread chip and its tap, and the search page with results whose
 // hit is jumped to. QUILLO_SCREENSHOT_DIR keeps the pictures.
+#include "app_view_fixture.h"
 #include "chat_client_fixture.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
@@ -23,39 +24,13 @@
 
 namespace {
 
-class ChatActionsViewTest : public ViewTest {
+class ChatActionsViewTest : public AppViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
-        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
-        app = std::make_unique<AppRoot>(client->container);
-        AppRoot::setInstance(app.get());
-    }
     void TearDown() override {
         closeView();
         search.reset();
         bence.reset();
-        app.reset();
-        client.reset();
-        ChatVisibility::foregroundConversationId.reset();
-        ViewTest::TearDown();
-    }
-
-    void signInAndLoad(const QString& locale) {
-        client->container.read(appLocalizationsProvider).setLocale(locale);
-        ASSERT_TRUE(client->signIn(demo::kAdminEmail));
-        auto& list = client->container.read(conversationsProvider);
-        auto& users = client->container.read(usersProvider);
-        ASSERT_TRUE(waitFor([&] { return list.state().hasValue() && users.state().hasValue(); }));
+        AppViewTest::TearDown();
     }
     QString tokenOf(const char* email) {
         return server->signIn(email).object().value("accessToken").toString();
@@ -138,18 +113,12 @@ Item {
         return area.bottom() > 0 && area.top() < list->height() ? found : nullptr;
     }
 
-    static DevServer* server;
-    QTemporaryDir dir;
     QTemporaryDir benceDir;
-    std::unique_ptr<ChatClient> client;
     std::unique_ptr<ChatClient> bence;
-    std::unique_ptr<AppRoot> app;
     std::unique_ptr<ChatSearchModel> search;
     ChatScreenModel* model = nullptr;
     QQuickItem* delegateHolder = nullptr;
 };
-
-DevServer* ChatActionsViewTest::server = nullptr;
 
 }  // namespace
 

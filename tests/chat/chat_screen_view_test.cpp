@@ -2,6 +2,7 @@
 // group chat with day chips, the new-messages divider, the typing bubble,
 // the floating date and confetti, in English and Hungarian; an embedded chat
 // whose conversation is gone asks to be closed.
+#include "app_view_fixture.h"
 #include "chat_client_fixture.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
@@ -21,38 +22,8 @@
 
 namespace {
 
-class ChatScreenViewTest : public ViewTest {
+class ChatScreenViewTest : public AppViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
-        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
-        app = std::make_unique<AppRoot>(client->container);
-        AppRoot::setInstance(app.get());
-    }
-    void TearDown() override {
-        closeView();
-        app.reset();
-        client.reset();
-        ChatVisibility::foregroundConversationId.reset();
-        ViewTest::TearDown();
-    }
-
-    void signInAndLoad(const QString& locale) {
-        client->container.read(appLocalizationsProvider).setLocale(locale);
-        ASSERT_TRUE(client->signIn(demo::kAdminEmail));
-        auto& list = client->container.read(conversationsProvider);
-        auto& users = client->container.read(usersProvider);
-        ASSERT_TRUE(waitFor([&] { return list.state().hasValue() && users.state().hasValue(); }));
-    }
     QString tokenOf(const char* email) {
         return server->signIn(email).object().value("accessToken").toString();
     }
@@ -99,14 +70,8 @@ Item {
     void checkEmptyChat(const char* locale, const char* title);
     void checkGroupChat(const char* locale);
 
-    static DevServer* server;
-    QTemporaryDir dir;
-    std::unique_ptr<ChatClient> client;
-    std::unique_ptr<AppRoot> app;
     ChatScreenModel* model = nullptr;
 };
-
-DevServer* ChatScreenViewTest::server = nullptr;
 
 }  // namespace
 

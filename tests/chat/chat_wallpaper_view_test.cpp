@@ -2,6 +2,7 @@
 // dev server, in English and Hungarian: the sheet opened for a chat and for
 // the account default, a tap that sets the chat's wallpaper and the chat
 // repainting behind its messages, and the chat on every preset.
+#include "app_view_fixture.h"
 #include "chat_client_fixture.h"
 #include "core/chat/chat_wallpaper.h"
 #include "core/chat/conversations_notifier.h"
@@ -17,31 +18,8 @@
 
 namespace {
 
-class ChatWallpaperViewTest : public ViewTest {
+class ChatWallpaperViewTest : public AppViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
-        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
-        app = std::make_unique<AppRoot>(client->container);
-        AppRoot::setInstance(app.get());
-    }
-    void TearDown() override {
-        closeView();
-        app.reset();
-        client.reset();
-        ChatVisibility::foregroundConversationId.reset();
-        ViewTest::TearDown();
-    }
-
     void showChat(const QString& locale, const QString& id = demo::kDirectConversationId) {
         client->container.read(appLocalizationsProvider).setLocale(locale);
         ASSERT_TRUE(client->signIn(demo::kAdminEmail));
@@ -97,14 +75,8 @@ Item {
     void pickForTheChat(const char* locale, const char* title, const char* subtitle);
     void everyPreset(const char* locale);
 
-    static DevServer* server;
-    QTemporaryDir dir;
-    std::unique_ptr<ChatClient> client;
-    std::unique_ptr<AppRoot> app;
     ChatScreenModel* model = nullptr;
 };
-
-DevServer* ChatWallpaperViewTest::server = nullptr;
 
 }  // namespace
 

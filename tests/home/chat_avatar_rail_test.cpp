@@ -2,6 +2,7 @@
 // conversation list by diff, the first load shows the loader, a failure
 // Retry, and the rail shows its entries, badges, selection and footer.
 
+#include "app_view_fixture.h"
 #include "chat_client_fixture.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/diagnostics/feedback_tickets.h"
@@ -21,31 +22,13 @@
 
 namespace {
 
-class RailTest : public ViewTest {
+class RailTest : public AppViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
-        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
-        app = std::make_unique<AppRoot>(client->container);
-        AppRoot::setInstance(app.get());
-    }
     void TearDown() override {
         closeView();
         rail.reset();
-        app.reset();
-        client.reset();
-        ViewTest::TearDown();
+        AppViewTest::TearDown();
     }
-
     void signInAndLoad() {
         ASSERT_TRUE(client->signIn(demo::kAdminEmail));
         auto& list = client->container.read(conversationsProvider);
@@ -101,14 +84,8 @@ DesktopChrome {
     }
     bool railReady() { return rail && rail->body()->status() == ChatAvatarRailModel::Ready; }
 
-    static DevServer* server;
-    QTemporaryDir dir;
-    std::unique_ptr<ChatClient> client;
-    std::unique_ptr<AppRoot> app;
     std::unique_ptr<DesktopLeftRailModel> rail;
 };
-
-DevServer* RailTest::server = nullptr;
 
 }  // namespace
 
