@@ -88,7 +88,9 @@ QCoro::Task<void> uploadGroupPicture(ProviderContainer* container,
     try {
         ApiClient* api = &container->read(apiProvider);
         MediaService service(*api);
-        auto uploading = service.uploadFile(*path, {.uploadKind = QStringLiteral("image")});
+        UploadFileOptions options;
+        options.uploadKind = QStringLiteral("image");
+        auto uploading = service.uploadFile(*path, options);
         const MediaInfo media = co_await std::move(uploading);
         auto saving = ChatApi::setGroupAvatar(api, conversationId, media.url);
         co_await std::move(saving);
