@@ -269,9 +269,7 @@ void BM_BubbleScrollTenThousandMixed(benchmark::State& state) {
             frameMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
     }
-    state.counters["frames"] = double(frameMs.size());
-    state.counters["frame_median_ms"] = percentile(frameMs, 0.5);
-    state.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
+    reportFrameTimes(state, frameMs);
     state.counters["loaded_rows"] = double(model.rowCount());
     state.counters["rss_growth_mb"] = residentMb() - before;
     state.counters["rss_after_mb"] = residentMb();

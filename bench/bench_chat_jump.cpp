@@ -44,41 +44,18 @@ QJsonObject jumpMessage(int i) {
     QJsonObject m{
         {"id", QStringLiteral("j%1").arg(i)},
         {"conversationId", kChat},
-        {"senderId", i % 2 ? "p1" : "p0"},
+        {"senderId", householdUserId(i % 2)},
         {"type", "text"},
         {"text", QStringLiteral("Line %1 of a long family chat about dinner and cats.").arg(i)},
         {"createdAt", at.toString(Qt::ISODateWithMs)},
-        {"readBy", QJsonArray{QJsonObject{{"userId", "p0"}, {"at", at.toString(Qt::ISODate)}}}},
+        {"readBy",
+         QJsonArray{QJsonObject{{"userId", householdUserId(0)}, {"at", at.toString(Qt::ISODate)}}}},
     };
     if (i == kHistory - 1)
         m.insert("replyTo", QJsonObject{{"messageId", kQuoted},
-                                        {"senderId", "p0"},
+                                        {"senderId", householdUserId(0)},
                                         {"preview", "Line 0 of a long family chat"}});
     return m;
-}
-
-QJsonArray jumpPeople() {
-    QJsonArray people;
-    for (int i = 0; i < 2; ++i)
-        people.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)},
-                                  {"email", QStringLiteral("p%1@quillo.test").arg(i)},
-                                  {"displayName", i ? "Bence" : "Anna"},
-                                  {"role", "admin"},
-                                  {"isBot", false},
-                                  {"avatarUrl", QJsonValue()},
-                                  {"createdAt", "2026-01-01T00:00:00Z"}});
-    return people;
-}
-
-QJsonArray jumpConversations() {
-    return QJsonArray{QJsonObject{{"id", kChat},
-                                  {"type", "direct"},
-                                  {"members", QJsonArray{"p0", "p1"}},
-                                  {"admins", QJsonArray{"p0"}},
-                                  {"createdAt", "2026-01-01T00:00:00Z"},
-                                  {"unreadCount", 0},
-                                  {"e2eEnabled", false},
-                                  {"hiddenFromChats", false}}};
 }
 
 QList<QJsonObject> jumpHistory() {
@@ -88,10 +65,11 @@ QList<QJsonObject> jumpHistory() {
 }
 
 struct JumpInstallation : HouseholdInstallation {
-    JumpInstallation() : HouseholdInstallation(jumpPeople(), jumpConversations(), jumpHistory()) {
+    JumpInstallation()
+        : HouseholdInstallation(householdPeople(2), householdDirectChat(kChat), jumpHistory()) {
         auto& conversations = container.read(conversationsProvider);
         waitUntil([&] { return conversations.state().hasValue(); });
-        signInAs("p0");
+        signInAs(householdUserId(0));
         QCoreApplication::processEvents();
     }
 };

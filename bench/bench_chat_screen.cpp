@@ -50,30 +50,6 @@ QJsonObject benchMessage(int i) {
     };
 }
 
-QJsonArray benchPeople() {
-    QJsonArray list;
-    for (int i = 0; i < 2; ++i)
-        list.append(QJsonObject{{"id", QStringLiteral("u%1").arg(i)},
-                                {"email", QStringLiteral("p%1@quillo.test").arg(i)},
-                                {"displayName", QStringLiteral("Person %1").arg(i)},
-                                {"role", "admin"},
-                                {"isBot", false},
-                                {"avatarUrl", QJsonValue()},
-                                {"createdAt", "2026-01-01T00:00:00Z"}});
-    return list;
-}
-
-QJsonArray benchConversations() {
-    return QJsonArray{QJsonObject{{"id", kConv},
-                                  {"type", "direct"},
-                                  {"members", QJsonArray{"u0", "u1"}},
-                                  {"admins", QJsonArray{"u0"}},
-                                  {"createdAt", "2026-01-01T00:00:00Z"},
-                                  {"unreadCount", 0},
-                                  {"e2eEnabled", false},
-                                  {"hiddenFromChats", false}}};
-}
-
 QList<QJsonObject> benchMessages() {
     QList<QJsonObject> all;
     all.reserve(kMessages);
@@ -84,7 +60,7 @@ QList<QJsonObject> benchMessages() {
 // Signed in from the local store; the server is not reachable.
 struct ChatInstallation : HouseholdInstallation {
     ChatInstallation()
-        : HouseholdInstallation(benchPeople(), benchConversations(), benchMessages()) {
+        : HouseholdInstallation(householdPeople(2), householdDirectChat(kConv), benchMessages()) {
         auto& conversations = container.read(conversationsProvider);
         waitUntil([&] { return conversations.state().hasValue(); });
         signInAs("u0");
@@ -203,9 +179,7 @@ void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
             if (y <= top + 0.5) waitUntil([&] { return !messages->loadingMore(); }, 5000);
         }
     }
-    state.counters["frames"] = double(frameMs.size());
-    state.counters["frame_median_ms"] = percentile(frameMs, 0.5);
-    state.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
+    reportFrameTimes(state, frameMs);
     state.counters["rss_growth_mb"] = residentMb() - before;
     state.counters["loaded_messages"] = double(messages->rowCount());
     auto* content = list->property("contentItem").value<QQuickItem*>();

@@ -73,6 +73,19 @@ inline QJsonArray householdConversations(int count, int people) {
     return list;
 }
 
+// One direct conversation of the first two people, nothing unread: the
+// chat a benchmark opens.
+inline QJsonArray householdDirectChat(const QString& id) {
+    return QJsonArray{QJsonObject{{"id", id},
+                                  {"type", "direct"},
+                                  {"members", QJsonArray{householdUserId(0), householdUserId(1)}},
+                                  {"admins", QJsonArray{householdUserId(0)}},
+                                  {"createdAt", "2026-01-01T00:00:00Z"},
+                                  {"unreadCount", 0},
+                                  {"e2eEnabled", false},
+                                  {"hiddenFromChats", false}}};
+}
+
 // One installation whose snapshots hold the household; the server is not
 // reachable. The session has started but nobody is signed in yet.
 struct HouseholdInstallation {
