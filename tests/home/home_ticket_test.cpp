@@ -154,6 +154,11 @@ TEST_F(TicketCardTest, ComingBackToTheForegroundReadsTheJournalAgainAtOnce) {
     HomeUpcomingTicketCardModel card(client->container);
     auto& journal = client->container.read(journalProvider);
     ASSERT_TRUE(waitFor([&] { return journal.state().hasValue(); }));
+    // The card reads the journal once more when it starts; that read has to be over before the
+    // ticket is stored, or it would show the ticket without any foreground change. Reads run one
+    // after another, so one more read ending means the card's has ended too.
+    FakeClock::settle();
+    awaitTask(journal.refresh());
     EXPECT_FALSE(card.shown());
     // A ticket stored while the app was away (as a sync would).
     auto& foreground = client->container.read(appInForegroundProvider);
