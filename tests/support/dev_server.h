@@ -80,8 +80,10 @@ public:
     QJsonArray socketEvents();
     QJsonArray origin2Requests();
 
-    static constexpr int kStartTimeoutMs = 10000;
-    static constexpr int kRequestTimeoutMs = 15000;
+    // Only bounds a server that hangs: on a busy machine Node alone can take over ten seconds to
+    // load, and a start that gives up early fails every test of the suite.
+    static constexpr int kStartTimeoutMs = 60000;
+    static constexpr int kRequestTimeoutMs = 30000;
 
 private:
     bool launch(int port, int origin2Port);
