@@ -365,6 +365,16 @@ Item {
     EXPECT_TRUE(shown("chatSearchResults"));
     grab(QString("chat-search-%1.png").arg(locale));
 
+    // The jump holds the hit's row in view only while its highlight pin runs
+    // (1.4 s of real time); rows measured later may carry it away, and on a
+    // busy machine the test may look later than that. So the row is looked
+    // for at the moment the hit is highlighted.
+    bool hitInViewWhenHighlighted = false;
+    const auto watch = QObject::connect(model, &ChatScreenModel::highlightChanged, view.get(), [&] {
+        if (model->highlightedMessageId() != "m-deep-20") return;
+        const int row = model->list()->listIndexOf("m-deep-20");
+        hitInViewWhenHighlighted = row >= 0 && delegateAt(row) != nullptr;
+    });
     // A real click on the older hit.
     QQuickItem* hit = item("chatSearchHit_m-deep-20");
     ASSERT_NE(hit, nullptr);
@@ -373,8 +383,8 @@ Item {
     ASSERT_TRUE(waitFor([&] { return model->jumpInProgress(); }));
     item("searchUnderTest")->setVisible(false);  // the navigator's pop
     ASSERT_TRUE(runUntil([&] { return model->highlightedMessageId() == "m-deep-20"; }));
-    const int row = model->list()->listIndexOf("m-deep-20");
-    ASSERT_TRUE(runUntil([&] { return delegateAt(row) != nullptr; }));
+    QObject::disconnect(watch);
+    EXPECT_TRUE(hitInViewWhenHighlighted);
     settle(200);
     grab(QString("chat-search-jumped-%1.png").arg(locale));
 }

@@ -112,7 +112,9 @@ TEST_F(ComposerServerTest, ARefusedOrTimedOutEditPutsTheTextBackWithItsToast) {
         composer->startEdit(id);
         settle();
         setField(QStringLiteral("dinner at 8"), 11, 11);
-        key(Qt::Key_Return);
+        // The field empties as the key is handled; no events run before the
+        // check, or the server's answer could already have put the text back.
+        QTest::keyClick(view.get(), Qt::Key_Return);
         EXPECT_EQ(fieldText(), QString());
         ASSERT_TRUE(waitFor([&] { return toast().isVisible(); }));
         EXPECT_EQ(toast().kind(), AppToast::Error);

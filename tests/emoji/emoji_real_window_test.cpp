@@ -8,7 +8,6 @@
 #include "view_fixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickView>
 
@@ -56,12 +55,36 @@ TEST_F(EmojiRealWindow, PlaysOnceRestsOnItsRestFrameTapReplaysAndRestCostsNoFram
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(560, 220);
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [this] { ++frames; });
+    // The emoji starts playing as soon as it is made, so the window is up first:
+    // on a busy machine showing it can take longer than the whole play.
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QQmlComponent component(view->engine());
+    // The play is timed and its frames counted from the emoji's own start and
+    // stop, not from when the test gets to look.
     component.setData(R"(import QtQuick
 import Quillo
 Rectangle {
+    id: page
     color: "white"
-    OnceLottieEmoji { objectName: "emoji"; x: 20; y: 20; size: 180; packId: "yellow_heads"; emojiId: "grin" }
+    property int frames: 0  // the window's frames so far, kept by the test
+    property double playStartedAt: 0
+    property int framesAtPlayStart: 0
+    property double playedMs: -1
+    property int framesPlaying: -1
+    OnceLottieEmoji {
+        objectName: "emoji"; x: 20; y: 20; size: 180; packId: "yellow_heads"; emojiId: "grin"
+        onPlayingChanged: {
+            if (playing) {
+                page.playStartedAt = Date.now();
+                page.framesAtPlayStart = page.frames;
+            } else {
+                page.playedMs = Date.now() - page.playStartedAt;
+                page.framesPlaying = page.frames - page.framesAtPlayStart;
+            }
+        }
+    }
     Grid {
         x: 220; y: 20; columns: 6; spacing: 4
         Repeater {
@@ -74,25 +97,23 @@ Rectangle {
     }
 })",
                       QUrl("qrc:/test/RealWindow.qml"));
-    auto* page = qobject_cast<QQuickItem*>(component.create());
+    auto* page = qobject_cast<QQuickItem*>(component.beginCreate(view->rootContext()));
     ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    page->setProperty("frames", frames);
+    component.completeCreate();
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, page,
+                     [this, page] { page->setProperty("frames", frames); });
     page->setParentItem(view->contentItem());
     page->setSize(view->size());
-    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [this] { ++frames; });
     QQuickItem* emoji = emoji_test::findItem(page, "emoji");
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
 
     ASSERT_TRUE(emoji_test::waitUntil([&] { return emoji->property("loaded").toBool(); }));
-    QElapsedTimer playing;
-    playing.start();
-    const int framesAtStart = frames;
     const QRect box(20, 20, 180, 180);
     const QImage start = shot("emoji_real_window_start.png", box);
     EXPECT_EQ(emoji->property("plays").toInt(), 1);
     ASSERT_TRUE(emoji_test::waitUntil([&] { return !emoji->property("playing").toBool(); }));
-    const qint64 playedMs = playing.elapsed();
-    const int framesPlaying = frames - framesAtStart;
+    const double playedMs = page->property("playedMs").toDouble();
+    const int framesPlaying = page->property("framesPlaying").toInt();
     // 45 frames at 30 per second: the player never runs ahead of its clock.
     EXPECT_GE(playedMs, 1000);
     EXPECT_GE(framesPlaying, 10);

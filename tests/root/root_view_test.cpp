@@ -520,6 +520,12 @@ void countConnects(QtMsgType type, const QMessageLogContext& context, const QStr
 TEST_F(RootViewTest, ResumeTriesFourTimesOnScheduleAndConnectsNothingOnceOnline) {
     FakeClock clock;
     startApp(&clock);
+    // The app starts in the foreground. The platform says so when the window
+    // first becomes active, but not in a process whose application was active
+    // already (an earlier test's window); without that start the failures
+    // below would mark the session offline and the tries would wait out the
+    // offline check's own retries instead of running on the resume schedule.
+    root->setLifecycle(AppLifecycle::resumed);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
     auto& socketFlag = container->read(socketConnectedProvider);
@@ -529,6 +535,8 @@ TEST_F(RootViewTest, ResumeTriesFourTimesOnScheduleAndConnectsNothingOnceOnline)
     server->stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 10000));
     settle(500);
+    auto& session = container->read(sessionProvider);
+    ASSERT_FALSE(session.state().offline) << "the session went offline before the resume";
 
     auto triesAfter = [&](int ms) {
         const int before = socketConnects.loadAcquire();

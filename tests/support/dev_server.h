@@ -36,7 +36,7 @@ public:
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
-    // Starts the server and waits (10 s at most) for its ready line.
+    // Starts the server and waits (a minute at most) for its ready line.
     bool start();
     // Kills the server and waits for it to end.
     void stop();
@@ -80,10 +80,12 @@ public:
     QJsonArray socketEvents();
     QJsonArray origin2Requests();
 
-    // Only bounds a server that hangs: on a busy machine Node alone can take over ten seconds to
-    // load, and a start that gives up early fails every test of the suite.
+    // Node loads express and socket.io and hashes the demo password before
+    // it reports ready: about a second of CPU, which takes more than ten on a
+    // machine busy with parallel builds and tests. A server that starts
+    // sooner is used sooner; one that dies ends the wait at once.
     static constexpr int kStartTimeoutMs = 60000;
-    static constexpr int kRequestTimeoutMs = 30000;
+    static constexpr int kRequestTimeoutMs = 15000;
 
 private:
     bool launch(int port, int origin2Port);
