@@ -281,6 +281,19 @@ function streamMultipartFile(req, dest) {
   });
 }
 
+// The uploads folders of servers without --keep-sessions are scratch: they
+// go when the process ends, or every run would leave its uploads in the
+// system's temporary folder.
+const scratchDirs = new Set();
+function removeAtExit(dir) {
+  if (scratchDirs.size === 0) {
+    process.on('exit', () => {
+      for (const d of scratchDirs) fs.rmSync(d, { recursive: true, force: true });
+    });
+  }
+  scratchDirs.add(dir);
+}
+
 function register(ctx) {
   const { api, publicApi, state, controls } = ctx;
   const keep = ctx.options.keepSessions;
@@ -288,6 +301,7 @@ function register(ctx) {
     ? path.join(path.dirname(keep), 'uploads')
     : fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-uploads-'));
   fs.mkdirSync(dir, { recursive: true });
+  if (!keep) removeAtExit(dir);
   const indexFile = path.join(dir, 'index.json');
 
   // `sha256` is null until a test asks for it (see "/test/uploads").
