@@ -108,3 +108,41 @@ test('a session\'s chunks make up the file, a refused chunk included', async () 
   const stored = await lastUpload();
   assert.deepEqual([stored.size, stored.sha256], [file.length, sha256(file)]);
 });
+
+test('the stored sink takes in every byte of a body that comes in pieces', async () => {
+  const body = crypto.randomBytes(3 * 65536 + 11);
+  const pieces = [body.subarray(0, 7), body.subarray(7, 70000), body.subarray(70000)];
+  const r = await send('POST', '/api/test/upload-sink?store=1', { 'content-length': body.length }, pieces);
+  assert.equal(r.status, 200);
+  assert.equal(r.json.receivedBytes, body.length);
+});
+
+test('a server without --keep-sessions removes its uploads folder when it ends', async () => {
+  const { spawn } = require('child_process');
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-selftest-tmp-'));
+  const uploadFolders = () => fs.readdirSync(tmp).filter((n) => n.startsWith('quillo-uploads-'));
+  try {
+    const child = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--port', '0', '--origin2-port', '0', '--test-mode', '--exit-with-stdin'], {
+      env: { ...process.env, TMPDIR: tmp },
+      stdio: ['pipe', 'pipe', 'inherit'],
+    });
+    const exited = new Promise((resolve) => child.on('exit', resolve));
+    await new Promise((resolve, reject) => {
+      let out = '';
+      child.stdout.on('data', (d) => {
+        out += d;
+        if (out.includes('QUILLO_DEVSERVER_READY')) resolve();
+      });
+      child.on('exit', () => reject(new Error(`the server ended before it was ready: ${out}`)));
+    });
+    assert.equal(uploadFolders().length, 1, 'the running server has its folder');
+    child.stdin.end();
+    assert.equal(await exited, 0);
+    assert.deepEqual(uploadFolders(), []);
+  } finally {
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+});

@@ -110,12 +110,24 @@ class FileSink {
   }
 }
 
+// Takes a raw request body into `fd` from `position`, as it arrives, through
+// a FileSink: the one way both the chunks of a session and the benchmark's
+// stored POST reach the disk. Bytes past `limit` are counted, not written.
+function receiveToFile(req, fd, position, limit = Infinity) {
+  const sink = new FileSink(fd, position, req);
+  const body = { sink, received: 0 };
+  req.on('data', (d) => {
+    const take = Math.min(d.length, limit - body.received);
+    body.received += d.length;
+    if (take > 0) sink.write(take === d.length ? d : d.subarray(0, take));
+  });
+  return body;
+}
+
 // Streams the part named "file" of a multipart/form-data request into `dest`.
 // Resolves {fileName, contentType, size} or null when the form has no such part.
 //
-// Pieces are written synchronously as they arrive: on loopback the network
-// outruns a hop through the thread pool per piece, and a write to the page
-// cache takes microseconds.
+// The file's bytes go out through a FileSink, as the chunks of a session do.
 function streamMultipartFile(req, dest) {
   return new Promise((resolve, reject) => {
     const type = req.get('content-type') || '';
@@ -269,6 +281,19 @@ function streamMultipartFile(req, dest) {
   });
 }
 
+// The uploads folders of servers without --keep-sessions are scratch: they
+// go when the process ends, or every run would leave its uploads in the
+// system's temporary folder.
+const scratchDirs = new Set();
+function removeAtExit(dir) {
+  if (scratchDirs.size === 0) {
+    process.on('exit', () => {
+      for (const d of scratchDirs) fs.rmSync(d, { recursive: true, force: true });
+    });
+  }
+  scratchDirs.add(dir);
+}
+
 function register(ctx) {
   const { api, publicApi, state, controls } = ctx;
   const keep = ctx.options.keepSessions;
@@ -276,6 +301,7 @@ function register(ctx) {
     ? path.join(path.dirname(keep), 'uploads')
     : fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-uploads-'));
   fs.mkdirSync(dir, { recursive: true });
+  if (!keep) removeAtExit(dir);
   const indexFile = path.join(dir, 'index.json');
 
   // `sha256` is null until a test asks for it (see "/test/uploads").
@@ -284,6 +310,7 @@ function register(ctx) {
   let holdFromByte = null; // test control: chunks starting at or after it are never answered
   const held = [];
   const stalled = [];
+  const sinkFiles = []; // bodies the stored test sink kept
 
   // Only a server started with --keep-sessions reads its uploads back. It
   // keeps them in index.json, rewritten when an upload or a session comes or
@@ -331,6 +358,7 @@ function register(ctx) {
   const clearAll = () => {
     for (const u of uploads.values()) fs.rmSync(u.file, { force: true });
     for (const s of sessions.values()) fs.rmSync(s.file, { force: true });
+    for (const file of sinkFiles.splice(0)) fs.rmSync(file, { force: true });
     uploads = new Map();
     sessions = new Map();
     holdFromByte = null;
@@ -495,8 +523,8 @@ function register(ctx) {
       console.error(`devserver: chunk not written: ${e.message}`);
       return refuse(500, 'The chunk could not be written', false);
     }
-    const sink = new FileSink(fd, start, req);
-    let got = 0;
+    const incoming = receiveToFile(req, fd, start, length);
+    const { sink } = incoming;
     let closed = false;
     const closeFd = () => {
       if (closed) return;
@@ -506,11 +534,6 @@ function register(ctx) {
         () => fs.closeSync(fd),
       );
     };
-    req.on('data', (d) => {
-      const take = Math.min(d.length, length - got);
-      got += d.length;
-      if (take > 0) sink.write(take === d.length ? d : d.subarray(0, take));
-    });
     req.on('end', async () => {
       try {
         await sink.done();
@@ -521,7 +544,7 @@ function register(ctx) {
         return;
       }
       closeFd();
-      if (got !== length) {
+      if (incoming.received !== length) {
         refuse(400, 'Chunk size mismatch: the body does not match Content-Range');
         return;
       }
@@ -581,8 +604,9 @@ function register(ctx) {
     // requests shared a connection; "?close=1" answers with "Connection:
     // close", and "?dropNext=1" makes the next request on this connection
     // end it unanswered (a kept connection the server let go meanwhile).
-    // "?store=1" writes the body to a file the way uploads do (then removes
-    // it): the transfer plus the server's disk, with no form or session.
+    // "?store=1" writes the body to a new file the way uploads and chunks are
+    // written, kept like an upload until the next reset: the transfer plus
+    // the server's disk, with no form or session.
     publicApi.post('/test/upload-sink', (req, res, next) => {
       if (req.socket.quilloDropNext) {
         req.socket.destroy();
@@ -591,30 +615,31 @@ function register(ctx) {
       if (req.query.dropNext === '1') req.socket.quilloDropNext = true;
       if (req.query.close === '1') res.set('Connection', 'close');
       const port = req.socket.remotePort;
-      let receivedBytes = 0;
-      let stored = null;
+      let incoming;
+      let fd = null;
       if (req.query.store === '1') {
-        const file = path.join(os.tmpdir(), `quillo-sink-${process.pid}-${crypto.randomUUID()}`);
-        const fd = fs.openSync(file, 'w');
-        const sink = new FileSink(fd, 0, req);
-        stored = { file, fd, sink };
+        // Stored as an upload is: a new file beside the uploads, kept until
+        // the next reset.
+        const file = path.join(dir, `sink-${crypto.randomBytes(9).toString('hex')}`);
+        sinkFiles.push(file);
+        fd = fs.openSync(file, 'w');
+        incoming = receiveToFile(req, fd, 0);
+      } else {
+        incoming = { received: 0 };
+        req.on('data', (d) => {
+          incoming.received += d.length;
+        });
       }
-      req.on('data', (d) => {
-        receivedBytes += d.length;
-        stored?.sink.write(d);
-      });
       req.on('end', async () => {
-        if (stored) {
+        const receivedBytes = incoming.received;
+        if (fd !== null) {
           try {
-            await stored.sink.done();
+            await incoming.sink.done();
           } catch (e) {
             next(e);
             return;
           } finally {
-            fs.closeSync(stored.fd);
-            // Removed after the answer: uploads keep their files, so
-            // dropping this one's pages is not the transfer's cost.
-            res.on('finish', () => fs.rm(stored.file, { force: true }, () => {}));
+            fs.closeSync(fd);
           }
         }
         const pieces = Number(req.query.pieces);
