@@ -43,7 +43,10 @@ Column {
     }
 
     // Made only for a reply: most messages quote nothing, and the quote is a
-    // fair part of what each row scrolled into view would build.
+    // fair part of what each row scrolled into view would build. The quote
+    // reads `root` and `body` through this file's context, which the linter
+    // does not follow into the component.
+    // qmllint disable unqualified
     Loader {
         active: root.hasReply
         visible: active
@@ -56,6 +59,7 @@ Column {
             onLongPressed: id => root.message.chat.tapQuote(root.message.messageId, id, true)
         }
     }
+    // qmllint enable unqualified
 
     Row {
         objectName: "forwardedMark"
