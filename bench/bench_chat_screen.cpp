@@ -3,6 +3,12 @@
 // frame times (median and 99th percentile) while scrolling back through the
 // whole history (older pages load from the store as the list nears its
 // oldest row), and the memory after 100 opens and closes of the screen.
+// As in the app, the chat opens in a window that is already on screen and
+// whose engine creates the rows beyond the visible ones between frames (the
+// window's incubation controller, as QQuickView sets it). The opening is
+// measured twice: as the first chat of a fresh engine (the chat's QML types
+// are loaded then) and again once the engine has them; the conversation's
+// controller goes with the screen, so both read the newest page from the store.
 // Run under `xvfb-run -a` for a real window (offscreen otherwise).
 
 #include "core/base/prefs.h"
@@ -68,21 +74,37 @@ struct ChatInstallation : HouseholdInstallation {
     }
 };
 
+// A window of a desktop panel's size, on screen with its first frame drawn,
+// its incubation controller given to the engine as the app's view does.
+struct ChatWindow {
+    std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+    int frames = 0;
+
+    explicit ChatWindow(QQmlEngine& engine) {
+        window->resize(720, 900);
+        engine.setIncubationController(window->incubationController());
+        QObject::connect(window.get(), &QQuickWindow::frameSwapped, [this] { ++frames; });
+        window->show();
+        waitUntil([this] { return frames > 0; });
+    }
+};
+
 struct ShownChat {
-    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<ChatWindow> ownWindow;
+    ChatWindow* window = nullptr;
     std::unique_ptr<QQuickItem> item;
     ChatScreenModel* model = nullptr;
     QQuickItem* list = nullptr;
-    int frames = 0;
 };
 
-// The embedded chat in a window of a desktop panel's size.
-std::unique_ptr<ShownChat> showChat(QQmlEngine& engine) {
+// The embedded chat in `window`, or in a window of its own.
+std::unique_ptr<ShownChat> showChat(QQmlEngine& engine, ChatWindow* window = nullptr) {
     auto shown = std::make_unique<ShownChat>();
-    shown->window = std::make_unique<QQuickWindow>();
-    shown->window->resize(720, 900);
-    QObject::connect(shown->window.get(), &QQuickWindow::frameSwapped,
-                     [s = shown.get()] { ++s->frames; });
+    if (!window) {
+        shown->ownWindow = std::make_unique<ChatWindow>(engine);
+        window = shown->ownWindow.get();
+    }
+    shown->window = window;
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
@@ -94,12 +116,17 @@ std::unique_ptr<ShownChat> showChat(QQmlEngine& engine) {
         qWarning() << component.errors();
         return shown;
     }
-    item->setParentItem(shown->window->contentItem());
+    item->setParentItem(window->window->contentItem());
     component.completeCreate();
     shown->item.reset(item);
-    shown->window->show();
     shown->model = item->property("model").value<ChatScreenModel*>();
     return shown;
+}
+
+// Closes the chat and frees what it made, as leaving it in the app does.
+void closeChat(std::unique_ptr<ShownChat>& chat) {
+    chat.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QQuickItem* listOf(ShownChat& chat) {
@@ -110,33 +137,50 @@ QQuickItem* listOf(ShownChat& chat) {
 bool waitForFirstPage(ShownChat& chat) {
     if (!waitUntil([&] { return listOf(chat) && chat.model && chat.model->listSettled(); }))
         return false;
-    chat.frames = 0;
-    return waitUntil([&] { return chat.frames > 0; });
+    chat.window->frames = 0;
+    return waitUntil([&] { return chat.window->frames > 0; });
 }
 
+// The time and memory from creating the screen to the frame that shows the
+// newest messages; the benchmark's time is the opening with the types
+// loaded, `cold_ms` / `cold_rss_delta_mb` the first chat of a fresh engine.
 void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
     double rssDelta = 0;
+    double coldMs = 0;
+    double coldRss = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<ChatInstallation>();
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        const double before = residentMb();
+        ChatWindow window(engine);
+        QElapsedTimer clock;
+        double before = residentMb();
+        clock.start();
+        auto cold = showChat(engine, &window);
+        const bool coldShown = waitForFirstPage(*cold);
+        coldMs += double(clock.nsecsElapsed()) / 1e6;
+        coldRss += residentMb() - before;
+        closeChat(cold);
+        before = residentMb();
         state.ResumeTiming();
 
-        auto chat = showChat(engine);
+        auto chat = showChat(engine, &window);
         const bool shown = waitForFirstPage(*chat);
 
         state.PauseTiming();
-        if (!shown) {
+        if (!shown || !coldShown) {
             state.SkipWithError("the chat did not show its messages");
             return;
         }
         rssDelta += residentMb() - before;
-        chat.reset();
+        closeChat(chat);
         state.ResumeTiming();
     }
-    state.counters["rss_delta_mb"] = rssDelta / double(state.iterations());
+    const auto n = double(state.iterations());
+    state.counters["rss_delta_mb"] = rssDelta / n;
+    state.counters["cold_ms"] = coldMs / n;
+    state.counters["cold_rss_delta_mb"] = coldRss / n;
 }
 BENCHMARK(BM_ChatScreenOpenToFirstFrame)
     ->Unit(benchmark::kMillisecond)
@@ -166,10 +210,10 @@ void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
             const qreal top = list->property("originY").toReal();
             const qreal y = list->property("contentY").toReal();
             if (y <= top + 0.5 && !messages->hasMore() && !messages->loadingMore()) break;
-            chat->frames = 0;
+            chat->window->frames = 0;
             clock.start();
             scrollTo(list, std::max(top, y - 180));
-            if (!waitUntil([&] { return chat->frames > 0; }, 5000)) {
+            if (!waitUntil([&] { return chat->window->frames > 0; }, 5000)) {
                 state.SkipWithError("no frame");
                 return;
             }
@@ -195,21 +239,22 @@ void BM_ChatScreenHundredOpenCloseCycles(benchmark::State& state) {
     ChatInstallation app;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ChatWindow window(engine);
     {
-        auto warm = showChat(engine);
+        auto warm = showChat(engine, &window);
         waitForFirstPage(*warm);
+        closeChat(warm);
     }
     QCoreApplication::processEvents();
     const double before = residentMb();
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            auto chat = showChat(engine);
+            auto chat = showChat(engine, &window);
             if (!waitForFirstPage(*chat)) {
                 state.SkipWithError("the chat did not show");
                 return;
             }
-            chat.reset();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closeChat(chat);
         }
     }
     engine.collectGarbage();

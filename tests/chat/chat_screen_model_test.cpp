@@ -8,6 +8,7 @@
 #include "core/base/prefs.h"
 #include "core/people/typing_notifier.h"
 #include "core/shell/app_lifecycle.h"
+#include "core/shell/localizations.h"
 #include "core/shell/offline_banner.h"
 #include "core/shell/session_position.h"
 #include "screens/chat/chat_screen.h"
@@ -418,4 +419,53 @@ TEST_F(ChatScreenModelTest, DayChipsFollowTheLocalDay) {
     EXPECT_FALSE(chipOf("m-tz-a").contains("10")) << chipOf("m-tz-a").toStdString();
     EXPECT_TRUE(chipOf("m-tz-c").contains("10")) << chipOf("m-tz-c").toStdString();
     EXPECT_TRUE(chipOf("m-tz-b").isEmpty()) << "the same local day as the one before";
+}
+
+// The day words (chips and floating date) are made once per day and kept:
+// a switch of language must still show on both at once.
+TEST_F(ChatScreenModelTest, DayWordsFollowALanguageSwitch) {
+    const QDateTime now = anna->clock.now();
+    const QJsonArray history = {
+        QJsonObject{{"id", "m-words-old"},
+                    {"senderId", demo::kBenceId},
+                    {"text", "from last month"},
+                    {"createdAt", now.addDays(-30).toString(Qt::ISODate)}},
+        QJsonObject{{"id", "m-words-now"},
+                    {"senderId", demo::kBenceId},
+                    {"text", "just now"},
+                    {"createdAt", now.addSecs(-1).toString(Qt::ISODate)}},
+    };
+    server().control("seed-history",
+                     {{"conversationId", demo::kDirectConversationId}, {"messages", history}});
+    signIn(*anna, demo::kAdminEmail);
+    auto& l10n = anna->container.read(appLocalizationsProvider);
+    l10n.setLocale(QStringLiteral("en"));
+    openScreen();
+    ChatListModel* list = screen->list();
+    const auto chipOf = [&](const QString& id) {
+        list->flush();
+        const int row = list->listIndexOf(id);
+        return row < 0 ? QString()
+                       : list->data(list->index(row), ChatListModel::DayLabelRole).toString();
+    };
+    const auto floatingOver = [&](const QString& id) {
+        screen->listScrolled(400, 5000);
+        screen->listScrollMoved(1, list->listIndexOf(id));
+        return screen->floatingDateLabel();
+    };
+    // The demo chat has messages of its own today: the old one opens its day.
+    ASSERT_TRUE(waitFor([&] { return !chipOf("m-words-old").isEmpty(); }));
+    const QString oldDay = chipOf("m-words-old");
+    EXPECT_EQ(floatingOver("m-words-now"), "Today");
+    EXPECT_EQ(floatingOver("m-words-old"), oldDay);
+
+    l10n.setLocale(QStringLiteral("hu"));
+    // A month back is written as a date, in Hungarian order (year first).
+    const QString year = QString::number(now.addDays(-30).toLocalTime().date().year());
+    ASSERT_FALSE(oldDay.startsWith(year)) << oldDay.toStdString();
+    ASSERT_TRUE(waitFor([&] { return chipOf("m-words-old").startsWith(year); }))
+        << oldDay.toStdString() << " became " << chipOf("m-words-old").toStdString();
+    EXPECT_NE(chipOf("m-words-old"), oldDay);
+    EXPECT_EQ(floatingOver("m-words-now"), QString::fromUtf8("Ma"));
+    EXPECT_EQ(floatingOver("m-words-old"), chipOf("m-words-old"));
 }

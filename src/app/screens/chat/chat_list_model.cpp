@@ -88,6 +88,9 @@ int ChatListModel::listIndexOf(const QString& messageId) const {
 
 void ChatListModel::setInputs(ChatRowInputs inputs) {
     if (inputs == m_inputs) return;
+    if (inputs.localeName != m_inputs.localeName || inputs.todayLabel != m_inputs.todayLabel ||
+        inputs.yesterdayLabel != m_inputs.yesterdayLabel)
+        m_dayLabels.clear();
     const bool typing = inputs.typing;
     m_inputs = std::move(inputs);
     if (typing != m_typingRow) {
@@ -164,37 +167,53 @@ const QList<ChatRowFacts>& ChatListModel::facts() const {
     return m_facts;
 }
 
+QString ChatListModel::dayLabel(const QDateTime& createdAt, QDate day, const QDateTime& now) const {
+    const QDate today = now.toLocalTime().date();
+    if (today != m_labelsToday) {
+        m_dayLabels.clear();
+        m_labelsToday = today;
+    }
+    auto it = m_dayLabels.constFind(day);
+    if (it != m_dayLabels.cend()) return *it;
+    const QString label =
+        formatChatDateChip(createdAt, m_inputs.localeName, m_inputs.todayLabel,
+                           m_inputs.yesterdayLabel, now, QTimeZone::systemTimeZone());
+    m_dayLabels.insert(day, label);
+    return label;
+}
+
+QString ChatListModel::dayLabelOf(int messageIndex) const {
+    if (!m_messages || messageIndex < 0 || messageIndex >= m_messages->rowCount()) return {};
+    const QDateTime& at = m_messages->rows()[messageIndex].message.createdAt;
+    return dayLabel(at, at.toLocalTime().date(), m_now());
+}
+
 void ChatListModel::recompute() const {
     m_dirty = false;
     const auto& rows = m_messages->rows();
     const int n = int(rows.size());
-    QList<Message> messages;
-    messages.reserve(n);
-    for (const ChatMessageRow& r : rows) messages.append(r.message);
+    // The rows' messages are read in place: a list of thousands is not copied.
+    auto messageAt = [&rows](int i) -> const Message& { return rows[i].message; };
     const ChatRowInputs& in = m_inputs;
 
     // Local dates once per message; labels once per day.
     QList<QDate> days(n);
-    for (int i = 0; i < n; ++i) days[i] = messages[i].createdAt.toLocalTime().date();
+    for (int i = 0; i < n; ++i) days[i] = messageAt(i).createdAt.toLocalTime().date();
     const QDateTime now = m_now();
-    QHash<QDate, QString> labels;
-    auto labelOf = [&](int i) {
-        auto it = labels.constFind(days[i]);
-        if (it != labels.cend()) return *it;
-        const QString label =
-            formatChatDateChip(messages[i].createdAt, in.localeName, in.todayLabel,
-                               in.yesterdayLabel, now, QTimeZone::systemTimeZone());
-        labels.insert(days[i], label);
-        return label;
-    };
+    auto labelOf = [&](int i) { return dayLabel(messageAt(i).createdAt, days[i], now); };
 
-    const auto newestIncoming = chatrules::newestIncomingAt(messages, in.myId);
+    std::optional<QDateTime> newestIncoming;
+    for (const ChatMessageRow& r : rows) {
+        const Message& m = r.message;
+        if (m.deleted || m.senderId == in.myId) continue;
+        if (!newestIncoming || m.createdAt > *newestIncoming) newestIncoming = m.createdAt;
+    }
     int galleryTotal = 0;
     auto inGallery = [&](const Message& m) {
         return !m.deleted && !in.hidden.contains(m.id) && m.media &&
                (m.type == u"image" || m.type == u"video");
     };
-    for (const Message& m : messages) galleryTotal += inGallery(m) ? 1 : 0;
+    for (const ChatMessageRow& r : rows) galleryTotal += inGallery(r.message) ? 1 : 0;
     int galleryFromNewest = 0;
 
     m_facts.resize(n);
@@ -202,17 +221,17 @@ void ChatListModel::recompute() const {
     QList<int> olderVisible(n, -1);
     for (int i = n - 2, next = -1; i >= -1 && n > 0; --i) {
         const int candidate = i + 1;
-        if (!in.hidden.contains(messages[candidate].id)) next = candidate;
+        if (!in.hidden.contains(messageAt(candidate).id)) next = candidate;
         if (i >= 0) olderVisible[i] = next;
     }
     int newerVisible = -1;
     for (int i = 0; i < n; ++i) {
-        const Message& m = messages[i];
+        const Message& m = messageAt(i);
         ChatRowFacts f;
         f.id = m.id;
         f.hidden = in.hidden.contains(m.id);
-        const Message* older = i + 1 < n ? &messages[i + 1] : nullptr;
-        const Message* newer = newerVisible >= 0 ? &messages[newerVisible] : nullptr;
+        const Message* older = i + 1 < n ? &messageAt(i + 1) : nullptr;
+        const Message* newer = newerVisible >= 0 ? &messageAt(newerVisible) : nullptr;
         const int ov = olderVisible[i];
         if (!f.hidden) {
             if (ov < 0 || days[ov] != days[i]) f.dayLabel = labelOf(i);

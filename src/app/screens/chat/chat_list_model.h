@@ -98,6 +98,9 @@ public:
     const QList<ChatMessageRow>& messageRows() const { return m_messages->rows(); }
     // Runs the pending recomputation now instead of at the end of the turn.
     void flush();
+    // The day chip's words for the local day of message row `messageIndex`
+    // ("Today", a weekday, a date), as the rows' chips read.
+    QString dayLabelOf(int messageIndex) const;
 
     // "now" for the day labels; the clock's, so tests can move it.
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
@@ -110,6 +113,7 @@ private:
     void publish();
     void recompute() const;
     void syncLoadingRow();
+    QString dayLabel(const QDateTime& createdAt, QDate day, const QDateTime& now) const;
 
     QPointer<ChatMessageListModel> m_messages;
     ChatRowInputs m_inputs;
@@ -120,5 +124,10 @@ private:
     QHash<QString, ChatRowFacts> m_published;
     mutable QList<ChatRowFacts> m_facts;
     mutable bool m_dirty = true;
+    // The chips' words by local day, made once per day for `m_labelsToday`
+    // and the inputs' words: building a date formatter is costly, and the
+    // floating date asks on every scrolled frame.
+    mutable QHash<QDate, QString> m_dayLabels;
+    mutable QDate m_labelsToday;
     bool m_publishQueued = false;
 };

@@ -11,7 +11,6 @@
 #include "core/session/session.h"
 #include "core/shell/app_lifecycle.h"
 #include "core/shell/app_navigator.h"
-#include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
 #include "core/shell/offline_banner.h"
 #include "core/shell/page_registry.h"
@@ -21,7 +20,6 @@
 #include "services/notifications/notification_service.h"
 
 #include <QJsonObject>
-#include <QTimeZone>
 
 namespace {
 // Marks of messages that left the loaded list are dropped past this many.
@@ -720,13 +718,8 @@ void ChatScreenModel::updateFloatingDateLabel(int topIndex) {
     if (mi < 0 && topIndex == 0 && !rows.isEmpty()) mi = 0;  // the typing row
     while (mi >= 0 && mi < rows.size() && m_hidden.contains(rows[mi].message.id)) ++mi;
     std::optional<QString> label;
-    if (mi >= 0 && mi < rows.size()) {
-        const auto& l10n = m_container.read(appLocalizationsProvider);
-        label = formatChatDateChip(
-            rows[mi].message.createdAt, l10n.texts().localeName(),
-            l10n.text(ChatScreenTexts::today), l10n.text(ChatScreenTexts::yesterday),
-            m_container.read(clockProvider).clock().now(), QTimeZone::systemTimeZone());
-    }
+    // The words the rows' chips use, made once per day (this runs every frame).
+    if (mi >= 0 && mi < rows.size()) label = m_list->dayLabelOf(mi);
     if (label == m_floatingDateLabel) return;
     m_floatingDateLabel = label;
     emit floatingDateChanged();

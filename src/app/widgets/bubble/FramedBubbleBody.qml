@@ -42,15 +42,24 @@ Column {
         }
     }
 
-    ReplyQuote {
-        visible: root.hasReply
-        width: root.hasReply ? Math.max(implicitWidth, Math.min(root.innerMax, body.implicitWidth)) : 0
-        height: root.hasReply ? implicitHeight + 6 : 0
-        reply: root.message.reply
-        maxWidth: root.innerMax
-        onTapped: id => root.message.chat.tapQuote(root.message.messageId, id, false)
-        onLongPressed: id => root.message.chat.tapQuote(root.message.messageId, id, true)
+    // Made only for a reply: most messages quote nothing, and the quote is a
+    // fair part of what each row scrolled into view would build. The quote
+    // reads `root` and `body` through this file's context, which the linter
+    // does not follow into the component.
+    // qmllint disable unqualified
+    Loader {
+        active: root.hasReply
+        visible: active
+        sourceComponent: ReplyQuote {
+            width: Math.max(implicitWidth, Math.min(root.innerMax, body.implicitWidth))
+            height: implicitHeight + 6
+            reply: root.message.reply
+            maxWidth: root.innerMax
+            onTapped: id => root.message.chat.tapQuote(root.message.messageId, id, false)
+            onLongPressed: id => root.message.chat.tapQuote(root.message.messageId, id, true)
+        }
     }
+    // qmllint enable unqualified
 
     Row {
         objectName: "forwardedMark"
