@@ -494,6 +494,14 @@ void ChatActionsViewTest::checkKittenPanelAndPeek(const char* locale, const char
     }
     ASSERT_TRUE(lit);
     EXPECT_EQ(textOf("nivoraLocationPeekText"), QString::fromUtf8(peekText));
+    // After the title, and the pill holds its whole text.
+    QQuickItem* title = item("chatTitle");
+    QQuickItem* pill = item("nivoraLocationPeekBadge");
+    QQuickItem* pillText = item("nivoraLocationPeekText");
+    EXPECT_GE(pill->mapToScene(QPointF(0, 0)).x(),
+              title->mapToScene(QPointF(title->width(), 0)).x());
+    EXPECT_GE(pill->width(), pillText->width() + 12);
+    EXPECT_EQ(pillText->property("truncated").toBool(), false);
     settle(300);
     grab(QString("chat-header-peek-%1.png").arg(locale));
     client->clock.advance(12100);

@@ -108,6 +108,7 @@ Item {
                         NivoraLocationPeekBadge {
                             id: peekBadge
                             anchors.verticalCenter: parent.verticalCenter
+                            maximumWidth: parent.width / 2
                             visible: shown && root.header !== null && root.header.hasBotMember
                         }
                     }

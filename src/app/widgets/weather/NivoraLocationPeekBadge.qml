@@ -7,6 +7,8 @@ Item {
     id: root
     readonly property NivoraLocationPeekBadgeModel badge: App.locationPeek
     readonly property bool shown: badge !== null && badge.shown
+    // The text is cut with an ellipsis beyond this.
+    property real maximumWidth: 260
 
     objectName: "nivoraLocationPeekBadge"
     visible: root.shown
@@ -35,7 +37,6 @@ Item {
         Row {
             id: row
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, pill.width - 12)
             spacing: 3
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -46,7 +47,7 @@ Item {
             Text {
                 objectName: "nivoraLocationPeekText"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, row.width - 12)
+                width: Math.min(implicitWidth, root.maximumWidth - 12 - 9 - 3)
                 text: root.badge ? root.badge.text : ""
                 color: "#B45309"
                 font.pointSize: 7.5
