@@ -25,7 +25,7 @@ ChatHeaderExtensionPanel {
                 id: row
                 required property var modelData
                 objectName: "kittenDangerRow"
-                width: column.width
+                width: parent ? parent.width : 0
                 height: 28
 
                 Rectangle {
