@@ -58,6 +58,7 @@ void NivoraLocationPeekNotifier::onSession() {
 }
 
 void NivoraLocationPeekNotifier::applySettings(const JsonNode& settings) {
+    if (!settings.isObject()) throw std::runtime_error("settings are not an object");
     auto next = state();
     if (const JsonNode* enabled = settings.find(u"enabled"); enabled && enabled->isBool())
         next.enabled = enabled->toBool();
@@ -75,9 +76,7 @@ QCoro::Task<void> NivoraLocationPeekNotifier::loadSettings() {
         auto request = m_container.read(apiProvider).get(kSettingsPath);
         const ApiResponse response = co_await std::move(request);
         if (!*alive) co_return;
-        const JsonNode body = response.json();
-        if (!body.isObject()) throw std::runtime_error("settings are not an object");
-        applySettings(body);
+        applySettings(response.json());
     } catch (const std::exception& e) {
         qCInfo(lcPersonaLocation).noquote() << "settings failed:" << e.what();
         if (!*alive) co_return;
@@ -98,9 +97,7 @@ QCoro::Task<void> NivoraLocationPeekNotifier::setEnabled(bool enabled) {
                            .patch(kSettingsPath, QJsonObject{{QStringLiteral("enabled"), enabled}});
         const ApiResponse response = co_await std::move(request);
         if (!*alive) co_return;
-        const JsonNode body = response.json();
-        if (!body.isObject()) throw std::runtime_error("settings are not an object");
-        applySettings(body);
+        applySettings(response.json());
     } catch (const std::exception& e) {
         qCInfo(lcPersonaLocation).noquote() << "switch failed:" << e.what();
         failed = true;

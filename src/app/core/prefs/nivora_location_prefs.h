@@ -45,6 +45,7 @@ public:
 private:
     void onSession();
     QCoro::Task<void> loadSettings();
+    // Throws when the answer is not a settings object.
     void applySettings(const JsonNode& settings);
     void onPeek(const JsonNode& payload);
 
