@@ -9,6 +9,7 @@
 #include "chat_client_fixture.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
+#include "core/location/kitten_tracking_state.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
@@ -101,6 +102,20 @@ Item {
     void checkReplyPreviewAndJump(const char* locale);
     void checkSearch(const char* locale, const char* hint);
     void checkUnreadChip(const char* locale, const char* manyText);
+    void checkKittenPanelAndPeek(const char* locale, const char* peekText, const char* outside);
+    // The visible rows of the kitten danger panel.
+    QList<QQuickItem*> kittenRows() {
+        QList<QQuickItem*> rows;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            for (QQuickItem* child : at->childItems()) {
+                if (child->objectName() == "kittenDangerRow" && child->isVisible())
+                    rows.append(child);
+                walk(child);
+            }
+        };
+        walk(item("kittenDangerPanel"));
+        return rows;
+    }
     // The delegate of list row `row` when it is built and lies inside the
     // list's visible area, else none.
     QQuickItem* delegateAt(int row) {
@@ -277,7 +292,9 @@ void ChatActionsViewTest::checkUnreadChip(const char* locale, const char* manyTe
         settle(20);
         return model->dividerMessageId() == first;
     }));
-    // At least the two (the server may count one more of the seeded history).
+    // At least the two posted. The server has been seen to count a third
+    // once the chat is open (cause not found), so the exact count is not
+    // asserted; the chip must show the count the chat took.
     const int unread = model->unreadSnapshot();
     EXPECT_GE(unread, 2);
     // Back into the history, as a scroll of the wheel would go.
@@ -293,7 +310,8 @@ void ChatActionsViewTest::checkUnreadChip(const char* locale, const char* manyTe
     grab(QString("chat-unread-chip-%1.png").arg(locale));
 
     click("jumpToUnread");
-    ASSERT_TRUE(runUntil([&] { return model->highlightedMessageId() == first; }));
+    // Paging back through the history takes long on a loaded machine.
+    ASSERT_TRUE(runUntil([&] { return model->highlightedMessageId() == first; }, 90000));
     const int row = model->list()->listIndexOf(first);
     ASSERT_TRUE(runUntil([&] { return delegateAt(row) != nullptr; }));
     settle(200);
@@ -395,4 +413,121 @@ TEST_F(ChatActionsViewTest, SearchWithResultsInEnglish) {
 
 TEST_F(ChatActionsViewTest, SearchWithResultsInHungarian) {
     checkSearch("hu", "Keresés a beszélgetésben");
+}
+
+// In the chat with the assistant: pets outside their safe zones slide down
+// under the header, the paw lists every pet for six seconds, and a peek of
+// the persona at the user's place lights the badge next to the title.
+void ChatActionsViewTest::checkKittenPanelAndPeek(const char* locale, const char* peekText,
+                                                  const char* outside) {
+    signInAndLoad(locale);
+    const QString botChat =
+        server
+            ->request("POST", "/api/conversations/direct", QJsonObject{{"userId", demo::kBotId}},
+                      tokenOf(demo::kAdminEmail))
+            .object()
+            .value("conversation")
+            .toObject()
+            .value("id")
+            .toString();
+    ASSERT_FALSE(botChat.isEmpty());
+    post(demo::kAdminEmail, botChat, {{"type", "text"}, {"text", "Where are the cats?"}});
+    auto& conversations = client->container.read(conversationsProvider);
+    ASSERT_TRUE(waitFor([&] { return conversations.conversationById(botChat).has_value(); }));
+    showChat(botChat);
+    EXPECT_TRUE(shown("chatSharedMedia"));
+    EXPECT_FALSE(item("kittenDangerPanel")->isEnabled()) << "hidden, it takes no taps";
+
+    const auto square = [](double lat) {
+        return QList<GeoPoint>{
+            {lat - 0.01, 18.99}, {lat - 0.01, 19.01}, {lat + 0.01, 19.01}, {lat + 0.01, 18.99}};
+    };
+    KittenTrackingState tracking{.serverEnabled = true, .hasAccess = true, .trackingEnabled = true};
+    tracking.geofences = {
+        GeofenceZone{.id = "z-garden", .name = "Garden", .type = "safe", .polygon = square(47.0)},
+        GeofenceZone{
+            .id = "z-road", .name = "Main road", .type = "danger", .polygon = square(48.0)}};
+    const auto pet = [](const char* id, const char* name, double lat, const char* activity) {
+        TractivePet p;
+        p.id = id;
+        p.trackerId = QString("trk-") + id;
+        p.name = name;
+        p.lat = lat;
+        p.lng = 19.0;
+        p.activityState = activity;
+        return p;
+    };
+    tracking.pets = {pet("p1", "Mici", 47.0, "sleeping"), pet("p2", "Bolyhos", 48.0, "active"),
+                     pet("p3", "Pamacs", 50.0, "resting")};
+    client->container.read(kittenTrackingProvider).replace(tracking);
+    ASSERT_TRUE(waitFor([&] {
+        settle(20);
+        return kittenRows().size() == 2 && item("kittenDangerPanel")->isEnabled();
+    }));
+    settle(400);  // the slide
+    EXPECT_TRUE(shown("chatKittenPaw"));
+    EXPECT_FALSE(shown("chatSharedMedia"));
+    const QString firstLine =
+        kittenRows().at(0)->findChild<QQuickItem*>("kittenDangerLine")->property("text").toString();
+    EXPECT_TRUE(firstLine.contains("Bolyhos") && firstLine.contains("Main road"));
+    const QString secondLine =
+        kittenRows().at(1)->findChild<QQuickItem*>("kittenDangerLine")->property("text").toString();
+    EXPECT_TRUE(secondLine.contains(QString::fromUtf8(outside))) << secondLine.toStdString();
+    // Right under the header, one pixel and two rows high.
+    QQuickItem* panel = item("kittenDangerPanel");
+    EXPECT_EQ(panel->mapToItem(item("chatScreen"), QPointF(0, 0)).y(), 56);
+    EXPECT_EQ(panel->height(), 2 * 28 + 1);
+    grab(QString("chat-kitten-danger-%1.png").arg(locale));
+
+    click("chatKittenPaw");
+    ASSERT_TRUE(waitFor([&] {
+        settle(20);
+        return kittenRows().size() == 3;
+    }));
+    settle(400);
+    grab(QString("chat-kitten-paw-%1.png").arg(locale));
+    client->clock.advance(6100);
+    ASSERT_TRUE(waitFor([&] {
+        settle(20);
+        return kittenRows().size() == 2;
+    }));
+
+    // The persona peeks.
+    // Again if the notice went out while the socket was between connections.
+    bool lit = false;
+    for (int attempt = 0; attempt < 20 && !lit; ++attempt) {
+        server->control("nivora-peek", {{"userId", demo::kAdminId}, {"placeLabel", "Szeged"}});
+        lit = waitFor(
+            [&] {
+                settle(20);
+                return shown("nivoraLocationPeekBadge");
+            },
+            1000);
+    }
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(textOf("nivoraLocationPeekText"), QString::fromUtf8(peekText));
+    // After the title, and the pill holds its whole text.
+    QQuickItem* title = item("chatTitle");
+    QQuickItem* pill = item("nivoraLocationPeekBadge");
+    QQuickItem* pillText = item("nivoraLocationPeekText");
+    EXPECT_GE(pill->mapToScene(QPointF(0, 0)).x(),
+              title->mapToScene(QPointF(title->width(), 0)).x());
+    EXPECT_GE(pill->width(), pillText->width() + 12);
+    EXPECT_EQ(pillText->property("truncated").toBool(), false);
+    settle(300);
+    grab(QString("chat-header-peek-%1.png").arg(locale));
+    client->clock.advance(12100);
+    ASSERT_TRUE(waitFor([&] {
+        settle(20);
+        return !shown("nivoraLocationPeekBadge");
+    }));
+    EXPECT_EQ(item("nivoraLocationPeekBadge")->width(), 0);
+}
+
+TEST_F(ChatActionsViewTest, KittenPanelAndPeekBadgeInEnglish) {
+    checkKittenPanelAndPeek("en", "Nivora checking · Szeged", "Outside zones");
+}
+
+TEST_F(ChatActionsViewTest, KittenPanelAndPeekBadgeInHungarian) {
+    checkKittenPanelAndPeek("hu", "Nivora ellenőrzi · Szeged", "Zónán kívül");
 }

@@ -6,8 +6,12 @@
 #include "chat_fixture.h"
 #include "core/chat/contact_prefs.h"
 #include "core/location/kitten_tracking_state.h"
+#include "core/prefs/kitten_tracking_prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
+#include "screens/chat/chat_kitten_panel.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -36,6 +40,46 @@ protected:
     }
     AppNavigator& navigator() { return anna->container.read(appNavigatorProvider); }
 };
+
+QList<GeoPoint> squareAround(double lat, double lng, double half) {
+    return {{lat - half, lng - half},
+            {lat - half, lng + half},
+            {lat + half, lng + half},
+            {lat + half, lng - half}};
+}
+
+// Tracking on with a garden (safe), a road (danger) inside nothing, and the
+// given pets; each pet stands at (lat, 19).
+KittenTrackingState trackedPets(const QList<std::pair<const char*, double>>& pets) {
+    KittenTrackingState state{.serverEnabled = true, .hasAccess = true, .trackingEnabled = true};
+    GeofenceZone garden{.id = "z-garden",
+                        .name = "Garden",
+                        .type = "safe",
+                        .polygon = squareAround(47.0, 19.0, 0.01)};
+    GeofenceZone road{.id = "z-road",
+                      .name = "Road",
+                      .type = "danger",
+                      .polygon = squareAround(48.0, 19.0, 0.01)};
+    state.geofences = {garden, road};
+    int n = 0;
+    for (const auto& [name, lat] : pets) {
+        TractivePet pet;
+        pet.id = QString("pet-%1").arg(++n);
+        pet.trackerId = QString("trk-%1").arg(n);
+        pet.name = QString::fromUtf8(name);
+        pet.lat = lat;
+        pet.lng = 19.0;
+        pet.activityState = n % 2 ? "active" : "sleeping";
+        state.pets.append(pet);
+    }
+    return state;
+}
+
+QStringList rowNames(const ChatKittenPanelModel& panel) {
+    QStringList names;
+    for (const QVariant& row : panel.rows()) names << row.toMap().value("name").toString();
+    return names;
+}
 
 }  // namespace
 
@@ -133,4 +177,123 @@ TEST_F(ChatHeaderTest, TheAssistantsChatIsABotChat) {
     ChatHeaderModel direct(anna->container, demo::kDirectConversationId);
     EXPECT_FALSE(direct.isBotDirectChat());
     EXPECT_FALSE(direct.hasBotMember());
+}
+
+// Pets outside their safe zones (in the road, or in no zone) show under the
+// header by themselves, the first four of them; pets in the garden do not.
+TEST_F(ChatHeaderTest, TheDangerPanelListsThePetsOutsideTheirSafeZones) {
+    auto& h = openHeader("en");
+    ChatKittenPanelModel& panel = *h.kittenPanel();
+    auto& tracking = anna->container.read(kittenTrackingProvider);
+    QSignalSpy changed(&panel, &ChatKittenPanelModel::changed);
+
+    tracking.replace(trackedPets({{"Mici", 47.0}, {"Cirmi", 47.0}}));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_FALSE(panel.panelVisible());
+    EXPECT_EQ(panel.panelHeight(), 0);
+
+    tracking.replace(
+        trackedPets({{"Mici", 47.0}, {"Bolyhos", 48.0}, {"Cirmi", 47.0}, {"Pamacs", 50.0}}));
+    ASSERT_TRUE(panel.panelVisible());
+    EXPECT_EQ(rowNames(panel), (QStringList{"Bolyhos", "Pamacs"}));
+    EXPECT_EQ(panel.panelHeight(), 2 * 28 + 1);
+    const QVariantMap road = panel.rows().at(0).toMap();
+    EXPECT_TRUE(road.value("outside").toBool());
+    EXPECT_EQ(road.value("zoneLabel").toString(), "Road");
+    EXPECT_EQ(road.value("zoneColor").toString(), "#d32f2f");
+    EXPECT_EQ(road.value("activityLabel").toString(), "Sleeping");
+    EXPECT_EQ(road.value("initial").toString(), "B");
+    EXPECT_EQ(panel.rows().at(1).toMap().value("zoneLabel").toString(), "Outside zones");
+
+    // Six outside: four rows, the panel four rows high.
+    tracking.replace(trackedPets(
+        {{"A", 48.0}, {"B", 48.0}, {"C", 50.0}, {"D", 48.0}, {"E", 48.0}, {"F", 48.0}}));
+    EXPECT_EQ(rowNames(panel), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(panel.panelPetIds().size(), 6);
+    EXPECT_EQ(panel.panelHeight(), 4 * 28 + 1);
+
+    // The Hungarian texts follow a language switch.
+    anna->container.read(appLocalizationsProvider).setLocale("hu");
+    EXPECT_EQ(panel.rows().at(2).toMap().value("zoneLabel").toString(), "Zónán kívül");
+    EXPECT_EQ(panel.rows().at(1).toMap().value("activityLabel").toString(), "Alszik");
+}
+
+// The panel needs its switch and tracking enabled and allowed.
+TEST_F(ChatHeaderTest, TheDangerPanelNeedsItsSwitchAndTracking) {
+    auto& h = openHeader("en");
+    ChatKittenPanelModel& panel = *h.kittenPanel();
+    auto& tracking = anna->container.read(kittenTrackingProvider);
+    auto& panelSwitch = anna->container.read(kittenDangerPanelProvider);
+    const KittenTrackingState outside = trackedPets({{"Mici", 48.0}});
+    struct Case {
+        const char* what;
+        bool switchOn, serverEnabled, hasAccess, trackingEnabled, shown;
+    };
+    for (const Case& c : {Case{"all on", true, true, true, true, true},
+                          Case{"switch off", false, true, true, true, false},
+                          Case{"server feature off", true, false, true, true, false},
+                          Case{"no access", true, true, false, true, false},
+                          Case{"tracking off", true, true, true, false, false}}) {
+        panelSwitch.setEnabled(c.switchOn);
+        KittenTrackingState state = outside;
+        state.serverEnabled = c.serverEnabled;
+        state.hasAccess = c.hasAccess;
+        state.trackingEnabled = c.trackingEnabled;
+        tracking.replace(state);
+        EXPECT_EQ(panel.panelVisible(), c.shown) << c.what;
+        EXPECT_EQ(h.showKittenPaw(), c.shown) << c.what;
+        EXPECT_EQ(panel.rows().isEmpty(), !c.shown) << c.what;
+    }
+    panelSwitch.setEnabled(true);
+}
+
+// The paw opens the panel for six seconds with every pet, the outside ones
+// first; a pet in the garden gets a green ring and a strong green label.
+TEST_F(ChatHeaderTest, ThePawShowsEveryPetForSixSeconds) {
+    auto& h = openHeader("hu");
+    ChatKittenPanelModel& panel = *h.kittenPanel();
+    anna->container.read(kittenTrackingProvider)
+        .replace(trackedPets({{"Mici", 47.0}, {"Bolyhos", 48.0}, {"Cirmi", 47.0}}));
+    EXPECT_EQ(rowNames(panel), (QStringList{"Bolyhos"}));
+    h.kittenPaw();
+    EXPECT_TRUE(panel.panelVisible());
+    EXPECT_EQ(rowNames(panel), (QStringList{"Bolyhos", "Mici", "Cirmi"}));
+    EXPECT_EQ(panel.panelHeight(), 3 * 28 + 1);
+    const QVariantMap garden = panel.rows().at(1).toMap();
+    EXPECT_FALSE(garden.value("outside").toBool());
+    EXPECT_TRUE(garden.value("zoneStrong").toBool());
+    EXPECT_EQ(garden.value("zoneColor").toString(), "#2e7d32");
+    EXPECT_EQ(garden.value("zoneLabel").toString(), "Garden");
+    anna->clock.advance(ChatHeaderModel::kKittenPawMs + 10);
+    EXPECT_EQ(rowNames(panel), (QStringList{"Bolyhos"}));
+
+    // Nobody outside: the paw alone opens it, and it closes again.
+    anna->container.read(kittenTrackingProvider)
+        .replace(trackedPets({{"Mici", 47.0}, {"Cirmi", 47.0}}));
+    EXPECT_FALSE(panel.panelVisible());
+    h.kittenPaw();
+    EXPECT_EQ(rowNames(panel), (QStringList{"Mici", "Cirmi"}));
+    anna->clock.advance(ChatHeaderModel::kKittenPawMs + 10);
+    EXPECT_FALSE(panel.panelVisible());
+    EXPECT_EQ(panel.panelHeight(), 0);
+}
+
+// A pet's name is shown as written: markup in it is not read as markup.
+// A tap opens the pet map, with the home under it.
+TEST_F(ChatHeaderTest, TheDangerPanelShowsNamesAsWrittenAndOpensThePetMap) {
+    auto& h = openHeader("en");
+    ChatKittenPanelModel& panel = *h.kittenPanel();
+    anna->container.read(kittenTrackingProvider)
+        .replace(trackedPets({{"<i>Tom</i> & \"Co\"", 48.0}}));
+    const QString line = panel.rows().at(0).toMap().value("line").toString();
+    EXPECT_TRUE(line.contains("&lt;i&gt;Tom&lt;/i&gt; &amp; &quot;Co&quot;")) << line.toStdString();
+    EXPECT_FALSE(line.contains("<i>"));
+    EXPECT_EQ(panel.rows().at(0).toMap().value("initial").toString(), "<");
+
+    const int before = navigator().depth();
+    panel.openTracking();
+    ASSERT_EQ(navigator().depth(), before + 1);
+    EXPECT_EQ(navigator().top().page.kind, "KittenTrackingScreen");
+    ASSERT_TRUE(navigator().top().backFallback);
+    EXPECT_EQ(navigator().top().backFallback->kind, "HomeScreen");
 }

@@ -36,6 +36,7 @@
 #include "services/session/biometric_login.h"
 #include "widgets/session/biometric_enrollment_listener.h"
 #include "widgets/settings/screen_security_badges.h"
+#include "widgets/weather/nivora_peek_badge.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -136,6 +137,7 @@ AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     // before it too, so they never start from the default.
     screenSecurityEnabledPreference().setPreloaded(loadSavedScreenSecurityEnabled());
     m_screenSecurity = new ScreenSecurityBadgesModel(m_container, this);
+    m_locationPeek = new NivoraLocationPeekBadgeModel(m_container, this);
 }
 
 AppRoot::~AppRoot() {

@@ -21,6 +21,7 @@ class DesktopWindow;
 struct SessionState;
 class BiometricEnrollmentListenerModel;
 class ScreenSecurityBadgesModel;
+class NivoraLocationPeekBadgeModel;
 class ShellTexts;
 class ChatWallpaperPickerRequests;
 class ShowOfflineBannerNotifier;
@@ -44,6 +45,7 @@ class AppRoot : public QObject {
     Q_MOC_INCLUDE("core/shell/shell_texts.h")
     Q_MOC_INCLUDE("widgets/session/biometric_enrollment_listener.h")
     Q_MOC_INCLUDE("widgets/settings/screen_security_badges.h")
+    Q_MOC_INCLUDE("widgets/weather/nivora_peek_badge.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(bool initialized READ initialized NOTIFY sessionChanged)
@@ -61,6 +63,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(ShowOfflineBannerNotifier* offlineBanner READ offlineBanner CONSTANT)
     Q_PROPERTY(BiometricEnrollmentListenerModel* enrollment READ enrollment CONSTANT)
     Q_PROPERTY(ScreenSecurityBadgesModel* screenSecurity READ screenSecurity CONSTANT)
+    Q_PROPERTY(NivoraLocationPeekBadgeModel* locationPeek READ locationPeek CONSTANT)
     Q_PROPERTY(ChatWallpaperPickerRequests* wallpaperPicker READ wallpaperPicker CONSTANT)
 
 public:
@@ -94,6 +97,7 @@ public:
     BiometricEnrollmentListenerModel* enrollment() const { return m_enrollment; }
     // What the capture-protection badges and buttons show.
     ScreenSecurityBadgesModel* screenSecurity() const { return m_screenSecurity; }
+    NivoraLocationPeekBadgeModel* locationPeek() const { return m_locationPeek; }
     // Where the wallpaper picker sheet is asked for (its host listens).
     ChatWallpaperPickerRequests* wallpaperPicker() const;
 
@@ -152,5 +156,6 @@ private:
     std::optional<AppLifecycle> m_lifecycle;
     BiometricEnrollmentListenerModel* m_enrollment = nullptr;
     ScreenSecurityBadgesModel* m_screenSecurity = nullptr;
+    NivoraLocationPeekBadgeModel* m_locationPeek = nullptr;
     std::unique_ptr<WindowManager> m_windowManager;
 };

@@ -3,6 +3,7 @@
 // service is in, nothing is enabled, so no tracking card shows.
 
 #include "core/base/providers.h"
+#include "models/kitten_records.h"
 
 #include <QCoro/QCoroTask>
 
@@ -12,15 +13,20 @@ struct KittenTrackingState {
     bool trackingEnabled = false;
     bool homeCardEnabled = false;
     bool hideActivityCard = false;
-    int petCount = 0;
+    // The collar pets in server order; the zones, vendor zones first.
+    QList<TractivePet> pets;
+    QList<GeofenceZone> geofences;
+    bool mapUseRawGps = false;
+    KittenMapHomeSnapMode mapHomeSnapMode = KittenMapHomeSnapMode::defaultSnap;
     bool loaded = false;
     bool refreshing = false;
 
     bool gatesOpen() const { return serverEnabled && hasAccess && trackingEnabled; }
-    bool showHomeCard() const { return gatesOpen() && homeCardEnabled && petCount > 0; }
+    bool showHomeCard() const { return gatesOpen() && homeCardEnabled && !pets.isEmpty(); }
     bool showHomeCardLoading() const {
-        return gatesOpen() && homeCardEnabled && petCount == 0 && (!loaded || refreshing);
+        return gatesOpen() && homeCardEnabled && pets.isEmpty() && (!loaded || refreshing);
     }
+    KittenMapPositionPrefs mapPositionPrefs() const { return {mapUseRawGps, mapHomeSnapMode}; }
     bool operator==(const KittenTrackingState&) const = default;
 };
 

@@ -27,6 +27,9 @@ BoolPreference& kittenInChatAlertEnabledPreference() {
     return preference;
 }
 
+const Provider<KittenDangerPanelNotifier> kittenDangerPanelProvider{
+    [](ProviderContainer&) { return std::make_unique<KittenDangerPanelNotifier>(); }};
+
 bool loadSavedShowGeofencesOnMap() {
     return showGeofencesOnMapPreference().load();
 }

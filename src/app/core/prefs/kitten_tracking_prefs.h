@@ -23,6 +23,14 @@ bool loadSavedShowLabelZonesOnMap();
 bool loadSavedKittenDangerPanelEnabled();
 bool loadSavedKittenInChatAlertEnabled();
 
+// The switch that allows the kitten danger panel (and its paw) in chats.
+class KittenDangerPanelNotifier : public BoolPreferenceNotifier {
+public:
+    KittenDangerPanelNotifier() : BoolPreferenceNotifier(kittenDangerPanelEnabledPreference()) {}
+    bool setEnabled(bool enabled) { return change(enabled); }
+};
+extern const Provider<KittenDangerPanelNotifier> kittenDangerPanelProvider;
+
 inline constexpr char kKittenTrackingCacheKey[] = "kitten_tracking_cache_v1";
 
 // The cached object, or none when nothing is stored or the text is not a JSON

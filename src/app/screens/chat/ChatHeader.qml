@@ -87,7 +87,8 @@ Item {
                         spacing: 6
                         Text {
                             objectName: "chatTitle"
-                            width: Math.min(implicitWidth, parent.width - badge.width - 6)
+                            width: Math.min(implicitWidth, parent.width - badge.width - 6
+                                            - (peekBadge.visible ? peekBadge.width + 6 : 0))
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.header ? root.header.title : ""
                             elide: Text.ElideRight
@@ -102,6 +103,13 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             active: App.screenSecurity !== null
                             sourceComponent: ScreenSecurityOffInlineBadge { security: App.screenSecurity }
+                        }
+                        // Only where the persona is a member.
+                        NivoraLocationPeekBadge {
+                            id: peekBadge
+                            anchors.verticalCenter: parent.verticalCenter
+                            maximumWidth: parent.width / 2
+                            visible: shown && root.header !== null && root.header.hasBotMember
                         }
                     }
                     Text {

@@ -166,6 +166,14 @@ Rectangle {
             minSize: 6
             maxSize: 14
         }
+        KittenDangerPanel {
+            readonly property ChatKittenPanelModel panel: root.model && root.model.header ? root.model.header.kittenPanel : null
+            anchors { left: parent.left; right: parent.right }
+            y: root.headerHeight
+            shown: panel !== null && panel.panelVisible
+            rows: panel ? panel.rows : []
+            onTapped: panel.openTracking()
+        }
     }
 
     ChatHeader {

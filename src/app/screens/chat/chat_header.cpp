@@ -9,6 +9,7 @@
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "l10n/text_pair.h"
+#include "screens/chat/chat_kitten_panel.h"
 #include "widgets/people/avatar.h"
 
 #include <QCoro/QCoroTask>
@@ -32,8 +33,10 @@ ChatHeaderModel::ChatHeaderModel(ProviderContainer& container, QString conversat
     : QObject(parent), m_container(container), m_conversationId(std::move(conversationId)) {
     m_kittenPawTimer = container.read(clockProvider).clock().createTimer(this);
     m_kittenPawTimer->setSingleShot(true);
+    m_kittenPanel = new ChatKittenPanelModel(container, this);
     connect(m_kittenPawTimer.get(), &AppTimer::timeout, this, [this] {
         m_kittenPawActive = false;
+        m_kittenPanel->setPawActive(false);
         emit kittenPawActiveChanged();
     });
     const auto update = [this](const auto&, const auto&) {
@@ -47,6 +50,7 @@ ChatHeaderModel::ChatHeaderModel(ProviderContainer& container, QString conversat
     container.read(usersProvider).listen(this, update);
     container.read(sessionProvider).listen(this, update);
     container.read(kittenTrackingProvider).listen(this, update);
+    container.read(kittenDangerPanelProvider).listen(this, update);
     container.read(appLocalizationsProvider).onSwitch(this, [this] { emit changed(); });
     // A nickname set on the contact page shows in the title at once.
     connect(&ContactPictureEvents::instance(), &ContactPictureEvents::nicknameChanged, this,
@@ -174,7 +178,7 @@ bool ChatHeaderModel::hasBotMember() const {
 }
 
 bool ChatHeaderModel::showKittenPaw() const {
-    return kittenDangerPanelEnabledPreference().load() &&
+    return m_container.read(kittenDangerPanelProvider).state() &&
            m_container.read(kittenTrackingProvider).state().gatesOpen();
 }
 
@@ -221,6 +225,7 @@ void ChatHeaderModel::kittenPaw() {
     m_kittenPawTimer->stop();
     if (!m_kittenPawActive) {
         m_kittenPawActive = true;
+        m_kittenPanel->setPawActive(true);
         emit kittenPawActiveChanged();
     }
     m_kittenPawTimer->start(kKittenPawMs);

@@ -18,9 +18,11 @@
 #include <memory>
 
 class AppTimer;
+class ChatKittenPanelModel;
 
 class ChatHeaderModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("screens/chat/chat_kitten_panel.h")
     QML_ELEMENT
     QML_UNCREATABLE("Made by its chat screen model")
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY changed)
@@ -35,6 +37,7 @@ class ChatHeaderModel : public QObject {
     Q_PROPERTY(bool hasBotMember READ hasBotMember NOTIFY changed)
     Q_PROPERTY(bool showKittenPaw READ showKittenPaw NOTIFY changed)
     Q_PROPERTY(bool kittenPawActive READ kittenPawActive NOTIFY kittenPawActiveChanged)
+    Q_PROPERTY(ChatKittenPanelModel* kittenPanel READ kittenPanel CONSTANT)
     Q_PROPERTY(QString encryptedText READ encryptedText NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
     Q_PROPERTY(QString mediaText READ mediaText NOTIFY changed)
@@ -59,6 +62,7 @@ public:
     bool hasBotMember() const;
     bool showKittenPaw() const;
     bool kittenPawActive() const { return m_kittenPawActive; }
+    ChatKittenPanelModel* kittenPanel() const { return m_kittenPanel; }
     QString encryptedText() const;
     QString searchText() const;
     QString mediaText() const;
@@ -99,4 +103,5 @@ private:
     QString m_watchedPartner;
     bool m_kittenPawActive = false;
     std::unique_ptr<AppTimer> m_kittenPawTimer;
+    ChatKittenPanelModel* m_kittenPanel = nullptr;
 };
