@@ -18,7 +18,7 @@ SettingsListTile {
     Accessible.checked: checked
     onTapped: root.toggled(!root.checked)
 
-    trailing: Switch {
+    trailing: AppSwitch {
         objectName: "settingsTileSwitch"
         checked: root.checked
         enabled: root.interactive
