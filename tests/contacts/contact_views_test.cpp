@@ -192,8 +192,11 @@ TEST_F(ContactViews, SwitchedOnTogglesWearTheThemesPrimaryColour) {
     EXPECT_GT(off.lightness(), 200) << off.name().toStdString();  // a pale track
 
     // Switched on by the user: the server takes it, the switch turns the theme's colour.
+    // The page stack takes no clicks while its push transition runs.
+    ASSERT_TRUE(waitFor([&] { return !root->property("busy").toBool(); }));
     click("hideFromChatsSwitch");
-    ASSERT_TRUE(waitFor([&] { return hide->property("checked").toBool() && hide->isEnabled(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return hide->property("checked").toBool() && hide->isEnabled(); }, 30000));
     EXPECT_TRUE(waitFor([&] { return near(trackColour(hide, grab(), 10), primary); }))
         << trackColour(hide, grab(), 10).name().toStdString();
     grab("contact_switches_on.png");

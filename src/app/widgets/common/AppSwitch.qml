@@ -9,6 +9,9 @@ Switch {
     id: control
     padding: 4
     spacing: 0
+    // No label: the switch is as big as its track, so rows can lay it out.
+    implicitWidth: indicator.implicitWidth + leftPadding + rightPadding
+    implicitHeight: indicator.implicitHeight + topPadding + bottomPadding
 
     indicator: Rectangle {
         objectName: "appSwitchTrack"

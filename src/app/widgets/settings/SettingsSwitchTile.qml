@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Quillo
 
 // A settings row with a switch. Flipping the switch or tapping the row asks
