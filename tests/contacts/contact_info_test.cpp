@@ -11,8 +11,12 @@
 #include "core/people/privacy_settings.h"
 #include "core/prefs/nivora_routine_prefs.h"
 #include "e2e/e2e_service.h"
+#include "screens/chat/chat_header.h"
+#include "screens/chat/conversation_list_model.h"
 #include "screens/contacts/avatar_pages.h"
 #include "screens/contacts/contact_info_screen.h"
+#include "screens/contacts/group_info_screen.h"
+#include "screens/people/people_list_model.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -113,6 +117,129 @@ TEST_F(ContactInfoTest, TheNicknameIsStoredTrimmedHereOnlyAndBlanksRemoveIt) {
     // Never sent anywhere.
     for (const auto& r : server->requests())
         EXPECT_FALSE(r.toObject()["body"].toVariant().toString().contains("Benny"));
+}
+
+// The screens that show Bence's name follow a nickname set on the contact
+// page at once, without fetching any list again.
+TEST_F(ContactInfoTest, ANicknameReachesTheChatListTheChatHeaderAndPeopleWithoutAReload) {
+    ConversationListModel chats(anna->container);
+    PeopleListModel people(anna->container);
+    ChatHeaderModel header(anna->container, demo::kDirectConversationId);
+    const auto titleIn = [](const QAbstractItemModel& model, const QString& id, int role) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            if (model.data(index, Qt::UserRole + 1).toString() == id)
+                return model.data(index, role).toString();
+        }
+        return QString();
+    };
+    const auto chatTitle = [&] {
+        return titleIn(chats, demo::kDirectConversationId, ConversationListModel::TitleRole);
+    };
+    const auto personName = [&] {
+        return titleIn(people, demo::kBenceId, PeopleListModel::NameRole);
+    };
+    ASSERT_TRUE(waitFor([&] { return !chatTitle().isEmpty() && !personName().isEmpty(); }));
+    const QString name = chatTitle();
+    EXPECT_EQ(header.title(), name);
+    EXPECT_EQ(personName(), name);
+    const qsizetype fetches = server->requests().size();
+
+    auto* page = openBence();
+    page->editNickname();
+    page->setDialogField("  Benny ");
+    page->answerDialog("ok");
+    EXPECT_EQ(header.title(), "Benny");
+    EXPECT_TRUE(waitFor([&] { return chatTitle() == "Benny" && personName() == "Benny"; }))
+        << chatTitle().toStdString() << " / " << personName().toStdString();
+
+    // A second page of the same contact, opened later, shows the same name.
+    navigator(*anna).popAppRoute();
+    page = openBence();
+    EXPECT_EQ(page->displayName(), "Benny");
+
+    page->editNickname();
+    page->setDialogField("   ");  // blanks: back to the server's name everywhere
+    page->answerDialog("ok");
+    EXPECT_EQ(header.title(), name);
+    EXPECT_TRUE(waitFor([&] { return chatTitle() == name && personName() == name; }));
+    // The other chats keep their titles.
+    EXPECT_EQ(titleIn(chats, demo::kGroupConversationId, ConversationListModel::TitleRole),
+              "Family");
+
+    const QJsonArray requests = server->requests();
+    for (qsizetype i = fetches; i < requests.size(); ++i) {
+        const QJsonObject r = requests[i].toObject();
+        const QString path = r["path"].toString().section(u'?', 0, 0);
+        EXPECT_FALSE(r["method"] == "GET" && (path == "/api/conversations" || path == "/api/users"))
+            << path.toStdString();
+    }
+}
+
+// The success toasts of the contact and group pages in Hungarian, one flow
+// each through the page (the English ones are asserted with their flows).
+TEST_F(ContactInfoTest, EveryPagesSuccessToastInHungarian) {
+    setLocale(*anna, "hu");
+    const QString group = makeGroup();
+    const auto contactFlow = [&](std::function<void(ContactInfoScreenModel*)> act) {
+        return [this, act] {
+            auto* page = openBence();
+            QSignalSpy done(page, &ContactInfoScreenModel::actionFinished);
+            act(page);
+            return awaitFinished(done, 30000);
+        };
+    };
+    const auto groupFlow = [&](std::function<void(GroupInfoScreenModel*)> act) {
+        return [this, act, group] {
+            auto* page =
+                push<GroupInfoScreenModel>(*anna, "GroupInfoScreen", {{"conversationId", group}});
+            QSignalSpy done(page, &GroupInfoScreenModel::actionFinished);
+            act(page);
+            const bool ok = awaitFinished(done, 30000);
+            navigator(*anna).popAppRoute();
+            return ok;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+        const char* toast;
+    };
+    const std::vector<Case> cases{
+        {"delete all media", contactFlow([&](ContactInfoScreenModel* page) {
+             ASSERT_TRUE(waitFor([&] { return page->mediaState() == "data"; }));
+             page->deleteAllMedia();
+             page->answerDialog("ok");
+         }),
+         "Média eltávolítva erről az eszközről"},
+        {"empty chat", contactFlow([](ContactInfoScreenModel* page) {
+             page->emptyChat();
+             page->answerDialog("ok");
+         }),
+         "Csevegés ürítve a te eszközödről"},
+        {"delete conversation", contactFlow([](ContactInfoScreenModel* page) {
+             page->deleteConversation();
+             page->answerDialog("ok");
+             page->answerDialog("ok");
+         }),
+         "Csevegés törölve a te eszközödről"},
+        {"group photo", groupFlow([&](GroupInfoScreenModel* page) {
+             picker->next = fixtureImage("group.png", 32, 32);
+             page->changeAvatar();
+         }),
+         "Csoportfotó frissítve"},
+        {"group photo removed", groupFlow([](GroupInfoScreenModel* page) {
+             ASSERT_TRUE(page->canRemovePhoto());
+             page->removeAvatar();
+             page->answerDialog("ok");
+         }),
+         "Csoportfotó eltávolítva"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.run());
+        EXPECT_EQ(toast(*anna).text(), QString::fromUtf8(c.toast));
+    }
 }
 
 TEST_F(ContactInfoTest, ALocalPictureIsPickedCroppedAndStoredWithoutUploading) {

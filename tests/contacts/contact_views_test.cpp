@@ -7,6 +7,7 @@
 #include "core/media/media_cache.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/app_navigator.h"
+#include "core/shell/app_theme.h"
 #include "core/shell/localizations.h"
 #include "root/app_root.h"
 #include "screens/contacts/contact_info_screen.h"
@@ -149,6 +150,56 @@ TEST_F(ContactViews, TheAssistantsPageInBothLanguages) {
         EXPECT_FALSE(shown("presenceLine"));
         grab("contact_assistant" + suffix(locale));
     }
+}
+
+// The colour drawn inside a switch's track, `fromLeft` pixels from its left
+// end on the middle line (clear of the thumb on the side it is sampled).
+QColor trackColour(QQuickItem* aSwitch, QImage frame, qreal fromLeft) {
+    auto* track = aSwitch->findChild<QQuickItem*>("appSwitchTrack");
+    if (!track) return {};
+    const QPointF at = track->mapToScene(QPointF(fromLeft, track->height() / 2));
+    const qreal dpr = frame.devicePixelRatio();
+    return frame.pixelColor(int(at.x() * dpr), int(at.y() * dpr));
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
+}
+
+TEST_F(ContactViews, SwitchedOnTogglesWearTheThemesPrimaryColour) {
+    restart(demo::kAdminEmail, "en");
+    const auto answer =
+        server->request("POST", "/api/conversations/direct", QJsonObject{{"userId", demo::kBotId}},
+                        server->signIn(demo::kAdminEmail).json["accessToken"].toString());
+    const QString id = answer.json["conversation"]["id"].toString();
+    navigator().push(
+        AppPage{"ContactInfoScreen", {{"userId", demo::kBotId}, {"conversationId", id}}});
+    ASSERT_TRUE(waitFor([&] { return shown("botCard"); }));
+    QQuickItem* routine = item("morningRoutineSwitch");
+    QQuickItem* hide = item("hideFromChatsSwitch");
+    ASSERT_NE(routine, nullptr);
+    ASSERT_NE(hide, nullptr);
+    ASSERT_TRUE(waitFor([&] { return hide->isEnabled(); }));  // the me-state is in
+    const QColor primary = AppTheme().primary;
+    // On by default: the theme's colour, not the Basic style's grey.
+    EXPECT_TRUE(routine->property("checked").toBool());
+    EXPECT_TRUE(waitFor([&] { return near(trackColour(routine, grab(), 10), primary); }))
+        << trackColour(routine, grab(), 10).name().toStdString();
+    EXPECT_FALSE(hide->property("checked").toBool());
+    const QColor off = trackColour(hide, grab(), 40);
+    EXPECT_FALSE(near(off, primary)) << off.name().toStdString();
+    EXPECT_GT(off.lightness(), 200) << off.name().toStdString();  // a pale track
+
+    // Switched on by the user: the server takes it, the switch turns the theme's colour.
+    // The page stack takes no clicks while its push transition runs.
+    ASSERT_TRUE(waitFor([&] { return !root->property("busy").toBool(); }));
+    click("hideFromChatsSwitch");
+    ASSERT_TRUE(
+        waitFor([&] { return hide->property("checked").toBool() && hide->isEnabled(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return near(trackColour(hide, grab(), 10), primary); }))
+        << trackColour(hide, grab(), 10).name().toStdString();
+    grab("contact_switches_on.png");
 }
 
 TEST_F(ContactViews, TheGroupPageAsAdminAndAsMemberInBothLanguages) {

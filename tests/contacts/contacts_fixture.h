@@ -83,6 +83,17 @@ protected:
             .value("accessToken")
             .toString();
     }
+    // A group of Anna (admin) and Bence, so Csilla and the assistant can be added.
+    QString makeGroup(const QString& name = "Trip") {
+        const auto answer =
+            server->request("POST", "/api/conversations/group",
+                            QJsonObject{{"name", name}, {"memberIds", QJsonArray{demo::kBenceId}}},
+                            tokenOf(demo::kAdminEmail));
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        const QString id = answer.json["conversation"]["id"].toString();
+        EXPECT_TRUE(waitFor([&] { return conversationOf(*anna, id).has_value(); }));
+        return id;
+    }
     // A picture file of the given size, in the test's folder.
     QString fixtureImage(const QString& name, int width, int height, QColor color = Qt::red) {
         QImage image(width, height, QImage::Format_RGB32);

@@ -11,17 +11,6 @@ protected:
     GroupInfoScreenModel* open(ChatClient& c, const QString& id) {
         return push<GroupInfoScreenModel>(c, "GroupInfoScreen", {{"conversationId", id}});
     }
-    // A group of Anna (admin) and Bence, so Csilla and the assistant can be added.
-    QString makeGroup(const QString& name = "Trip") {
-        const auto answer =
-            server->request("POST", "/api/conversations/group",
-                            QJsonObject{{"name", name}, {"memberIds", QJsonArray{demo::kBenceId}}},
-                            tokenOf(demo::kAdminEmail));
-        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
-        const QString id = answer.json["conversation"]["id"].toString();
-        EXPECT_TRUE(waitFor([&] { return conversationOf(*anna, id).has_value(); }));
-        return id;
-    }
     static QStringList memberIds(GroupInfoScreenModel* page) {
         QStringList ids;
         for (const QVariant& row : page->members()) ids << row.toMap()["userId"].toString();
@@ -193,8 +182,34 @@ TEST_F(GroupInfoTest, AFailedUploadShowsTheErrorAndFreesTheButtons) {
     EXPECT_EQ(page->texts()["title"].toString(), "Csoport adatai");
 }
 
-TEST_F(GroupInfoTest, LeavingClosesEverythingAboveTheHome) {
+// A refused attempt is tried again after a wait on the app's clock: nothing
+// happens while real time passes, and the retry goes out once that clock moves.
+TEST_F(GroupInfoTest, AnUploadRetriesOnTheAppsClock) {
     const QString id = makeGroup();
+    auto* page = open(*anna, id);
+    QSignalSpy done(page, &GroupInfoScreenModel::actionFinished);
+    server->control("fail-next", {{"path", "/api/media/upload"}, {"status", 503}});
+    picker->next = fixtureImage("group.png", 40, 40);
+    page->changeAvatar();
+    ASSERT_TRUE(waitFor([&] { return requestCount(*server, "POST", "/api/media/upload") == 1; }));
+    QTest::qWait(1500);  // three times the first wait, in real time
+    EXPECT_EQ(requestCount(*server, "POST", "/api/media/upload"), 1);
+    EXPECT_TRUE(page->avatarBusy());
+    EXPECT_TRUE(done.isEmpty());
+    anna->clock.advance(500);
+    ASSERT_TRUE(awaitFinished(done, 30000));
+    EXPECT_EQ(requestCount(*server, "POST", "/api/media/upload"), 2);
+    EXPECT_EQ(toast(*anna).text(), "Group photo updated");
+    EXPECT_FALSE(page->avatarUrl().isEmpty());
+}
+
+TEST_F(GroupInfoTest, LeavingClosesEverythingAboveTheHomeAndBenceSeesAnnaGone) {
+    const QString id = makeGroup();
+    startBence();
+    ASSERT_TRUE(waitFor([&] {
+        const auto group = conversationOf(*bence, id);
+        return group && group->members.contains(demo::kAdminId);
+    }));
     const int home = navigator(*anna).depth();
     navigator(*anna).push(AppPage{"SettingsScreen", {}});
     auto* page = open(*anna, id);
@@ -208,6 +223,11 @@ TEST_F(GroupInfoTest, LeavingClosesEverythingAboveTheHome) {
     const auto members = server->request("GET", QString("/api/conversations/%1").arg(id), {},
                                          tokenOf(demo::kBenceEmail));
     EXPECT_EQ(members.json["conversation"]["members"].toArray(), QJsonArray{demo::kBenceId});
+    // Bence's client, signed in all along, follows.
+    EXPECT_TRUE(waitFor([&] {
+        const auto group = conversationOf(*bence, id);
+        return group && group->members == QStringList{demo::kBenceId};
+    }));
 }
 
 TEST_F(GroupInfoTest, RemovedWhileThePageIsOpenShowsTheNoLongerAMemberText) {

@@ -121,6 +121,38 @@ TEST_F(ChatMediaGridTest, PagesBackThroughEveryPhotoAndVideoNewestFirst) {
     EXPECT_EQ(mediaRequests(), before);
 }
 
+// Pages end inside a millisecond shared by more items than a page holds:
+// every one of them still shows once, in the server's order.
+TEST_F(ChatMediaGridTest, ItemsSharingAPageBoundarysMillisecondAreNeitherSkippedNorRepeated) {
+    QJsonArray messages;
+    const QString at = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODateWithMs);
+    for (int i = 0; i < 130; ++i)
+        messages.append(QJsonObject{{"id", QString("m-same-%1").arg(i)},
+                                    {"senderId", demo::kBenceId},
+                                    {"type", "image"},
+                                    {"media", QJsonObject{{"url", "/api/media/file/photo-2.png"}}},
+                                    {"createdAt", at}});
+    server().control("add-messages", {{"conversationId", kChat}, {"messages", messages}});
+    signIn();
+    QStringList expected;
+    const auto listed =
+        server().request("GET", QString("/api/conversations/%1/media?limit=200").arg(kChat), {},
+                         server().signIn(demo::kAdminEmail).json["accessToken"].toString());
+    for (const QJsonValue& item : listed.json["items"].toArray())
+        expected << item["messageId"].toString();
+    ASSERT_EQ(expected.size(), 130 + kSeeded);
+
+    ChatMediaGridScreenModel grid(anna->container, kChat);
+    ASSERT_TRUE(waitFor([&] { return !grid.loading(); }));
+    EXPECT_EQ(idsOf(grid).size(), 60);
+    for (int page = 0; page < 5 && grid.hasMore(); ++page) {
+        grid.loadMore();
+        ASSERT_TRUE(waitFor([&] { return !grid.loading(); }));
+    }
+    EXPECT_FALSE(grid.hasMore());
+    EXPECT_EQ(idsOf(grid), expected);
+}
+
 TEST_F(ChatMediaGridTest, AReplyClosesTheGridAndReachesTheChatHeader) {
     signIn();
     auto& conversations = anna->container.read(conversationsProvider);

@@ -151,6 +151,9 @@ function register(ctx) {
   });
 
   // Shared media, newest first; `before` (ISO-8601) pages towards older items.
+  // `beforeId` (a listed item's message id) keeps only the items after that
+  // one in this order, so items sharing the boundary's millisecond are
+  // neither skipped nor repeated; an id not listed is ignored.
   api.get('/conversations/:id/media', (req, res) => {
     const conv = ctx.memberConversation(state, req);
     const type = req.query.type === undefined ? 'all' : String(req.query.type);
@@ -161,12 +164,16 @@ function register(ctx) {
       before = Date.parse(String(req.query.before));
       if (Number.isNaN(before)) throw badRequest('"before" must be an ISO-8601 time');
     }
-    const items = state
+    const beforeId = req.query.beforeId === undefined ? null : String(req.query.beforeId);
+    const listed = state
       .visibleMessagesOf(conv.id, req.user.id)
       .filter((m) => !m.deleted && m.media && MEDIA_TYPES.has(m.type) && (type === 'all' || m.type === type))
-      .filter((m) => before === null || Date.parse(m.createdAt) < before)
       .slice()
-      .reverse()
+      .reverse();
+    const cut = beforeId === null ? -1 : listed.findIndex((m) => m.id === beforeId);
+    const items = listed
+      .filter((m, at) => at > cut)
+      .filter((m) => before === null || Date.parse(m.createdAt) < before)
       .slice(0, limit)
       .map((m) => ({ messageId: m.id, type: m.type, media: m.media, createdAt: m.createdAt, senderId: m.senderId }));
     res.json({ items });

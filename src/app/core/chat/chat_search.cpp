@@ -37,12 +37,15 @@ QCoro::Task<QList<Message>> searchMessages(ApiClient* api, QString conversationI
 }
 
 QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString conversationId,
-                                                 std::optional<QDateTime> before) {
+                                                 std::optional<QDateTime> before,
+                                                 QString beforeId) {
     QUrlQuery params;
     params.addQueryItem(QStringLiteral("type"), QStringLiteral("all"));
     params.addQueryItem(QStringLiteral("limit"), QStringLiteral("60"));
-    if (before)
+    if (before) {
         params.addQueryItem(QStringLiteral("before"), before->toUTC().toString(Qt::ISODateWithMs));
+        if (!beforeId.isEmpty()) params.addQueryItem(QStringLiteral("beforeId"), beforeId);
+    }
     auto request = ChatApi::chatMedia(api, conversationId, params);
     const JsonNode list = co_await std::move(request);
     QList<MediaGridItem> out;
@@ -55,6 +58,10 @@ QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString convers
         }
     }
     co_return out;
+}
+
+MediaPageCursor nextMediaPage(const MediaGridItem& last) {
+    return {last.createdAt.addMSecs(1), last.messageId};
 }
 
 QList<MediaDayGroup> groupMediaByDay(const QList<MediaGridItem>& items) {

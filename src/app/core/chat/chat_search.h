@@ -23,9 +23,22 @@ QString chatSearchFilterName(ChatSearchFilter filter);
 QCoro::Task<QList<Message>> searchMessages(ApiClient* api, QString conversationId,
                                            ChatSearchFilter filter, QString query);
 // One page of 60 shared-media items, older than `before` when given; items
-// that fail to parse are left out.
+// that fail to parse are left out. `beforeId` (sent only with `before`) asks
+// for the items listed after that one, which a page boundary inside one
+// millisecond needs (see `nextMediaPage`).
 QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString conversationId,
-                                                 std::optional<QDateTime> before = std::nullopt);
+                                                 std::optional<QDateTime> before = std::nullopt,
+                                                 QString beforeId = {});
+
+// Where the listing goes on after `last`, the last item of a page: its id,
+// and a time one millisecond later, so a server that does not know the id
+// still answers the items of that same millisecond (as repeats, which the
+// caller drops by id) instead of skipping them.
+struct MediaPageCursor {
+    QDateTime before;
+    QString beforeId;
+};
+MediaPageCursor nextMediaPage(const MediaGridItem& last);
 
 // One local calendar day of the media grid. `startIndex` is the position of
 // the day's first item in the whole list.

@@ -146,20 +146,20 @@ QCoro::Task<int> removeChatPhotosAndVideos(ProviderContainer* container, QString
     const ContactPrefs& prefs = container->read(contactPrefsProvider);
     QSet<QString> seen;
     std::optional<QDateTime> before;
+    QString beforeId;
     int hiddenCount = 0;
     HiddenMediaEvents& events = container->read(hiddenMediaEventsProvider);
     try {
         for (;;) {
-            auto fetching = fetchChatMedia(api, conversationId, before);
+            auto fetching = fetchChatMedia(api, conversationId, before, beforeId);
             const QList<MediaGridItem> page = co_await std::move(fetching);
             bool anyNew = false;
             for (const MediaGridItem& item : page) {
-                // Pages overlap by a millisecond so items sharing the boundary's
-                // time are not skipped; the ones already done are passed over.
+                // A page may repeat the boundary's millisecond (see
+                // nextMediaPage); the items already done are passed over.
                 if (seen.contains(item.messageId)) continue;
                 seen.insert(item.messageId);
                 anyNew = true;
-                if (!before || item.createdAt < *before) before = item.createdAt;
                 if (!isContactPhotoOrVideo(item.type)) continue;
                 prefs.hideMessage(conversationId, item.messageId);
                 ++hiddenCount;
@@ -169,7 +169,9 @@ QCoro::Task<int> removeChatPhotosAndVideos(ProviderContainer* container, QString
                 }
             }
             if (!anyNew || page.isEmpty()) break;
-            before = before->addMSecs(1);
+            const MediaPageCursor next = nextMediaPage(page.last());
+            before = next.before;
+            beforeId = next.beforeId;
         }
     } catch (...) {
         // What was hidden before the failure stays hidden: the chat follows it.

@@ -123,3 +123,58 @@ void ContactPrefs::unhideAllMedia(const QString& conversationId) const {
 
 const Provider<ContactPrefs> contactPrefsProvider{
     [](ProviderContainer&) { return std::make_unique<ContactPrefs>(); }};
+
+ContactNicknameNotifier::ContactNicknameNotifier(ProviderContainer& container, QString userId)
+    : StateNotifier<std::optional<QString>>(container.read(contactPrefsProvider).nickname(userId))
+    , m_container(container)
+    , m_userId(std::move(userId)) {}
+
+void ContactNicknameNotifier::reload() {
+    std::optional<QString> next = m_container.read(contactPrefsProvider).nickname(m_userId);
+    if (next != state()) setState(std::move(next));
+}
+
+const Family<ContactNicknameNotifier, QString> contactNicknameProvider{
+    [](ProviderContainer& c, const QString& userId) {
+        return std::make_unique<ContactNicknameNotifier>(c, userId);
+    }};
+
+void saveContactNickname(ProviderContainer& container, const QString& userId,
+                         const std::optional<QString>& nickname) {
+    container.read(contactPrefsProvider).setNickname(userId, nickname);
+    if (auto entry = container.peek(contactNicknameProvider, userId)) entry->reload();
+}
+
+ContactNicknameHolds::ContactNicknameHolds(ProviderContainer& container, QObject* context,
+                                           std::function<void()> onChange)
+    : m_container(container), m_context(context), m_onChange(std::move(onChange)) {}
+
+ContactNicknameHolds::~ContactNicknameHolds() {
+    for (const Hold& hold : std::as_const(m_holds)) QObject::disconnect(hold.connection);
+}
+
+std::optional<QString> ContactNicknameHolds::nickname(const QString& userId) {
+    auto it = m_holds.find(userId);
+    if (it == m_holds.end()) {
+        Hold hold;
+        hold.ref = m_container.acquire(contactNicknameProvider, userId);
+        hold.connection = QObject::connect(hold.ref.get(), &NotifierBase::changed, m_context,
+                                           [this] { m_onChange(); });
+        it = m_holds.insert(userId, std::move(hold));
+    }
+    it->used = true;
+    return it->ref->state();
+}
+
+void ContactNicknameHolds::releaseUnused() {
+    for (auto it = m_holds.begin(); it != m_holds.end();) {
+        if (it->used) {
+            it->used = false;
+            ++it;
+            continue;
+        }
+        // Another screen may keep the entry alive: stop hearing it here.
+        QObject::disconnect(it->connection);
+        it = m_holds.erase(it);
+    }
+}

@@ -10,7 +10,6 @@
 #include "core/shell/localizations.h"
 #include "l10n/text_pair.h"
 #include "screens/chat/chat_kitten_panel.h"
-#include "widgets/people/avatar.h"
 
 #include <QCoro/QCoroTask>
 
@@ -52,9 +51,6 @@ ChatHeaderModel::ChatHeaderModel(ProviderContainer& container, QString conversat
     container.read(kittenTrackingProvider).listen(this, update);
     container.read(kittenDangerPanelProvider).listen(this, update);
     container.read(appLocalizationsProvider).onSwitch(this, [this] { emit changed(); });
-    // A nickname set on the contact page shows in the title at once.
-    connect(&ContactPictureEvents::instance(), &ContactPictureEvents::nicknameChanged, this,
-            [this] { emit changed(); });
     watchPartner();
 }
 
@@ -67,9 +63,13 @@ void ChatHeaderModel::watchPartner() {
     if (id == m_watchedPartner) return;
     m_watchedPartner = id;
     m_showPresence.reset();
+    m_nickname.reset();
     if (id.isEmpty()) return;
     m_showPresence = m_container.acquire(showPresenceToUserProvider, id);
     m_showPresence->listen(this, [this](const bool&, const bool&) { emit changed(); });
+    // A nickname set on the contact page shows in the title at once.
+    m_nickname = m_container.acquire(contactNicknameProvider, id);
+    m_nickname->listen(this, [this](const auto&, const auto&) { emit changed(); });
 }
 
 std::optional<Conversation> ChatHeaderModel::conversation() const {
@@ -113,8 +113,8 @@ QString ChatHeaderModel::title() const {
         return l10n.text(HeaderTexts::group);
     }
     const QString id = partnerId();
-    const auto nickname = m_container.read(contactPrefsProvider).nickname(id);
-    if (nickname && !nickname->isEmpty()) return *nickname;
+    if (m_nickname && m_nickname->state() && !m_nickname->state()->isEmpty())
+        return *m_nickname->state();
     if (const auto partner = user(id); partner && !partner->displayName.isEmpty())
         return partner->displayName;
     return l10n.text(HeaderTexts::unknown);

@@ -6,6 +6,7 @@
 // conversation, the user list, the typing set, the presence permission and
 // the language.
 #include "core/base/providers.h"
+#include "core/chat/contact_prefs.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/typing_notifier.h"
 #include "core/people/users_notifier.h"
@@ -100,6 +101,7 @@ private:
     FamilyRef<ConversationByIdNotifier> m_conversation;
     FamilyRef<TypingForConversationNotifier> m_typing;
     FamilyRef<ShowPresenceNotifier> m_showPresence;
+    FamilyRef<ContactNicknameNotifier> m_nickname;
     QString m_watchedPartner;
     bool m_kittenPawActive = false;
     std::unique_ptr<AppTimer> m_kittenPawTimer;

@@ -1,6 +1,5 @@
 #include "screens/chat/conversation_list_model.h"
 
-#include "core/chat/contact_prefs.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/session/session.h"
@@ -9,7 +8,9 @@
 #include <QTimer>
 
 ConversationListModel::ConversationListModel(ProviderContainer& container, QObject* parent)
-    : KeyedListModel<ConversationRow>(parent), m_container(container) {
+    : KeyedListModel<ConversationRow>(parent)
+    , m_container(container)
+    , m_nicknames(container, this, [this] { scheduleRebuild(); }) {
     connect(&container.read(visibleChatsProvider), &NotifierBase::changed, this,
             [this] { scheduleRebuild(); });
     // Presence changes of people do not touch the chat list: only a change of
@@ -50,7 +51,6 @@ void ConversationListModel::scheduleRebuild() {
 
 void ConversationListModel::rebuild() {
     const ConversationsState& chats = m_container.read(visibleChatsProvider).state();
-    const ContactPrefs& prefs = m_container.read(contactPrefsProvider);
     const std::optional<AppUser> me = m_container.read(sessionProvider).state().me;
     const QDateTime now = QDateTime::currentDateTime();
     const QTimeZone zone = QTimeZone::systemTimeZone();
@@ -68,7 +68,9 @@ void ConversationListModel::rebuild() {
             if (!conv.isGroup()) {
                 for (const QString& member : conv.members) {
                     if (me && member == me->id) continue;
-                    title = prefs.nickname(member).value_or(names.value(member, title));
+                    const std::optional<QString> nickname = m_nicknames.nickname(member);
+                    title =
+                        nickname && !nickname->isEmpty() ? *nickname : names.value(member, title);
                     break;
                 }
             }
@@ -95,6 +97,7 @@ void ConversationListModel::rebuild() {
         }
         m_cache = std::move(cache);
     }
+    m_nicknames.releaseUnused();
     applyRows(std::move(next));
     emit statusChanged();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The chat list for QML: the conversations not hidden from the chat list, in
 // the server's order, with their title (a group's name, or the other
-// member's name in a direct chat), last-message summary and unread count.
-// Follows the lists by diff, once per event-loop turn: a refetch that
-// changes one conversation changes one row.
+// member's nickname on this device or name in a direct chat), last-message summary and unread
+// count. Follows the lists by diff, once per event-loop turn: a refetch that changes one
+// conversation changes one row.
 #include "core/base/keyed_list_model.h"
 #include "core/base/providers.h"
+#include "core/chat/contact_prefs.h"
 #include "models/conversation.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -76,5 +77,7 @@ private:
     ProviderContainer& m_container;
     QHash<QString, Cached> m_cache;
     QHash<QString, QString> m_names;
+    // The nicknames of the partners of the listed direct chats.
+    ContactNicknameHolds m_nicknames;
     bool m_rebuildQueued = false;
 };

@@ -59,7 +59,7 @@ Rectangle {
                     iconName: "wb_sunny"
                     title: root.texts.morningRoutine
                     subtitle: root.texts.morningRoutineSub
-                    Switch {
+                    AppSwitch {
                         objectName: "morningRoutineSwitch"
                         checked: root.model.morningRoutine
                         onToggled: root.model.setMorningRoutine(checked)
@@ -70,7 +70,7 @@ Rectangle {
                     iconName: "visibility_off"
                     title: root.texts.hideFromChats
                     subtitle: root.texts.hideFromChatsSub
-                    Switch {
+                    AppSwitch {
                         objectName: "hideFromChatsSwitch"
                         checked: root.model.hiddenFromChats
                         enabled: !root.model.meStateLoading && !root.model.busy
@@ -87,7 +87,7 @@ Rectangle {
                     iconName: root.model.encrypted ? "lock" : "lock_open"
                     title: root.texts.encryption
                     subtitle: root.texts.encryptionSub
-                    Switch {
+                    AppSwitch {
                         id: e2eSwitch
                         objectName: "encryptionSwitch"
                         checked: root.model.encrypted
@@ -111,7 +111,7 @@ Rectangle {
                     iconName: "visibility_off"
                     title: root.texts.hideSeen
                     subtitle: root.texts.hideSeenSub
-                    Switch {
+                    AppSwitch {
                         id: seenSwitch
                         objectName: "hideSeenSwitch"
                         checked: root.model.hideSeen

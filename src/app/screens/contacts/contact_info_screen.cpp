@@ -207,6 +207,8 @@ ContactInfoScreenModel::ContactInfoScreenModel(ProviderContainer& container, QSt
     connect(&container.read(usersProvider), &NotifierBase::changed, this, relay);
     m_showPresence = container.acquire(showPresenceToUserProvider, m_userId);
     connect(m_showPresence.get(), &NotifierBase::changed, this, relay);
+    m_nickname = container.acquire(contactNicknameProvider, m_userId);
+    connect(m_nickname.get(), &NotifierBase::changed, this, relay);
     connect(&container.read(privacySettingsProvider), &NotifierBase::changed, this, relay);
     connect(&container.read(nivoraMorningRoutineProvider), &NotifierBase::changed, this, relay);
     container.read(appLocalizationsProvider).onSwitch(this, relay);
@@ -246,8 +248,7 @@ bool ContactInfoScreenModel::isBot() const {
 }
 
 QString ContactInfoScreenModel::displayName() const {
-    if (const auto nickname = m_container.read(contactPrefsProvider).nickname(m_userId);
-        nickname && !nickname->isEmpty())
+    if (const auto& nickname = m_nickname->state(); nickname && !nickname->isEmpty())
         return *nickname;
     const auto user = partner();
     return user ? user->displayName : QStringLiteral("...");
@@ -432,9 +433,8 @@ void ContactInfoScreenModel::editNickname() {
     spec.actions = {{l10n.text(cit::cancel), QString()}, {l10n.text(cit::save), kContactInfoOk}};
     ask(std::move(spec), [this](const InfoDialogAnswer& answer) {
         if (answer.value != kContactInfoOk) return;
-        m_container.read(contactPrefsProvider).setNickname(m_userId, answer.field.trimmed());
-        emit ContactPictureEvents::instance().nicknameChanged(m_userId);
-        emit changed();
+        // Every screen holding this contact's nickname follows (list, header, people).
+        saveContactNickname(m_container, m_userId, answer.field.trimmed());
         emit actionFinished(QStringLiteral("nickname"), true);
     });
 }

@@ -6,6 +6,7 @@
 // emptying or deleting the chat on this device.
 #include "core/base/providers.h"
 #include "core/chat/contact_media.h"
+#include "core/chat/contact_prefs.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/privacy_settings.h"
 #include "core/people/users_notifier.h"
@@ -128,6 +129,7 @@ private:
     QString m_conversationId;
     FamilyRef<ConversationByIdNotifier> m_conversation;
     FamilyRef<ShowPresenceNotifier> m_showPresence;
+    FamilyRef<ContactNicknameNotifier> m_nickname;
     FamilyRef<ContactActiveClientsNotifier> m_clients;
     FamilyRef<ContactMediaPreviewNotifier> m_media;
     std::optional<ConversationMeState> m_meState;

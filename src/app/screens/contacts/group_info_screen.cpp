@@ -1,6 +1,7 @@
 #include "screens/contacts/group_info_screen.h"
 
 #include "core/base/async.h"
+#include "core/base/clock.h"
 #include "core/chat/chat_api.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
@@ -87,7 +88,8 @@ QCoro::Task<void> uploadGroupPicture(ProviderContainer* container,
     bool ok = false;
     try {
         ApiClient* api = &container->read(apiProvider);
-        MediaService service(*api);
+        // Retry waits on the app's clock, as every other upload's.
+        MediaService service(*api, &container->read(clockProvider).clock());
         UploadFileOptions options;
         options.uploadKind = QStringLiteral("image");
         auto uploading = service.uploadFile(*path, options);

@@ -102,8 +102,14 @@ void ChatMediaGridScreenModel::loadMore() {
     m_failed = false;
     emit stateChanged();
     const int generation = ++m_generation;
-    auto fetching =
-        captureOutcome(fetchChatMedia(&m_container.read(apiProvider), m_conversationId, m_oldest));
+    std::optional<QDateTime> before;
+    QString beforeId;
+    if (m_next) {
+        before = m_next->before;
+        beforeId = m_next->beforeId;
+    }
+    auto fetching = captureOutcome(
+        fetchChatMedia(&m_container.read(apiProvider), m_conversationId, before, beforeId));
     QCoro::connect(std::move(fetching), this,
                    [this, generation](const TaskOutcome<QList<MediaGridItem>>& outcome) {
                        if (generation != m_generation) return;
@@ -120,8 +126,15 @@ void ChatMediaGridScreenModel::loadMore() {
 }
 
 void ChatMediaGridScreenModel::received(const QList<MediaGridItem>& page) {
-    m_hasMore = page.size() >= kPageSize;
-    if (!page.isEmpty()) m_oldest = page.last().createdAt;
+    bool anyNew = false;
+    for (const MediaGridItem& item : page) {
+        if (m_listed.contains(item.messageId)) continue;
+        m_listed.insert(item.messageId);
+        anyNew = true;
+    }
+    // A full page of repeats only: the server cannot page further.
+    m_hasMore = page.size() >= kPageSize && anyNew;
+    if (!page.isEmpty()) m_next = nextMediaPage(page.last());
     // Media hidden on this device ("Delete all media") stays hidden here too.
     const QSet<QString> hidden =
         m_container.read(contactPrefsProvider).hiddenMessageIds(m_conversationId);

@@ -7,11 +7,13 @@
 // item (the forward page opens).
 #include "core/base/keyed_list_model.h"
 #include "core/base/providers.h"
+#include "core/chat/chat_search.h"
 #include "models/media_grid_item.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -94,7 +96,10 @@ private:
     QString m_conversationId;
     ChatMediaGridListModel* m_items;
     QList<ChatMediaGridRow> m_rows;
-    std::optional<QDateTime> m_oldest;
+    // Where the next page starts; none before the first page.
+    std::optional<MediaPageCursor> m_next;
+    // Every id the server listed so far (pages may repeat a boundary's items).
+    QSet<QString> m_listed;
     bool m_loading = false;
     bool m_failed = false;
     bool m_hasMore = true;

@@ -1,7 +1,6 @@
 #include "screens/people/people_list_model.h"
 
 #include "core/base/clock.h"
-#include "core/chat/contact_prefs.h"
 #include "core/people/presence_texts.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/localizations.h"
@@ -9,7 +8,9 @@
 #include <QTimer>
 
 PeopleListModel::PeopleListModel(ProviderContainer& container, QObject* parent)
-    : KeyedListModel<PersonRow>(parent), m_container(container) {
+    : KeyedListModel<PersonRow>(parent)
+    , m_container(container)
+    , m_nicknames(container, this, [this] { scheduleRebuild(); }) {
     connect(&container.read(usersProvider), &NotifierBase::changed, this,
             [this] { scheduleRebuild(); });
     container.read(appLocalizationsProvider).onSwitch(this, [this] {
@@ -39,7 +40,6 @@ void PeopleListModel::scheduleRebuild() {
 void PeopleListModel::rebuild() {
     const UsersState& users = m_container.read(usersProvider).state();
     const AppLocalizations& l10n = m_container.read(appLocalizationsProvider).texts();
-    const ContactPrefs& prefs = m_container.read(contactPrefsProvider);
     const QDateTime now = m_container.read(clockProvider).clock().now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<PersonRow> next;
@@ -48,7 +48,8 @@ void PeopleListModel::rebuild() {
         QHash<QString, Cached> cache;
         cache.reserve(users.value->size());
         for (const AppUser& user : *users.value) {
-            const QString name = prefs.nickname(user.id).value_or(user.displayName);
+            const std::optional<QString> nickname = m_nicknames.nickname(user.id);
+            const QString name = nickname && !nickname->isEmpty() ? *nickname : user.displayName;
             auto hit = m_cache.constFind(user.id);
             if (hit != m_cache.constEnd() && hit->user == user && hit->row.name == name) {
                 next.append(hit->row);
@@ -70,6 +71,7 @@ void PeopleListModel::rebuild() {
         }
         m_cache = std::move(cache);
     }
+    m_nicknames.releaseUnused();
     applyRows(std::move(next));
     emit statusChanged();
 }

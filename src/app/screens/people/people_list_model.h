@@ -4,6 +4,7 @@
 // Follows the user list and the language by diff, once per event-loop turn.
 #include "core/base/keyed_list_model.h"
 #include "core/base/providers.h"
+#include "core/chat/contact_prefs.h"
 #include "models/app_user.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -68,5 +69,6 @@ private:
 
     ProviderContainer& m_container;
     QHash<QString, Cached> m_cache;
+    ContactNicknameHolds m_nicknames;
     bool m_rebuildQueued = false;
 };

@@ -34,8 +34,6 @@ public:
     static ContactPictureEvents& instance();
 signals:
     void changed(const QString& userId);
-    // The contact's nickname on this device changed.
-    void nicknameChanged(const QString& userId);
 };
 
 // The derived values one avatar shows.

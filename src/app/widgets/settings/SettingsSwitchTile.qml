@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Quillo
 
 // A settings row with a switch. Flipping the switch or tapping the row asks
@@ -18,7 +17,7 @@ SettingsListTile {
     Accessible.checked: checked
     onTapped: root.toggled(!root.checked)
 
-    trailing: Switch {
+    trailing: AppSwitch {
         objectName: "settingsTileSwitch"
         checked: root.checked
         enabled: root.interactive
