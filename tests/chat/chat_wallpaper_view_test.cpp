@@ -228,13 +228,18 @@ Item {
     EXPECT_EQ(shownWallpaper(), "none");
 
     navigator.push(AppPage{QStringLiteral("SettingsScreen"), {}});
-    ASSERT_TRUE(waitFor([&] { return shown("settingsAppStyleRow"); }));
+    // The page stack takes no clicks while a page slides in.
+    auto stackIdle = [&] {
+        QQuickItem* stack = item("appPageStack");
+        return stack && !stack->property("busy").toBool();
+    };
+    ASSERT_TRUE(waitFor([&] { return shown("settingsAppStyleRow") && stackIdle(); }));
     settle(300);
     EXPECT_EQ(item("settingsAppStyleRow")->property("title").toString(),
               QString::fromUtf8(rowTitle));
     grab(QString("settings_hub_%1.png").arg(locale));
     click("settingsAppStyleRow");
-    ASSERT_TRUE(waitFor([&] { return shown("defaultWallpaperRow"); }));
+    ASSERT_TRUE(waitFor([&] { return shown("defaultWallpaperRow") && stackIdle(); }));
     EXPECT_EQ(navigator.top().page.kind, "SettingsAppStyleScreen");
     settle(300);
     EXPECT_EQ(item("defaultWallpaperRow")->property("title").toString(),

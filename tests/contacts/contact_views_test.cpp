@@ -97,6 +97,11 @@ AppPageStack {
         start(email, locale);
     }
     AppNavigator& navigator() { return client->container.read(appNavigatorProvider); }
+    // The page stack takes no clicks while a page slides in or out.
+    bool stackIdle() const {
+        QQuickItem* stack = item("appPageStack");
+        return stack && !stack->property("busy").toBool();
+    }
     QString suffix(const QString& locale) { return locale == "hu" ? "_hu.png" : ".png"; }
 
     static inline DevServer* server = nullptr;
@@ -237,7 +242,7 @@ TEST_F(ContactViews, TheCropPageFramesByDragAndWheelAndSavesWhatTheCircleShows) 
         const QString source = writeQuarters(dir->filePath("quarters.png"), 800, 400);
         auto result = std::make_shared<std::optional<std::optional<QString>>>();
         auto task = keepCropResult(&navigator(), source, result);
-        ASSERT_TRUE(waitFor([&] { return shown("cropViewport"); }));
+        ASSERT_TRUE(waitFor([&] { return shown("cropViewport") && stackIdle(); }));
         auto* crop =
             qobject_cast<AvatarCropScreenModel*>(navigator().modelFor(navigator().top().id));
         ASSERT_NE(crop, nullptr);
@@ -307,7 +312,7 @@ TEST_F(ContactViews, AnUnreadablePictureSaysSoAndLeavingGivesNothingBack) {
     file.close();
     auto result = std::make_shared<std::optional<std::optional<QString>>>();
     auto task = keepCropResult(&navigator(), junk, result);
-    ASSERT_TRUE(waitFor([&] { return shown("cropUnreadable"); }));
+    ASSERT_TRUE(waitFor([&] { return shown("cropUnreadable") && stackIdle(); }));
     settle(200);
     EXPECT_EQ(textOf("cropUnreadable"), "Ezt a képet nem sikerült megnyitni.");
     EXPECT_FALSE(item("cropDone")->isEnabled());
@@ -326,22 +331,22 @@ protected:
         navigator().push(
             AppPage{"ContactInfoScreen",
                     {{"userId", demo::kBenceId}, {"conversationId", demo::kDirectConversationId}}});
-        ASSERT_TRUE(waitFor([&] { return shown("contactAvatar"); }));
-        settle(300);
-        reopen();
+        ASSERT_TRUE(waitFor([&] { return shown("contactAvatar") && stackIdle(); }));
+        settle(100);
+        ASSERT_NO_FATAL_FAILURE(reopen());
     }
     void reopen() {
         click("contactAvatar");
         ASSERT_TRUE(waitFor([&] {
             QQuickItem* picture = item("avatarViewerImage");
-            return viewerOpen() && picture && picture->isVisible();
+            return viewerOpen() && picture && picture->isVisible() && stackIdle();
         }));
         zoom = item("avatarViewerScreen")->findChild<GalleryZoom*>();
         ASSERT_NE(zoom, nullptr);
         settle(300);
     }
     // Closed, and its items gone from the window (not only popped).
-    bool closed() { return !viewerOpen() && item("avatarViewerScreen") == nullptr; }
+    bool closed() { return !viewerOpen() && item("avatarViewerScreen") == nullptr && stackIdle(); }
     double pageHeight() const { return item("avatarViewerScreen")->height(); }
     QPointF boxCentre() const {
         QQuickItem* box = item("avatarViewerBox");
@@ -356,8 +361,13 @@ TEST_F(AvatarViewerViews, APictureOnThisDeviceZoomsPansAndClosesInBothLanguages)
         SCOPED_TRACE(locale.toStdString());
         restart(demo::kAdminEmail, locale);
         const QString picture = writeQuarters(dir->filePath("tall.png"), 400, 600);
-        client->container.read(contactPrefsProvider).saveLocalAvatar(demo::kBenceId, picture);
-        openFromContactPage();
+        // Contact pictures in the test's own folder, not one that test
+        // programs running side by side would share.
+        client->container
+            .overrideWith(contactPrefsProvider,
+                          std::make_unique<ContactPrefs>(dir->filePath("avatars")))
+            .saveLocalAvatar(demo::kBenceId, picture);
+        ASSERT_NO_FATAL_FAILURE(openFromContactPage());
         EXPECT_EQ(textOf("avatarViewerLabel"), "1 / 1");
         EXPECT_FALSE(shown("avatarViewerCopy"));  // a file of this device: nothing to save
         EXPECT_EQ(item("avatarViewerBack")->property("tooltip").toString(),
@@ -399,14 +409,14 @@ TEST_F(AvatarViewerViews, APictureOnThisDeviceZoomsPansAndClosesInBothLanguages)
         EXPECT_EQ(navigator().top().page.kind, "ContactInfoScreen");
 
         // A short drag puts the page back; a long one closes it; so does Escape.
-        reopen();
+        ASSERT_NO_FATAL_FAILURE(reopen());
         dragBy(view.get(), boxCentre(), QPointF(0, 120));
         settle(100);
         EXPECT_TRUE(viewerOpen());
         EXPECT_EQ(item("avatarViewerScreen")->property("dragOffset").toDouble(), 0);
         dragBy(view.get(), boxCentre(), QPointF(0, 80 + 0.17 * pageHeight() + 10), 16);
         ASSERT_TRUE(waitFor([&] { return closed(); }));
-        reopen();
+        ASSERT_NO_FATAL_FAILURE(reopen());
         QTest::keyClick(view.get(), Qt::Key_Escape);
         ASSERT_TRUE(waitFor([&] { return closed(); }));
     }
@@ -429,7 +439,7 @@ TEST_F(AvatarViewerViews, TheServersPictureIsShownWithCopyAndSaveInBothLanguages
             const auto bence = users.userById(demo::kBenceId);
             return bence && bence->avatarUrl.value_or(QString()) == uploaded.url;
         }));
-        openFromContactPage();
+        ASSERT_NO_FATAL_FAILURE(openFromContactPage());
         ASSERT_TRUE(waitFor([&] {
             return item("avatarViewerImage")->property("status").toInt() == 1;  // Image.Ready
         }));
