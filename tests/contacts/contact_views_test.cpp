@@ -417,6 +417,9 @@ TEST_F(AvatarViewerViews, APictureOnThisDeviceZoomsPansAndClosesInBothLanguages)
         dragBy(view.get(), boxCentre(), QPointF(0, 80 + 0.17 * pageHeight() + 10), 16);
         ASSERT_TRUE(waitFor([&] { return closed(); }));
         ASSERT_NO_FATAL_FAILURE(reopen());
+        view->requestActivate();
+        ASSERT_TRUE(waitFor(
+            [&] { return view->isActive() && item("avatarViewerScreen")->hasActiveFocus(); }));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         ASSERT_TRUE(waitFor([&] { return closed(); }));
     }

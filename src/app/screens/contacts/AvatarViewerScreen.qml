@@ -25,7 +25,8 @@ Item {
     objectName: "avatarViewerScreen"
     focus: true
     Keys.onEscapePressed: root.close()
-    Component.onCompleted: root.forceActiveFocus()
+    // Keys come here: once the page is in its frame, and again on any press.
+    Component.onCompleted: Qt.callLater(root.forceActiveFocus)
 
     function close() {
         if (root.navigator) root.navigator.popAppRoute();
@@ -131,6 +132,7 @@ Item {
         }
 
         onPressed: mouse => {
+            root.forceActiveFocus();
             zoom.stop();
             gestures.last = Qt.point(mouse.x, mouse.y);
             gestures.pressedAt = gestures.last;
