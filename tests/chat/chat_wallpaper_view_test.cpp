@@ -7,6 +7,7 @@
 #include "core/chat/chat_wallpaper.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
+#include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "root/app_root.h"
 #include "screens/chat/chat_screen.h"
@@ -74,6 +75,7 @@ Item {
 
     void pickForTheChat(const char* locale, const char* title, const char* subtitle);
     void everyPreset(const char* locale);
+    void defaultFromSettings(const char* locale, const char* rowTitle, const char* wallpaperRow);
 
     ChatScreenModel* model = nullptr;
 };
@@ -177,4 +179,104 @@ TEST_F(ChatWallpaperViewTest, TheChatOnEveryPresetEnglish) {
 
 TEST_F(ChatWallpaperViewTest, TheChatOnEveryPresetHungarian) {
     everyPreset("hu");
+}
+
+// The settings path a user takes: the hub's "Look & behaviour" row, then
+// "Default chat wallpaper", which opens the sheet for the account default.
+// The choice paints the chat that has no wallpaper of its own and leaves the
+// group, which has its own, as it was; nothing goes to the server.
+void ChatWallpaperViewTest::defaultFromSettings(const char* locale, const char* rowTitle,
+                                                const char* wallpaperRow) {
+    signInAndLoad(locale);
+    awaitTask(setConversationWallpaper(&client->container, demo::kGroupConversationId,
+                                       QStringLiteral("graphite")));
+    auto group =
+        client->container.acquire(chatWallpaperIdProvider, QString(demo::kGroupConversationId));
+    ASSERT_TRUE(waitFor([&] { return group->state() == "graphite"; }));
+    const int requestsBefore = int(server->requests().size());
+
+    AppNavigator& navigator = client->container.read(appNavigatorProvider);
+    showText(R"(
+import QtQuick
+import Quillo
+Item {
+    id: host
+    width: 980; height: 760
+    required property AppNavigator navigator
+    required property string chatId
+    AppPageStack {
+        width: 460; height: parent.height
+        navigator: host.navigator
+    }
+    ChatScreen {
+        objectName: "screenUnderTest"
+        x: 460; width: 520; height: parent.height
+        conversationId: host.chatId
+        embedded: true
+    }
+    ChatWallpaperPickerHost {
+        anchors.fill: parent
+    }
+}
+)",
+             {{"navigator", QVariant::fromValue(&navigator)},
+              {"chatId", QString(demo::kDirectConversationId)}});
+    view->resize(980, 760);
+    model = item("screenUnderTest")->property("model").value<ChatScreenModel*>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(waitFor([&] { return model->content() == ChatScreenModel::List; }));
+    EXPECT_EQ(shownWallpaper(), "none");
+
+    navigator.push(AppPage{QStringLiteral("SettingsScreen"), {}});
+    // The page stack takes no clicks while a page slides in.
+    auto stackIdle = [&] {
+        QQuickItem* stack = item("appPageStack");
+        return stack && !stack->property("busy").toBool();
+    };
+    ASSERT_TRUE(waitFor([&] { return shown("settingsAppStyleRow") && stackIdle(); }));
+    settle(300);
+    EXPECT_EQ(item("settingsAppStyleRow")->property("title").toString(),
+              QString::fromUtf8(rowTitle));
+    grab(QString("settings_hub_%1.png").arg(locale));
+    click("settingsAppStyleRow");
+    ASSERT_TRUE(waitFor([&] { return shown("defaultWallpaperRow") && stackIdle(); }));
+    EXPECT_EQ(navigator.top().page.kind, "SettingsAppStyleScreen");
+    settle(300);
+    EXPECT_EQ(item("defaultWallpaperRow")->property("title").toString(),
+              QString::fromUtf8(wallpaperRow));
+    grab(QString("settings_app_style_%1.png").arg(locale));
+
+    click("defaultWallpaperRow");
+    ASSERT_TRUE(waitFor([&] { return sheetOpen(); }));
+    settle(400);
+    // The sheet for the account default: no "Default" tile, no chat line,
+    // and "None" selected while the default is plain.
+    EXPECT_EQ(item("wallpaperTile_default"), nullptr);
+    EXPECT_FALSE(shown("wallpaperPickerSubtitle"));
+    EXPECT_TRUE(item("wallpaperTile_none")->property("selected").toBool());
+    grab(QString("settings_default_wallpaper_sheet_%1.png").arg(locale));
+
+    click("wallpaperTile_peach");
+    ASSERT_TRUE(waitFor([&] { return !sheetOpen(); }));
+    EXPECT_EQ(client->container.read(chatWallpaperProvider).state().defaultId, "peach");
+    ASSERT_TRUE(waitFor([&] { return shownWallpaper() == "peach"; }));
+    settle(100);
+    const WallpaperPreset& peach = wallpaperPresetById("peach");
+    EXPECT_TRUE(near(edgeColor(0.5), mix(peach.colors.front(), peach.colors.back(), 0.5)))
+        << edgeColor(0.5).name().toStdString();
+    EXPECT_EQ(group->state(), "graphite");
+    // Kept on this device only.
+    const QJsonArray requests = server->requests();
+    for (int i = requestsBefore; i < requests.size(); ++i)
+        EXPECT_FALSE(requests[i].toObject()["path"].toString().endsWith("/prefs"))
+            << requests[i].toObject()["path"].toString().toStdString();
+    grab(QString("settings_default_wallpaper_applied_%1.png").arg(locale));
+}
+
+TEST_F(ChatWallpaperViewTest, TheSettingsRowSetsTheDefaultForChatsWithoutTheirOwnEnglish) {
+    defaultFromSettings("en", "Look & behaviour", "Default chat wallpaper");
+}
+
+TEST_F(ChatWallpaperViewTest, TheSettingsRowSetsTheDefaultForChatsWithoutTheirOwnHungarian) {
+    defaultFromSettings("hu", "Megjelenés és viselkedés", "Alapértelmezett csevegés háttér");
 }

@@ -251,12 +251,14 @@ TEST_F(ContactInfoTest, ALocalPictureIsPickedCroppedAndStoredWithoutUploading) {
     auto* crop =
         qobject_cast<AvatarCropScreenModel*>(navigator(*anna).modelFor(navigator(*anna).top().id));
     ASSERT_NE(crop, nullptr);
-    crop->accept();
+    const QString framed = crop->done();
+    ASSERT_FALSE(framed.isEmpty());
     ASSERT_TRUE(awaitFinished(done));
     EXPECT_EQ(navigator(*anna).top().page.kind, "ContactInfoScreen");
     const QString local = QUrl(page->localAvatar()).toLocalFile();
     ASSERT_TRUE(QFileInfo::exists(local));
-    EXPECT_EQ(QImageReader(local).size(), QSize(200, 200));  // the centred square
+    EXPECT_EQ(QImageReader(local).size(), QSize(300, 300));  // the framing circle's square
+    EXPECT_FALSE(QFileInfo::exists(framed));                 // the stored copy is all that stays
     EXPECT_EQ(requestCount(*server, "POST", "/api/media/upload"), 0);
 
     // Leaving the crop page keeps the picture as it was.

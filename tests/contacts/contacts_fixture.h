@@ -3,6 +3,7 @@
 // image picks answered from fixture files, and helpers for the contact and
 // group pages pushed through the app's navigator.
 #include "chat_client_fixture.h"
+#include "core/chat/contact_prefs.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/app_navigator.h"
@@ -46,6 +47,10 @@ protected:
         anna = std::make_unique<ChatClient>(annaDir.path(), server->baseUrl());
         picker = &static_cast<FixtureImagePicker&>(anna->container.overrideWith(
             mediaDialogsProvider, std::unique_ptr<MediaDialogs>(new FixtureImagePicker)));
+        // Contact pictures in the test's own folder, not one that test
+        // programs running side by side would share.
+        anna->container.overrideWith(contactPrefsProvider,
+                                     std::make_unique<ContactPrefs>(annaDir.filePath("avatars")));
         ASSERT_TRUE(signInAndLoad(*anna, demo::kAdminEmail));
     }
     void TearDown() override {

@@ -2,7 +2,7 @@
 // Test control "add-user": one more person in the household (demo password),
 // with no connections, for flows that need a stranger or a second
 // administrator. "set-last-seen": when a person was last seen, for clients
-// whose clock is not the server's.
+// whose clock is not the server's. "set-user-avatar": a person's picture.
 const { badRequest, conflict, isPlainObject } = require('../http_errors');
 
 function register(ctx) {
@@ -32,6 +32,17 @@ function register(ctx) {
     const user = state.users.get(b.userId);
     if (!user) throw badRequest('No such user');
     user.lastSeenAt = new Date(b.at).toISOString();
+    res.json({ user: state.userJson(user) });
+  });
+  // A person's picture on the server (an uploaded file's url; empty removes it).
+  ctx.testRouter.post('/set-user-avatar', (req, res) => {
+    const b = req.body;
+    if (!isPlainObject(b) || typeof b.userId !== 'string' || typeof b.avatarUrl !== 'string') {
+      throw badRequest('"userId" and "avatarUrl" must be strings');
+    }
+    const user = state.users.get(b.userId);
+    if (!user) throw badRequest('No such user');
+    user.avatarUrl = b.avatarUrl || null;
     res.json({ user: state.userJson(user) });
   });
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Quillo
 
-// The picked picture with the square that will be kept (its centre); "Use"
-// keeps it, "Cancel" or back keeps nothing.
+// Frames a picked picture for an avatar: drag to move it, the wheel or a
+// pinch to zoom; "Done" saves what the circle shows, back keeps nothing.
 Rectangle {
     id: root
     required property AvatarCropScreenModel model
@@ -10,51 +10,124 @@ Rectangle {
     readonly property string title: root.model.texts.title
 
     objectName: "avatarCropScreen"
-    color: "#FF101014"
+    color: Theme.pageBackground
+
+    Rectangle {
+        id: appBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 56
+        color: Theme.pageBackground
+        AppIconButton {
+            id: back
+            objectName: "cropBack"
+            anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+            iconName: "arrow_back"
+            iconSize: 20
+            iconColor: Theme.onSurface
+            onClicked: if (root.navigator) root.navigator.popAppRoute()
+        }
+        Text {
+            objectName: "cropTitle"
+            anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
+            text: root.model.texts.title
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+        }
+        AppButton {
+            objectName: "cropDone"
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            kind: "text"
+            text: root.model.texts.done
+            busy: root.model.busy
+            enabled: !root.model.busy && !root.model.unreadable
+            onClicked: root.model.done()
+        }
+    }
+
+    Item {
+        id: stage
+        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: hint.top; bottomMargin: 16 }
+
+        Rectangle {
+            // The soft shadow around the circle.
+            anchors.centerIn: viewport
+            width: viewport.width + 16
+            height: width
+            radius: width / 2
+            color: "transparent"
+            border.width: 8
+            border.color: Qt.rgba(0, 0, 0, 0.06)
+        }
+        Rectangle {
+            anchors.centerIn: viewport
+            width: viewport.width + 4
+            height: width
+            radius: width / 2
+            color: Theme.surfaceContainerHighest
+        }
+        AvatarCropViewport {
+            id: viewport
+            objectName: "cropViewport"
+            anchors.centerIn: parent
+            width: 300
+            height: 300
+            model: root.model
+
+            Text {
+                objectName: "cropUnreadable"
+                visible: root.model.unreadable
+                anchors.centerIn: parent
+                width: parent.width - 64
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: root.model.texts.unreadable
+                color: Theme.onSurfaceVariant
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+            }
+
+            PinchArea {
+                id: pinchArea
+                property real lastScale: 1
+                anchors.fill: parent
+                enabled: !root.model.unreadable
+                onPinchStarted: pinchArea.lastScale = 1
+                onPinchUpdated: pinch => {
+                    root.model.zoomAt(pinch.scale / pinchArea.lastScale, pinch.center.x, pinch.center.y);
+                    pinchArea.lastScale = pinch.scale;
+                }
+
+                MouseArea {
+                    id: drag
+                    objectName: "cropDragArea"
+                    property point last
+                    anchors.fill: parent
+                    enabled: !root.model.unreadable
+                    cursorShape: drag.pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                    onPressed: mouse => drag.last = Qt.point(mouse.x, mouse.y)
+                    onPositionChanged: mouse => {
+                        root.model.panBy(mouse.x - drag.last.x, mouse.y - drag.last.y);
+                        drag.last = Qt.point(mouse.x, mouse.y);
+                    }
+                    // One notch (120) zooms by a fifth, about the pointer.
+                    onWheel: wheel => root.model.zoomAt(Math.pow(1.2, wheel.angleDelta.y / 120),
+                                                        wheel.x, wheel.y)
+                }
+            }
+        }
+    }
 
     Text {
-        id: heading
-        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 20 }
-        text: root.model.texts.title
-        color: "white"
+        id: hint
+        objectName: "cropHint"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 }
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: root.model.texts.hint
+        color: Theme.onSurfaceVariant
         font.family: Theme.fontFamily
-        font.pixelSize: 18
-        font.weight: Font.DemiBold
-    }
-    Image {
-        id: picture
-        objectName: "avatarCropImage"
-        anchors { left: parent.left; right: parent.right; top: heading.bottom; bottom: buttons.top; margins: 24 }
-        fillMode: Image.PreserveAspectFit
-        asynchronous: true
-        source: root.model.source
-    }
-    Rectangle {
-        // The kept square, drawn over the painted picture.
-        readonly property real side: Math.min(picture.paintedWidth, picture.paintedHeight)
-        visible: picture.status === Image.Ready
-        width: side; height: side; radius: side / 2
-        x: picture.x + (picture.width - side) / 2
-        y: picture.y + (picture.height - side) / 2
-        color: "transparent"
-        border.color: "white"
-        border.width: 2
-    }
-    Row {
-        id: buttons
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 20 }
-        spacing: 12
-        AppButton {
-            objectName: "cropCancel"
-            kind: "text"
-            accent: "white"
-            text: root.model.texts.cancel
-            onClicked: root.model.cancel()
-        }
-        AppButton {
-            objectName: "cropUse"
-            text: root.model.texts.use
-            onClicked: root.model.accept()
-        }
+        font.pixelSize: 14
     }
 }

@@ -1,66 +1,163 @@
 #include "screens/contacts/avatar_pages.h"
 
+#include "core/base/async.h"
 #include "core/net/api_client.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
+#include "core/shell/toasts.h"
 #include "l10n/text_pair.h"
+#include "services/media/media_saver.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace {
-const TextPair kAvatarCropTitle{"Crop picture", "Kép kivágása"};
-const TextPair kAvatarCropUse{"Use", "Használat"};
-const TextPair kAvatarCropCancel{"Cancel", "Mégse"};
+const TextPair kAvatarCropTitle{"Edit photo", "Fotó szerkesztése"};
+const TextPair kAvatarCropDone{"Done", "Kész"};
+const TextPair kAvatarCropHint{"Pinch to zoom. Drag to reposition your photo.",
+                               "Csippents a nagyításhoz. Húzással igazítsd a fotót."};
+const TextPair kAvatarCropUnreadable{"This picture can't be opened.",
+                                     "Ezt a képet nem sikerült megnyitni."};
+const TextPair kAvatarCropSaveFailed{"Couldn't save the photo", "Nem sikerült menteni a fotót"};
+const TextPair kViewerBack{"Back", "Vissza"};
+const TextPair kViewerCopy{"Copy to clipboard", "Másolás a vágólapra"};
+const TextPair kViewerSave{"Save", "Mentés"};
+
+// A fresh name in the temporary folder; the caller owns the file.
+QString cropOutputPath() {
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    QString path;
+    do {
+        path = folder.filePath(QStringLiteral("avatar_crop_%1.jpg").arg(ms++));
+    } while (QFileInfo::exists(path));
+    return path;
+}
 }  // namespace
 
 AvatarCropScreenModel::AvatarCropScreenModel(ProviderContainer& container, QString path,
                                              QObject* parent)
-    : QObject(parent), m_container(container), m_path(std::move(path)) {}
-
-QString AvatarCropScreenModel::source() const {
-    return QUrl::fromLocalFile(m_path).toString();
-}
+    : QObject(parent), m_container(container), m_picture(avatar_crop::readPicture(path)) {}
 
 QVariantMap AvatarCropScreenModel::texts() const {
     const auto& l10n = m_container.read(appLocalizationsProvider);
     return {{QStringLiteral("title"), l10n.text(kAvatarCropTitle)},
-            {QStringLiteral("use"), l10n.text(kAvatarCropUse)},
-            {QStringLiteral("cancel"), l10n.text(kAvatarCropCancel)}};
+            {QStringLiteral("done"), l10n.text(kAvatarCropDone)},
+            {QStringLiteral("hint"), l10n.text(kAvatarCropHint)},
+            {QStringLiteral("unreadable"), l10n.text(kAvatarCropUnreadable)}};
 }
 
-void AvatarCropScreenModel::accept() {
-    QImageReader reader(m_path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    AppNavigator& navigator = m_container.read(appNavigatorProvider);
-    if (image.isNull()) {
-        navigator.pop();
-        return;
-    }
-    const int side = std::min(image.width(), image.height());
-    QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
-    if (side > 1024)
-        square = square.scaled(1024, 1024, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                           QStringLiteral("/avatar_crops");
-    QDir().mkpath(folder);
-    const QString out = QDir(folder).filePath(
-        QStringLiteral("crop_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
-    if (!square.save(out, "JPG", 90)) {
-        navigator.pop();
-        return;
-    }
-    navigator.pop(out);
+void AvatarCropScreenModel::setFraming(AvatarFraming framing) {
+    if (framing.scale == m_framing.scale && framing.offset == m_framing.offset) return;
+    m_framing = framing;
+    emit framingChanged();
 }
 
-void AvatarCropScreenModel::cancel() {
-    m_container.read(appNavigatorProvider).pop();
+void AvatarCropScreenModel::panBy(double dx, double dy) {
+    setFraming(avatar_crop::pannedBy(m_framing, QPointF(dx, dy)));
+}
+
+void AvatarCropScreenModel::zoomAt(double factor, double x, double y) {
+    setFraming(avatar_crop::zoomedAbout(m_framing, QPointF(x, y), factor));
+}
+
+QString AvatarCropScreenModel::done() {
+    // An unreadable picture would only give an empty circle for an avatar.
+    if (m_busy || unreadable()) return {};
+    m_busy = true;
+    emit busyChanged();
+    const QString out = cropOutputPath();
+    const QImage circle = avatar_crop::render(m_picture, m_framing);
+    const bool written = circle.save(out, "JPG", 90);
+    m_busy = false;
+    emit busyChanged();
+    if (!written) {
+        QFile::remove(out);
+        qWarning().noquote() << "Could not write the framed photo to" << out;
+        m_container.read(appToastProvider)
+            .error(m_container.read(appLocalizationsProvider).text(kAvatarCropSaveFailed));
+        return {};
+    }
+    m_container.read(appNavigatorProvider).pop(out);
+    return out;
+}
+
+AvatarCropViewport::AvatarCropViewport(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void AvatarCropViewport::setModel(AvatarCropScreenModel* model) {
+    if (m_model == model) return;
+    if (m_model) disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model)
+        connect(m_model, &AvatarCropScreenModel::framingChanged, this, [this] { update(); });
+    emit modelChanged();
+    update();
+}
+
+void AvatarCropViewport::paint(QPainter* painter) {
+    if (!m_model) return;
+    // The same drawing as the saved file, scaled to the size shown.
+    painter->scale(width() / avatar_crop::kSide, height() / avatar_crop::kSide);
+    avatar_crop::paint(*painter, m_model->picture(), m_model->framing());
+}
+
+AvatarViewerScreenModel::AvatarViewerScreenModel(ProviderContainer& container, QString localSource,
+                                                 QString avatarUrl, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_localSource(std::move(localSource))
+    , m_avatarUrl(std::move(avatarUrl)) {}
+
+QVariantMap AvatarViewerScreenModel::texts() const {
+    const auto& l10n = m_container.read(appLocalizationsProvider);
+    return {{QStringLiteral("back"), l10n.text(kViewerBack)},
+            {QStringLiteral("copy"), l10n.text(kViewerCopy)},
+            {QStringLiteral("save"), l10n.text(kViewerSave)}};
+}
+
+MediaInfo AvatarViewerScreenModel::media() const {
+    MediaInfo media;
+    media.url = m_avatarUrl;
+    media.mimeType = QStringLiteral("image/jpeg");
+    media.name = QStringLiteral("avatar.jpg");
+    return media;
+}
+
+namespace {
+QCoro::Task<void> copyAvatar(ProviderContainer* container, QPointer<QObject> view,
+                             MediaInfo media) {
+    MediaSaver saver(*container);
+    auto copying = saver.copyMediaToClipboard(view, std::move(media));
+    co_await std::move(copying);
+}
+
+QCoro::Task<void> saveAvatar(ProviderContainer* container, QPointer<QObject> view,
+                             MediaInfo media) {
+    MediaSaver saver(*container);
+    auto saving = saver.saveMediaToDevice(view, std::move(media), QStringLiteral("image"));
+    co_await std::move(saving);
+}
+}  // namespace
+
+void AvatarViewerScreenModel::copyToClipboard() {
+    if (!canCopyAndSave()) return;
+    fireAndForget(copyAvatar(&m_container, QPointer<QObject>(this), media()),
+                  QStringLiteral("copy the picture"));
+}
+
+void AvatarViewerScreenModel::save() {
+    if (!canCopyAndSave()) return;
+    fireAndForget(saveAvatar(&m_container, QPointer<QObject>(this), media()),
+                  QStringLiteral("save the picture"));
 }
 
 QCoro::Task<std::optional<QString>> openAvatarCrop(AppNavigator* navigator, QString path) {
@@ -95,9 +192,9 @@ const PageRegistration cropPage{
 const PageRegistration viewerPage{
     {QStringLiteral("AvatarViewerScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/contacts/AvatarViewerScreen.qml")),
-     [](ProviderContainer&, const AppPage& page) -> QObject* {
+     [](ProviderContainer& c, const AppPage& page) -> QObject* {
          return new AvatarViewerScreenModel(
-             page.args.value(QStringLiteral("localSource")).toString(),
+             c, page.args.value(QStringLiteral("localSource")).toString(),
              page.args.value(QStringLiteral("avatarUrl")).toString());
      }}};
 }  // namespace

@@ -1,10 +1,15 @@
 #pragma once
-// Small pages for a person's picture: a crop page that cuts the picked image
-// to its centred square, and a full-size viewer. Both are pushed as pages.
+// Pages for a person's picture: the framing page for a picked picture and
+// the full-size viewer. Both are pushed as pages.
 #include "core/base/providers.h"
+#include "models/message_parts.h"
+#include "screens/contacts/avatar_crop.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QQuickPaintedItem>
 
 #include <QCoro/QCoroTask>
 
@@ -12,28 +17,71 @@
 
 class AppNavigator;
 
+// The page on which a picked picture is framed for an avatar. It holds the
+// decoded picture and the framing; "Done" saves what the circle shows as a
+// 300 × 300 JPEG in the temporary folder and closes the page with its path.
 class AvatarCropScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the navigator")
-    Q_PROPERTY(QString source READ source CONSTANT)  // file URL of the picked image
+    Q_PROPERTY(bool unreadable READ unreadable CONSTANT)
+    Q_PROPERTY(double scale READ scale NOTIFY framingChanged)
+    Q_PROPERTY(double offsetX READ offsetX NOTIFY framingChanged)
+    Q_PROPERTY(double offsetY READ offsetY NOTIFY framingChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QVariant texts READ textsValue CONSTANT)
 public:
     AvatarCropScreenModel(ProviderContainer& container, QString path, QObject* parent = nullptr);
-    QString source() const;
+    const QImage& picture() const { return m_picture; }
+    AvatarFraming framing() const { return m_framing; }
+    bool unreadable() const { return m_picture.isNull(); }
+    double scale() const { return m_framing.scale; }
+    double offsetX() const { return m_framing.offset.x(); }
+    double offsetY() const { return m_framing.offset.y(); }
+    bool busy() const { return m_busy; }
     QVariantMap texts() const;
     QVariant textsValue() const { return texts(); }  // untyped for QML lookups
-    // Writes the centred square (at most 1024 px) as a JPEG next to the
-    // app's cache and closes the page with its path; an unreadable image
-    // closes it with nothing.
-    Q_INVOKABLE void accept();
-    Q_INVOKABLE void cancel();
+
+    // Viewport coordinates, 0…300 on both axes whatever size the view draws at.
+    Q_INVOKABLE void panBy(double dx, double dy);
+    Q_INVOKABLE void zoomAt(double factor, double x, double y);
+    // Writes the framed circle and closes the page with the file's path; a
+    // failed write says so and keeps the page. Returns the path written.
+    Q_INVOKABLE QString done();
+
+signals:
+    void framingChanged();
+    void busyChanged();
 
 private:
+    void setFraming(AvatarFraming framing);
+
     ProviderContainer& m_container;
-    QString m_path;
+    QImage m_picture;
+    AvatarFraming m_framing;
+    bool m_busy = false;
 };
 
+// The framing circle on screen, drawn exactly as the saved file will be.
+class AvatarCropViewport : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AvatarCropScreenModel* model READ model WRITE setModel NOTIFY modelChanged)
+public:
+    explicit AvatarCropViewport(QQuickItem* parent = nullptr);
+    AvatarCropScreenModel* model() const { return m_model; }
+    void setModel(AvatarCropScreenModel* model);
+    void paint(QPainter* painter) override;
+
+signals:
+    void modelChanged();
+
+private:
+    QPointer<AvatarCropScreenModel> m_model;
+};
+
+// A person's or group's picture at full size: the file on this device, or
+// the server's picture, which can also be copied or saved.
 class AvatarViewerScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,15 +89,25 @@ class AvatarViewerScreenModel : public QObject {
     // A file URL for a picture on this device; else the server's avatarUrl.
     Q_PROPERTY(QString localSource READ localSource CONSTANT)
     Q_PROPERTY(QString avatarUrl READ avatarUrl CONSTANT)
+    // Copy and save are offered for the server's picture only.
+    Q_PROPERTY(bool canCopyAndSave READ canCopyAndSave CONSTANT)
+    Q_PROPERTY(QVariant texts READ textsValue CONSTANT)
 public:
-    AvatarViewerScreenModel(QString localSource, QString avatarUrl, QObject* parent = nullptr)
-        : QObject(parent)
-        , m_localSource(std::move(localSource))
-        , m_avatarUrl(std::move(avatarUrl)) {}
+    AvatarViewerScreenModel(ProviderContainer& container, QString localSource, QString avatarUrl,
+                            QObject* parent = nullptr);
     QString localSource() const { return m_localSource; }
     QString avatarUrl() const { return m_avatarUrl; }
+    bool canCopyAndSave() const { return m_localSource.isEmpty() && !m_avatarUrl.isEmpty(); }
+    QVariantMap texts() const;
+    QVariant textsValue() const { return texts(); }
+    // The server's picture as a media item: a JPEG named "avatar.jpg".
+    MediaInfo media() const;
+
+    Q_INVOKABLE void copyToClipboard();
+    Q_INVOKABLE void save();
 
 private:
+    ProviderContainer& m_container;
     QString m_localSource;
     QString m_avatarUrl;
 };

@@ -21,6 +21,7 @@
 #include "services/media/media_dialogs.h"
 #include "widgets/people/avatar.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -69,6 +70,8 @@ QCoro::Task<void> pickLocalAvatar(ProviderContainer* container, ContactScreenPtr
     try {
         container->read(contactPrefsProvider).saveLocalAvatar(userId, *cropped);
         ok = true;
+        // The framed file was only the way here; the stored copy is what stays.
+        QFile::remove(*cropped);
         if (screen) emit ContactPictureEvents::instance().changed(userId);
     } catch (const std::exception& e) {
         qCWarning(lcContactInfo).noquote() << "storing the contact picture failed:" << e.what();

@@ -1,7 +1,8 @@
 import QtQuick
 import Quillo
 
-// The settings hub: storage, the diagnostic entry and the version footer.
+// The settings hub: look and behaviour, storage, the diagnostic entry and
+// the version footer.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -29,6 +30,19 @@ Rectangle {
             y: 12
             width: parent.width - 32
             spacing: 0
+
+            SettingsCard {
+                width: content.width
+                SettingsNavTile {
+                    objectName: "settingsAppStyleRow"
+                    iconName: "palette"
+                    title: root.model.appStyleTitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsAppStyleScreen")
+                }
+            }
+
+            Item { width: 1; height: 20 }
 
             SettingsSection {
                 width: content.width

@@ -3,6 +3,7 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/updates/app_version.h"
+#include "screens/settings/settings_app_style_screen.h"
 
 namespace {
 const TextPair kSettingsTitle{"Settings", "Be\u00E1ll\u00EDt\u00E1sok"};
@@ -25,6 +26,9 @@ SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* 
 
 QString SettingsScreenModel::title() const {
     return m_l10n.text(kSettingsTitle);
+}
+QString SettingsScreenModel::appStyleTitle() const {
+    return m_l10n.text(kSettingsAppStyleRow);
 }
 QString SettingsScreenModel::diagnosticSection() const {
     return m_l10n.text(kDiagnosticSection);

@@ -1,7 +1,7 @@
 #pragma once
-// The settings hub, so far with the rows whose pages exist: storage, the
-// diagnostic entry, and the version footer. The profile header, the other rows and
-// signing out come with their pages.
+// The settings hub, so far with the rows whose pages exist: look and
+// behaviour, storage, the diagnostic entry, and the version footer. The
+// profile header, the other rows and signing out come with their pages.
 
 #include "core/base/providers.h"
 
@@ -15,6 +15,7 @@ class SettingsScreenModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the navigator")
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString appStyleTitle READ appStyleTitle NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticSection READ diagnosticSection NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticTitle READ diagnosticTitle NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticSubtitle READ diagnosticSubtitle NOTIFY textsChanged)
@@ -28,6 +29,7 @@ public:
     explicit SettingsScreenModel(ProviderContainer& container, QObject* parent = nullptr);
 
     QString title() const;
+    QString appStyleTitle() const;
     QString diagnosticSection() const;
     QString diagnosticTitle() const;
     QString diagnosticSubtitle() const;
