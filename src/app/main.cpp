@@ -170,7 +170,8 @@ bool clientMain(const ClientContext& context) {
     QObject::connect(
         view, &QQuickWindow::frameSwapped, root, [] { markStartupPhase("first_frame"); },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
-    // After the first frame the rest of the saved settings load.
+    // After the first frame the network link check and the rest of the
+    // saved settings load.
     QObject::connect(
         view, &QQuickWindow::frameSwapped, root,
         [attach] {
@@ -181,7 +182,7 @@ bool clientMain(const ClientContext& context) {
             QTimer::singleShot(0, root, [attach] {
                 attach();
                 markStartupPhase("window_attached");
-                root->bootstrapPrefs();
+                root->startAfterFirstFrame();
             });
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

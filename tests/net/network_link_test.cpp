@@ -18,7 +18,9 @@ class FakeConnectivity : public ConnectivitySource {
 public:
     QList<R> initial{R::ethernet};
     bool fail = false;
+    int checks = 0;
     QCoro::Task<QList<R>> check() override {
+        ++checks;
         if (fail) throw std::runtime_error("no backend");
         co_return initial;
     }
@@ -71,6 +73,28 @@ TEST(NetworkLink, FailingServiceLeavesTheLinkUnknown) {
     EXPECT_FALSE(link.state().known);
     EXPECT_FALSE(link.started());
     EXPECT_FALSE(link.state().isKnownDown());
+}
+
+TEST(NetworkLink, HeldCheckRunsOnceReleasedAndTheLinkStaysUnknownUntilThen) {
+    ProviderContainer c;
+    auto* source = new FakeConnectivity;
+    source->initial = {R::none};
+    c.overrideWith<ConnectivitySource>(connectivitySourceProvider,
+                                       std::unique_ptr<ConnectivitySource>(source));
+    auto& link = c.read(networkLinkProvider);
+    link.holdCheck();
+    // The turn the check was queued for, and more, pass.
+    QTest::qWait(20);
+    EXPECT_EQ(source->checks, 0);
+    EXPECT_FALSE(link.state().known);
+    EXPECT_FALSE(link.state().isKnownDown());
+
+    link.releaseCheck();
+    link.releaseCheck();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.state().known; }, 5000));
+    EXPECT_TRUE(link.state().isKnownDown());
+    QTest::qWait(20);
+    EXPECT_EQ(source->checks, 1);
 }
 
 TEST(DeviceBattery, NoReadingOnThisPlatform) {

@@ -3,7 +3,8 @@
 # and checks that it reaches its first frame and the sign-in screen, and that
 # the first frame is already laid out at the window's own size (drawn at the
 # runner's first size and then again at 1120x780, the start would show a
-# jump and pay for a second frame).
+# jump and pay for a second frame). The network link check (loading the
+# platform's network service) waits until the first frame is drawn.
 set -euo pipefail
 bin_dir=$1
 home=$(mktemp -d)
@@ -22,3 +23,10 @@ grep -qx "QUILLO_FIRST_FRAME_SIZE 1120x780" <<<"$out" || {
     echo "FAIL: the first frame was not drawn at 1120x780"
     exit 1
 }
+phase_line() { grep -n "^QUILLO_PHASE $1 " <<<"$out" | head -1 | cut -d: -f1; }
+first_frame_line=$(phase_line first_frame)
+link_line=$(phase_line network_link_checked)
+if [[ -n "$link_line" && ( -z "$first_frame_line" || "$link_line" -lt "$first_frame_line" ) ]]; then
+    echo "FAIL: the network link was checked before the first frame"
+    exit 1
+fi

@@ -6,6 +6,7 @@
 #include "core/db/local_db.h"
 #include "core/emoji/emoji_all_packs.h"
 #include "core/net/api_client.h"
+#include "core/net/network_link.h"
 #include "core/prefs/window_prefs.h"
 #include "core/session/offline.h"
 #include "core/session/secure_storage.h"
@@ -61,6 +62,7 @@ protected:
         if (clock) container->overrideWith(clockProvider, std::make_unique<ClockHolder>(*clock));
         container->overrideWith(apiProvider,
                                 std::make_unique<ApiClient>(server->baseUrl().toString()));
+        if (linkSource) container->overrideWith(connectivitySourceProvider, std::move(linkSource));
         container->overrideWith(appSecureStorageProvider,
                                 std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
                                     dir.filePath("secure_storage.dat"))));
@@ -89,12 +91,29 @@ protected:
     }
 
     static DevServer* server;
+    // The platform's network link as the next startApp sees it (the
+    // machine's own when unset).
+    std::unique_ptr<ConnectivitySource> linkSource;
     QTemporaryDir dir;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<AppRoot> root;
 };
 
 DevServer* RootViewTest::server = nullptr;
+
+// Reports one link state and counts the times it was asked.
+class StubLink : public ConnectivitySource {
+public:
+    explicit StubLink(QList<ConnectivityResult> results) : m_results(std::move(results)) {}
+    int checks = 0;
+    QCoro::Task<QList<ConnectivityResult>> check() override {
+        ++checks;
+        co_return m_results;
+    }
+
+private:
+    QList<ConnectivityResult> m_results;
+};
 
 }  // namespace
 
@@ -264,6 +283,38 @@ TEST_F(RootViewTest, SignInAfterTimePassedShowsHomeWithoutTheBannerUntilTheServe
     settle(300);
     EXPECT_TRUE(shown(QStringLiteral("offlineBanner")));
     ASSERT_TRUE(server->restart());
+}
+
+TEST_F(RootViewTest, LinkIsCheckedAfterTheFirstFrameAndADownLinkLeavesTheBannerToTheSocket) {
+    auto* link = new StubLink({ConnectivityResult::none});
+    linkSource.reset(link);
+    FakeClock clock;
+    startApp(&clock);
+    ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
+    // Nothing asked the platform before the first frame: the link is
+    // unknown, which holds nothing back.
+    EXPECT_EQ(link->checks, 0);
+    EXPECT_FALSE(container->read(networkLinkProvider).state().known);
+    signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    auto& socketFlag = container->read(socketConnectedProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    EXPECT_EQ(link->checks, 0);
+    EXPECT_FALSE(root->offline());
+
+    // As the client does once its first frame is on screen.
+    root->startAfterFirstFrame();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return container->read(networkLinkProvider).state().isKnownDown(); }, 10000));
+    EXPECT_EQ(link->checks, 1);
+    // Whether the session then counts itself offline depends on the
+    // resume grace (the window's activation comes when it comes); the
+    // banner follows the socket, which has reported and is connected.
+    clock.advance(ShowOfflineBannerNotifier::kShowDelayMs + 1000);
+    settle(200);
+    ASSERT_TRUE(socketFlag.state());
+    EXPECT_FALSE(root->offlineBanner()->shown());
+    EXPECT_FALSE(shown(QStringLiteral("offlineBanner")));
 }
 
 TEST_F(RootViewTest, SignOutForgetsTheDroppedSocketSoTheNextHomeOpensWithoutTheBanner) {

@@ -9,6 +9,7 @@
 #include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
+#include "core/net/network_link.h"
 #include "core/net/socket_service.h"
 #include "core/people/presence_heartbeat.h"
 #include "core/prefs/screen_security_prefs.h"
@@ -162,7 +163,9 @@ void AppRoot::startServices() {
     m_container.read(deviceIssueLogBootstrapProvider);
     m_container.read(offlineDebugLogBootstrapProvider);
     m_container.read(airplaneModeProvider);
-    m_container.read(networkLinkProvider);
+    // Until the first frame the link is unknown, which pauses nothing: the
+    // session starts as it would with a link.
+    m_container.read(networkLinkProvider).holdCheck();
     m_container.read(networkReachabilityBootstrapProvider);
     m_container.read(offlineRetryProvider);
     m_container.read(presenceHeartbeatProvider);
@@ -324,6 +327,11 @@ void AppRoot::setLanguage(const QString& language) {
 
 void AppRoot::signOut() {
     fireAndForget(m_container.read(sessionProvider).logout(), QStringLiteral("signOut"));
+}
+
+void AppRoot::startAfterFirstFrame() {
+    m_container.read(networkLinkProvider).releaseCheck();
+    bootstrapPrefs();
 }
 
 void AppRoot::bootstrapPrefs() {

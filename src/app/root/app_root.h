@@ -122,6 +122,9 @@ public:
     WindowManager* windowManager() const { return m_windowManager.get(); }
     // Runs the start-up preloads (after the first frame).
     void bootstrapPrefs();
+    // After the window's first frame: the network link check held back
+    // by `startServices`, then the preloads.
+    void startAfterFirstFrame();
     void setLifecycle(AppLifecycle state);
 
     // "en", "hu" or "system".

@@ -18,16 +18,25 @@ bool networkResultsHaveLink(const QList<ConnectivityResult>& results);
 class NetworkLinkNotifier : public StateNotifier<NetworkLinkState> {
     Q_OBJECT
 public:
-    // Starts on the next event-loop turn.
+    // Checks on the next event-loop turn, unless held before then.
     explicit NetworkLinkNotifier(ConnectivitySource& source);
+
+    // Asking the platform loads its network service (plugins, a bus or
+    // netlink connection), which the window's first frame need not wait
+    // for: held, the check waits for `releaseCheck`. The link stays unknown
+    // meanwhile, and an unknown link pauses nothing.
+    void holdCheck();
+    void releaseCheck();
 
     void apply(const QList<ConnectivityResult>& results);
     bool started() const { return m_started; }
 
 private:
     QCoro::Task<void> start();
+    void startSoon();
     ConnectivitySource& m_source;
     bool m_started = false;
+    bool m_held = false;
     QMetaObject::Connection m_subscription;
 };
 
