@@ -22,7 +22,7 @@ struct GeofenceZone {
     QList<GeoPoint> polygon;
     bool enabled = true;
     bool readOnly = false;
-    std::optional<QString> color;
+    std::optional<QString> color{};
     bool operator==(const GeofenceZone&) const = default;
 };
 

@@ -14,8 +14,8 @@ struct KittenTrackingState {
     bool homeCardEnabled = false;
     bool hideActivityCard = false;
     // The collar pets in server order; the zones, vendor zones first.
-    QList<TractivePet> pets;
-    QList<GeofenceZone> geofences;
+    QList<TractivePet> pets{};
+    QList<GeofenceZone> geofences{};
     bool mapUseRawGps = false;
     KittenMapHomeSnapMode mapHomeSnapMode = KittenMapHomeSnapMode::defaultSnap;
     bool loaded = false;

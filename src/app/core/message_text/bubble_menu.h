@@ -71,7 +71,7 @@ struct BubbleTimestampLine {
     const TextPair* missing = nullptr;  // "Not sent", "Sending…" or "Not yet"
     QColor accent;
     bool pending = false;
-    std::optional<VantroReceiptState> receiptState;
+    std::optional<VantroReceiptState> receiptState{};
 };
 
 // Three lines (sent, delivered, read); none when nobody is signed in.

@@ -39,7 +39,7 @@ struct MessageMenuTimestampLine {
     QString icon;
     QColor accent;
     bool pending = false;
-    std::optional<VantroReceiptState> receiptState;
+    std::optional<VantroReceiptState> receiptState{};
 };
 
 // The nine emoji the reaction bar always offers, in order.
