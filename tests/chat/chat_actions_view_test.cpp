@@ -421,15 +421,7 @@ TEST_F(ChatActionsViewTest, SearchWithResultsInHungarian) {
 void ChatActionsViewTest::checkKittenPanelAndPeek(const char* locale, const char* peekText,
                                                   const char* outside) {
     signInAndLoad(locale);
-    const QString botChat =
-        server
-            ->request("POST", "/api/conversations/direct", QJsonObject{{"userId", demo::kBotId}},
-                      tokenOf(demo::kAdminEmail))
-            .object()
-            .value("conversation")
-            .toObject()
-            .value("id")
-            .toString();
+    const QString botChat = server->openDirectChat(demo::kAdminEmail, demo::kBotId);
     ASSERT_FALSE(botChat.isEmpty());
     post(demo::kAdminEmail, botChat, {{"type", "text"}, {"text", "Where are the cats?"}});
     auto& conversations = client->container.read(conversationsProvider);

@@ -161,15 +161,7 @@ TEST_F(ChatHeaderTest, ThePawReplacesSharedMediaAndLastsSixSecondsFromTheLastPre
 }
 
 TEST_F(ChatHeaderTest, TheAssistantsChatIsABotChat) {
-    const QString id =
-        server()
-            .request("POST", "/api/conversations/direct", QJsonObject{{"userId", demo::kBotId}},
-                     tokenOf(demo::kAdminEmail))
-            .object()
-            .value("conversation")
-            .toObject()
-            .value("id")
-            .toString();
+    const QString id = server().openDirectChat(demo::kAdminEmail, demo::kBotId);
     ASSERT_FALSE(id.isEmpty());
     auto& h = openHeader("en", id);
     EXPECT_TRUE(h.isBotDirectChat());

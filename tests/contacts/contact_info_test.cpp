@@ -489,10 +489,7 @@ TEST_F(ContactInfoTest, ADeleteAllMediaThatFailsPartWaySaysSoAndKeepsWhatWasDone
 }
 
 TEST_F(ContactInfoTest, TheAssistantsPageHasItsOwnSwitchesAndNoPersonRows) {
-    const auto answer =
-        server->request("POST", "/api/conversations/direct", QJsonObject{{"userId", demo::kBotId}},
-                        tokenOf(demo::kAdminEmail));
-    const QString id = answer.json["conversation"]["id"].toString();
+    const QString id = server->openDirectChat(demo::kAdminEmail, demo::kBotId);
     auto* page = open(*anna, demo::kBotId, id);
     EXPECT_TRUE(page->isBot());
     EXPECT_TRUE(page->presenceText().isEmpty());

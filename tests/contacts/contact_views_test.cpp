@@ -152,10 +152,7 @@ TEST_F(ContactViews, TheAssistantsPageInBothLanguages) {
     for (const QString locale : {"en", "hu"}) {
         SCOPED_TRACE(locale.toStdString());
         restart(demo::kAdminEmail, locale);
-        const auto answer = server->request(
-            "POST", "/api/conversations/direct", QJsonObject{{"userId", demo::kBotId}},
-            server->signIn(demo::kAdminEmail).json["accessToken"].toString());
-        const QString id = answer.json["conversation"]["id"].toString();
+        const QString id = server->openDirectChat(demo::kAdminEmail, demo::kBotId);
         ASSERT_FALSE(id.isEmpty());
         navigator().push(
             AppPage{"ContactInfoScreen", {{"userId", demo::kBotId}, {"conversationId", id}}});
@@ -189,10 +186,7 @@ bool near(const QColor& a, const QColor& b) {
 
 TEST_F(ContactViews, SwitchedOnTogglesWearTheThemesPrimaryColour) {
     restart(demo::kAdminEmail, "en");
-    const auto answer =
-        server->request("POST", "/api/conversations/direct", QJsonObject{{"userId", demo::kBotId}},
-                        server->signIn(demo::kAdminEmail).json["accessToken"].toString());
-    const QString id = answer.json["conversation"]["id"].toString();
+    const QString id = server->openDirectChat(demo::kAdminEmail, demo::kBotId);
     navigator().push(
         AppPage{"ContactInfoScreen", {{"userId", demo::kBotId}, {"conversationId", id}}});
     ASSERT_TRUE(waitFor([&] { return shown("botCard"); }));

@@ -209,6 +209,13 @@ DevServer::Response DevServer::signIn(const QString& email, const QString& passw
                                {QStringLiteral("clientLabel"), QStringLiteral("Quillo tests")}});
 }
 
+QString DevServer::openDirectChat(const QString& email, const QString& userId) {
+    const QString token = signIn(email).json[QStringLiteral("accessToken")].toString();
+    const Response answer = request("POST", QStringLiteral("/api/conversations/direct"),
+                                    QJsonObject{{QStringLiteral("userId"), userId}}, token);
+    return answer.json[QStringLiteral("conversation")][QStringLiteral("id")].toString();
+}
+
 QJsonArray DevServer::requests() {
     return control(QStringLiteral("requests")).value(QStringLiteral("requests")).toArray();
 }

@@ -74,6 +74,8 @@ public:
     // Signs in through POST /api/auth/login; the answer holds user,
     // accessToken, refreshToken and sessionId (or error).
     Response signIn(const QString& email, const QString& password = QStringLiteral("quillo-demo"));
+    // Opens (or finds) the direct chat of the user signed in as `email` with `userId`; its id.
+    QString openDirectChat(const QString& email, const QString& userId);
 
     // Shortcuts for the logs of the test controls.
     QJsonArray requests();
