@@ -6,7 +6,7 @@ namespace {
 
 const TextPair kSettingsScreenTitle{"Settings", "Beállítások"};
 const TextPair kSettingsProfileScreenTitle{"Profile", "Profil"};
-const TextPair kSettingsAppStyleScreenTitle{"Look and behaviour", "Megjelenés és működés"};
+const TextPair kSettingsAppStyleScreenTitle{"Look & behaviour", "Megjelenés és viselkedés"};
 const TextPair kLanguageSettingsScreenTitle{"Language", "Nyelv"};
 const TextPair kSettingsKittenScreenTitle{"Cat tracking and health", "Cicakövetés és egészség"};
 const TextPair kSettingsJournalScreenTitle{"Journal", "Napló"};
