@@ -11,12 +11,12 @@
 #include "core/shell/app_navigator.h"
 #include "core/shell/app_theme.h"
 #include "core/shell/localizations.h"
+#include "dev_server_view_fixture.h"
 #include "root/app_root.h"
 #include "screens/contacts/avatar_pages.h"
 #include "screens/contacts/contact_info_screen.h"
 #include "screens/contacts/group_info_screen.h"
 #include "services/upload/media_service.h"
-#include "view_fixture.h"
 #include "widgets/media/gallery_zoom.h"
 #include "widgets/media/media_image_provider.h"
 
@@ -36,20 +36,9 @@
 
 namespace {
 
-class ContactViews : public ViewTest {
+class ContactViews : public DevServerViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
-    }
+    void SetUp() override { DevServerViewTest::SetUp(); }
     void TearDown() override {
         closeView();
         app.reset();
@@ -105,7 +94,6 @@ AppPageStack {
     }
     QString suffix(const QString& locale) { return locale == "hu" ? "_hu.png" : ".png"; }
 
-    static inline DevServer* server = nullptr;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ChatClient> client;
     std::unique_ptr<AppRoot> app;

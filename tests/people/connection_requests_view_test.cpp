@@ -4,7 +4,7 @@
 #include "core/chat/connections_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/toasts.h"
-#include "view_fixture.h"
+#include "dev_server_view_fixture.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -13,19 +13,10 @@
 
 namespace {
 
-class ConnectionRequestsViewTest : public ViewTest {
+class ConnectionRequestsViewTest : public DevServerViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
+        DevServerViewTest::SetUp();
         bence = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
         ASSERT_TRUE(bence->signIn(demo::kBenceEmail));
         auto& users = bence->container.read(usersProvider);
@@ -55,14 +46,11 @@ protected:
         ViewTest::TearDown();
     }
 
-    static DevServer* server;
     QTemporaryDir dir;
     std::unique_ptr<ChatClient> bence;
     ConnectionRequestsModel* model = nullptr;
     QStringList pushed;
 };
-
-DevServer* ConnectionRequestsViewTest::server = nullptr;
 
 }  // namespace
 

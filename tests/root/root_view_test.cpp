@@ -15,6 +15,7 @@
 #include "core/shell/offline_banner.h"
 #include "core/shell/session_position.h"
 #include "dev_server.h"
+#include "dev_server_view_fixture.h"
 #include "fake_clock.h"
 #include "platform/credential_store.h"
 #include "platform/window_manager.h"
@@ -22,7 +23,6 @@
 #include "root/startup_preload.h"
 #include "screens/session/setup_screen.h"
 #include "sign_in_fixture.h"
-#include "view_fixture.h"
 
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -31,20 +31,10 @@
 
 namespace {
 
-class RootViewTest : public ViewTest {
+class RootViewTest : public DevServerViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
+        DevServerViewTest::SetUp();
         Prefs::overridePath(dir.filePath("prefs.ini"));
     }
 
@@ -90,7 +80,6 @@ protected:
         submitSignIn(*model, email, password);
     }
 
-    static DevServer* server;
     // The platform's network link as the next startApp sees it (the
     // machine's own when unset).
     std::unique_ptr<ConnectivitySource> linkSource;
@@ -98,8 +87,6 @@ protected:
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<AppRoot> root;
 };
-
-DevServer* RootViewTest::server = nullptr;
 
 // Reports one link state and counts the times it was asked.
 class StubLink : public ConnectivitySource {

@@ -2,7 +2,7 @@
 
 #include "chat_client_fixture.h"
 #include "core/shell/toasts.h"
-#include "view_fixture.h"
+#include "dev_server_view_fixture.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -11,19 +11,10 @@
 
 namespace {
 
-class SessionsScreenTest : public ViewTest {
+class SessionsScreenTest : public DevServerViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
+        DevServerViewTest::SetUp();
         anna = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
         ASSERT_TRUE(anna->signIn(demo::kAdminEmail));
     }
@@ -82,13 +73,10 @@ protected:
     }
     AppToast& toast() { return anna->container.read(appToastProvider); }
 
-    static DevServer* server;
     QTemporaryDir dir;
     std::unique_ptr<ChatClient> anna;
     SessionsScreenModel* model = nullptr;
 };
-
-DevServer* SessionsScreenTest::server = nullptr;
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/localizations.h"
+#include "dev_server_view_fixture.h"
 #include "root/app_root.h"
-#include "view_fixture.h"
 
 #include <QTemporaryDir>
 
@@ -16,19 +16,10 @@
 
 #include <memory>
 
-class AppViewTest : public ViewTest {
+class AppViewTest : public DevServerViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
-        server->control("reset");
-        ViewTest::SetUp();
+        DevServerViewTest::SetUp();
         client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
         app = std::make_unique<AppRoot>(client->container);
         AppRoot::setInstance(app.get());
@@ -51,7 +42,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return list.state().hasValue() && users.state().hasValue(); }));
     }
 
-    static inline DevServer* server = nullptr;
     QTemporaryDir dir;
     std::unique_ptr<ChatClient> client;
     std::unique_ptr<AppRoot> app;
