@@ -8,8 +8,10 @@
 // sender the uploads use, and the streamed POST once more to the same route
 // writing them to a file the way uploads are stored (the floor any upload to
 // this server has: the transfer plus Node writing to disk). "client_cpu_ms" is this process's CPU
-// time (all threads) per iteration. A table at the end sets each upload beside the plain transfer
-// of its bytes.
+// time (all threads) per iteration. A table at the end sets each upload beside the plain transfer,
+// the dropped POST and the stored POST of its bytes, with its share of each: the plain transfer is
+// the machine's ceiling, the dropped POST the ceiling of any HTTP body to Node, and the stored POST
+// that plus the server's writes, which an upload pays as well.
 
 #include <benchmark/benchmark.h>
 
@@ -291,16 +293,26 @@ void printSummary() {
         {"single-shot, 8 MiB", "plain small", "streamed small", "stored small", "upload small"},
         {"chunked, 64 MiB", "plain large", "streamed large", "stored large", "upload large"},
     };
-    std::printf("\n%-20s %14s %14s %13s %8s %9s %10s\n", "upload (MB/s)", "plain loopback",
-                "POST, dropped", "POST, stored", "upload", "of plain", "of stored");
+    std::printf("\n%-20s %14s %14s %13s %8s %9s %11s %10s\n", "upload (MB/s)", "plain loopback",
+                "POST, dropped", "POST, stored", "upload", "of plain", "of dropped", "of stored");
+    // A share of a reference that did not run prints as "-".
+    auto share = [](double upload, double reference) {
+        char text[16];
+        if (reference > 0)
+            std::snprintf(text, sizeof text, "%.0f%%", 100 * upload / reference);
+        else
+            std::snprintf(text, sizeof text, "-");
+        return std::string(text);
+    };
     for (const Row& row : rows) {
         if (!rates.count(row.plain) || !rates.count(row.upload)) continue;
         const double plain = rates[row.plain];
         const double upload = rates[row.upload];
         const double dropped = rates.count(row.dropped) ? rates[row.dropped] : 0;
         const double stored = rates.count(row.stored) ? rates[row.stored] : 0;
-        std::printf("%-20s %14.0f %14.0f %13.0f %8.0f %8.0f%% %9.0f%%\n", row.what, plain, dropped,
-                    stored, upload, 100 * upload / plain, stored > 0 ? 100 * upload / stored : 0.0);
+        std::printf("%-20s %14.0f %14.0f %13.0f %8.0f %9s %11s %10s\n", row.what, plain, dropped,
+                    stored, upload, share(upload, plain).c_str(), share(upload, dropped).c_str(),
+                    share(upload, stored).c_str());
     }
 }
 

@@ -117,32 +117,119 @@ test('the stored sink takes in every byte of a body that comes in pieces', async
   assert.equal(r.json.receivedBytes, body.length);
 });
 
-test('a server without --keep-sessions removes its uploads folder when it ends', async () => {
+// Starts server.js as a process of its own with `env` added and `args`;
+// resolves {child, exited} once it is ready.
+async function spawnServer(env, args = []) {
   const { spawn } = require('child_process');
+  const path = require('path');
+  const child = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--port', '0', '--origin2-port', '0', '--test-mode', '--exit-with-stdin', ...args], {
+    env: { ...process.env, ...env },
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const port = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /QUILLO_DEVSERVER_READY (\{.*\})/.exec(out);
+      if (m) resolve(JSON.parse(m[1]).port);
+    });
+    child.on('exit', () => reject(new Error(`the server ended before it was ready: ${out}`)));
+  });
+  return { child, exited, port };
+}
+
+test('a server without --keep-sessions keeps its uploads in memory when there is room, and removes them when it ends', async () => {
   const fs = require('fs');
   const os = require('os');
   const path = require('path');
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-selftest-tmp-'));
-  const uploadFolders = () => fs.readdirSync(tmp).filter((n) => n.startsWith('quillo-uploads-'));
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-selftest-roots-'));
+  const tmp = path.join(base, 'tmp');
+  const fast = path.join(base, 'fast');
+  fs.mkdirSync(tmp);
+  fs.mkdirSync(fast);
+  const folders = (root) => fs.readdirSync(root).filter((n) => n.startsWith('quillo-uploads-'));
+  const cases = [
+    // [what, fast dir, minimum free, where the folder goes]
+    ['room in memory', fast, '0', 'fast'],
+    ['no room in memory', fast, String(Number.MAX_SAFE_INTEGER), 'tmp'],
+    ['no memory folder', path.join(base, 'missing'), '0', 'tmp'],
+    ['memory folder turned off', '', '0', 'tmp'],
+  ];
   try {
-    const child = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--port', '0', '--origin2-port', '0', '--test-mode', '--exit-with-stdin'], {
-      env: { ...process.env, TMPDIR: tmp },
-      stdio: ['pipe', 'pipe', 'inherit'],
-    });
-    const exited = new Promise((resolve) => child.on('exit', resolve));
-    await new Promise((resolve, reject) => {
-      let out = '';
-      child.stdout.on('data', (d) => {
-        out += d;
-        if (out.includes('QUILLO_DEVSERVER_READY')) resolve();
-      });
-      child.on('exit', () => reject(new Error(`the server ended before it was ready: ${out}`)));
-    });
-    assert.equal(uploadFolders().length, 1, 'the running server has its folder');
-    child.stdin.end();
-    assert.equal(await exited, 0);
-    assert.deepEqual(uploadFolders(), []);
+    for (const [what, fastDir, minFree, where] of cases) {
+      const { child, exited } = await spawnServer({ TMPDIR: tmp, QUILLO_DEVSERVER_FAST_DIR: fastDir, QUILLO_DEVSERVER_FAST_DIR_MIN_FREE: minFree });
+      assert.deepEqual([folders(fast).length, folders(tmp).length], where === 'fast' ? [1, 0] : [0, 1], what);
+      child.stdin.end();
+      assert.equal(await exited, 0, what);
+      assert.deepEqual([folders(fast), folders(tmp)], [[], []], what);
+    }
   } finally {
-    fs.rmSync(tmp, { recursive: true, force: true });
+    fs.rmSync(base, { recursive: true, force: true });
+  }
+});
+
+test('a kept uploads folder in memory outlives a killed server, and goes once its link is gone', async () => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-selftest-kept-'));
+  const fast = path.join(base, 'fast');
+  const keepDir = path.join(base, 'keep');
+  fs.mkdirSync(fast);
+  fs.mkdirSync(keepDir);
+  const env = { QUILLO_DEVSERVER_FAST_DIR: fast, QUILLO_DEVSERVER_FAST_DIR_MIN_FREE: '0' };
+  const keepArgs = ['--keep-sessions', path.join(keepDir, 'sessions.json')];
+  const folders = () => fs.readdirSync(fast).filter((n) => n.startsWith('quillo-uploads-'));
+  const body = (port, method, route, headers, data) =>
+    new Promise((resolve, reject) => {
+      const req = http.request({ host: '127.0.0.1', port, method, path: route, headers }, (res) => {
+        let text = '';
+        res.on('data', (d) => (text += d));
+        res.on('end', () => resolve({ status: res.statusCode, json: text ? JSON.parse(text) : null }));
+      });
+      req.on('error', reject);
+      req.end(data);
+    });
+  try {
+    let server = await spawnServer(env, keepArgs);
+    const login = await body(server.port, 'POST', '/api/auth/login', { 'content-type': 'application/json' }, JSON.stringify({ email: 'anna@quillo.test', password: 'quillo-demo', platform: 'linux', deviceLabel: 'selftest', clientLabel: 'selftest' }));
+    const headers = { authorization: `Bearer ${login.json.accessToken}` };
+    const file = crypto.randomBytes(5 * 1024 * 1024);
+    const created = await body(server.port, 'POST', '/api/media/upload-sessions', { ...headers, 'content-type': 'application/json' }, JSON.stringify({ purpose: 'media', fileName: 'kept.bin', fileSize: file.length }));
+    const { sessionId, chunkSize } = created.json;
+    const put = (port, at, end) =>
+      body(port, 'PUT', `/api/media/upload-sessions/${sessionId}?start=${at}&end=${end - 1}&total=${file.length}`, { ...headers, 'content-range': `bytes ${at}-${end - 1}/${file.length}` }, file.subarray(at, end));
+    assert.equal((await put(server.port, 0, chunkSize)).status, 200);
+    assert.equal(folders().length, 1, 'the session lives in memory');
+    assert.ok(fs.lstatSync(path.join(keepDir, 'uploads')).isSymbolicLink());
+    server.child.kill('SIGKILL');
+    await server.exited;
+
+    // Another server starting meanwhile leaves the killed one's folder: its link is there.
+    const other = await spawnServer(env);
+    assert.equal(folders().length, 2);
+    other.child.stdin.end();
+    await other.exited;
+    assert.equal(folders().length, 1);
+
+    server = await spawnServer(env, keepArgs);
+    assert.equal((await put(server.port, chunkSize, file.length)).status, 200, 'the session resumes at its count');
+    const done = await body(server.port, 'POST', `/api/media/upload-sessions/${sessionId}/complete`, headers);
+    assert.equal(done.status, 200);
+    const listed = await body(server.port, 'GET', '/api/test/uploads', {});
+    assert.equal(listed.json.uploads.at(-1).sha256, sha256(file));
+    server.child.kill('SIGKILL');
+    await server.exited;
+
+    // The test's folder goes, and with it the link: the next server to start clears the memory.
+    fs.rmSync(keepDir, { recursive: true, force: true });
+    const last = await spawnServer(env);
+    assert.equal(folders().length, 1, 'only the new server\'s own folder is left');
+    last.child.stdin.end();
+    await last.exited;
+    assert.deepEqual(folders(), []);
+  } finally {
+    fs.rmSync(base, { recursive: true, force: true });
   }
 });

@@ -13,9 +13,9 @@
 // the upload runs, so the upload routes run at the speed of the socket.
 const crypto = require('crypto');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { badRequest, notFound, isPlainObject, HttpError } = require('../http_errors');
+const { openUploadsFolder } = require('../uploads_folder');
 
 const DEFAULT_CHUNK_SIZE = 4 * 1024 * 1024;
 const MAX_SESSION_FILE = 4 * 1024 * 1024 * 1024;
@@ -282,8 +282,8 @@ function streamMultipartFile(req, dest) {
 }
 
 // The uploads folders of servers without --keep-sessions are scratch: they
-// go when the process ends, or every run would leave its uploads in the
-// system's temporary folder.
+// go when the process ends, or every run would leave its uploads behind
+// (in memory or in the system's temporary folder).
 const scratchDirs = new Set();
 function removeAtExit(dir) {
   if (scratchDirs.size === 0) {
@@ -297,11 +297,8 @@ function removeAtExit(dir) {
 function register(ctx) {
   const { api, publicApi, state, controls } = ctx;
   const keep = ctx.options.keepSessions;
-  const dir = keep
-    ? path.join(path.dirname(keep), 'uploads')
-    : fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-uploads-'));
-  fs.mkdirSync(dir, { recursive: true });
-  if (!keep) removeAtExit(dir);
+  const { dir, scratch } = openUploadsFolder(keep);
+  if (scratch) removeAtExit(dir);
   const indexFile = path.join(dir, 'index.json');
 
   // `sha256` is null until a test asks for it (see "/test/uploads").
