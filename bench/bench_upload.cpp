@@ -122,6 +122,12 @@ void upload(benchmark::State& state, const QString& path) {
     const qint64 size = QFileInfo(path).size();
     double cpu = 0;
     double seconds = 0;
+    // One untimed round first, as for the POSTs: the server's code runs
+    // compiled, not interpreted, once it has run, whichever route came first.
+    {
+        auto warming = service.uploadFile(path);
+        QCoro::waitFor(std::move(warming));
+    }
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -211,14 +217,22 @@ void sinkPost(benchmark::State& state, const QString& path, bool streamed, bool 
     const QByteArray bytes = file.readAll();
     double cpu = 0;
     double seconds = 0;
+    ApiRequest request =
+        ApiRequest::make("POST", store ? QStringLiteral("/api/test/upload-sink?store=1")
+                                       : QStringLiteral("/api/test/upload-sink"));
+    request.rawBody = bytes;
+    request.streamBody = streamed;
+    request.headers.append({QByteArray("Content-Type"), QByteArray("application/octet-stream")});
+    // One untimed round first: the route's code in the server gets compiled
+    // by its first requests, which would otherwise count against whichever
+    // benchmark reaches it first.
+    try {
+        auto warming = fixture->client->send(request);
+        QCoro::waitFor(std::move(warming));
+    } catch (const std::exception&) {
+        // the timed rounds report it
+    }
     for (auto _ : state) {
-        ApiRequest request =
-            ApiRequest::make("POST", store ? QStringLiteral("/api/test/upload-sink?store=1")
-                                           : QStringLiteral("/api/test/upload-sink"));
-        request.rawBody = bytes;
-        request.streamBody = streamed;
-        request.headers.append(
-            {QByteArray("Content-Type"), QByteArray("application/octet-stream")});
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = cpuMs();

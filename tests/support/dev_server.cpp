@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -41,6 +42,11 @@ DevServer::DevServer() = default;
 
 DevServer::~DevServer() {
     stop();
+    // The server may keep its uploads in a memory folder reached through this
+    // link; removing our temporary folder would take only the link.
+    const QFileInfo uploads(m_sessionsDir.filePath(QStringLiteral("uploads")));
+    if (uploads.isSymLink() && uploads.symLinkTarget().startsWith(QLatin1Char('/')))
+        QDir(uploads.symLinkTarget()).removeRecursively();
 }
 
 bool DevServer::start() {

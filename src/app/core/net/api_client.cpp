@@ -136,7 +136,7 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequest request) {
     std::optional<ApiError> failure;
     try {
         QCoro::Task<ApiResponse> sending =
-            request.streamBody && (request.multipart || request.rawBody)
+            (request.streamBody && (request.multipart || request.rawBody)) || request.bodyFile
                 ? sendStreamedRequest(request, url, authorization, limitsFor(request))
                 : sendHttpRequest(m_nam, request, url, authorization, limitsFor(request));
         ApiResponse response = co_await sending;

@@ -63,6 +63,14 @@ inline QString uploadFileBaseName(const QString& path) {
     return path.mid(cut + 1);
 }
 
+// A stretch of a local file sent as a request body (a chunk of a resumable
+// upload), read as it goes out, so the chunk is never held whole in memory.
+struct ApiFileSlice {
+    QString path;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
 enum class ApiResponseType { Json, Bytes };
 
 struct ApiRequest {
@@ -74,6 +82,9 @@ struct ApiRequest {
     // Sent as they are (an upload chunk) when set and there is no multipart
     // form; the content type comes from `headers`.
     std::optional<QByteArray> rawBody;
+    // Sent from the file as it goes out when set (always by the streaming
+    // sender) and there is no multipart form or raw body.
+    std::optional<ApiFileSlice> bodyFile;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QVariantMap extras;
     ApiResponseType responseType = ApiResponseType::Json;

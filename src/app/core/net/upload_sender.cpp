@@ -29,7 +29,8 @@ constexpr qint64 kMaxStreamedHeadBytes = 64 << 10;
 struct StreamedBodyPiece {
     QByteArray bytes;
     QString filePath;
-    qint64 fileSize = 0;
+    qint64 fileSize = 0;  // the bytes taken from the file
+    qint64 fileOffset = 0;
     qint64 length() const { return filePath.isEmpty() ? bytes.size() : fileSize; }
 };
 
@@ -465,7 +466,9 @@ private:
             } else {
                 if (!m_file) {
                     m_file = std::make_unique<QFile>(piece.filePath);
-                    if (!m_file->open(QIODevice::ReadOnly)) return fileFailed();
+                    if (!m_file->open(QIODevice::ReadOnly) ||
+                        (piece.fileOffset > 0 && !m_file->seek(piece.fileOffset)))
+                        return fileFailed();
                 }
                 m_block.resize(want);
                 qint64 got = 0;
@@ -684,6 +687,15 @@ QCoro::Task<ApiResponse> sendStreamedRequest(ApiRequest request, QUrl url, QByte
         body.append({text, {}, 0});
     } else if (request.rawBody) {
         body.append({*request.rawBody, {}, 0});
+    } else if (request.bodyFile) {
+        const ApiFileSlice& slice = *request.bodyFile;
+        QFile probe(slice.path);
+        if (slice.offset < 0 || slice.length < 0 || !probe.open(QIODevice::ReadOnly) ||
+            probe.size() < slice.offset + slice.length) {
+            throw fail(ApiErrorKind::unknown, QStringLiteral("The upload file cannot be read"),
+                       QStringLiteral("File not readable"));
+        }
+        body.append({{}, slice.path, slice.length, slice.offset});
     } else {
         throw fail(ApiErrorKind::unknown, QStringLiteral("Nothing to stream"), {});
     }

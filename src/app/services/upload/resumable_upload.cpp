@@ -100,24 +100,6 @@ void clearResume(const QString& key) {
     QFile::remove(uploadResumeRecordPath(key));
 }
 
-QByteArray readExactBytes(QFile& file, qint64 count) {
-    // Read straight into the chunk's buffer: no second copy of 4 MiB.
-    QByteArray out(count, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < count) {
-        const qint64 n = file.read(out.data() + got, count - got);
-        if (n <= 0) break;
-        got += n;
-    }
-    if (got < count) {
-        throw std::runtime_error(QStringLiteral("Short file read: expected %1 bytes, got %2")
-                                     .arg(count)
-                                     .arg(got)
-                                     .toStdString());
-    }
-    return out;
-}
-
 QCoro::Task<qint64> fetchSessionReceivedBytes(ApiClient& api, QString sessionId,
                                               std::shared_ptr<ApiCancelToken> token,
                                               qint64* chunkSize, qint64* fileSize) {
@@ -218,9 +200,13 @@ QCoro::Task<QByteArray> uploadFileResumable(ApiClient& api, Clock& clock,
 
     const QString sessionPath = kSessionsPath + u'/' + ApiClient::pathSegment(sessionId);
     {
+        // Each chunk is read from the file as it goes out (one block of it in
+        // memory at a time); a file that cannot be read fails here, before
+        // the first chunk.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("Cannot open the file: " + file.errorString().toStdString());
+        file.close();
         // Recoveries that leave the count at or below the best seen so far.
         int stalled = 0;
         qint64 best = received;
@@ -231,9 +217,8 @@ QCoro::Task<QByteArray> uploadFileResumable(ApiClient& api, Clock& clock,
                 throw error;
             }
             const qint64 end = std::min(received + chunkSize, length);
-            if (!file.seek(received)) throw std::runtime_error("Cannot seek in the file");
             ApiRequest chunk = sessionRequest("PUT", sessionPath, cancelToken);
-            chunk.rawBody = readExactBytes(file, end - received);
+            chunk.bodyFile = ApiFileSlice{path, received, end - received};
             chunk.streamBody = true;
             chunk.query.addQueryItem(QStringLiteral("start"), QString::number(received));
             chunk.query.addQueryItem(QStringLiteral("end"), QString::number(end - 1));
