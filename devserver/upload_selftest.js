@@ -7,15 +7,19 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('crypto');
+const fs = require('fs');
 const http = require('http');
+const os = require('os');
+const path = require('path');
+const { spawn } = require('child_process');
 const { start } = require('./server');
 
 let srv;
 let token;
 
-function send(method, path, headers, pieces) {
+function sendTo(port, method, route, headers, pieces) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port: srv.port, method, path, headers }, (res) => {
+    const req = http.request({ host: '127.0.0.1', port, method, path: route, headers }, (res) => {
       let text = '';
       res.on('data', (d) => (text += d));
       res.on('end', () => resolve({ status: res.statusCode, json: text ? JSON.parse(text) : null }));
@@ -30,6 +34,16 @@ function send(method, path, headers, pieces) {
       req.end();
     })();
   });
+}
+const send = (...args) => sendTo(srv.port, ...args);
+
+// A fresh folder under the system's temporary folder holding the named
+// empty folders; returns [base, ...their paths].
+function scratchFolders(prefix, ...names) {
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const made = names.map((n) => path.join(base, n));
+  for (const folder of made) fs.mkdirSync(folder);
+  return [base, ...made];
 }
 
 const sha256 = (b) => crypto.createHash('sha256').update(b).digest('hex');
@@ -120,8 +134,6 @@ test('the stored sink takes in every byte of a body that comes in pieces', async
 // Starts server.js as a process of its own with `env` added and `args`;
 // resolves {child, exited} once it is ready.
 async function spawnServer(env, args = []) {
-  const { spawn } = require('child_process');
-  const path = require('path');
   const child = spawn(process.execPath, [path.join(__dirname, 'server.js'), '--port', '0', '--origin2-port', '0', '--test-mode', '--exit-with-stdin', ...args], {
     env: { ...process.env, ...env },
     stdio: ['pipe', 'pipe', 'inherit'],
@@ -140,14 +152,7 @@ async function spawnServer(env, args = []) {
 }
 
 test('a server without --keep-sessions keeps its uploads in memory when there is room, and removes them when it ends', async () => {
-  const fs = require('fs');
-  const os = require('os');
-  const path = require('path');
-  const base = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-selftest-roots-'));
-  const tmp = path.join(base, 'tmp');
-  const fast = path.join(base, 'fast');
-  fs.mkdirSync(tmp);
-  fs.mkdirSync(fast);
+  const [base, tmp, fast] = scratchFolders('quillo-selftest-roots-', 'tmp', 'fast');
   const folders = (root) => fs.readdirSync(root).filter((n) => n.startsWith('quillo-uploads-'));
   const cases = [
     // [what, fast dir, minimum free, where the folder goes]
@@ -170,27 +175,11 @@ test('a server without --keep-sessions keeps its uploads in memory when there is
 });
 
 test('a kept uploads folder in memory outlives a killed server, and goes once its link is gone', async () => {
-  const fs = require('fs');
-  const os = require('os');
-  const path = require('path');
-  const base = fs.mkdtempSync(path.join(os.tmpdir(), 'quillo-selftest-kept-'));
-  const fast = path.join(base, 'fast');
-  const keepDir = path.join(base, 'keep');
-  fs.mkdirSync(fast);
-  fs.mkdirSync(keepDir);
+  const [base, fast, keepDir] = scratchFolders('quillo-selftest-kept-', 'fast', 'keep');
   const env = { QUILLO_DEVSERVER_FAST_DIR: fast, QUILLO_DEVSERVER_FAST_DIR_MIN_FREE: '0' };
   const keepArgs = ['--keep-sessions', path.join(keepDir, 'sessions.json')];
   const folders = () => fs.readdirSync(fast).filter((n) => n.startsWith('quillo-uploads-'));
-  const body = (port, method, route, headers, data) =>
-    new Promise((resolve, reject) => {
-      const req = http.request({ host: '127.0.0.1', port, method, path: route, headers }, (res) => {
-        let text = '';
-        res.on('data', (d) => (text += d));
-        res.on('end', () => resolve({ status: res.statusCode, json: text ? JSON.parse(text) : null }));
-      });
-      req.on('error', reject);
-      req.end(data);
-    });
+  const body = (port, method, route, headers, data) => sendTo(port, method, route, headers, data === undefined ? [] : [data]);
   try {
     let server = await spawnServer(env, keepArgs);
     const login = await body(server.port, 'POST', '/api/auth/login', { 'content-type': 'application/json' }, JSON.stringify({ email: 'anna@quillo.test', password: 'quillo-demo', platform: 'linux', deviceLabel: 'selftest', clientLabel: 'selftest' }));

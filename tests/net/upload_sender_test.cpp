@@ -166,17 +166,22 @@ protected:
                           answer.value("refreshToken").toString());
     }
 
+    // Writes `content` to `name` in the test's folder; returns its path.
+    QString writeFile(const QString& name, const QByteArray& content) const {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<ApiClient> client;
 };
 
 TEST_F(StreamedUploadTest, AFormWithAFileArrivesAsOnDisk) {
     const QByteArray content = randomBytes((5 << 20) + 3);
-    const QString path = dir.filePath("clip.mp4");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    const QString path = writeFile("clip.mp4", content);
 
     ApiRequest request = ApiRequest::make("POST", "/api/media/upload");
     request.multipart =
@@ -191,6 +196,85 @@ TEST_F(StreamedUploadTest, AFormWithAFileArrivesAsOnDisk) {
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].toObject().value("sha256").toString(),
               QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
+// A stretch of a file as the body (how resumable uploads send their chunks):
+// sent as the one chunk of a session that size, it is stored byte for byte,
+// wherever it starts and ends against the sender's blocks.
+TEST_F(StreamedUploadTest, AFileSliceArrivesAsThoseBytesOfTheFile) {
+    const QByteArray content = randomBytes((10 << 20) + 13);
+    const QString path = writeFile("big.bin", content);
+
+    struct Case {
+        qint64 offset;
+        qint64 length;
+    };
+    const Case cases[] = {
+        {0, 1000},                    // from the start
+        {(3 << 20) + 5, 4 << 20},     // across block edges
+        {content.size() - 777, 777},  // up to the end of the file
+        {(1 << 20) - 1, 2},           // two bytes on either side of a block edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1+%2").arg(c.offset).arg(c.length).toStdString());
+        server().control("reset");
+        client->configure(
+            server().signIn(demo::kAdminEmail).object().value("accessToken").toString(),
+            std::nullopt);
+        const QString session = server()
+                                    .request("POST", "/api/media/upload-sessions",
+                                             QJsonObject{{"purpose", "media"},
+                                                         {"fileName", "slice.bin"},
+                                                         {"fileSize", c.length},
+                                                         {"mimeType", "application/octet-stream"}},
+                                             client->accessToken().value())
+                                    .object()
+                                    .value("sessionId")
+                                    .toString();
+        ApiRequest chunk = ApiRequest::make("PUT", "/api/media/upload-sessions/" + session);
+        const QString last = QString::number(c.length - 1);
+        chunk.query.addQueryItem("start", "0");
+        chunk.query.addQueryItem("end", last);
+        chunk.query.addQueryItem("total", QString::number(c.length));
+        chunk.headers.append({QByteArray("Content-Range"),
+                              QStringLiteral("bytes 0-%1/%2").arg(last).arg(c.length).toLatin1()});
+        chunk.bodyFile = ApiFileSlice{path, c.offset, c.length};
+        chunk.streamBody = true;
+        const ApiResponse answer = awaitTask(client->send(chunk));
+        EXPECT_EQ(answer.data.toObject().value("receivedBytes").toInteger(), c.length);
+        awaitTask(client->send(
+            ApiRequest::make("POST", "/api/media/upload-sessions/" + session + "/complete")));
+        const QJsonArray stored = server().control("uploads").value("uploads").toArray();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(
+            stored[0].toObject().value("sha256").toString(),
+            QCryptographicHash::hash(content.mid(c.offset, c.length), QCryptographicHash::Sha256)
+                .toHex());
+    }
+}
+
+// A slice the file cannot fill is refused before anything is sent: the
+// request would otherwise announce bytes it can never send.
+TEST_F(StreamedUploadTest, ASliceBeyondTheFileFailsBeforeSending) {
+    const QString path = writeFile("small.bin", randomBytes(1000));
+    const ApiFileSlice slices[] = {
+        {path, 0, 1001},
+        {path, 1000, 1},
+        {path, -1, 10},
+        {dir.filePath("missing.bin"), 0, 1},
+    };
+    for (const ApiFileSlice& slice : slices) {
+        SCOPED_TRACE(QStringLiteral("%1 %2+%3")
+                         .arg(slice.path.section('/', -1))
+                         .arg(slice.offset)
+                         .arg(slice.length)
+                         .toStdString());
+        ApiRequest request = ApiRequest::make("POST", "/api/test/upload-sink");
+        request.bodyFile = slice;
+        const ApiError error = awaitFailure<ApiError>(client->send(request));
+        EXPECT_EQ(error.message, "The upload file cannot be read");
+        EXPECT_FALSE(error.statusCode.has_value());
+    }
 }
 
 TEST_F(StreamedUploadTest, AnswersInChunkedCodingAreReadWhole) {

@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -36,6 +37,19 @@ QString serverScript() {
     return QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js");
 }
 
+// Ports for the servers to listen on: the half below the first port the
+// system gives outgoing connections.
+std::pair<int, int> listeningPortRange() {
+    int first = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const int read = range.readAll().simplified().split(' ').value(0).toInt(&ok);
+        if (ok && read >= 2048) first = read;
+    }
+    return {first / 2, first - first / 2};
+}
+
 }  // namespace
 
 DevServer::DevServer() = default;
@@ -52,7 +66,18 @@ DevServer::~DevServer() {
 bool DevServer::start() {
     QFile::remove(m_sessionsDir.filePath(QStringLiteral("sessions.json")));
     QDir(m_sessionsDir.filePath(QStringLiteral("chat"))).removeRecursively();
-    return launch(0, 0);
+    // restart() listens on the same ports again. A port the system hands out
+    // to outgoing connections (any process's) may be taken meanwhile, so the
+    // ports come from below that range; one that another server holds makes
+    // the start fail, and another pair is tried.
+    const auto [low, span] = listeningPortRange();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int port = low + int(QRandomGenerator::global()->bounded(span));
+        const int origin2Port =
+            low + (port - low + 1 + int(QRandomGenerator::global()->bounded(span - 1))) % span;
+        if (launch(port, origin2Port)) return true;
+    }
+    return false;
 }
 
 bool DevServer::restart() {
