@@ -11,8 +11,8 @@ ListView {
     property real topInset: 64
     property real lastOffset: 0
 
-    readonly property real offsetFromNewest: Math.max(0, (originY + contentHeight - height) - contentY)
-    readonly property real maxOffset: Math.max(0, contentHeight - height + topMargin + bottomMargin)
+    readonly property real offsetFromNewest: currentOffset()
+    readonly property real maxOffset: currentMaxOffset()
 
     objectName: "chatMessageList"
     verticalLayoutDirection: ListView.BottomToTop
@@ -23,12 +23,26 @@ ListView {
     reuseItems: false
     cacheBuffer: 600
 
+    // The handlers below read these afresh: while a change handler of the
+    // content's height runs, the bindings above may still hold the values
+    // from before the change.
+    function currentOffset() {
+        return Math.max(0, (list.originY + list.contentHeight - list.height) - list.contentY);
+    }
+    // How far the list can scroll from its newest end; not known (infinite)
+    // until it has measured rows. While it is set up it has none, and an
+    // extent of 0 then would page in older history nobody scrolled to.
+    function currentMaxOffset() {
+        if (list.count === 0 || list.contentHeight <= 0)
+            return Infinity;
+        return Math.max(0, list.contentHeight - list.height + list.topMargin + list.bottomMargin);
+    }
     function topIndex() {
         return list.indexAt(list.width / 2, list.contentY + list.topInset + 1);
     }
     function report() {
-        const offset = list.offsetFromNewest;
-        list.screen.listScrolled(offset, list.maxOffset);
+        const offset = list.currentOffset();
+        list.screen.listScrolled(offset, list.currentMaxOffset());
         list.screen.listScrollMoved(offset - list.lastOffset, list.topIndex());
         list.lastOffset = offset;
     }
@@ -46,14 +60,14 @@ ListView {
 
     onContentYChanged: report()
     onContentHeightChanged: {
-        list.screen.listScrolled(list.offsetFromNewest, list.maxOffset);
+        list.screen.listScrolled(list.currentOffset(), list.currentMaxOffset());
         if (pin.running)
             repinSoon.restart();
     }
     onOriginYChanged: if (pin.running) repinSoon.restart()
     onMovementStarted: pin.stop()
     onMovementEnded: list.screen.listScrollEnded(list.topIndex())
-    Component.onCompleted: list.screen.listScrolled(0, list.maxOffset)
+    Component.onCompleted: list.screen.listScrolled(0, list.currentMaxOffset())
     Component.onDestruction: if (list.screen) list.screen.listHidden()
 
     NumberAnimation {

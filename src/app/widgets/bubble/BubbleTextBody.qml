@@ -42,7 +42,14 @@ Column {
         }
     }
 
-    TranslationBlock {
-        message: root.message
+    // Made only once the message has a translation.
+    // qmllint disable unqualified
+    Loader {
+        active: root.b.translation.length > 0
+        visible: active
+        sourceComponent: TranslationBlock {
+            message: root.message
+        }
     }
+    // qmllint enable unqualified
 }

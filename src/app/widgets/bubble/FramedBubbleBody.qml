@@ -126,12 +126,20 @@ Column {
             }
         }
 
-        BubbleMeta {
-            visible: root.audioWithMeta && !root.message.meta.empty
+        // Over a voice message without a transcript: the meta row on the
+        // player's corner, made only for one. It lies over the body, so
+        // its size does not move the bubble's.
+        // qmllint disable unqualified
+        Loader {
+            active: root.audioWithMeta
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.bottomMargin: -1
-            message: root.message
+            sourceComponent: BubbleMeta {
+                visible: !root.message.meta.empty
+                message: root.message
+            }
         }
+        // qmllint enable unqualified
     }
 }
