@@ -195,10 +195,10 @@ TEST_F(ChatScreenViewTest, OpeningReadsOnlyTheNewestPageUntilScrolledUp) {
     QJsonArray history;
     const QDateTime now = client->clock.now();
     for (int i = 0; i < 120; ++i)
-        history.append(QJsonObject{
-            {"senderId", i % 2 ? demo::kBenceId : "u-csilla"},
-            {"text", QString("Message %1 of a long afternoon").arg(i)},
-            {"createdAt", now.addSecs(-(120 - i) * 60).toString(Qt::ISODate)}});
+        history.append(
+            QJsonObject{{"senderId", i % 2 ? demo::kBenceId : "u-csilla"},
+                        {"text", QString("Message %1 of a long afternoon").arg(i)},
+                        {"createdAt", now.addSecs(-(120 - i) * 60).toString(Qt::ISODate)}});
     server->control("seed-history",
                     {{"conversationId", demo::kGroupConversationId}, {"messages", history}});
     signInAndLoad("en");
