@@ -176,10 +176,15 @@ ListView {
             when: row.kind === ChatListModel.TypingRow && extra.item !== null
         }
 
-        Column {
+        // Stacked by hand, not by a Column: a Column measures what loads
+        // into it only when the next frame is prepared, so a new row would
+        // count as empty until then and the list would build rows far past
+        // the screen before its first frame.
+        Item {
             id: message
             objectName: "messageRow"
             width: parent.width
+            implicitHeight: dayChip.height + divider.height + bubbleArea.height
             visible: row.messageRow
 
             // The day chip and the divider stand on few rows: the others
@@ -188,6 +193,7 @@ ListView {
             // which the linter cannot follow into them.
             // qmllint disable unqualified
             Loader {
+                id: dayChip
                 width: row.width
                 active: row.messageRow && row.model.dayLabel.length > 0
                 visible: active
@@ -197,6 +203,8 @@ ListView {
                 }
             }
             Loader {
+                id: divider
+                y: dayChip.height
                 width: row.width
                 active: row.messageRow && row.model.dividerAnchor
                 visible: active
@@ -218,6 +226,7 @@ ListView {
                 readonly property bool selecting: actions !== null && actions.selectionMode && row.messageRow
                 readonly property bool selected: selecting && actions.selectedIds.indexOf(row.model.messageId) >= 0
                 readonly property real indent: selecting && !row.model.mine ? 36 : 0
+                y: divider.y + divider.height
                 width: row.width
                 height: bubbleLoader.height
 
