@@ -150,10 +150,13 @@ void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
     double coldRss = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Made and torn down while the clock is paused: only the opening counts.
         auto app = std::make_unique<ChatInstallation>();
-        QQmlEngine engine;
+        auto engineOwner = std::make_unique<QQmlEngine>();
+        QQmlEngine& engine = *engineOwner;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        ChatWindow window(engine);
+        auto windowOwner = std::make_unique<ChatWindow>(engine);
+        ChatWindow& window = *windowOwner;
         QElapsedTimer clock;
         double before = residentMb();
         clock.start();
@@ -162,6 +165,10 @@ void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
         coldMs += double(clock.nsecsElapsed()) / 1e6;
         coldRss += residentMb() - before;
         closeChat(cold);
+        // What closing leaves for the event loop (the saved position's
+        // write) is done before the next chat opens, as between two opens
+        // by hand.
+        QCoreApplication::processEvents();
         before = residentMb();
         state.ResumeTiming();
 
@@ -175,6 +182,10 @@ void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
         }
         rssDelta += residentMb() - before;
         closeChat(chat);
+        windowOwner.reset();
+        engineOwner.reset();
+        app.reset();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     const auto n = double(state.iterations());

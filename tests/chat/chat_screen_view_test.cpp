@@ -4,6 +4,7 @@
 // whose conversation is gone asks to be closed.
 #include "app_view_fixture.h"
 #include "chat_client_fixture.h"
+#include "core/chat/chat_controller.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
@@ -185,6 +186,45 @@ TEST_F(ChatScreenViewTest, DroppedFilesGoToTheComposer) {
     EXPECT_TRUE(model->dropFiles({QUrl::fromLocalFile("/tmp/cat.png")}));
     frames(50);
     EXPECT_EQ(textOf("droppedFiles"), "cat.png");
+}
+
+// A chat whose newest page more than fills the window opens on that page
+// alone: older history pages in when the user scrolls up, not while the
+// rows are first measured.
+TEST_F(ChatScreenViewTest, OpeningReadsOnlyTheNewestPageUntilScrolledUp) {
+    QJsonArray history;
+    const QDateTime now = client->clock.now();
+    for (int i = 0; i < 120; ++i)
+        history.append(
+            QJsonObject{{"senderId", i % 2 ? demo::kBenceId : "u-csilla"},
+                        {"text", QString("Message %1 of a long afternoon").arg(i)},
+                        {"createdAt", now.addSecs(-(120 - i) * 60).toString(Qt::ISODate)}});
+    server->control("seed-history",
+                    {{"conversationId", demo::kGroupConversationId}, {"messages", history}});
+    signInAndLoad("en");
+    // The screen shares this controller: every older page it asks for
+    // passes through `loadingMore` at once, as the request starts.
+    auto chat = client->container.acquire(chatProvider, QString(demo::kGroupConversationId));
+    QStringList olderPagesAt;
+    QObject listening;
+    chat->listen(&listening, [&](const ChatState& previous, const ChatState& next) {
+        if (next.loadingMore && !previous.loadingMore)
+            olderPagesAt << QString::number(next.messages.size());
+    });
+    showChat(demo::kGroupConversationId);
+    ASSERT_TRUE(waitFor([&] { return shown("chatMessageList") && model->listSettled(); }));
+    frames(300);
+    EXPECT_EQ(olderPagesAt, QStringList{});
+    EXPECT_EQ(chat->state().messages.size(), ChatController::kPageSize);
+
+    auto* list = item("chatMessageList");
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    EXPECT_TRUE(waitFor([&] {
+        frames(50);
+        return chat->state().messages.size() > ChatController::kPageSize;
+    }));
+    EXPECT_EQ(olderPagesAt.value(0), QString::number(ChatController::kPageSize));
 }
 
 // The window minimised: the chat is no longer in front (notifications and

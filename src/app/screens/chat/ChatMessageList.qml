@@ -11,8 +11,8 @@ ListView {
     property real topInset: 64
     property real lastOffset: 0
 
-    readonly property real offsetFromNewest: Math.max(0, (originY + contentHeight - height) - contentY)
-    readonly property real maxOffset: Math.max(0, contentHeight - height + topMargin + bottomMargin)
+    readonly property real offsetFromNewest: currentOffset()
+    readonly property real maxOffset: currentMaxOffset()
 
     objectName: "chatMessageList"
     verticalLayoutDirection: ListView.BottomToTop
@@ -23,12 +23,26 @@ ListView {
     reuseItems: false
     cacheBuffer: 600
 
+    // The handlers below read these afresh: while a change handler of the
+    // content's height runs, the bindings above may still hold the values
+    // from before the change.
+    function currentOffset() {
+        return Math.max(0, (list.originY + list.contentHeight - list.height) - list.contentY);
+    }
+    // How far the list can scroll from its newest end; not known (infinite)
+    // until it has measured rows. While it is set up it has none, and an
+    // extent of 0 then would page in older history nobody scrolled to.
+    function currentMaxOffset() {
+        if (list.count === 0 || list.contentHeight <= 0)
+            return Infinity;
+        return Math.max(0, list.contentHeight - list.height + list.topMargin + list.bottomMargin);
+    }
     function topIndex() {
         return list.indexAt(list.width / 2, list.contentY + list.topInset + 1);
     }
     function report() {
-        const offset = list.offsetFromNewest;
-        list.screen.listScrolled(offset, list.maxOffset);
+        const offset = list.currentOffset();
+        list.screen.listScrolled(offset, list.currentMaxOffset());
         list.screen.listScrollMoved(offset - list.lastOffset, list.topIndex());
         list.lastOffset = offset;
     }
@@ -46,14 +60,14 @@ ListView {
 
     onContentYChanged: report()
     onContentHeightChanged: {
-        list.screen.listScrolled(list.offsetFromNewest, list.maxOffset);
+        list.screen.listScrolled(list.currentOffset(), list.currentMaxOffset());
         if (pin.running)
             repinSoon.restart();
     }
     onOriginYChanged: if (pin.running) repinSoon.restart()
     onMovementStarted: pin.stop()
     onMovementEnded: list.screen.listScrollEnded(list.topIndex())
-    Component.onCompleted: list.screen.listScrolled(0, list.maxOffset)
+    Component.onCompleted: list.screen.listScrolled(0, list.currentMaxOffset())
     Component.onDestruction: if (list.screen) list.screen.listHidden()
 
     NumberAnimation {
@@ -162,10 +176,15 @@ ListView {
             when: row.kind === ChatListModel.TypingRow && extra.item !== null
         }
 
-        Column {
+        // Stacked by hand, not by a Column: a Column measures what loads
+        // into it only when the next frame is prepared, so a new row would
+        // count as empty until then and the list would build rows far past
+        // the screen before its first frame.
+        Item {
             id: message
             objectName: "messageRow"
             width: parent.width
+            implicitHeight: dayChip.height + divider.height + bubbleArea.height
             visible: row.messageRow
 
             // The day chip and the divider stand on few rows: the others
@@ -174,6 +193,7 @@ ListView {
             // which the linter cannot follow into them.
             // qmllint disable unqualified
             Loader {
+                id: dayChip
                 width: row.width
                 active: row.messageRow && row.model.dayLabel.length > 0
                 visible: active
@@ -183,6 +203,8 @@ ListView {
                 }
             }
             Loader {
+                id: divider
+                y: dayChip.height
                 width: row.width
                 active: row.messageRow && row.model.dividerAnchor
                 visible: active
@@ -204,6 +226,7 @@ ListView {
                 readonly property bool selecting: actions !== null && actions.selectionMode && row.messageRow
                 readonly property bool selected: selecting && actions.selectedIds.indexOf(row.model.messageId) >= 0
                 readonly property real indent: selecting && !row.model.mine ? 36 : 0
+                y: divider.y + divider.height
                 width: row.width
                 height: bubbleLoader.height
 

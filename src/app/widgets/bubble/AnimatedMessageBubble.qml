@@ -138,17 +138,26 @@ Item {
         onQuoteLongPressed: id => root.quoteLongPressed(id)
     }
 
-    MessageBubble {
+    // The row as it was, made only for the 380 ms of a deletion: every
+    // other row would carry a second, hidden bubble for nothing.
+    // The component reads `root` through this file's context, which the
+    // linter does not follow into it.
+    // qmllint disable unqualified
+    Loader {
         id: old
 
-        objectName: "leavingBubble"
-        visible: root.leaving !== null
-        follows: false
-        height: implicitHeight
-        availableWidth: root.availableWidth
-        message: root.leaving
-        opacity: root.oldOpacity
+        active: root.leaving !== null
+        visible: active
+        sourceComponent: MessageBubble {
+            objectName: "leavingBubble"
+            follows: false
+            height: implicitHeight
+            availableWidth: root.availableWidth
+            message: root.leaving
+            opacity: root.oldOpacity
+        }
     }
+    // qmllint enable unqualified
 
     NumberAnimation {
         id: enterAnimation

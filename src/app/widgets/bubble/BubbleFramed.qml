@@ -53,9 +53,16 @@ Item {
         }
     }
 
-    ReactionStrip {
-        message: root.message
+    // Made only while the message has reactions, as few do.
+    // qmllint disable unqualified
+    Loader {
+        active: root.hasReactions
+        visible: active
         x: root.b.isMine ? shell.x + 2 : shell.x + shell.width - width - 2
         y: shell.y + shell.height + root.reactionSpace - height
+        sourceComponent: ReactionStrip {
+            message: root.message
+        }
     }
+    // qmllint enable unqualified
 }

@@ -3,8 +3,9 @@ import Quillo
 
 // A text message's body: the text (or the decryption failure line) keeping
 // room at the end of its last line for the meta row laid over the corner,
-// then the translation block.
-Column {
+// then the translation block. Stacked by hand, so its size follows the
+// text at once (see FramedBubbleBody).
+Item {
     id: root
 
     property var message
@@ -12,7 +13,11 @@ Column {
     readonly property var b: message.bubble
     readonly property bool metaShown: message.meta.due && !message.meta.empty
 
+    implicitWidth: Math.max(textArea.width, translation.active ? translation.width : 0)
+    implicitHeight: textArea.height + (translation.active ? translation.height : 0)
+
     Item {
+        id: textArea
         implicitWidth: text.implicitWidth
         implicitHeight: text.implicitHeight
         width: implicitWidth
@@ -42,7 +47,16 @@ Column {
         }
     }
 
-    TranslationBlock {
-        message: root.message
+    // Made only once the message has a translation.
+    // qmllint disable unqualified
+    Loader {
+        id: translation
+        y: textArea.height
+        active: root.b.translation.length > 0
+        visible: active
+        sourceComponent: TranslationBlock {
+            message: root.message
+        }
     }
+    // qmllint enable unqualified
 }

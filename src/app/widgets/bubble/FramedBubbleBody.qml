@@ -2,8 +2,11 @@ import QtQuick
 import Quillo
 
 // The column inside a framed bubble: sender name, quote, forwarded mark and
-// the body with its meta row.
-Column {
+// the body with its meta row. Stacked by hand rather than by a Column, so
+// its size follows its parts at once: a Column measures again only when
+// the next frame is prepared, and a list would take each new row for a
+// sliver until then and build rows far past the screen.
+Item {
     id: root
 
     property var message
@@ -18,9 +21,15 @@ Column {
     readonly property bool audioWithMeta: message.type === "audio" && !(message.content.transcript && message.content.transcript.trim().length > 0) && b.translation.length === 0 && message.meta.due
     readonly property real innerMax: b.maxWidth - 20
 
-    spacing: 0
+    readonly property real senderHeight: senderName.visible ? senderName.height : 0
+    readonly property real quoteHeight: quote.visible ? quote.height : 0
+    readonly property real forwardedHeight: forwardedMark.visible ? forwardedMark.height : 0
+
+    implicitWidth: Math.max(senderName.visible ? senderName.implicitWidth : 0, quote.visible ? quote.width : 0, forwardedMark.visible ? forwardedMark.implicitWidth : 0, body.width)
+    implicitHeight: senderHeight + quoteHeight + forwardedHeight + body.height
 
     Row {
+        id: senderName
         objectName: "senderName"
         visible: root.b.showSenderName
         spacing: 4
@@ -48,6 +57,8 @@ Column {
     // does not follow into the component.
     // qmllint disable unqualified
     Loader {
+        id: quote
+        y: root.senderHeight
         active: root.hasReply
         visible: active
         sourceComponent: ReplyQuote {
@@ -62,6 +73,8 @@ Column {
     // qmllint enable unqualified
 
     Row {
+        id: forwardedMark
+        y: root.senderHeight + root.quoteHeight
         objectName: "forwardedMark"
         visible: root.message.forwarded
         spacing: 4
@@ -86,6 +99,7 @@ Column {
         id: body
 
         x: root.hasReply && root.b.isMine ? root.width - width : 0
+        y: root.senderHeight + root.quoteHeight + root.forwardedHeight
         implicitWidth: root.isText ? textBody.implicitWidth : contentColumn.implicitWidth
         implicitHeight: root.isText ? textBody.implicitHeight : contentColumn.implicitHeight
         width: implicitWidth
@@ -126,12 +140,20 @@ Column {
             }
         }
 
-        BubbleMeta {
-            visible: root.audioWithMeta && !root.message.meta.empty
+        // Over a voice message without a transcript: the meta row on the
+        // player's corner, made only for one. It lies over the body, so
+        // its size does not move the bubble's.
+        // qmllint disable unqualified
+        Loader {
+            active: root.audioWithMeta
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.bottomMargin: -1
-            message: root.message
+            sourceComponent: BubbleMeta {
+                visible: !root.message.meta.empty
+                message: root.message
+            }
         }
+        // qmllint enable unqualified
     }
 }

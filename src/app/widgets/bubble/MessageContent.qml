@@ -20,6 +20,10 @@ Item {
     }
 
     Component.onCompleted: {
+        // A text message's words are the framed body's own text; a cell
+        // here would lay them out a second time, hidden.
+        if (root.message.type === "text")
+            return;
         const files = {
             image: "ImageContent.qml",
             video: "VideoContent.qml",
