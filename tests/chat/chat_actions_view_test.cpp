@@ -271,32 +271,36 @@ TEST_F(ChatActionsViewTest, ReplyPreviewAndJumpInHungarian) {
     checkReplyPreviewAndJump("hu");
 }
 
-// Two unread messages arrive while the window is away; scrolled back into
-// the history the chip counts them, and its tap brings the first of them
-// into view highlighted.
+// Two messages arrive while the window is away, after one that was already
+// unread (the newest of the seeded chat, which the client never cached).
+// The chat opens with the divider above the oldest of the three, not above
+// the oldest of the two it had received live; scrolled back into the history
+// the chip counts the three, and its tap brings the first of them into view
+// highlighted.
 void ChatActionsViewTest::checkUnreadChip(const char* locale, const char* manyText) {
     seedHistory(demo::kDirectConversationId, 60);
     signInAndLoad(locale);
     client->container.read(windowFocusedProvider).set(false);
-    const QString first = post(demo::kBenceEmail, demo::kDirectConversationId,
-                               {{"type", "text"}, {"text", "Are you home yet?"}});
+    auto& conversations = client->container.read(conversationsProvider);
+    const auto unreadInList = [&] {
+        const auto c = conversations.conversationById(demo::kDirectConversationId);
+        return c ? c->unreadCount : -1;
+    };
+    ASSERT_EQ(unreadInList(), 1);
+    const QString first = "m-ab-3";
+    post(demo::kBenceEmail, demo::kDirectConversationId,
+         {{"type", "text"}, {"text", "Are you home yet?"}});
     post(demo::kBenceEmail, demo::kDirectConversationId,
          {{"type", "text"}, {"text", "The plumber is here"}});
-    auto& conversations = client->container.read(conversationsProvider);
-    ASSERT_TRUE(waitFor([&] {
-        const auto c = conversations.conversationById(demo::kDirectConversationId);
-        return c && c->unreadCount == 2;
-    }));
+    ASSERT_TRUE(waitFor([&] { return unreadInList() == 3; }));
     showChat(demo::kDirectConversationId);
     ASSERT_TRUE(waitFor([&] {
         settle(20);
-        return model->dividerMessageId() == first;
+        return !model->dividerMessageId().isEmpty();
     }));
-    // At least the two posted. The server has been seen to count a third
-    // once the chat is open (cause not found), so the exact count is not
-    // asserted; the chip must show the count the chat took.
+    ASSERT_EQ(model->dividerMessageId().toStdString(), first.toStdString());
     const int unread = model->unreadSnapshot();
-    EXPECT_GE(unread, 2);
+    EXPECT_EQ(unread, 3);
     // Back into the history, as a scroll of the wheel would go.
     QQuickItem* list = item("chatMessageList");
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
