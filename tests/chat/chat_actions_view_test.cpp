@@ -128,6 +128,26 @@ Item {
         return area.bottom() > 0 && area.top() < list->height() ? found : nullptr;
     }
 
+    // The header's strip blurs exactly while rows lie under it, and only
+    // where the scene graph can blur at all (not in software, where its
+    // tint alone stands in); its blur layer exists only while it blurs.
+    void expectHeaderBlur(bool rowsBehind) {
+        QQuickItem* strip = item("frostedHeaderStrip");
+        ASSERT_NE(strip, nullptr);
+        QQuickItem* blur = strip->findChild<QQuickItem*>("frostedBlur");
+        ASSERT_NE(blur, nullptr);
+        ASSERT_TRUE(waitFor([&] {
+            settle(10);
+            return strip->property("contentBehind").toBool() == rowsBehind;
+        }));
+        const bool blurs = rowsBehind && strip->property("blurs").toBool();
+        EXPECT_TRUE(waitFor([&] {
+            return blur->property("active").toBool() == blurs &&
+                   blur->childItems().isEmpty() == !blurs;
+        })) << "rows behind: "
+            << rowsBehind;
+    }
+
     QTemporaryDir benceDir;
     std::unique_ptr<ChatClient> bence;
     std::unique_ptr<ChatSearchModel> search;
@@ -188,6 +208,7 @@ void ChatActionsViewTest::checkGroupAndSelection(const char* locale, const char*
     showChat(demo::kGroupConversationId);
     EXPECT_EQ(textOf("chatTitle"), "Family");
     EXPECT_TRUE(shown("chatHeaderGroupAvatar"));
+    expectHeaderBlur(false);  // six rows, all below the header
     grab(QString("chat-header-group-%1.png").arg(locale));
 
     ASSERT_TRUE(waitFor([&] { return model->list()->listIndexOf(other) >= 0; }));
@@ -299,6 +320,7 @@ void ChatActionsViewTest::checkUnreadChip(const char* locale, const char* manyTe
         return !model->dividerMessageId().isEmpty();
     }));
     ASSERT_EQ(model->dividerMessageId().toStdString(), first.toStdString());
+    expectHeaderBlur(true);  // the newest end of a long history
     const int unread = model->unreadSnapshot();
     EXPECT_EQ(unread, 3);
     // Back into the history, as a scroll of the wheel would go.
