@@ -128,6 +128,26 @@ Item {
         return area.bottom() > 0 && area.top() < list->height() ? found : nullptr;
     }
 
+    // The header's strip blurs exactly while rows lie under it, and only
+    // where the scene graph can blur at all (not in software, where its
+    // tint alone stands in); its blur layer exists only while it blurs.
+    void expectHeaderBlur(bool rowsBehind) {
+        QQuickItem* strip = item("frostedHeaderStrip");
+        ASSERT_NE(strip, nullptr);
+        QQuickItem* blur = strip->findChild<QQuickItem*>("frostedBlur");
+        ASSERT_NE(blur, nullptr);
+        ASSERT_TRUE(waitFor([&] {
+            settle(10);
+            return strip->property("contentBehind").toBool() == rowsBehind;
+        }));
+        const bool blurs = rowsBehind && strip->property("blurs").toBool();
+        EXPECT_TRUE(waitFor([&] {
+            return blur->property("active").toBool() == blurs &&
+                   blur->childItems().isEmpty() == !blurs;
+        })) << "rows behind: "
+            << rowsBehind;
+    }
+
     QTemporaryDir benceDir;
     std::unique_ptr<ChatClient> bence;
     std::unique_ptr<ChatSearchModel> search;
@@ -188,6 +208,7 @@ void ChatActionsViewTest::checkGroupAndSelection(const char* locale, const char*
     showChat(demo::kGroupConversationId);
     EXPECT_EQ(textOf("chatTitle"), "Family");
     EXPECT_TRUE(shown("chatHeaderGroupAvatar"));
+    expectHeaderBlur(false);  // six rows, all below the header
     grab(QString("chat-header-group-%1.png").arg(locale));
 
     ASSERT_TRUE(waitFor([&] { return model->list()->listIndexOf(other) >= 0; }));
@@ -271,32 +292,37 @@ TEST_F(ChatActionsViewTest, ReplyPreviewAndJumpInHungarian) {
     checkReplyPreviewAndJump("hu");
 }
 
-// Two unread messages arrive while the window is away; scrolled back into
-// the history the chip counts them, and its tap brings the first of them
-// into view highlighted.
+// Two messages arrive while the window is away, after one that was already
+// unread (the newest of the seeded chat, which the client never cached).
+// The chat opens with the divider above the oldest of the three, not above
+// the oldest of the two it had received live; scrolled back into the history
+// the chip counts the three, and its tap brings the first of them into view
+// highlighted.
 void ChatActionsViewTest::checkUnreadChip(const char* locale, const char* manyText) {
     seedHistory(demo::kDirectConversationId, 60);
     signInAndLoad(locale);
     client->container.read(windowFocusedProvider).set(false);
-    const QString first = post(demo::kBenceEmail, demo::kDirectConversationId,
-                               {{"type", "text"}, {"text", "Are you home yet?"}});
+    auto& conversations = client->container.read(conversationsProvider);
+    const auto unreadInList = [&] {
+        const auto c = conversations.conversationById(demo::kDirectConversationId);
+        return c ? c->unreadCount : -1;
+    };
+    ASSERT_EQ(unreadInList(), 1);
+    const QString first = "m-ab-3";
+    post(demo::kBenceEmail, demo::kDirectConversationId,
+         {{"type", "text"}, {"text", "Are you home yet?"}});
     post(demo::kBenceEmail, demo::kDirectConversationId,
          {{"type", "text"}, {"text", "The plumber is here"}});
-    auto& conversations = client->container.read(conversationsProvider);
-    ASSERT_TRUE(waitFor([&] {
-        const auto c = conversations.conversationById(demo::kDirectConversationId);
-        return c && c->unreadCount == 2;
-    }));
+    ASSERT_TRUE(waitFor([&] { return unreadInList() == 3; }));
     showChat(demo::kDirectConversationId);
     ASSERT_TRUE(waitFor([&] {
         settle(20);
-        return model->dividerMessageId() == first;
+        return !model->dividerMessageId().isEmpty();
     }));
-    // At least the two posted. The server has been seen to count a third
-    // once the chat is open (cause not found), so the exact count is not
-    // asserted; the chip must show the count the chat took.
+    ASSERT_EQ(model->dividerMessageId().toStdString(), first.toStdString());
+    expectHeaderBlur(true);  // the newest end of a long history
     const int unread = model->unreadSnapshot();
-    EXPECT_GE(unread, 2);
+    EXPECT_EQ(unread, 3);
     // Back into the history, as a scroll of the wheel would go.
     QQuickItem* list = item("chatMessageList");
     QMetaObject::invokeMethod(list, "positionViewAtEnd");

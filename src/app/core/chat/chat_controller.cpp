@@ -133,6 +133,7 @@ QCoro::Task<void> ChatController::startUp() {
     co_await std::move(reload);
     if (!*alive) co_return;
     *started = true;
+    emit startedChanged();
     markRead();
 }
 

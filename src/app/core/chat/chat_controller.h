@@ -76,6 +76,10 @@ public:
                                    std::chrono::milliseconds receiveLimit);
     QCoro::Task<QString> transcribe(QString messageId, std::chrono::milliseconds receiveLimit);
 
+signals:
+    // The cache read and the first reload have ended (started() is true).
+    void startedChanged();
+
 private:
     struct OlderPage {
         QList<Message> messages;  // opened and filtered

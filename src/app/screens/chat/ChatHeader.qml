@@ -12,6 +12,10 @@ Item {
     // No back button inside the home's panel without a way to close it.
     property bool showBack: true
     property real titleSpacing: 0
+    // What scrolls under the header, for its frosted strip to blur, and
+    // whether any of it lies under the header now.
+    property Item backdrop: null
+    property bool contentBehind: false
     readonly property ChatHeaderModel header: screen ? screen.header : null
     readonly property ChatMessageActions actions: screen ? screen.actions : null
     readonly property bool selecting: actions !== null && actions.selectionMode
@@ -23,6 +27,8 @@ Item {
 
     FrostedHeaderStrip {
         visible: !root.selecting
+        backdrop: root.backdrop
+        contentBehind: root.contentBehind
     }
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

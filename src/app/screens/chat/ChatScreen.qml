@@ -183,6 +183,15 @@ Rectangle {
         screen: root.model
         showBack: !root.embedded || root.closable
         titleSpacing: root.embedded ? 16 : 0
+        // Only the list: the rest of the message area (the buttons and
+        // chips over the list, the particle layers) stays out of the copy.
+        backdrop: listLoader
+        // Rows pass under the header once the oldest shown row's top has
+        // scrolled above its lower edge (the list grows upwards).
+        contentBehind: {
+            const list = listLoader.item as ListView;
+            return list !== null && list.originY < list.contentY + root.headerHeight;
+        }
         onBackRequested: root.back()
         onSearchRequested: root.model.openSearch()
     }

@@ -21,6 +21,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 // Marks of messages that left the loaded list are dropped past this many.
 constexpr int kEnterMarksKept = 200;
@@ -161,6 +163,11 @@ void ChatScreenModel::activateChat() {
     m_chatConnections << m_chat->listen(
         this,
         [this](const ChatState& previous, const ChatState& next) { onChatState(previous, next); });
+    m_chatConnections << connect(m_chat.get(), &ChatController::startedChanged, this, [this] {
+        afterFrame([this] {
+            if (!m_dividerId && m_unreadSnapshot > 0) syncNewMessagesDivider();
+        });
+    });
     m_messages = new ChatMessageListModel(m_container, m_conversationId, this);
     applyLayoutWidths();
     m_list = new ChatListModel(m_messages, this);
@@ -607,7 +614,18 @@ void ChatScreenModel::syncNewMessagesDivider() {
         return;
     }
     m_unreadSnapshot = count;
-    const auto anchor = chatrules::newMessagesAnchor(m_chat->state().messages, count, me);
+    const QList<Message>& messages = m_chat->state().messages;
+    // Before the first reload the list may hold only what arrived live while
+    // the chat was closed, fewer than the unread ones: an anchor then would
+    // sit below older unread messages and stay there. The reload decides.
+    const auto incoming = std::count_if(messages.cbegin(), messages.cend(), [&](const Message& m) {
+        return !m.deleted && m.senderId != me;
+    });
+    if (!m_chat->started() && incoming < count) {
+        emit dividerChanged();
+        return;
+    }
+    const auto anchor = chatrules::newMessagesAnchor(messages, count, me);
     if (anchor)
         showNewMessagesDivider(*anchor);
     else

@@ -20,6 +20,9 @@ Item {
     property color shadowColor: "transparent"
     property real shadowOffsetY: 0
     property real padding: 0
+    // Whether the blur is drawn now; a surface over nothing but a plain
+    // background can leave it off and keep its tint.
+    property bool blurLive: true
     default property alias content: inner.data
 
     readonly property color headerTint: Qt.rgba(1, 1, 1, 0.78)
@@ -42,7 +45,7 @@ Item {
     FrostedBlur {
         objectName: "frostedBlur"
         anchors.fill: parent
-        active: surface.blurs
+        active: surface.blurs && surface.blurLive
         backdrop: surface.backdrop
         target: surface
         blur: surface.blur

@@ -7,50 +7,54 @@
 Q_LOGGING_CATEGORY(lcFrosted, "quillo.frosted")
 
 namespace {
+// What lies behind is drawn into a texture several times smaller than the
+// surface (`recursive` off, bounded to the surface's area) and shown scaled
+// back up with smoothing, in four copies half a texel apart, averaged: a
+// soft blur made of the scene graph's own texture drawing, with no shader
+// of ours and no effect module. The texel is about as wide as the blur's
+// sigma. Rounded corners are not cut: the surfaces that blur are square.
 const QByteArray kBlurQml = R"(
 import QtQuick
-import Qt5Compat.GraphicalEffects
 Item {
-    id: layer
+    id: frost
     required property Item host
-    width: layer.host.width
-    height: layer.host.height
+    width: frost.host.width
+    height: frost.host.height
+    clip: true
+    readonly property real texel: Math.max(2, 0.75 * frost.host.blur)
     readonly property rect area: {
-        const b = layer.host.backdrop;
-        const t = layer.host.target;
+        const b = frost.host.backdrop;
+        const t = frost.host.target;
         if (!b || !t)
             return Qt.rect(0, 0, 0, 0);
-        const dependencies = [t.x, t.y, layer.width, layer.height, b.x, b.y];
+        const dependencies = [t.x, t.y, frost.width, frost.height, b.x, b.y];
         const at = t.mapToItem(b, 0, 0);
-        return Qt.rect(at.x, at.y, layer.width, layer.height);
+        return Qt.rect(at.x - frost.texel, at.y - frost.texel,
+                       frost.width + 2 * frost.texel, frost.height + 2 * frost.texel);
     }
     ShaderEffectSource {
         id: behind
-        anchors.fill: parent
         visible: false
-        sourceItem: layer.host.backdrop
-        sourceRect: layer.area
+        sourceItem: frost.host.backdrop
+        sourceRect: frost.area
+        recursive: false
         live: true
+        smooth: true
+        textureSize: Qt.size(Math.max(1, Math.ceil(frost.area.width / frost.texel)),
+                             Math.max(1, Math.ceil(frost.area.height / frost.texel)))
     }
-    GaussianBlur {
-        id: blurred
-        anchors.fill: parent
-        visible: false
-        source: behind
-        deviation: layer.host.blur
-        radius: Math.min(32, Math.ceil(2 * layer.host.blur))
-        samples: 2 * Math.min(32, Math.ceil(2 * layer.host.blur)) + 1
-    }
-    Rectangle {
-        id: mask
-        anchors.fill: parent
-        radius: layer.host.borderRadius
-        visible: false
-    }
-    OpacityMask {
-        anchors.fill: parent
-        source: blurred
-        maskSource: mask
+    Repeater {
+        model: [[-0.5, -0.5], [0.5, 0.5], [0.5, -0.5], [-0.5, 0.5]]
+        ShaderEffect {
+            required property var modelData
+            required property int index
+            readonly property var source: behind
+            x: (modelData[0] - 1) * frost.texel
+            y: (modelData[1] - 1) * frost.texel
+            width: frost.area.width
+            height: frost.area.height
+            opacity: 1 / (index + 1)
+        }
     }
 }
 )";
@@ -96,7 +100,14 @@ void FrostedBlur::componentComplete() {
 
 void FrostedBlur::makeLayer() {
     if (!m_active) {
-        delete m_layer;
+        // Out of the scene now, freed once the event loop is back: the
+        // render pass may still hold the layer's texture this frame.
+        if (m_layer) {
+            m_layer->setVisible(false);
+            m_layer->setParentItem(nullptr);
+            m_layer->deleteLater();
+            m_layer = nullptr;
+        }
         return;
     }
     if (m_layer) return;

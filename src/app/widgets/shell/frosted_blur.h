@@ -1,8 +1,7 @@
 #pragma once
-// The blurred copy of what lies behind a frosted surface, rounded at its
-// corners (Qt5Compat GaussianBlur over a ShaderEffectSource of the backdrop).
-// Its QML is built here: Debian's Qt5Compat module lacks one of its type
-// files, which the QML linter reports for every file that imports it.
+// The blurred copy of what lies behind a frosted surface: a small texture of
+// the backdrop's area under the surface, scaled back up and averaged (see
+// the layer's QML in the source). The layer is made only while active.
 
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
