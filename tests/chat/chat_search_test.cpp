@@ -76,7 +76,9 @@ TEST_F(ChatSearchTest, SearchSendsTheFilterAndReturnsTheServersMatches) {
         EXPECT_EQ(sent.queryItemValue("limit"), "50");
         const QString trimmed = QString(c.query).trimmed();
         EXPECT_EQ(sent.hasQueryItem("q"), !trimmed.isEmpty());
-        if (!trimmed.isEmpty()) EXPECT_EQ(sent.queryItemValue("q"), trimmed);
+        if (!trimmed.isEmpty()) {
+            EXPECT_EQ(sent.queryItemValue("q"), trimmed);
+        }
     }
     // Another household's conversation is out of reach.
     const ApiError refused =
