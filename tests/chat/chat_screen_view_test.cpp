@@ -132,6 +132,8 @@ void ChatScreenViewTest::checkGroupChat(const char* locale) {
         frames(50);
         return !model->dividerMessageId().isEmpty() && shown("newMessagesDivider");
     }));
+    // The layer is made by its first burst.
+    ASSERT_TRUE(waitFor([&] { return item("confettiLayer") != nullptr; }));
     auto* confetti = qobject_cast<ParticleBurstItem*>(item("confettiLayer"));
     ASSERT_NE(confetti, nullptr);
     EXPECT_TRUE(waitFor([&] { return confetti->particleCount() > 0; }));

@@ -59,8 +59,9 @@ Rectangle {
     Connections {
         target: root.model
         function onConversationGone() { root.leaveChat(); }
-        function onPlayConfetti() { confetti.play(); }
-        function onPlayHearts() { hearts.play(); }
+        function onPlayConfetti() { confetti.active = true; (confetti.item as ParticleBurstItem).play(); }
+        function onPlayHearts() { hearts.active = true; (hearts.item as ParticleBurstItem).play(); }
+        function onReplyPreviewChanged() { replyPreview.active = true; }
     }
 
     DropArea {
@@ -124,47 +125,64 @@ Rectangle {
             label: root.model ? root.model.floatingDateLabel : ""
             visibleWanted: root.model !== null && root.model.floatingDateVisible
         }
-        ChatJumpToUnreadChip {
-            objectName: "jumpToUnread"
+        // What stands over the list only now and then is made when it is
+        // first needed, so opening a chat does not pay for it. The loaded
+        // components resolve `root` through the screen's context, which the
+        // linter cannot follow into them.
+        // qmllint disable unqualified
+        Loader {
             anchors.horizontalCenter: parent.horizontalCenter
             y: root.headerHeight + 10
-            visible: root.model !== null && root.model.showJumpToUnread
-            text: root.model ? root.model.jumpToUnreadText : ""
-            onTapped: root.model.scrollToMessage(root.model.dividerMessageId)
+            active: root.model !== null && root.model.showJumpToUnread
+            sourceComponent: ChatJumpToUnreadChip {
+                objectName: "jumpToUnread"
+                text: root.model ? root.model.jumpToUnreadText : ""
+                onTapped: root.model.scrollToMessage(root.model.dividerMessageId)
+            }
         }
-        MobileGlassFab {
-            objectName: "scrollToLatest"
+        Loader {
             anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 12 }
-            visible: root.model !== null && root.model.showScrollToLatest
-            diameter: 48
-            elevation: 3
-            iconName: "arrow_downward"
-            tooltip: root.model ? root.model.scrollToLatestText : ""
-            onClicked: root.model.scrollToBottom(true)
+            active: root.model !== null && root.model.showScrollToLatest
+            sourceComponent: MobileGlassFab {
+                objectName: "scrollToLatest"
+                diameter: 48
+                elevation: 3
+                iconName: "arrow_downward"
+                tooltip: root.model ? root.model.scrollToLatestText : ""
+                onClicked: root.model.scrollToBottom(true)
+            }
         }
-        ParticleBurstItem {
+        // qmllint enable unqualified
+        // The particle layers, made by their first burst and kept.
+        Loader {
             id: confetti
-            objectName: "confettiLayer"
             anchors.fill: parent
-            shape: ParticleBurstItem.Star
-            colors: ["#FFFFD700", "#FFFFF44F", "#FFFF8C00", "#FFFF4500"]
-            emissionFrequency: 0.6
-            particlesPerEmission: 30
-            gravity: 0.03
-            minSize: 4
-            maxSize: 12
+            active: false
+            sourceComponent: ParticleBurstItem {
+                objectName: "confettiLayer"
+                shape: ParticleBurstItem.Star
+                colors: ["#FFFFD700", "#FFFFF44F", "#FFFF8C00", "#FFFF4500"]
+                emissionFrequency: 0.6
+                particlesPerEmission: 30
+                gravity: 0.03
+                minSize: 4
+                maxSize: 12
+            }
         }
-        ParticleBurstItem {
+        Loader {
             id: hearts
-            objectName: "heartsLayer"
             anchors.fill: parent
-            shape: ParticleBurstItem.Heart
-            colors: ["#FFE53935", "#FFEF5350", "#FFEC407A", "#FFF48FB1"]
-            emissionFrequency: 0.55
-            particlesPerEmission: 24
-            gravity: 0.025
-            minSize: 6
-            maxSize: 14
+            active: false
+            sourceComponent: ParticleBurstItem {
+                objectName: "heartsLayer"
+                shape: ParticleBurstItem.Heart
+                colors: ["#FFE53935", "#FFEF5350", "#FFEC407A", "#FFF48FB1"]
+                emissionFrequency: 0.55
+                particlesPerEmission: 24
+                gravity: 0.025
+                minSize: 6
+                maxSize: 14
+            }
         }
         KittenDangerPanel {
             readonly property ChatKittenPanelModel panel: root.model && root.model.header ? root.model.header.kittenPanel : null
@@ -196,32 +214,56 @@ Rectangle {
         onSearchRequested: root.model.openSearch()
     }
 
-    ChatReplyPreview {
-        objectName: "replyPreview"
-        parent: root
-        screen: root.model
+    // The popups are made by their first use and kept. A Loader makes
+    // items only, hence the holder around each.
+    // qmllint disable unqualified
+    Loader {
+        id: replyPreview
+        active: false
+        sourceComponent: Item {
+            ChatReplyPreview {
+                objectName: "replyPreview"
+                parent: root
+                screen: root.model
+                // Made by the preview's arrival: its change is already past.
+                Component.onCompleted: if (hasPreview) open()
+            }
+        }
     }
 
-    AppChoiceDialog {
-        id: confirmDialog
+    Loader {
+        id: confirmLoader
         readonly property ChatMessageActions messageActions: root.model ? root.model.actions : null
-        objectName: "chatConfirmDialog"
-        parent: root
-        title: messageActions ? messageActions.confirmTitle : ""
-        body: messageActions ? messageActions.confirmBody : ""
-        actions: [{ text: messageActions ? messageActions.cancelText : "", value: "cancel" },
-                  { text: messageActions ? messageActions.deleteText : "", value: "delete" }]
-        onChosen: (value) => { if (confirmDialog.messageActions) confirmDialog.messageActions.answerConfirm(value === "delete"); }
-        // Closed any other way: not confirmed (a chosen answer came first).
-        onClosed: if (confirmDialog.messageActions) confirmDialog.messageActions.answerConfirm(false)
+        readonly property AppChoiceDialog dialog: item ? (item as ConfirmHolder).dialog : null
+        active: false
+        sourceComponent: ConfirmHolder {}
     }
+    component ConfirmHolder: Item {
+        readonly property AppChoiceDialog dialog: confirmDialog
+        AppChoiceDialog {
+            id: confirmDialog
+            readonly property ChatMessageActions messageActions: confirmLoader.messageActions
+            objectName: "chatConfirmDialog"
+            parent: root
+            title: messageActions ? messageActions.confirmTitle : ""
+            body: messageActions ? messageActions.confirmBody : ""
+            actions: [{ text: messageActions ? messageActions.cancelText : "", value: "cancel" },
+                      { text: messageActions ? messageActions.deleteText : "", value: "delete" }]
+            onChosen: (value) => { if (confirmDialog.messageActions) confirmDialog.messageActions.answerConfirm(value === "delete"); }
+            // Closed any other way: not confirmed (a chosen answer came first).
+            onClosed: if (confirmDialog.messageActions) confirmDialog.messageActions.answerConfirm(false)
+        }
+    }
+    // qmllint enable unqualified
     Connections {
-        target: confirmDialog.messageActions
+        target: confirmLoader.messageActions
         function onConfirmChanged() {
-            if (confirmDialog.messageActions.confirmOpen)
-                confirmDialog.open();
-            else
-                confirmDialog.close();
+            if (confirmLoader.messageActions.confirmOpen) {
+                confirmLoader.active = true;
+                confirmLoader.dialog.open();
+            } else if (confirmLoader.dialog) {
+                confirmLoader.dialog.close();
+            }
         }
     }
 
