@@ -6,6 +6,7 @@
 #include "chat_client_fixture.h"
 #include "core/chat/chat_controller.h"
 #include "core/chat/chat_search.h"
+#include "core/chat/contact_prefs.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/localizations.h"
@@ -227,6 +228,35 @@ TEST_F(ChatScreenViewTest, OpeningReadsOnlyTheNewestPageUntilScrolledUp) {
         return chat->state().messages.size() > ChatController::kPageSize;
     }));
     EXPECT_EQ(olderPagesAt.value(0), QString::number(ChatController::kPageSize));
+}
+
+// Every message of the newest page removed from this device: the page shows
+// nothing, so the list is at its top at once and pages in older history.
+TEST_F(ChatScreenViewTest, ANewestPageHiddenOnThisDevicePagesInOlderHistory) {
+    QJsonArray history;
+    const QDateTime now = client->clock.now();
+    for (int i = 0; i < 120; ++i)
+        history.append(
+            QJsonObject{{"senderId", demo::kBenceId},
+                        {"text", QString("Photo caption %1").arg(i)},
+                        {"createdAt", now.addSecs(-(120 - i) * 60).toString(Qt::ISODate)}});
+    server->control("seed-history",
+                    {{"conversationId", demo::kGroupConversationId}, {"messages", history}});
+    signInAndLoad("en");
+    auto chat = client->container.acquire(chatProvider, QString(demo::kGroupConversationId));
+    ASSERT_TRUE(waitFor([&] {
+        return chat->started() && int(chat->state().messages.size()) == ChatController::kPageSize;
+    }));
+    const ContactPrefs& prefs = client->container.read(contactPrefsProvider);
+    for (const Message& m : chat->state().messages)
+        prefs.hideMessage(demo::kGroupConversationId, m.id);
+
+    showChat(demo::kGroupConversationId);
+    ASSERT_TRUE(waitFor([&] { return shown("chatMessageList"); }));
+    EXPECT_TRUE(waitFor([&] {
+        frames(50);
+        return int(chat->state().messages.size()) > ChatController::kPageSize;
+    }));
 }
 
 // The window minimised: the chat is no longer in front (notifications and

@@ -10,6 +10,10 @@ ListView {
     required property ChatScreenModel screen
     property real topInset: 64
     property real lastOffset: 0
+    // Set once the list has been laid out for its first frame: from then on
+    // an empty extent is real (every row of the page hidden on this device)
+    // and must page in older history like a short page does.
+    property bool measured: false
 
     readonly property real offsetFromNewest: currentOffset()
     readonly property real maxOffset: currentMaxOffset()
@@ -33,7 +37,7 @@ ListView {
     // until it has measured rows. While it is set up it has none, and an
     // extent of 0 then would page in older history nobody scrolled to.
     function currentMaxOffset() {
-        if (list.count === 0 || list.contentHeight <= 0)
+        if (!list.measured && (list.count === 0 || list.contentHeight <= 0))
             return Infinity;
         return Math.max(0, list.contentHeight - list.height + list.topMargin + list.bottomMargin);
     }
@@ -69,6 +73,27 @@ ListView {
     onMovementEnded: list.screen.listScrollEnded(list.topIndex())
     Component.onCompleted: list.screen.listScrolled(0, list.currentMaxOffset())
     Component.onDestruction: if (list.screen) list.screen.listHidden()
+
+    // afterAnimating comes on this thread once the frame's items are
+    // polished (the list laid out); the mark waits one more turn of the loop.
+    function markMeasured() {
+        if (list.measured)
+            return;
+        list.measured = true;
+        list.report();
+    }
+    Connections {
+        target: list.Window.window
+        enabled: !list.measured
+        function onAfterAnimating() {
+            measureSoon.start();
+        }
+    }
+    Timer {
+        id: measureSoon
+        interval: 0
+        onTriggered: list.markMeasured()
+    }
 
     NumberAnimation {
         id: settle
