@@ -114,7 +114,9 @@ TEST_F(DesktopChromeTest, EachWindowEventRunsItsRowOfTheTable) {
         window->report(c.event);
         EXPECT_EQ(state.maximized(), c.maximizedAfter);
         EXPECT_EQ(debounce.isActive(), c.savesBounds);
-        if (c.focusAfter) EXPECT_EQ(focus.state(), *c.focusAfter);
+        if (c.focusAfter) {
+            EXPECT_EQ(focus.state(), *c.focusAfter);
+        }
         EXPECT_TRUE(window->calls.isEmpty());  // hearing an event asks nothing of the window
         debounce.stop();
     }
