@@ -161,7 +161,8 @@ TEST_F(ViewTest, PageStackFollowsTheNavigator) {
     AppRoot app(c);
     AppRoot::setInstance(&app);
     AppNavigationStackObserver stack;
-    AppNavigator::Hooks hooks{&stack, nullptr, {}, {}};
+    AppNavigator::Hooks hooks;
+    hooks.stackObserver = &stack;
     hooks.l10n = &c.read(appLocalizationsProvider);
     hooks.createModel = [&c](const AppPage& page, QObject* parent) {
         return PageRegistry::createModel(c, page, parent);
@@ -306,9 +307,10 @@ TEST(IconImages, ReadByNameAndByContentWhenTheNameIsWrong) {
     for (const auto& c : cases) {
         const QImage image = loadIconImage(c.source, QSize(24, 24));
         EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.source.toStdString();
-        if (!image.isNull())
+        if (!image.isNull()) {
             EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied)
                 << c.source.toStdString();
+        }
     }
 }
 

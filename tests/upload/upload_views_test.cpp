@@ -235,7 +235,9 @@ protected:
         UploadViewsTest::SetUp();
         // views_x11.sh runs these in a real X window and asks for it here.
         const QString platform = qEnvironmentVariable("QUILLO_EXPECT_QPA");
-        if (!platform.isEmpty()) ASSERT_EQ(QGuiApplication::platformName(), platform);
+        if (!platform.isEmpty()) {
+            ASSERT_EQ(QGuiApplication::platformName(), platform);
+        }
         l10n.setLocale(GetParam());
         clip = upload_test::makeClip(dir.filePath("beach.mkv"), 320, 180, 0.3);
         photo = dir.filePath("IMG_2041.jpg");

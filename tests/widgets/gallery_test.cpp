@@ -72,7 +72,9 @@ protected:
     QImage shoot(const QString& name, const std::function<bool()>& ready = {}) {
         const QDeadlineTimer deadline(10000);
         while (ready && !ready() && !deadline.hasExpired()) QTest::qWait(20);
-        if (ready) EXPECT_TRUE(ready()) << name.toStdString();
+        if (ready) {
+            EXPECT_TRUE(ready()) << name.toStdString();
+        }
         QTest::qWait(900);  // past every intro animation
         const QImage shot = view->grabWindow();
         EXPECT_EQ(shot.width(), qRound(view->width() * view->devicePixelRatio()));
