@@ -26,20 +26,12 @@
 
 namespace {
 
-class HomeTest : public ::testing::Test {
+class HomeTest : public DevServerTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
-        server->control("reset");
+        DevServerTest::SetUp();
         HomeScreenModel::resetSessionRestoreForTest();
-        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
+        client = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
     }
     void TearDown() override {
         home.reset();
@@ -59,19 +51,16 @@ protected:
     }
     AppNavigator& navigator() { return client->container.read(appNavigatorProvider); }
     QString tokenOf(const char* email) {
-        return server->signIn(email).object().value("accessToken").toString();
+        return server().signIn(email).object().value("accessToken").toString();
     }
     static std::optional<QString> savedConversation() {
         return loadSavedSessionPosition().conversationId;
     }
 
-    static DevServer* server;
     QTemporaryDir dir;
     std::unique_ptr<ChatClient> client;
     std::unique_ptr<HomeScreenModel> home;
 };
-
-DevServer* HomeTest::server = nullptr;
 
 TEST_F(HomeTest, SelectionHidesTheBarAndBackClearsItThenLeavesServerForHome) {
     signInAndLoad();
@@ -248,7 +237,7 @@ TEST_F(HomeTest, TheActivityFiguresAreFetchedOnceAndShownAsChips) {
     cards->loadStats();
     cards->loadStats();
     ASSERT_TRUE(waitFor([&] { return cards->statsStatus() == "data"; }));
-    EXPECT_EQ(requestCount(*server, "GET", "/api/stats/app"), 1);
+    EXPECT_EQ(requestCount(server(), "GET", "/api/stats/app"), 1);
     const QVariantList chips = cards->activityChips();
     ASSERT_EQ(chips.size(), 5);
     EXPECT_TRUE(chips[2].toMap().value("label").toString().endsWith(" chats"));

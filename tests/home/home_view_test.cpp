@@ -12,6 +12,7 @@
 #include "core/shell/localizations.h"
 #include "core/shell/session_position.h"
 #include "core/shell/toasts.h"
+#include "dev_server_view_fixture.h"
 #include "platform/recording_notification_layer.h"
 #include "root/app_root.h"
 #include "screens/home/forward_screen.h"
@@ -26,20 +27,11 @@
 
 namespace {
 
-class HomeView : public ViewTest {
+class HomeView : public DevServerViewTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
-        server->control("reset");
+        DevServerViewTest::SetUp();
         HomeScreenModel::resetSessionRestoreForTest();
-        ViewTest::SetUp();
         client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
         // Notifications are recorded, and clicked as a user would.
         layer = &static_cast<RecordingNotificationLayer&>(client->container.overrideWith(
@@ -111,15 +103,12 @@ AppPageStack {
     AppNavigator& navigator() { return client->container.read(appNavigatorProvider); }
     QString suffix(const QString& locale) { return locale == "hu" ? "_hu.png" : ".png"; }
 
-    static DevServer* server;
     QTemporaryDir dir;
     std::unique_ptr<ChatClient> client;
     std::unique_ptr<AppRoot> app;
     RecordingNotificationLayer* layer = nullptr;
     HomeScreenModel* home = nullptr;
 };
-
-DevServer* HomeView::server = nullptr;
 
 TEST_F(HomeView, TheEmptyHomeThePanelBackAndTheServerTabInBothLanguages) {
     for (const QString locale : {"en", "hu"}) {

@@ -18,19 +18,11 @@
 
 namespace {
 
-class GroupAndForwardTest : public ::testing::Test {
+class GroupAndForwardTest : public DevServerTest {
 protected:
-    static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
-        server->control("reset");
-        client = std::make_unique<ChatClient>(dir.path(), server->baseUrl());
+        DevServerTest::SetUp();
+        client = std::make_unique<ChatClient>(dir.path(), server().baseUrl());
         ASSERT_TRUE(client->signIn(demo::kAdminEmail));
         auto& list = client->container.read(conversationsProvider);
         auto& users = client->container.read(usersProvider);
@@ -44,21 +36,18 @@ protected:
     }
     QJsonArray messagesOf(const char* conversationId) {
         const QString token =
-            server->signIn(demo::kAdminEmail).object().value("accessToken").toString();
-        return server
-            ->request("GET", QStringLiteral("/api/conversations/%1/messages").arg(conversationId),
-                      {}, token)
+            server().signIn(demo::kAdminEmail).object().value("accessToken").toString();
+        return server()
+            .request("GET", QStringLiteral("/api/conversations/%1/messages").arg(conversationId),
+                     {}, token)
             .json.toObject()
             .value("messages")
             .toArray();
     }
 
-    static DevServer* server;
     QTemporaryDir dir;
     std::unique_ptr<ChatClient> client;
 };
-
-DevServer* GroupAndForwardTest::server = nullptr;
 
 TEST_F(GroupAndForwardTest, AGroupWithoutNameOrMembersIsNotRequested) {
     navigator().pushRoute("settings/new-group");
@@ -74,7 +63,7 @@ TEST_F(GroupAndForwardTest, AGroupWithoutNameOrMembersIsNotRequested) {
     screen->create();
     EXPECT_EQ(toast().text(), hint);
     EXPECT_FALSE(screen->creating());
-    EXPECT_EQ(requestCount(*server, "POST", "/api/conversations/group"), 0);
+    EXPECT_EQ(requestCount(server(), "POST", "/api/conversations/group"), 0);
 }
 
 TEST_F(GroupAndForwardTest, ACreatedGroupOpensItsChatAndBackSkipsTheForm) {
@@ -94,7 +83,7 @@ TEST_F(GroupAndForwardTest, ACreatedGroupOpensItsChatAndBackSkipsTheForm) {
     screen->create();
     screen->create();  // a second tap while creating does nothing
     ASSERT_TRUE(waitFor([&] { return navigator().top().page.kind == "ChatScreen"; }));
-    EXPECT_EQ(requestCount(*server, "POST", "/api/conversations/group"), 1);
+    EXPECT_EQ(requestCount(server(), "POST", "/api/conversations/group"), 1);
     EXPECT_EQ(navigator().depth(), depth);
     const QString groupId = navigator().top().page.args.value("conversationId").toString();
     const auto& list = *client->container.read(conversationsProvider).state().value;
