@@ -69,6 +69,9 @@ void writeArguments(const QuilloProjectSettings* project) {
     }
 }
 
+#if defined(_WIN32)
+// The scripted calls below run only in the Windows host's smoke test.
+
 // A reply or value as one line of text: enough for a shell script to check.
 std::string describe(const EncodableValue& value) {
     if (value.isNull()) return "null";
@@ -119,7 +122,6 @@ std::string call(QuilloViewController* controller, const std::string& channel,
     return describeReply(controller->reply);
 }
 
-#if defined(_WIN32)
 // Drives the runner's channels the way the client would and writes what the
 // runner answered.
 void makeScriptedCalls(QuilloViewController* controller) {
