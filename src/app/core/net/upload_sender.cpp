@@ -29,6 +29,8 @@ namespace {
 // An answer larger than this is not what an upload route sends back.
 constexpr qint64 kMaxStreamedAnswerBytes = 64LL << 20;
 constexpr qint64 kMaxStreamedHeadBytes = 64 << 10;
+// Bytes handed to the kernel directly before the sender lets the event loop run.
+constexpr qint64 kUploadDirectRound = 4 << 20;
 
 // One stretch of the body: bytes held here, or a file read as it goes out.
 struct StreamedBodyPiece {
@@ -578,8 +580,12 @@ private:
     }
 
     // Tells of the bytes that went out, hands out more while the kernel
-    // takes them, and starts waiting for the answer once all are out.
+    // takes them, and starts waiting for the answer once all are out. A
+    // kernel that keeps taking bytes (a peer reading as fast as they come)
+    // gets a round of them per turn of the event loop, so that a cancel, the
+    // limits and the progress are heard in between.
     void advance() {
+        qint64 round = 0;
         for (;;) {
             if (m_written > m_heardWritten) {
                 m_heardWritten = m_written;
@@ -591,10 +597,24 @@ private:
                 m_request.onSendProgress(bodySent, m_bodyLength);
                 if (m_done) return;  // cancelled from the callback
             }
+            if (round >= kUploadDirectRound) {
+                if (!m_roundQueued) {
+                    m_roundQueued = true;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            m_roundQueued = false;
+                            if (!m_done && m_socket && m_connected) advance();
+                        },
+                        Qt::QueuedConnection);
+                }
+                return;
+            }
             const qint64 direct = pump();
             if (m_done) return;
             if (direct == 0) break;
             m_written += direct;
+            round += direct;
         }
         if (m_piece == m_body.size() && m_written >= m_queued && !m_sent) {
             m_sent = true;
@@ -713,6 +733,7 @@ private:
     bool m_reused = false;         // the connection came from the idle pool
     bool m_answerStarted = false;  // a byte of the answer arrived
     bool m_keepConnection = false;
+    bool m_roundQueued = false;  // advance() is due on the next turn of the loop
 };
 
 QByteArray formBoundary() {
