@@ -12,12 +12,12 @@
 // transfer does (blocking send() from memory, timed from connecting until the answer is read), but
 // into the dev server's process over a bare TCP connection: the server writes them to a new file in
 // its uploads folder through the same writer as its upload routes and answers with their count once
-// all are written. It is what this server's process takes in and stores at most with no HTTP
-// spoken. A table at the end sets each upload beside the plain transfer, the raw stored transfer,
-// the dropped POST and the stored POST of its bytes, with its share of each: the plain transfer is
-// the machine's ceiling, the raw stored transfer that of this server, the dropped POST the ceiling
-// of any HTTP body to Node, and the stored POST that plus the server's writes, which an upload pays
-// as well.
+// all are written. It is the server's own part of an upload without HTTP: Node taking bytes off a
+// socket and writing them to the uploads folder. A table at the end sets each upload beside the
+// plain transfer, the raw stored transfer, the dropped POST and the stored POST of its bytes, with
+// its share of each: the plain transfer is the machine's ceiling, the raw stored transfer what the
+// server's process does with the bytes apart from HTTP, the dropped POST the ceiling of any HTTP
+// body to Node, and the stored POST that plus the server's writes, which an upload pays as well.
 
 #include <benchmark/benchmark.h>
 

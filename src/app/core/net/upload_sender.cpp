@@ -458,8 +458,20 @@ private:
         m_connectTimer.stop();
         if (m_limits.send) m_sendTimer.start(*m_limits.send);
         m_idleTimer.start(m_limits.sendIdle);
-        if (m_socket->write(m_head) != m_head.size()) return;  // its error follows
+        // The head too goes to the kernel at once when it can: through the
+        // socket's buffer it would wait a turn of the event loop, and the
+        // body with it.
+        qint64 direct = 0;
+        if (kernelWritable()) {
+            const ssize_t n = ::send(int(m_socket->socketDescriptor()), m_head.constData(),
+                                     size_t(m_head.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            direct = std::max<qint64>(n, 0);
+        }
+        const qint64 rest = m_head.size() - direct;
+        if (rest > 0 && m_socket->write(m_head.constData() + direct, rest) != rest)
+            return;  // its error follows
         m_queued += m_head.size();
+        m_written += direct;
         advance();
     }
 
