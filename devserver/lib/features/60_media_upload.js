@@ -39,81 +39,73 @@ function sha256File(file) {
 }
 
 // Writes the pieces of a request body to an open file, in order from
-// `position`, on the thread pool: pieces are gathered into batches of
-// SINK_BATCH bytes, and each batch goes out in one writev at its own offset as
-// soon as it is full, without waiting for the batches before it. Waiting would
-// leave the disk idle while the socket is read: the event loop reads a socket
-// in bursts of up to 2 MiB and hears of a finished write only between bursts,
-// so a writer that waits for each write to be heard writes the body only once
-// most of it has arrived, and the answer waits for that. With more than
-// SINK_BACKLOG bytes on their way to the file the request is paused. `done()`
-// writes what is gathered and resolves once every piece is written (and
-// rejects with the first write error); the file descriptor stays the caller's.
-const SINK_BATCH = 256 * 1024;
+// `position`, on the thread pool: the socket goes on being read while earlier
+// pieces go to disk, and pieces that queue up meanwhile go out in one writev.
+// With more than SINK_BACKLOG bytes waiting the request is paused. `done()`
+// resolves once every piece is written (and rejects with the first write
+// error); the file descriptor stays the caller's.
 const SINK_BACKLOG = 8 * 1024 * 1024;
 class FileSink {
   constructor(fd, position, req) {
     this.fd = fd;
     this.position = position;
     this.req = req;
-    this.batch = [];
-    this.batched = 0;
-    this.writing = 0; // bytes handed to writes that have not finished
-    this.writes = 0; // writes that have not finished
+    this.queue = [];
+    this.queued = 0;
+    this.busy = false;
     this.error = null;
     this.waiters = [];
   }
 
   write(piece) {
     if (this.error || piece.length === 0) return;
-    this.batch.push(piece);
-    this.batched += piece.length;
-    if (this.batched >= SINK_BATCH) this.flush();
+    this.queue.push(piece);
+    this.queued += piece.length;
+    if (this.queued > SINK_BACKLOG) this.req.pause();
+    this.kick();
   }
 
-  flush() {
-    if (this.batched === 0) return;
-    const pieces = this.batch;
-    const length = this.batched;
-    this.batch = [];
-    this.batched = 0;
-    const at = this.position;
-    this.position += length;
-    this.writes += 1;
-    this.writing += length;
-    if (this.writing > SINK_BACKLOG) this.req.pause();
+  kick() {
+    if (this.busy || this.queue.length === 0) return;
+    this.busy = true;
+    const batch = this.queue;
+    this.queue = [];
+    const length = batch.reduce((n, b) => n + b.length, 0);
     const settle = (err) => {
-      this.writes -= 1;
-      this.writing -= length;
+      this.busy = false;
+      this.queued -= length;
       if (err && !this.error) this.error = err;
-      if (!this.error && this.writing <= SINK_BACKLOG / 2) this.req.resume();
-      if (this.writes === 0) for (const w of this.waiters.splice(0)) w();
+      if (this.error) this.queue = [];
+      else if (this.queued <= SINK_BACKLOG / 2) this.req.resume();
+      this.kick();
+      if (!this.busy) for (const w of this.waiters.splice(0)) w();
     };
-    const writeRest = (rest, offset) => {
-      fs.writev(this.fd, rest, offset, (err, n) => {
+    const writeRest = (pieces, at) => {
+      fs.writev(this.fd, pieces, at, (err, n) => {
         if (err) return settle(err);
         // A short write leaves the rest of the batch to go again.
         let left = n;
-        const more = [];
-        for (const b of rest) {
+        const rest = [];
+        for (const b of pieces) {
           if (left >= b.length) left -= b.length;
           else {
-            more.push(left > 0 ? b.subarray(left) : b);
+            rest.push(left > 0 ? b.subarray(left) : b);
             left = 0;
           }
         }
-        if (more.length === 0) settle(null);
-        else writeRest(more, offset + n);
+        if (rest.length === 0) settle(null);
+        else writeRest(rest, at + n);
       });
     };
-    writeRest(pieces, at);
+    const at = this.position;
+    this.position += length;
+    writeRest(batch, at);
   }
 
   done() {
-    if (!this.error) this.flush();
     return new Promise((resolve, reject) => {
       const check = () => (this.error ? reject(this.error) : resolve());
-      if (this.writes === 0) check();
+      if (!this.busy && this.queue.length === 0) check();
       else this.waiters.push(check);
     });
   }
