@@ -652,7 +652,7 @@ function register(ctx) {
         res.end();
       });
     });
-    // The most this server takes in without HTTP, for a benchmark to set the
+    // What this server takes in without HTTP, for a benchmark to set the
     // uploads beside: a bare TCP listener in this process (started by the
     // first call, answered with its port) that writes each connection's bytes
     // to a new file in the uploads folder through the same FileSink as the
