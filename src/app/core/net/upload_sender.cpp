@@ -458,6 +458,11 @@ private:
         m_connectTimer.stop();
         if (m_limits.send) m_sendTimer.start(*m_limits.send);
         m_idleTimer.start(m_limits.sendIdle);
+        // No Nagle: the head and a form's first lines are small writes in a
+        // row, and the second would wait for the peer to acknowledge the
+        // first, which it delays by tens of milliseconds. Every other write
+        // is large.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // The head too goes to the kernel at once when it can: through the
         // socket's buffer it would wait a turn of the event loop, and the
         // body with it.
