@@ -8,10 +8,16 @@
 // sender the uploads use, and the streamed POST once more to the same route
 // writing them to a file the way uploads are stored (the floor any upload to
 // this server has: the transfer plus Node writing to disk). "client_cpu_ms" is this process's CPU
-// time (all threads) per iteration. A table at the end sets each upload beside the plain transfer,
-// the dropped POST and the stored POST of its bytes, with its share of each: the plain transfer is
-// the machine's ceiling, the dropped POST the ceiling of any HTTP body to Node, and the stored POST
-// that plus the server's writes, which an upload pays as well.
+// time (all threads) per iteration. "raw TCP, stored" sends the same bytes the way the plain
+// transfer does (blocking send() from memory, timed from connecting until the answer is read), but
+// into the dev server's process over a bare TCP connection: the server writes them to a new file in
+// its uploads folder through the same writer as its upload routes and answers with their count once
+// all are written. It is the server's own part of an upload without HTTP: Node taking bytes off a
+// socket and writing them to the uploads folder. A table at the end sets each upload beside the
+// plain transfer, the raw stored transfer, the dropped POST and the stored POST of its bytes, with
+// its share of each: the plain transfer is the machine's ceiling, the raw stored transfer what the
+// server's process does with the bytes apart from HTTP, the dropped POST the ceiling of any HTTP
+// body to Node, and the stored POST that plus the server's writes, which an upload pays as well.
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +119,16 @@ std::string keyOf(const char* kind, const QString& path) {
     return std::string(kind) + (path == fixture->small ? " small" : " large");
 }
 
+// Untimed rounds before each benchmark that talks to the server, 64 MiB of
+// its bytes in all (one round of the large file, eight of the small one): the
+// server's code for a route runs interpreted for its first few MiB, and one
+// round of 8 MiB left the single-shot figures depending on which benchmarks
+// had run before them (an upload alone measured at half the rate it has once
+// warm). Every benchmark to the server is warmed alike.
+int warmingRounds(qint64 bytesPerRound) {
+    return int(std::max<qint64>(1, ((64 << 20) + bytesPerRound - 1) / bytesPerRound));
+}
+
 double cpuMs() {
     return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -122,9 +138,7 @@ void upload(benchmark::State& state, const QString& path) {
     const qint64 size = QFileInfo(path).size();
     double cpu = 0;
     double seconds = 0;
-    // One untimed round first, as for the POSTs: the server's code runs
-    // compiled, not interpreted, once it has run, whichever route came first.
-    {
+    for (int round = 0; round < warmingRounds(size); ++round) {
         auto warming = service.uploadFile(path);
         QCoro::waitFor(std::move(warming));
     }
@@ -209,6 +223,69 @@ void loopback(benchmark::State& state, const QString& path) {
     noteRate(keyOf("plain", path), state, bytes.size(), seconds);
 }
 
+// The same bytes over a bare TCP connection into the dev server, which
+// stores them as it stores uploads and answers with their count.
+void rawIntoServer(benchmark::State& state, const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    ApiResponse opened;
+    try {
+        auto opening = fixture->client->post("/api/test/raw-sink", QJsonObject{});
+        opened = QCoro::waitFor(std::move(opening));
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());  // a dev server without the listener
+        return;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(opened.data.toObject().value("port").toInt()));
+    auto sendOnce = [&]() -> qint64 {
+        const int sender = ::socket(AF_INET, SOCK_STREAM, 0);
+        bool sent = ::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        for (qint64 offset = 0; sent && offset < bytes.size();) {
+            const ssize_t n = ::send(sender, bytes.constData() + offset,
+                                     std::min<qint64>(1 << 20, bytes.size() - offset), 0);
+            sent = n > 0;
+            offset += std::max<ssize_t>(n, 0);
+        }
+        ::shutdown(sender, SHUT_WR);
+        QByteArray answer;
+        char buffer[64];
+        for (ssize_t n; sent && (n = ::recv(sender, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, n);
+        ::close(sender);
+        bool ok = false;
+        const qint64 count = answer.toLongLong(&ok);
+        return sent && ok ? count : -1;
+    };
+    for (int round = 0; round < warmingRounds(bytes.size()); ++round) sendOnce();
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 count = sendOnce();
+        const double elapsed = timer.nsecsElapsed() / 1e9;
+        if (count != bytes.size()) {
+            state.SkipWithError("the server did not store every byte");
+            break;
+        }
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    noteRate(keyOf("raw", path), state, bytes.size(), seconds);
+}
+
+void BM_RawTcpStored8MiB(benchmark::State& state) {
+    rawIntoServer(state, fixture->small);
+}
+
+void BM_RawTcpStored64MiB(benchmark::State& state) {
+    rawIntoServer(state, fixture->large);
+}
+
 // The same bytes as one raw POST body through ApiClient to a route that
 // reads and drops them, or stores them.
 void sinkPost(benchmark::State& state, const QString& path, bool streamed, bool store = false) {
@@ -223,12 +300,11 @@ void sinkPost(benchmark::State& state, const QString& path, bool streamed, bool 
     request.rawBody = bytes;
     request.streamBody = streamed;
     request.headers.append({QByteArray("Content-Type"), QByteArray("application/octet-stream")});
-    // One untimed round first: the route's code in the server gets compiled
-    // by its first requests, which would otherwise count against whichever
-    // benchmark reaches it first.
     try {
-        auto warming = fixture->client->send(request);
-        QCoro::waitFor(std::move(warming));
+        for (int round = 0; round < warmingRounds(bytes.size()); ++round) {
+            auto warming = fixture->client->send(request);
+            QCoro::waitFor(std::move(warming));
+        }
     } catch (const std::exception&) {
         // the timed rounds report it
     }
@@ -299,16 +375,20 @@ void printSummary() {
     struct Row {
         const char* what;
         std::string plain;
+        std::string raw;
         std::string dropped;
         std::string stored;
         std::string upload;
     };
     const Row rows[] = {
-        {"single-shot, 8 MiB", "plain small", "streamed small", "stored small", "upload small"},
-        {"chunked, 64 MiB", "plain large", "streamed large", "stored large", "upload large"},
+        {"single-shot, 8 MiB", "plain small", "raw small", "streamed small", "stored small",
+         "upload small"},
+        {"chunked, 64 MiB", "plain large", "raw large", "streamed large", "stored large",
+         "upload large"},
     };
-    std::printf("\n%-20s %14s %14s %13s %8s %9s %11s %10s\n", "upload (MB/s)", "plain loopback",
-                "POST, dropped", "POST, stored", "upload", "of plain", "of dropped", "of stored");
+    std::printf("\n%-20s %14s %15s %14s %13s %8s %9s %8s %11s %10s\n", "upload (MB/s)",
+                "plain loopback", "raw TCP, stored", "POST, dropped", "POST, stored", "upload",
+                "of plain", "of raw", "of dropped", "of stored");
     // A share of a reference that did not run prints as "-".
     auto share = [](double upload, double reference) {
         char text[16];
@@ -322,10 +402,12 @@ void printSummary() {
         if (!rates.count(row.plain) || !rates.count(row.upload)) continue;
         const double plain = rates[row.plain];
         const double upload = rates[row.upload];
+        const double raw = rates.count(row.raw) ? rates[row.raw] : 0;
         const double dropped = rates.count(row.dropped) ? rates[row.dropped] : 0;
         const double stored = rates.count(row.stored) ? rates[row.stored] : 0;
-        std::printf("%-20s %14.0f %14.0f %13.0f %8.0f %9s %11s %10s\n", row.what, plain, dropped,
-                    stored, upload, share(upload, plain).c_str(), share(upload, dropped).c_str(),
+        std::printf("%-20s %14.0f %15.0f %14.0f %13.0f %8.0f %9s %8s %11s %10s\n", row.what, plain,
+                    raw, dropped, stored, upload, share(upload, plain).c_str(),
+                    share(upload, raw).c_str(), share(upload, dropped).c_str(),
                     share(upload, stored).c_str());
     }
 }
@@ -333,6 +415,7 @@ void printSummary() {
 }  // namespace
 
 BENCHMARK(BM_LoopbackTcp8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawTcpStored8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HttpPostDropped8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StreamedPostDropped8MiB)
     ->UseManualTime()
@@ -341,6 +424,7 @@ BENCHMARK(BM_StreamedPostDropped8MiB)
 BENCHMARK(BM_StreamedPostStored8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UploadSingleShot8MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoopbackTcp64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawTcpStored64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HttpPostDropped64MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StreamedPostDropped64MiB)
     ->UseManualTime()

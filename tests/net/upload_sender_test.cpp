@@ -277,6 +277,35 @@ TEST_F(StreamedUploadTest, ASliceBeyondTheFileFailsBeforeSending) {
     }
 }
 
+// A file cut short while its bytes go out ends the request with the file's
+// error, whichever way its bytes were going out (straight to the kernel, or
+// through the socket's buffer while the kernel had no room): the request
+// announced more bytes than there are, and none are made up.
+TEST_F(StreamedUploadTest, AFileCutShortWhileItGoesOutFailsTheRequest) {
+    const QString path = writeFile("shrinking.bin", randomBytes(24 << 20));
+    ApiRequest slice = ApiRequest::make("POST", "/api/test/upload-sink");
+    slice.bodyFile = ApiFileSlice{path, 0, 24 << 20};
+    ApiRequest form = ApiRequest::make("POST", "/api/test/upload-sink");
+    form.multipart = MultipartForm{{}, {{"file", path, "shrinking.bin", "application/zip"}}};
+    form.streamBody = true;
+    for (ApiRequest request : {slice, form}) {
+        SCOPED_TRACE(request.multipart ? "form" : "slice");
+        ASSERT_TRUE(QFile::resize(path, 24 << 20));
+        qint64 cutAt = -1;
+        request.onSendProgress = [&cutAt, path](qint64 sent, qint64) {
+            if (cutAt < 0 && sent > 0) {
+                cutAt = sent;
+                QFile::resize(path, 1000);
+            }
+        };
+        const ApiError error = awaitFailure<ApiError>(client->send(request));
+        EXPECT_EQ(error.message, "The upload file cannot be read");
+        EXPECT_FALSE(error.statusCode.has_value());
+        EXPECT_GT(cutAt, 0);
+        EXPECT_LT(cutAt, 24 << 20);
+    }
+}
+
 TEST_F(StreamedUploadTest, AnswersInChunkedCodingAreReadWhole) {
     for (const int pieces : {2, 7, 200}) {
         SCOPED_TRACE(pieces);

@@ -13,6 +13,7 @@
 // the upload runs, so the upload routes run at the speed of the socket.
 const crypto = require('crypto');
 const fs = require('fs');
+const net = require('net');
 const path = require('path');
 const { badRequest, notFound, isPlainObject, HttpError } = require('../http_errors');
 const { openUploadsFolder } = require('../uploads_folder');
@@ -650,6 +651,57 @@ function register(ctx) {
         for (let at = 0; at < text.length; at += step) res.write(text.slice(at, at + step));
         res.end();
       });
+    });
+    // What this server takes in without HTTP, for a benchmark to set the
+    // uploads beside: a bare TCP listener in this process (started by the
+    // first call, answered with its port) that writes each connection's bytes
+    // to a new file in the uploads folder through the same FileSink as the
+    // upload routes, kept like an upload until the next reset, and once the
+    // sender has shut its side answers with the count in decimal and closes.
+    let rawSink = null;
+    const takeRaw = (socket) => {
+      const file = path.join(dir, `sink-${crypto.randomBytes(9).toString('hex')}`);
+      sinkFiles.push(file);
+      const fd = fs.openSync(file, 'w');
+      const sink = new FileSink(fd, 0, socket);
+      let received = 0;
+      let finished = false;
+      const finish = (answer) => {
+        if (finished) return;
+        finished = true;
+        sink.done().then(
+          () => {
+            fs.closeSync(fd);
+            if (answer) socket.end(`${received}`);
+            else socket.destroy();
+          },
+          () => {
+            fs.closeSync(fd);
+            socket.destroy();
+          },
+        );
+      };
+      socket.on('data', (d) => {
+        received += d.length;
+        sink.write(d);
+      });
+      socket.on('end', () => finish(true));
+      socket.on('error', () => finish(false));
+      socket.on('close', () => finish(false));
+    };
+    publicApi.post('/test/raw-sink', (_req, res, next) => {
+      if (!rawSink) {
+        rawSink = net.createServer({ allowHalfOpen: true }, takeRaw);
+        rawSink.unref();
+        rawSink.listen(0, '127.0.0.1');
+      }
+      const answer = () => res.json({ port: rawSink.address().port });
+      if (rawSink.listening) {
+        answer();
+        return;
+      }
+      rawSink.once('listening', answer);
+      rawSink.once('error', next);
     });
     // Never reads the body and never answers: the sender's bytes fill the
     // socket buffers and stop moving, as with a peer that hung. A reset drops

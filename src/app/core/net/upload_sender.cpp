@@ -17,6 +17,11 @@
 
 #include <memory>
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+
 Q_LOGGING_CATEGORY(lcUploadSender, "quillo.http.upload")
 
 namespace {
@@ -24,6 +29,8 @@ namespace {
 // An answer larger than this is not what an upload route sends back.
 constexpr qint64 kMaxStreamedAnswerBytes = 64LL << 20;
 constexpr qint64 kMaxStreamedHeadBytes = 64 << 10;
+// Bytes handed to the kernel directly before the sender lets the event loop run.
+constexpr qint64 kUploadDirectRound = 4 << 20;
 
 // One stretch of the body: bytes held here, or a file read as it goes out.
 struct StreamedBodyPiece {
@@ -422,6 +429,7 @@ private:
         m_offset = 0;
         m_queued = 0;
         m_written = 0;
+        m_heardWritten = 0;
         m_connected = false;
         m_sent = false;
         connectAnew();
@@ -450,38 +458,127 @@ private:
         m_connectTimer.stop();
         if (m_limits.send) m_sendTimer.start(*m_limits.send);
         m_idleTimer.start(m_limits.sendIdle);
-        if (m_socket->write(m_head) != m_head.size()) return;  // its error follows
+        // No Nagle: the head and a form's first lines are small writes in a
+        // row, and the second would wait for the peer to acknowledge the
+        // first, which it delays by tens of milliseconds. Every other write
+        // is large.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // The head too goes to the kernel at once when it can: through the
+        // socket's buffer it would wait a turn of the event loop, and the
+        // body with it.
+        qint64 direct = 0;
+        if (kernelWritable()) {
+            const ssize_t n = ::send(int(m_socket->socketDescriptor()), m_head.constData(),
+                                     size_t(m_head.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            direct = std::max<qint64>(n, 0);
+        }
+        const qint64 rest = m_head.size() - direct;
+        if (rest > 0 && m_socket->write(m_head.constData() + direct, rest) != rest)
+            return;  // its error follows
         m_queued += m_head.size();
-        pump();
+        m_written += direct;
+        advance();
     }
 
-    // Hands the socket body bytes while its buffer is short of the backlog.
-    void pump() {
-        while (!m_done && m_piece < m_body.size() && backlog() < kUploadSocketBacklog) {
-            const StreamedBodyPiece& piece = m_body[m_piece];
-            const qint64 want = std::min(kUploadWriteBlock, piece.length() - m_offset);
-            qint64 written = 0;
+    // Whether body bytes may go to the kernel past Qt's write buffer: a plain
+    // TCP connection (TLS must encrypt them) whose buffer has run empty, so
+    // nothing written through it can still be ahead of them.
+    bool kernelWritable() const {
+        return !qobject_cast<QSslSocket*>(m_socket) && m_socket->bytesToWrite() == 0;
+    }
+
+    // Bytes of the current piece that the kernel took at once, straight from
+    // the file (sendfile) or from memory: each of Qt's buffered writes copies
+    // the block into a new allocation, and a large new allocation costs a
+    // page fault per page, which costs more than the copy itself. 0 when the
+    // kernel's buffer is full or the socket failed: Qt's own write then waits
+    // for room, or reports the failure. -1 when the file ended early.
+    qint64 writeToKernel(const StreamedBodyPiece& piece, qint64 want) {
+        const int fd = int(m_socket->socketDescriptor());
+        if (fd < 0) return 0;
+        for (;;) {
+            ssize_t n = 0;
             if (piece.filePath.isEmpty()) {
-                written = m_socket->write(piece.bytes.constData() + m_offset, want);
+                n = ::send(fd, piece.bytes.constData() + m_offset, size_t(want),
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
             } else {
-                if (!m_file) {
-                    m_file = std::make_unique<QFile>(piece.filePath);
-                    if (!m_file->open(QIODevice::ReadOnly) ||
-                        (piece.fileOffset > 0 && !m_file->seek(piece.fileOffset)))
-                        return fileFailed();
+                // sendfile has no MSG_NOSIGNAL: a peer gone meanwhile would
+                // raise SIGPIPE, which is held back here and taken away.
+                sigset_t pipe;
+                sigset_t old;
+                sigemptyset(&pipe);
+                sigaddset(&pipe, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipe, &old);
+                off_t at = off_t(piece.fileOffset + m_offset);
+                n = ::sendfile(fd, m_file->handle(), &at, size_t(want));
+                const int failure = errno;
+                if (n < 0 && failure == EPIPE) {
+                    const timespec none{};
+                    sigtimedwait(&pipe, nullptr, &none);
                 }
-                m_block.resize(want);
-                qint64 got = 0;
-                while (got < want) {
-                    const qint64 n = m_file->read(m_block.data() + got, want - got);
-                    if (n <= 0) break;
-                    got += n;
-                }
-                // A file that shrank would leave the announced length unmet.
-                if (got < want) return fileFailed();
-                written = m_socket->write(m_block.constData(), want);
+                pthread_sigmask(SIG_SETMASK, &old, nullptr);
+                errno = failure;
+                if (n == 0) return -1;  // the file is shorter than announced
             }
-            if (written != want) return;  // the socket failed; its error follows
+            if (n > 0) return n;
+            if (n < 0 && errno == EINTR) continue;
+            return 0;
+        }
+    }
+
+    // Hands the body out until the socket has no room: on plain TCP to the
+    // kernel directly, with at most one small block left in Qt's buffer to
+    // hear when there is room again; over TLS through the socket, up to the
+    // backlog. Returns the bytes the kernel took directly.
+    qint64 pump() {
+        qint64 direct = 0;
+        while (!m_done && m_piece < m_body.size()) {
+            const bool toKernel = kernelWritable();
+            if (!toKernel &&
+                (!qobject_cast<QSslSocket*>(m_socket) || backlog() >= kUploadSocketBacklog)) {
+                break;
+            }
+            const StreamedBodyPiece& piece = m_body[m_piece];
+            qint64 want = std::min(kUploadWriteBlock, piece.length() - m_offset);
+            if (!piece.filePath.isEmpty() && !m_file) {
+                m_file = std::make_unique<QFile>(piece.filePath);
+                if (!m_file->open(QIODevice::ReadOnly)) {
+                    fileFailed();
+                    break;
+                }
+            }
+            qint64 written = 0;
+            if (toKernel && want > 0) {
+                written = writeToKernel(piece, want);
+                if (written < 0) {
+                    fileFailed();
+                    break;
+                }
+                direct += written;
+                if (written == 0) want = std::min(want, kUploadQueuedBlock);
+            }
+            if (written == 0 && want > 0) {
+                if (piece.filePath.isEmpty()) {
+                    written = m_socket->write(piece.bytes.constData() + m_offset, want);
+                } else {
+                    m_block.resize(want);
+                    qint64 got = 0;
+                    if (m_file->seek(piece.fileOffset + m_offset)) {
+                        while (got < want) {
+                            const qint64 n = m_file->read(m_block.data() + got, want - got);
+                            if (n <= 0) break;
+                            got += n;
+                        }
+                    }
+                    // A file that shrank would leave the announced length unmet.
+                    if (got < want) {
+                        fileFailed();
+                        break;
+                    }
+                    written = m_socket->write(m_block.constData(), want);
+                }
+                if (written != want) break;  // the socket failed; its error follows
+            }
             m_queued += written;
             m_offset += written;
             if (m_offset == piece.length()) {
@@ -490,20 +587,52 @@ private:
                 m_file.reset();
             }
         }
+        return direct;
     }
 
     void onWritten(qint64 n) {
         if (m_done) return;
         m_written += n;
-        m_idleTimer.start(m_limits.sendIdle);
-        const qint64 bodySent = std::max<qint64>(0, m_written - m_head.size());
-        if (m_request.onSendProgress && bodySent > m_reportedSent) {
-            m_reportedSent = bodySent;
-            m_request.onSendProgress(bodySent, m_bodyLength);
-            if (m_done) return;  // cancelled from the callback
+        advance();
+    }
+
+    // Tells of the bytes that went out, hands out more while the kernel
+    // takes them, and starts waiting for the answer once all are out. A
+    // kernel that keeps taking bytes (a peer reading as fast as they come)
+    // gets a round of them per turn of the event loop, so that a cancel, the
+    // limits and the progress are heard in between.
+    void advance() {
+        qint64 round = 0;
+        for (;;) {
+            if (m_written > m_heardWritten) {
+                m_heardWritten = m_written;
+                m_idleTimer.start(m_limits.sendIdle);
+            }
+            const qint64 bodySent = std::max<qint64>(0, m_written - m_head.size());
+            if (m_request.onSendProgress && bodySent > m_reportedSent) {
+                m_reportedSent = bodySent;
+                m_request.onSendProgress(bodySent, m_bodyLength);
+                if (m_done) return;  // cancelled from the callback
+            }
+            if (round >= kUploadDirectRound) {
+                if (!m_roundQueued) {
+                    m_roundQueued = true;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            m_roundQueued = false;
+                            if (!m_done && m_socket && m_connected) advance();
+                        },
+                        Qt::QueuedConnection);
+                }
+                return;
+            }
+            const qint64 direct = pump();
+            if (m_done) return;
+            if (direct == 0) break;
+            m_written += direct;
+            round += direct;
         }
-        pump();
-        if (m_done) return;
         if (m_piece == m_body.size() && m_written >= m_queued && !m_sent) {
             m_sent = true;
             m_sendTimer.stop();
@@ -609,10 +738,11 @@ private:
     QByteArray m_block;
     StreamedAnswerParser m_parser;
     qint64 m_bodyLength = 0;
-    qsizetype m_piece = 0;  // the piece being written
-    qint64 m_offset = 0;    // within it
-    qint64 m_queued = 0;    // bytes handed to the socket, head included
-    qint64 m_written = 0;   // bytes the socket wrote out
+    qsizetype m_piece = 0;      // the piece being written
+    qint64 m_offset = 0;        // within it
+    qint64 m_queued = 0;        // bytes handed to the socket, head included
+    qint64 m_written = 0;       // bytes the socket wrote out
+    qint64 m_heardWritten = 0;  // m_written when the idle limit last restarted
     qint64 m_reportedSent = 0;
     bool m_connected = false;
     bool m_sent = false;
@@ -620,6 +750,7 @@ private:
     bool m_reused = false;         // the connection came from the idle pool
     bool m_answerStarted = false;  // a byte of the answer arrived
     bool m_keepConnection = false;
+    bool m_roundQueued = false;  // advance() is due on the next turn of the loop
 };
 
 QByteArray formBoundary() {
