@@ -183,6 +183,10 @@ struct OpeningPhases {
     double shown = 0;
     double processCpu = 0;
     double guiCpu = 0;
+    // At the rows' first frame: the list's distance from its newest end and
+    // the delegates it had made.
+    double rowsOffset = 0;
+    double rowsBuilt = 0;
     OpeningPhases& operator+=(const OpeningPhases& o) {
         created += o.created;
         page += o.page;
@@ -191,6 +195,8 @@ struct OpeningPhases {
         shown += o.shown;
         processCpu += o.processCpu;
         guiCpu += o.guiCpu;
+        rowsOffset += o.rowsOffset;
+        rowsBuilt += o.rowsBuilt;
         return *this;
     }
 };
@@ -222,6 +228,11 @@ std::unique_ptr<ShownChat> openTimed(QQmlEngine& engine, ChatWindow& window,
     frames = 0;
     ok = ok && waitSleeping([&] { return frames > 0; });
     phases.rowsFrame = sinceMs(phases.clock);
+    if (QQuickItem* list = listOf(*chat)) {
+        phases.rowsOffset = list->property("offsetFromNewest").toReal();
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        phases.rowsBuilt = content ? double(content->childItems().size()) : 0;
+    }
     ok = ok && waitSleeping([&] { return listOf(*chat) && chat->model->listSettled(); });
     phases.settled = sinceMs(phases.clock);
     frames = 0;
@@ -294,6 +305,8 @@ void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
     state.counters["page_ms"] = warm.page / n;
     state.counters["rows_frame_ms"] = warm.rowsFrame / n;
     state.counters["settled_ms"] = warm.settled / n;
+    state.counters["rows_offset_px"] = warm.rowsOffset / n;
+    state.counters["rows_built"] = warm.rowsBuilt / n;
     state.counters["cpu_ms"] = warm.processCpu / n;
     state.counters["gui_cpu_ms"] = warm.guiCpu / n;
 }
