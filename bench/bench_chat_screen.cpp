@@ -214,9 +214,9 @@ std::unique_ptr<ShownChat> openTimed(QQmlEngine& engine, ChatWindow& window,
     // Frames may come on the render thread: counted on ours, where the
     // waiting loop wakes for them.
     int frames = 0;
-    QMetaObject::Connection frameCount =
-        QObject::connect(window.window.get(), &QQuickWindow::frameSwapped, qApp,
-                         [&frames] { ++frames; }, Qt::QueuedConnection);
+    QMetaObject::Connection frameCount = QObject::connect(
+        window.window.get(), &QQuickWindow::frameSwapped, qApp, [&frames] { ++frames; },
+        Qt::QueuedConnection);
     phases.clock.start();
     auto chat = showChat(engine, &window);
     phases.created = sinceMs(phases.clock);
@@ -314,6 +314,43 @@ BENCHMARK(BM_ChatScreenOpenToFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// Going from one open chat straight to the next, as choosing another
+// conversation in the home's panel does: the first chat is closed and the
+// next made in the same turn of the event loop, so what closing leaves for
+// the loop (the saved position's write) comes before the next chat's
+// frames. Here the next chat is the same conversation again, opened afresh.
+void BM_ChatScreenSwitchToFirstFrame(benchmark::State& state) {
+    auto app = std::make_unique<ChatInstallation>();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ChatWindow window(engine);
+    OpeningPhases first;
+    auto chat = openTimed(engine, window, first);
+    if (!chat) {
+        state.SkipWithError("the chat did not show its messages");
+        return;
+    }
+    OpeningPhases total;
+    for (auto _ : state) {
+        closeChat(chat);
+        OpeningPhases phases;
+        chat = openTimed(engine, window, phases);
+        if (!chat) {
+            state.SkipWithError("the chat did not show its messages");
+            return;
+        }
+        total += phases;
+    }
+    const auto n = double(state.iterations());
+    state.counters["rows_frame_ms"] = total.rowsFrame / n;
+    state.counters["gui_cpu_ms"] = total.guiCpu / n;
+    closeChat(chat);
+}
+BENCHMARK(BM_ChatScreenSwitchToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // Scrolling back through the whole history, about three messages a frame;
 // the screen loads the older pages itself as the list nears its oldest row.
