@@ -17,9 +17,7 @@
 #include "view_fixture.h"
 #include "widgets/chat/particle_burst_item.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -230,42 +228,6 @@ TEST_F(ChatScreenViewTest, OpeningReadsOnlyTheNewestPageUntilScrolledUp) {
         return chat->state().messages.size() > ChatController::kPageSize;
     }));
     EXPECT_EQ(olderPagesAt.value(0), QString::number(ChatController::kPageSize));
-}
-
-// The first frame of a long history waits only for the rows it shows; the
-// list's cache of rows beyond the visible ones comes back after it, so
-// rows above the screen are made (between frames) for scrolling back.
-TEST_F(ChatScreenViewTest, RowsBeyondTheScreenAreMadeOnceTheChatHasShown) {
-    QJsonArray history;
-    const QDateTime now = client->clock.now();
-    for (int i = 0; i < 120; ++i)
-        history.append(
-            QJsonObject{{"senderId", i % 2 ? demo::kBenceId : "u-csilla"},
-                        {"text", QString("Message %1 of a long afternoon").arg(i)},
-                        {"createdAt", now.addSecs(-(120 - i) * 60).toString(Qt::ISODate)}});
-    server->control("seed-history",
-                    {{"conversationId", demo::kGroupConversationId}, {"messages", history}});
-    signInAndLoad("en");
-    showChat(demo::kGroupConversationId);
-    // As in the app's window, rows are made between frames.
-    QQuickItem* screen = item("screenUnderTest");
-    qmlEngine(screen)->setIncubationController(screen->window()->incubationController());
-    ASSERT_TRUE(waitFor([&] { return shown("chatMessageList") && model->listSettled(); }));
-    auto* list = item("chatMessageList");
-    ASSERT_NE(list, nullptr);
-    const auto rowsAboveTheScreen = [&] {
-        int above = 0;
-        for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
-            if (row->height() > 0 && row->mapToItem(list, QPointF(0, row->height())).y() <= 0)
-                ++above;
-        return above;
-    };
-    EXPECT_TRUE(waitFor([&] {
-        frames(50);
-        return list->property("cacheBuffer").toInt() > 0 && rowsAboveTheScreen() > 0;
-    })) << "cache "
-        << list->property("cacheBuffer").toInt() << ", rows above " << rowsAboveTheScreen();
-    EXPECT_EQ(list->property("offsetFromNewest").toReal(), 0) << "still at the newest end";
 }
 
 // Every message of the newest page removed from this device: the page shows

@@ -117,28 +117,6 @@ Rectangle {
             active: root.ready && root.model.content === ChatScreenModel.List
             onActiveChanged: if (active) setSource(Qt.resolvedUrl("ChatMessageList.qml"),
                                                    { screen: root.model, topInset: root.headerHeight + 8 })
-            // The rows beyond the visible ones are made once the list has
-            // shown its first frame (between frames, by the window's
-            // incubation controller), not before it: the first frame waits
-            // only for the rows it shows.
-            property int heldBuffer: -1
-            onLoaded: {
-                const list = listLoader.item as ListView;
-                listLoader.heldBuffer = list.cacheBuffer;
-                list.cacheBuffer = 0;
-            }
-            function releaseBuffer() {
-                const list = listLoader.item as ListView;
-                if (list !== null && listLoader.heldBuffer >= 0) {
-                    list.cacheBuffer = listLoader.heldBuffer;
-                    listLoader.heldBuffer = -1;
-                }
-            }
-        }
-        Connections {
-            target: listLoader.item
-            enabled: listLoader.heldBuffer >= 0
-            function onMeasuredChanged() { listLoader.releaseBuffer(); }
         }
         ChatFloatingDateChip {
             objectName: "chatFloatingDate"
