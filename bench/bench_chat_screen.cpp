@@ -9,6 +9,9 @@
 // measured twice: as the first chat of a fresh engine (the chat's QML types
 // are loaded then) and again once the engine has them; the conversation's
 // controller goes with the screen, so both read the newest page from the store.
+// The warm opening is also broken down into its phases (when the screen was
+// made, the page read, the rows' first frame, the list settled) with the CPU
+// time it took.
 // Run under `xvfb-run -a` for a real window (offscreen otherwise).
 
 #include "core/base/prefs.h"
@@ -32,8 +35,10 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "bench_support.h"
 #include "household_snapshots.h"
@@ -141,6 +146,105 @@ bool waitForFirstPage(ShownChat& chat) {
     return waitUntil([&] { return chat.window->frames > 0; });
 }
 
+// CPU time in ms of this process (every thread) and of the calling thread.
+double cpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Turns the event loop, sleeping while it has nothing to do (waitUntil
+// spins, which would count as CPU time of the opening), until the condition
+// holds; false after `ms`.
+bool waitSleeping(const std::function<bool()>& condition, int ms = 20000) {
+    bool late = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&late] { late = true; });
+    limit.start(ms);
+    while (!condition()) {
+        if (late) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// When the phases of one opening ended, in ms from its start: the screen
+// made (QML and its model), the newest page in the list model, the first
+// frame after that (the rows on screen), the list settled at its newest
+// end, and the frame after that, where the opening's clock stops.
+struct OpeningPhases {
+    QElapsedTimer clock;
+    double created = 0;
+    double page = 0;
+    double rowsFrame = 0;
+    double settled = 0;
+    double shown = 0;
+    double processCpu = 0;
+    double guiCpu = 0;
+    // At the rows' first frame: the list's distance from its newest end and
+    // the delegates it had made.
+    double rowsOffset = 0;
+    double rowsBuilt = 0;
+    OpeningPhases& operator+=(const OpeningPhases& o) {
+        created += o.created;
+        page += o.page;
+        rowsFrame += o.rowsFrame;
+        settled += o.settled;
+        shown += o.shown;
+        processCpu += o.processCpu;
+        guiCpu += o.guiCpu;
+        rowsOffset += o.rowsOffset;
+        rowsBuilt += o.rowsBuilt;
+        return *this;
+    }
+};
+
+double sinceMs(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Opens the chat in `window` and waits for the frame after it settled,
+// noting when each phase ended; null when it did not show its messages.
+std::unique_ptr<ShownChat> openTimed(QQmlEngine& engine, ChatWindow& window,
+                                     OpeningPhases& phases) {
+    const double processCpu = cpuMs(RUSAGE_SELF);
+    const double guiCpu = cpuMs(RUSAGE_THREAD);
+    // Frames may come on the render thread: counted on ours, where the
+    // waiting loop wakes for them.
+    int frames = 0;
+    QMetaObject::Connection frameCount = QObject::connect(
+        window.window.get(), &QQuickWindow::frameSwapped, qApp, [&frames] { ++frames; },
+        Qt::QueuedConnection);
+    phases.clock.start();
+    auto chat = showChat(engine, &window);
+    phases.created = sinceMs(phases.clock);
+    bool ok = chat->model != nullptr;
+    ok = ok && waitSleeping([&] {
+             return chat->model->messages() && chat->model->messages()->rowCount() > 0;
+         });
+    phases.page = sinceMs(phases.clock);
+    frames = 0;
+    ok = ok && waitSleeping([&] { return frames > 0; });
+    phases.rowsFrame = sinceMs(phases.clock);
+    if (QQuickItem* list = listOf(*chat)) {
+        phases.rowsOffset = list->property("offsetFromNewest").toReal();
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        phases.rowsBuilt = content ? double(content->childItems().size()) : 0;
+    }
+    ok = ok && waitSleeping([&] { return listOf(*chat) && chat->model->listSettled(); });
+    phases.settled = sinceMs(phases.clock);
+    frames = 0;
+    ok = ok && waitSleeping([&] { return frames > 0; });
+    phases.shown = sinceMs(phases.clock);
+    phases.processCpu = cpuMs(RUSAGE_SELF) - processCpu;
+    phases.guiCpu = cpuMs(RUSAGE_THREAD) - guiCpu;
+    QObject::disconnect(frameCount);
+    if (!ok) return nullptr;
+    return chat;
+}
+
 // The time and memory from creating the screen to the frame that shows the
 // newest messages; the benchmark's time is the opening with the types
 // loaded, `cold_ms` / `cold_rss_delta_mb` the first chat of a fresh engine.
@@ -148,6 +252,7 @@ void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
     double rssDelta = 0;
     double coldMs = 0;
     double coldRss = 0;
+    OpeningPhases warm;
     for (auto _ : state) {
         state.PauseTiming();
         // Made and torn down while the clock is paused: only the opening counts.
@@ -157,13 +262,15 @@ void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         auto windowOwner = std::make_unique<ChatWindow>(engine);
         ChatWindow& window = *windowOwner;
-        QElapsedTimer clock;
         double before = residentMb();
-        clock.start();
-        auto cold = showChat(engine, &window);
-        const bool coldShown = waitForFirstPage(*cold);
-        coldMs += double(clock.nsecsElapsed()) / 1e6;
+        OpeningPhases coldPhases;
+        auto cold = openTimed(engine, window, coldPhases);
+        coldMs += coldPhases.shown;
         coldRss += residentMb() - before;
+        if (!cold) {
+            state.SkipWithError("the first chat did not show its messages");
+            return;
+        }
         closeChat(cold);
         // What closing leaves for the event loop (the saved position's
         // write) is done before the next chat opens, as between two opens
@@ -172,14 +279,15 @@ void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
         before = residentMb();
         state.ResumeTiming();
 
-        auto chat = showChat(engine, &window);
-        const bool shown = waitForFirstPage(*chat);
+        OpeningPhases phases;
+        auto chat = openTimed(engine, window, phases);
 
         state.PauseTiming();
-        if (!shown || !coldShown) {
+        if (!chat) {
             state.SkipWithError("the chat did not show its messages");
             return;
         }
+        warm += phases;
         rssDelta += residentMb() - before;
         closeChat(chat);
         windowOwner.reset();
@@ -192,11 +300,57 @@ void BM_ChatScreenOpenToFirstFrame(benchmark::State& state) {
     state.counters["rss_delta_mb"] = rssDelta / n;
     state.counters["cold_ms"] = coldMs / n;
     state.counters["cold_rss_delta_mb"] = coldRss / n;
+    // Where the warm opening's time goes (ms from its start, see OpeningPhases).
+    state.counters["created_ms"] = warm.created / n;
+    state.counters["page_ms"] = warm.page / n;
+    state.counters["rows_frame_ms"] = warm.rowsFrame / n;
+    state.counters["settled_ms"] = warm.settled / n;
+    state.counters["rows_offset_px"] = warm.rowsOffset / n;
+    state.counters["rows_built"] = warm.rowsBuilt / n;
+    state.counters["cpu_ms"] = warm.processCpu / n;
+    state.counters["gui_cpu_ms"] = warm.guiCpu / n;
 }
 BENCHMARK(BM_ChatScreenOpenToFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// Going from one open chat straight to the next, as choosing another
+// conversation in the home's panel does: the first chat is closed and the
+// next made in the same turn of the event loop, so what closing leaves for
+// the loop (the saved position's write) comes before the next chat's
+// frames. Here the next chat is the same conversation again, opened afresh.
+void BM_ChatScreenSwitchToFirstFrame(benchmark::State& state) {
+    auto app = std::make_unique<ChatInstallation>();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    ChatWindow window(engine);
+    OpeningPhases first;
+    auto chat = openTimed(engine, window, first);
+    if (!chat) {
+        state.SkipWithError("the chat did not show its messages");
+        return;
+    }
+    OpeningPhases total;
+    for (auto _ : state) {
+        closeChat(chat);
+        OpeningPhases phases;
+        chat = openTimed(engine, window, phases);
+        if (!chat) {
+            state.SkipWithError("the chat did not show its messages");
+            return;
+        }
+        total += phases;
+    }
+    const auto n = double(state.iterations());
+    state.counters["rows_frame_ms"] = total.rowsFrame / n;
+    state.counters["gui_cpu_ms"] = total.guiCpu / n;
+    closeChat(chat);
+}
+BENCHMARK(BM_ChatScreenSwitchToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // Scrolling back through the whole history, about three messages a frame;
 // the screen loads the older pages itself as the list nears its oldest row.
