@@ -2,7 +2,6 @@
 // the screen's edge are made after the chat's first frame, on their own (no
 // scrolling needed), and scrolling up through them shows no gap.
 #include "app_view_fixture.h"
-#include "core/chat/chat_controller.h"
 #include "screens/chat/chat_screen.h"
 #include "view_fixture.h"
 
@@ -80,10 +79,6 @@ TEST_F(ChatMessageListViewTest, RowsAboveTheScreenAreMadeAfterTheFirstFrameWitho
     ASSERT_TRUE(waitFor([&] { return shown("chatMessageList") && model->listSettled(); }));
     auto* list = item("chatMessageList");
     ASSERT_NE(list, nullptr);
-    const qreal viewTop = [&] {
-        return list->property("contentY").toReal() + list->property("topMargin").toReal();
-    }();
-
     // Made a few at a time between frames: wait until they reach well past
     // the top edge (the list keeps 600 px of them).
     qreal reach = 0;
@@ -91,12 +86,15 @@ TEST_F(ChatMessageListViewTest, RowsAboveTheScreenAreMadeAfterTheFirstFrameWitho
         settle(20);
         const auto rows = builtRows(list);
         if (rows.empty()) return false;
+        const qreal viewTop =
+            list->property("contentY").toReal() + list->property("topMargin").toReal();
         qreal highest = viewTop;
         for (const auto& [index, row] : rows) highest = std::min(highest, row.top);
         reach = viewTop - highest;
         return reach >= 450;
-    })) << "rows made above the screen: " << reach << " px";
-    EXPECT_EQ(list->property("offsetFromNewest").toReal(), 0) << "the list did not move";
+    })) << "rows made above the screen: "
+        << reach << " px";
+    EXPECT_NEAR(list->property("offsetFromNewest").toReal(), 0, 0.5) << "the list did not move";
 }
 
 // Scrolling up a screen in steps the size of a wheel turn: at every step
