@@ -119,7 +119,8 @@ ChatMessageListModel::ChatMessageListModel(ProviderContainer& container, QString
 
 void ChatMessageListModel::tickTimes() {
     const QDateTime now = m_clock.now();
-    const QDate today = now.toTimeZone(QTimeZone::systemTimeZone()).date();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate today = now.toTimeZone(zone).date();
     // Within a day only texts under an hour old change; a new day changes
     // the time of day into a weekday and a weekday into a date.
     const bool newDay = today != m_tickDay;
@@ -130,8 +131,7 @@ void ChatMessageListModel::tickTimes() {
         const ChatMessageRow& row = current[i];
         if (!row.layout.meta.showTime) continue;
         if (!newDay && row.message.createdAt.secsTo(now) > kRecentSeconds) continue;
-        const QString text =
-            formatMessageTime(row.message.createdAt, now, QTimeZone::systemTimeZone());
+        const QString text = formatMessageTime(row.message.createdAt, now, zone);
         if (text == row.layout.timeText) continue;
         if (next.isEmpty()) next = current;
         next[i].layout.timeText = text;
@@ -155,6 +155,7 @@ void ChatMessageListModel::refreshContext() {
     m_context.fallbackSenderName = m_texts.text(BubbleTextPairs::quotedFallback);
     // Users and texts are not compared; a change of either lays every row out again.
     m_context.now = QDateTime();
+    m_context.timeZone = QTimeZone();
     ++m_contextGeneration;
     emit layoutInputsChanged();
 }
@@ -204,6 +205,7 @@ void ChatMessageListModel::rebuild() {
     for (int i = 0; i < old.size(); ++i) oldIndex.insert(old[i].message.id, i);
     const bool sameContext = m_builtGeneration == m_contextGeneration;
     m_context.now = m_clock.now();
+    m_context.timeZone = QTimeZone::systemTimeZone();
 
     // Which messages are new or changed since the last build: their rows and
     // their neighbours' rows are laid out again, the rest keep their layout.

@@ -130,7 +130,8 @@ BubbleRowLayout MessageBubbleLayout::compute(const Message& m, const Message* ol
                  : metaRowContent(m, metaInputsFor(m, l), ctx.signedInUserId);
     if (l.meta.showTime) {
         const QDateTime now = ctx.now.isValid() ? ctx.now : QDateTime::currentDateTimeUtc();
-        l.timeText = formatMessageTime(m.createdAt, now, QTimeZone::systemTimeZone());
+        l.timeText = formatMessageTime(
+            m.createdAt, now, ctx.timeZone.isValid() ? ctx.timeZone : QTimeZone::systemTimeZone());
     }
 
     if (m.replyTo) {

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 #include <QVariantMap>
 
 #include <functional>
@@ -29,6 +30,9 @@ struct BubbleRowContext {
     bool groupConversation = false;
     double devicePixelRatio = 1;
     QDateTime now;  // for the time texts; the clock when invalid
+    // The zone of the time texts; the system's when invalid. A list looks it
+    // up once per build: the lookup reads the system's settings each time.
+    QTimeZone timeZone;
     std::function<std::optional<AppUser>(const QString&)> userById;
     QString fallbackSenderName;  // "Message" in the active language
 

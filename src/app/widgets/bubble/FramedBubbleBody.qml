@@ -28,28 +28,37 @@ Item {
     implicitWidth: Math.max(senderName.visible ? senderName.implicitWidth : 0, quote.visible ? quote.width : 0, forwardedMark.visible ? forwardedMark.implicitWidth : 0, body.width)
     implicitHeight: senderHeight + quoteHeight + forwardedHeight + body.height
 
-    Row {
+    // The sender's name, the forwarded mark and a non-text body stand on
+    // few rows: the others make none of them, which keeps each row that
+    // opens the chat or scrolls in lighter. The components read `root`
+    // through this file's context, which the linter does not follow.
+    // qmllint disable unqualified
+    Loader {
         id: senderName
-        objectName: "senderName"
-        visible: root.b.showSenderName
-        spacing: 4
-        bottomPadding: 2
+        active: root.b.showSenderName
+        visible: active
+        sourceComponent: Row {
+            objectName: "senderName"
+            spacing: 4
+            bottomPadding: 2
 
-        Text {
-            text: root.b.senderName
-            color: Theme.primary
-            font.pixelSize: 12
-            font.weight: Font.Bold
-        }
+            Text {
+                text: root.b.senderName
+                color: Theme.primary
+                font.pixelSize: 12
+                font.weight: Font.Bold
+            }
 
-        AppIcon {
-            visible: root.b.senderIsBot
-            anchors.verticalCenter: parent.verticalCenter
-            name: "smart_toy"
-            size: 12
-            color: Theme.tertiary
+            AppIcon {
+                visible: root.b.senderIsBot
+                anchors.verticalCenter: parent.verticalCenter
+                name: "smart_toy"
+                size: 12
+                color: Theme.tertiary
+            }
         }
     }
+    // qmllint enable unqualified
 
     // Made only for a reply: most messages quote nothing, and the quote is a
     // fair part of what each row scrolled into view would build. The quote
@@ -72,28 +81,33 @@ Item {
     }
     // qmllint enable unqualified
 
-    Row {
+    // qmllint disable unqualified
+    Loader {
         id: forwardedMark
         y: root.senderHeight + root.quoteHeight
-        objectName: "forwardedMark"
-        visible: root.message.forwarded
-        spacing: 4
-        bottomPadding: 2
+        active: root.message.forwarded
+        visible: active
+        sourceComponent: Row {
+            objectName: "forwardedMark"
+            spacing: 4
+            bottomPadding: 2
 
-        AppIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            name: "forward"
-            size: 12
-            color: root.b.secondaryColour
-        }
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "forward"
+                size: 12
+                color: root.b.secondaryColour
+            }
 
-        Text {
-            text: root.message.chat.texts.forwarded
-            color: root.b.secondaryColour
-            font.pixelSize: 11
-            font.italic: true
+            Text {
+                text: root.message.chat.texts.forwarded
+                color: root.b.secondaryColour
+                font.pixelSize: 11
+                font.italic: true
+            }
         }
     }
+    // qmllint enable unqualified
 
     Item {
         id: body
@@ -112,33 +126,36 @@ Item {
             message: root.message
         }
 
-        Column {
+        // qmllint disable unqualified
+        Loader {
             id: contentColumn
+            active: !root.isText
+            visible: active
+            sourceComponent: Column {
+                MessageContent {
+                    id: content
 
-            visible: !root.isText
-
-            MessageContent {
-                id: content
-
-                message: root.message
-                stickerBody: root.stickerBody
-                metaOverlaid: root.audioWithMeta
-            }
-
-            Item {
-                visible: root.message.meta.due && !root.message.meta.empty && !root.audioWithMeta
-                width: Math.max(content.width, meta.implicitWidth)
-                height: meta.implicitHeight + 3
-
-                BubbleMeta {
-                    id: meta
-
-                    x: root.message.content.isPdf ? Math.min(148, parent.width) - implicitWidth : parent.width - implicitWidth
-                    y: 3
                     message: root.message
+                    stickerBody: root.stickerBody
+                    metaOverlaid: root.audioWithMeta
+                }
+
+                Item {
+                    visible: root.message.meta.due && !root.message.meta.empty && !root.audioWithMeta
+                    width: Math.max(content.width, meta.implicitWidth)
+                    height: meta.implicitHeight + 3
+
+                    BubbleMeta {
+                        id: meta
+
+                        x: root.message.content.isPdf ? Math.min(148, parent.width) - implicitWidth : parent.width - implicitWidth
+                        y: 3
+                        message: root.message
+                    }
                 }
             }
         }
+        // qmllint enable unqualified
 
         // Over a voice message without a transcript: the meta row on the
         // player's corner, made only for one. It lies over the body, so
