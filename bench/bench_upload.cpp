@@ -165,6 +165,20 @@ void BM_UploadChunked64MiB(benchmark::State& state) {
     upload(state, fixture->large);
 }
 
+// Connects to the address, sends every byte in 1 MiB writes and shuts the
+// sending side; false when the connection failed or broke on the way.
+bool sendAndShut(int sender, const sockaddr_in& address, const QByteArray& bytes) {
+    bool sent = ::connect(sender, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    for (qint64 offset = 0; sent && offset < bytes.size();) {
+        const ssize_t n = ::send(sender, bytes.constData() + offset,
+                                 std::min<qint64>(1 << 20, bytes.size() - offset), 0);
+        sent = n > 0;
+        offset += std::max<ssize_t>(n, 0);
+    }
+    ::shutdown(sender, SHUT_WR);
+    return sent;
+}
+
 // The same bytes through a plain loopback TCP connection: this thread
 // send()s them from memory, a thread of its own recv()s and drops them, as
 // two processes would; timed from connecting until the last byte is read.
@@ -200,15 +214,8 @@ void loopback(benchmark::State& state, const QString& path) {
         QElapsedTimer timer;
         timer.start();
         const int sender = ::socket(AF_INET, SOCK_STREAM, 0);
-        bool sent = ::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        for (qint64 offset = 0; sent && offset < bytes.size();) {
-            const ssize_t n = ::send(sender, bytes.constData() + offset,
-                                     std::min<qint64>(1 << 20, bytes.size() - offset), 0);
-            sent = n > 0;
-            offset += std::max<ssize_t>(n, 0);
-        }
-        ::shutdown(sender, SHUT_WR);
-        receiver.join();  // the receiver has read the last byte
+        sendAndShut(sender, address, bytes);  // a broken send shows as bytes missing below
+        receiver.join();                      // the receiver has read the last byte
         const double elapsed = timer.nsecsElapsed() / 1e9;
         ::close(sender);
         ::close(listener);
@@ -243,14 +250,7 @@ void rawIntoServer(benchmark::State& state, const QString& path) {
     address.sin_port = htons(quint16(opened.data.toObject().value("port").toInt()));
     auto sendOnce = [&]() -> qint64 {
         const int sender = ::socket(AF_INET, SOCK_STREAM, 0);
-        bool sent = ::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        for (qint64 offset = 0; sent && offset < bytes.size();) {
-            const ssize_t n = ::send(sender, bytes.constData() + offset,
-                                     std::min<qint64>(1 << 20, bytes.size() - offset), 0);
-            sent = n > 0;
-            offset += std::max<ssize_t>(n, 0);
-        }
-        ::shutdown(sender, SHUT_WR);
+        const bool sent = sendAndShut(sender, address, bytes);
         QByteArray answer;
         char buffer[64];
         for (ssize_t n; sent && (n = ::recv(sender, buffer, sizeof buffer, 0)) > 0;)

@@ -36,6 +36,10 @@ Item {
         ASSERT_NE(model, nullptr);
     }
 
+    // The group chat over 120 messages of an afternoon, shown and settled at
+    // its newest end: its message list, or null when it never got there.
+    QQuickItem* openAfternoon();
+
     // The rows the list has made, by index, with their tops and heights in
     // the list's content coordinates.
     struct Built {
@@ -67,17 +71,22 @@ void seedAfternoon(DevServer& server, const QDateTime& now) {
                    {{"conversationId", demo::kGroupConversationId}, {"messages", history}});
 }
 
+QQuickItem* ChatMessageListViewTest::openAfternoon() {
+    seedAfternoon(*server, client->clock.now());
+    signInAndLoad("en");
+    showChat(demo::kGroupConversationId);
+    if (!model || !waitFor([&] { return shown("chatMessageList") && model->listSettled(); }))
+        return nullptr;
+    return item("chatMessageList");
+}
+
 }  // namespace
 
 // Once the chat is on screen, the list makes the rows above its top edge
 // between frames, without the reader scrolling: the next scroll up finds
 // them made. The list stays at the newest end meanwhile.
 TEST_F(ChatMessageListViewTest, RowsAboveTheScreenAreMadeAfterTheFirstFrameWithoutScrolling) {
-    seedAfternoon(*server, client->clock.now());
-    signInAndLoad("en");
-    showChat(demo::kGroupConversationId);
-    ASSERT_TRUE(waitFor([&] { return shown("chatMessageList") && model->listSettled(); }));
-    auto* list = item("chatMessageList");
+    QQuickItem* list = openAfternoon();
     ASSERT_NE(list, nullptr);
     // Made a few at a time between frames: wait until they reach well past
     // the top edge (the list keeps 600 px of them).
@@ -100,11 +109,7 @@ TEST_F(ChatMessageListViewTest, RowsAboveTheScreenAreMadeAfterTheFirstFrameWitho
 // Scrolling up a screen in steps the size of a wheel turn: at every step
 // the rows on screen run without a gap from the bottom edge to the top edge.
 TEST_F(ChatMessageListViewTest, ScrollingUpShowsRowsWithoutGaps) {
-    seedAfternoon(*server, client->clock.now());
-    signInAndLoad("en");
-    showChat(demo::kGroupConversationId);
-    ASSERT_TRUE(waitFor([&] { return shown("chatMessageList") && model->listSettled(); }));
-    auto* list = item("chatMessageList");
+    QQuickItem* list = openAfternoon();
     ASSERT_NE(list, nullptr);
     settle(50);
 
