@@ -323,7 +323,7 @@ TEST_F(SessionHardeningTest, ManyAccountsInTurnLeaveOnlyTheLastOne) {
         } else if (fault < 6) {  // a refresh answers after the sign-out
             ++faults[2];
             server().control("expire-tokens");
-            server().control("delay-next", {{"path", "/api/auth/refresh"}, {"ms", 60}});
+            server().control("delay-next", {{"path", "/api/auth/refresh"}, {"ms", 400}});
             auto pending = app->api().get("/api/users");
             QTest::qWait(10);
             signOut(true);

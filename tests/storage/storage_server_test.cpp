@@ -168,14 +168,25 @@ TEST_F(StorageServerTest, EmptyChatsHidesTheOldHistoryFromThisUserOnlyAndWipesTh
         return conversations.state().hasValue() && !conversations.state().value->isEmpty();
     }));
     auto& stickers = client->container.read(stickerHistoryProvider);
+    // The server announces each emptied conversation, and the list fetched on
+    // that may come back at any moment: the emptying is seen as it happens.
+    bool emptied = false;
+    QObject listening;
+    conversations.listen(&listening,
+                         [&](const ConversationsState&, const ConversationsState& next) {
+                             if (next.hasValue() && next.value->isEmpty()) emptied = true;
+                         });
 
     awaitTask(StorageService::performEmptyChats(&client->container));
 
     EXPECT_EQ(requestCount(server(), "POST", StorageService::kEmptyAllPath), 1);
     EXPECT_TRUE(serverMessages(demo::kAdminEmail).isEmpty());
     EXPECT_EQ(serverMessages(demo::kBenceEmail).size(), seeded);
+    EXPECT_TRUE(emptied);
     ASSERT_TRUE(conversations.state().hasValue());
-    EXPECT_TRUE(conversations.state().value->isEmpty());
+    for (const Conversation& c : *conversations.state().value)
+        EXPECT_TRUE(c.clearedAt.has_value())
+            << "listed with its old history: " << c.id.toStdString();
     EXPECT_TRUE(stickers.state().value->isEmpty());
     expectWiped();
 }
