@@ -25,7 +25,10 @@ ListView {
     bottomMargin: 8
     boundsBehavior: Flickable.DragAndOvershootBounds
     reuseItems: false
-    cacheBuffer: 600
+    // Rows beyond the screen's edges are made only once the first frame is
+    // out (see markMeasured): made with it, they held it back by about as
+    // long again as the rows on screen.
+    cacheBuffer: 0
 
     // The handlers below read these afresh: while a change handler of the
     // content's height runs, the bindings above may still hold the values
@@ -80,7 +83,41 @@ ListView {
         if (list.measured)
             return;
         list.measured = true;
+        list.cacheBuffer = list.bufferReach;
+        fillBuffer.asked = 0;
+        fillBuffer.start();
         list.report();
+    }
+
+    // How far past the screen's edges rows are kept made.
+    readonly property int bufferReach: 600
+    // At rest the view makes rows past its edges only on the side it last
+    // moved towards, and a list running from the bottom takes any move at
+    // rest (its extent growing as rows come) for one towards the newest end,
+    // where there is nothing to make: it would stop after a row or two above
+    // the screen. A new buffer size has it make rows on both sides again, so
+    // until the rows above the screen are made (or the reader scrolls, and
+    // the view follows the scroll) each turn asks once more, for a second at
+    // most: a list that cannot make them by then (hidden, or a gap between
+    // rows at the probe) is left to its own refills rather than asked at
+    // every frame for ever.
+    function bufferMade() {
+        return list.count === 0 || list.itemAtIndex(list.count - 1) !== null
+            || list.itemAt(list.width / 2, list.contentY + list.topMargin - list.bufferReach + 40) !== null;
+    }
+    Timer {
+        id: fillBuffer
+        property int asked: 0
+
+        interval: 16
+        repeat: true
+        onTriggered: {
+            if (list.moving || list.bufferMade() || ++asked > 60) {
+                stop();
+                return;
+            }
+            list.cacheBuffer = list.cacheBuffer === list.bufferReach ? list.bufferReach + 1 : list.bufferReach;
+        }
     }
     Connections {
         target: list.Window.window
