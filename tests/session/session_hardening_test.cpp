@@ -323,9 +323,14 @@ TEST_F(SessionHardeningTest, ManyAccountsInTurnLeaveOnlyTheLastOne) {
         } else if (fault < 6) {  // a refresh answers after the sign-out
             ++faults[2];
             server().control("expire-tokens");
+            // Held until well after the sign-out, which starts once the
+            // refresh has reached the server: a rule no refresh took would
+            // hold one of a later cycle instead.
+            const int refreshes = countRequests(server(), "POST", "/api/auth/refresh");
             server().control("delay-next", {{"path", "/api/auth/refresh"}, {"ms", 400}});
             auto pending = app->api().get("/api/users");
-            QTest::qWait(10);
+            ASSERT_TRUE(waitUntil(
+                [&] { return countRequests(server(), "POST", "/api/auth/refresh") > refreshes; }));
             signOut(true);
             awaitFailure<ApiError>(std::move(pending));
         } else if (fault == 6) {  // the store is damaged: signed out silently
