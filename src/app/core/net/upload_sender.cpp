@@ -483,9 +483,8 @@ private:
     // Whether body bytes may go to the kernel past Qt's write buffer: a plain
     // TCP connection (TLS must encrypt them) whose buffer has run empty, so
     // nothing written through it can still be ahead of them.
-    bool kernelWritable() const {
-        return !qobject_cast<QSslSocket*>(m_socket) && m_socket->bytesToWrite() == 0;
-    }
+    bool kernelWritable() const { return !encrypted() && m_socket->bytesToWrite() == 0; }
+    bool encrypted() const { return qobject_cast<QSslSocket*>(m_socket) != nullptr; }
 
     // Bytes of the current piece that the kernel took at once, straight from
     // the file (sendfile) or from memory: each of Qt's buffered writes copies
@@ -534,10 +533,8 @@ private:
         qint64 direct = 0;
         while (!m_done && m_piece < m_body.size()) {
             const bool toKernel = kernelWritable();
-            if (!toKernel &&
-                (!qobject_cast<QSslSocket*>(m_socket) || backlog() >= kUploadSocketBacklog)) {
-                break;
-            }
+            // Plain TCP waits for its queued block; TLS fills the backlog.
+            if (!toKernel && (!encrypted() || backlog() >= kUploadSocketBacklog)) break;
             const StreamedBodyPiece& piece = m_body[m_piece];
             qint64 want = std::min(kUploadWriteBlock, piece.length() - m_offset);
             if (!piece.filePath.isEmpty() && !m_file) {
