@@ -322,12 +322,14 @@ TEST_F(SessionHardeningTest, ManyAccountsInTurnLeaveOnlyTheLastOne) {
             signOut(random() % 2 == 0);
         } else if (fault < 6) {  // a refresh answers after the sign-out
             ++faults[2];
-            server().control("expire-tokens");
-            // Held until well after the sign-out, which starts once the
-            // refresh has reached the server: a rule no refresh took would
-            // hold one of a later cycle instead.
+            // The first refresh after the expiry is held until well after the
+            // sign-out, which starts once a refresh has reached the server: a
+            // hold no refresh took would catch one of a later cycle instead.
+            // Held from before the expiry, since the socket may refresh first
+            // (the request then waits for that one refresh).
             const int refreshes = countRequests(server(), "POST", "/api/auth/refresh");
             server().control("delay-next", {{"path", "/api/auth/refresh"}, {"ms", 400}});
+            server().control("expire-tokens");
             auto pending = app->api().get("/api/users");
             ASSERT_TRUE(waitUntil(
                 [&] { return countRequests(server(), "POST", "/api/auth/refresh") > refreshes; }));
