@@ -93,6 +93,24 @@ void installStartupProbe(QQuickView* view, AppRoot* root) {
 
 }  // namespace
 
+bool loadRootView(QQuickView* view, ProviderContainer& container, AppRoot& root) {
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view->engine()->addImageProvider(QLatin1String(MediaImageProvider::kId),
+                                     new MediaImageProvider(MediaCache::instance()));
+    view->setTitle(root.title());
+    view->setColor(QColor(0xF7, 0xF5, 0xFF));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(kRootView);
+    markStartupPhase("root_view_loaded");
+    if (view->status() != QQuickView::Ready) {
+        for (const auto& error : view->errors()) qCWarning(lcClient) << error.toString();
+        return false;
+    }
+    container.overrideWith(mediaDialogsProvider, std::unique_ptr<MediaDialogs>(
+                                                     new QuickMediaDialogs(view->contentItem())));
+    return true;
+}
+
 QStringList clientArguments() {
     return receivedArguments();
 }
@@ -136,20 +154,7 @@ bool clientMain(const ClientContext& context) {
     }
     container->read(screenSecurityChannelProvider).setMessenger(context.messenger);
 
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->engine()->addImageProvider(QLatin1String(MediaImageProvider::kId),
-                                     new MediaImageProvider(MediaCache::instance()));
-    view->setTitle(root->title());
-    view->setColor(QColor(0xF7, 0xF5, 0xFF));
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setSource(kRootView);
-    markStartupPhase("root_view_loaded");
-    if (view->status() != QQuickView::Ready) {
-        for (const auto& error : view->errors()) qCWarning(lcClient) << error.toString();
-        return false;
-    }
-    container->overrideWith(mediaDialogsProvider, std::unique_ptr<MediaDialogs>(
-                                                      new QuickMediaDialogs(view->contentItem())));
+    if (!loadRootView(view, *container, *root)) return false;
     if (qEnvironmentVariableIsSet(kStartupProbeVariable)) installStartupProbe(view, root);
 
     // The window takes its options once the runner has hosted the view and

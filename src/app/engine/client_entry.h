@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class AppRoot;
 class EngineMessenger;
+class ProviderContainer;
 class QQuickView;
 
 struct ClientContext {
@@ -21,6 +23,11 @@ struct ClientContext {
 // False when the root view could not be loaded; the engine then reports that
 // it has no engine and the runner ends with exit code 1.
 bool clientMain(const ClientContext& context);
+
+// Loads the root view into `view` over the started `root` (image provider,
+// colours, file dialogs): what clientMain shows, for the journeys to show the
+// same. False when the root view could not be loaded.
+bool loadRootView(QQuickView* view, ProviderContainer& container, AppRoot& root);
 
 // The arguments the client was last started with.
 QStringList clientArguments();

@@ -200,8 +200,10 @@ QCoro::Task<void> ChatController::loadFromCache() {
     QList<JsonNode> maps = co_await std::move(reading);
     if (!*alive || maps.isEmpty()) co_return;
     auto opening = parseAndOpen(std::move(maps));
-    QList<Message> list = filterVisible(co_await std::move(opening));
-    if (!*alive || list.isEmpty()) co_return;
+    QList<Message> opened = co_await std::move(opening);
+    if (!*alive) co_return;
+    QList<Message> list = filterVisible(std::move(opened));
+    if (list.isEmpty()) co_return;
     if (state().messages.isEmpty()) setState(state().copyWith(list, false));
     prefetchMedia(list);
 }
@@ -235,8 +237,9 @@ QCoro::Task<std::optional<QDateTime>> ChatController::fetchLatest() {
     co_await std::move(storing);
     if (!*alive) throw std::runtime_error("The conversation was closed");
     auto opening = parseAndOpen(std::move(maps));
-    const QList<Message> fresh = filterVisible(co_await std::move(opening));
+    QList<Message> opened = co_await std::move(opening);
     if (!*alive) throw std::runtime_error("The conversation was closed");
+    const QList<Message> fresh = filterVisible(std::move(opened));
     QSet<QString> freshIds;
     for (const Message& m : fresh) freshIds.insert(m.id);
     QList<Message> next = fresh;
@@ -366,12 +369,16 @@ QCoro::Task<ChatController::OlderPage> ChatController::fetchOlder(QDateTime curs
         query.addQueryItem(QStringLiteral("before"), isoDateTimeText(bound));
         auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
         const ApiResponse response = co_await std::move(getting);
+        if (!*alive) co_return page;
         QList<JsonNode> maps = messageNodes(response.json());
         auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
         co_await std::move(storing);
+        if (!*alive) co_return page;
         page.size = int(maps.size());
         auto opening = parseAndOpen(std::move(maps));
-        page.messages = filterVisible(co_await std::move(opening));
+        QList<Message> opened = co_await std::move(opening);
+        if (!*alive) co_return page;
+        page.messages = filterVisible(std::move(opened));
         page.fromServer = true;
         co_return page;
     } catch (const std::exception& e) {
@@ -384,7 +391,9 @@ QCoro::Task<ChatController::OlderPage> ChatController::fetchOlder(QDateTime curs
     if (!*alive) co_return page;
     page.size = int(maps.size());
     auto opening = parseAndOpen(std::move(maps));
-    page.messages = filterVisible(co_await std::move(opening));
+    QList<Message> opened = co_await std::move(opening);
+    if (!*alive) co_return page;
+    page.messages = filterVisible(std::move(opened));
     co_return page;
 }
 

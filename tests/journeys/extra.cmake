@@ -1,0 +1,8 @@
+# Each journey runs in an X server of its own (in_xvfb.sh), with the window
+# the client uses on a desktop; a journey may take a while under load.
+set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/journeys/in_xvfb.sh
+    TEST_LAUNCHER ${CMAKE_CURRENT_SOURCE_DIR}/journeys/in_xvfb.sh)
+set(test_environment "QT_QPA_PLATFORM=xcb")
+set(test_timeout 600)
+set(test_properties SKIP_RETURN_CODE 77)

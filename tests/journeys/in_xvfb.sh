@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs one journeys program (its arguments) in an X server of its own, with a
+# home folder of its own, as the real client would run on a desktop. Xvfb
+# picks a free display itself (-displayfd), so journeys started at the same
+# moment never race for one. Listing the tests needs no display.
+set -uo pipefail
+for arg in "$@"; do
+    if [ "$arg" = "--gtest_list_tests" ]; then exec "$@"; fi
+done
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "SKIP: Xvfb is missing (package xvfb)"
+    exit 77
+fi
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+# Under load an X server can take a while to come up.
+for _ in $(seq 600); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+display=$(head -n 1 "$work/display" 2>/dev/null)
+if [ -z "$display" ]; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+mkdir -p "$work/home"
+HOME="$work/home" DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"

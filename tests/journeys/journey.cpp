@@ -1,0 +1,318 @@
+#include "journey.h"
+
+#include "core/base/async.h"
+#include "core/base/log_handler.h"
+#include "core/base/prefs.h"
+#include "core/chat/chat_search.h"
+#include "core/media/media_cache.h"
+#include "engine/client_entry.h"
+#include "platform/window_channel.h"
+#include "root/app_root.h"
+#include "services/diagnostics/device_issue_log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QTest>
+#include <QTextDocumentFragment>
+
+namespace {
+
+// On screen: visible, not faded out, of some size, and not cut away by a
+// clipping parent (a row scrolled out of its list).
+bool isShown(QQuickItem* item) {
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
+    for (QQuickItem* i = item; i; i = i->parentItem()) {
+        if (i->opacity() <= 0.01) return false;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QQuickWindow* window = item->window();
+    if (!window || !QRectF(QPointF(0, 0), QSizeF(window->size())).contains(centre)) return false;
+    for (QQuickItem* i = item->parentItem(); i; i = i->parentItem()) {
+        if (!i->clip()) continue;
+        if (!i->mapRectToScene(QRectF(0, 0, i->width(), i->height())).contains(centre))
+            return false;
+    }
+    return true;
+}
+
+// "name" matches itself; "name*" every objectName that starts with "name".
+bool nameMatches(const QQuickItem* item, const QString& pattern) {
+    if (pattern.endsWith(QLatin1Char('*')))
+        return item->objectName().startsWith(QStringView(pattern).chopped(1));
+    return item->objectName() == pattern;
+}
+
+void collect(QQuickItem* from, const std::function<bool(QQuickItem*)>& wanted,
+             QList<QQuickItem*>& out) {
+    if (!from) return;
+    if (wanted(from)) out << from;
+    for (QQuickItem* child : from->childItems()) collect(child, wanted, out);
+}
+
+}  // namespace
+
+void Journey::SetUpTestSuite() {
+    s_server = new DevServer;
+    ASSERT_TRUE(s_server->start()) << s_server->startError().toStdString();
+}
+
+void Journey::TearDownTestSuite() {
+    delete s_server;
+    s_server = nullptr;
+}
+
+void Journey::SetUp() {
+    ASSERT_TRUE(s_server) << "the dev server did not start";
+    ASSERT_TRUE(s_server->isRunning() || s_server->restart());
+    server().control("reset");
+    // A fresh installation: every file the client keeps (database, secure
+    // store, preferences, media cache) lives under this home.
+    ASSERT_TRUE(m_home.isValid());
+    m_previousHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("QUILLO_SERVER_URL", server().baseUrl().toString().toUtf8());
+    Prefs::overridePath({});
+    m_catcher = std::make_unique<QmlWarningCatcher>();
+}
+
+void Journey::TearDown() {
+    quitApp();
+    const QStringList warnings = m_catcher ? m_catcher->warnings() : QStringList();
+    m_catcher.reset();
+    EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n" << warnings.join('\n').toStdString();
+    qputenv("HOME", m_previousHome);
+    qunsetenv("QUILLO_SERVER_URL");
+    Prefs::overridePath({});
+}
+
+void Journey::startApp(const QString& language) {
+    ASSERT_FALSE(m_view) << "the client is already running";
+    // What the client's entry does before its first frame.
+    installLogHandler(&DeviceIssueLog::recordFrameworkError);
+    setUncaughtErrorHook([](const QString& where, const QString& error) {
+        fprintf(stderr, "Uncaught async error: %s %s\n", qPrintable(where), qPrintable(error));
+        DeviceIssueLog::recordZoneError(error, where);
+    });
+    QCoro::waitFor(MediaCache::instance().ensureReady());
+    m_container = std::make_unique<ProviderContainer>();
+    m_root = std::make_unique<AppRoot>(*m_container);
+    AppRoot::setInstance(m_root.get());
+    // The language the person chose on an earlier run.
+    m_root->setLanguage(language);
+    m_root->startServices();
+
+    m_view = std::make_unique<QQuickView>();
+    ASSERT_TRUE(loadRootView(m_view.get(), *m_container, *m_root));
+    // After the first frame: the network link check and the preloads, as
+    // the client's entry starts them.
+    AppRoot* root = m_root.get();
+    QObject::connect(
+        m_view.get(), &QQuickWindow::frameSwapped, root, [root] { root->startAfterFirstFrame(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // The host sizes, shows and focuses the window before its first frame.
+    m_root->attachWindow(createWindowManager(m_view.get(), nullptr));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get(), kStepMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get(), kStepMs));
+}
+
+void Journey::quitApp() {
+    if (!m_view) return;
+    m_view->close();
+    m_view.reset();
+    QCoreApplication::processEvents();
+    m_root.reset();
+    m_container.reset();
+    ChatVisibility::foregroundConversationId.reset();
+    ChatVisibility::appPausedOrHidden = false;
+    QCoreApplication::processEvents();
+}
+
+void Journey::restartApp(const QString& language) {
+    quitApp();
+    // A new process reads its preferences from the file again.
+    Prefs::overridePath({});
+    startApp(language);
+}
+
+void Journey::signIn(const QString& email, const QString& password) {
+    ASSERT_TRUE(waitShown(QStringLiteral("emailField"))) << "the sign-in screen did not show";
+    click(QStringLiteral("emailField"));
+    type(email);
+    click(QStringLiteral("passwordField"));
+    type(password);
+    click(QStringLiteral("submitButton"));
+    ASSERT_TRUE(waitShown(QStringLiteral("homeScreen"))) << "the home did not show after sign-in";
+}
+
+QList<QQuickItem*> Journey::findAll(const QString& objectName) const {
+    QList<QQuickItem*> out;
+    if (!m_view) return out;
+    collect(
+        m_view->contentItem(),
+        [&](QQuickItem* item) { return nameMatches(item, objectName) && isShown(item); }, out);
+    return out;
+}
+
+QQuickItem* Journey::find(const QString& objectName) const {
+    const QList<QQuickItem*> all = findAll(objectName);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+QString Journey::shownText(const QQuickItem* item) {
+    if (!item) return {};
+    const QString text = item->property("text").toString();
+    // Rich text shows its characters, not its markup.
+    if (text.contains(QLatin1Char('<')) && item->property("textFormat").toInt() != Qt::PlainText)
+        return QTextDocumentFragment::fromHtml(text).toPlainText();
+    return text;
+}
+
+QQuickItem* Journey::findText(const QString& text, const QString& objectName) const {
+    if (!m_view) return nullptr;
+    QList<QQuickItem*> out;
+    collect(
+        m_view->contentItem(),
+        [&](QQuickItem* item) {
+            if (!objectName.isEmpty() && !nameMatches(item, objectName)) return false;
+            if (item->metaObject()->indexOfProperty("text") < 0) return false;
+            return shownText(item).contains(text) && isShown(item);
+        },
+        out);
+    return out.isEmpty() ? nullptr : out.first();
+}
+
+QQuickItem* Journey::findShowing(const QString& objectName, const QString& text) const {
+    for (QQuickItem* candidate : findAll(objectName)) {
+        QList<QQuickItem*> showing;
+        collect(
+            candidate,
+            [&](QQuickItem* item) {
+                return item->metaObject()->indexOfProperty("text") >= 0 &&
+                       shownText(item) == text && isShown(item);
+            },
+            showing);
+        if (!showing.isEmpty()) return candidate;
+    }
+    return nullptr;
+}
+
+bool Journey::waitFor(const std::function<bool()>& condition, int ms) {
+    return QTest::qWaitFor(condition, ms);
+}
+
+bool Journey::waitShown(const QString& objectName, int ms) {
+    return waitFor([&] { return find(objectName) != nullptr; }, ms);
+}
+
+bool Journey::waitGone(const QString& objectName, int ms) {
+    return waitFor([&] { return find(objectName) == nullptr; }, ms);
+}
+
+bool Journey::waitForText(const QString& text, const QString& objectName, int ms) {
+    return waitFor([&] { return findText(text, objectName) != nullptr; }, ms);
+}
+
+bool Journey::waitTextGone(const QString& text, const QString& objectName, int ms) {
+    return waitFor([&] { return findText(text, objectName) == nullptr; }, ms);
+}
+
+QPoint Journey::windowPoint(QQuickItem* item, std::optional<QPointF> at) const {
+    const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
+    return item->mapToScene(local).toPoint();
+}
+
+void Journey::click(const QString& objectName) {
+    QQuickItem* target = nullptr;
+    const bool ready = waitFor([&] {
+        target = find(objectName);
+        return target && target->isEnabled();
+    });
+    ASSERT_TRUE(ready) << "nothing visible and enabled is called " << objectName.toStdString();
+    clickItem(target);
+}
+
+void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseButton button) {
+    ASSERT_NE(item, nullptr);
+    const QPoint point = windowPoint(item, at);
+    QTest::mouseMove(m_view.get(), point);
+    QTest::mouseClick(m_view.get(), button, Qt::NoModifier, point);
+    settle();
+}
+
+void Journey::clickText(const QString& text, const QString& objectName) {
+    QQuickItem* target = nullptr;
+    const bool ready = waitFor([&] {
+        target = findText(text, objectName);
+        return target != nullptr;
+    });
+    ASSERT_TRUE(ready) << "nothing visible shows " << text.toStdString();
+    clickItem(target);
+}
+
+void Journey::clickShowing(const QString& objectName, const QString& text) {
+    QQuickItem* target = nullptr;
+    const bool ready = waitFor([&] {
+        target = findShowing(objectName, text);
+        return target && target->isEnabled();
+    });
+    ASSERT_TRUE(ready) << "nothing visible called " << objectName.toStdString() << " shows "
+                       << text.toStdString();
+    clickItem(target);
+}
+
+void Journey::rightClick(QQuickItem* item) {
+    clickItem(item, std::nullopt, Qt::RightButton);
+}
+
+void Journey::hover(QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseMove(m_view.get(), windowPoint(item, std::nullopt));
+    settle();
+}
+
+void Journey::type(const QString& text) {
+    ASSERT_TRUE(m_view && m_view->activeFocusItem()) << "nothing has the keyboard focus";
+    // One key press per character, as a keyboard sends them; characters
+    // without a key of their own (accents, emoji) come as text.
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
+            QTest::keyClick(m_view.get(), char(c.unicode()));
+            continue;
+        }
+        QString unit(c);
+        if (c.isHighSurrogate() && i + 1 < text.size()) unit += text.at(++i);
+        const Qt::Key key = unit.size() == 1 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, m_view.get(), key, unit, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, m_view.get(), key, unit, Qt::NoModifier);
+    }
+    settle();
+}
+
+void Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(m_view.get(), key, modifiers);
+    settle();
+}
+
+void Journey::settle() {
+    QCoreApplication::processEvents();
+}
+
+QImage Journey::screenshot(const QString& name) {
+    // The frame after everything pending has been laid out.
+    settle();
+    QImage image = m_view ? m_view->grabWindow() : QImage();
+    const QString folder = qEnvironmentVariable("QUILLO_SCREENSHOT_DIR");
+    if (!name.isEmpty() && !folder.isEmpty()) {
+        const QString path = QDir(folder).filePath(name);
+        if (!QDir().mkpath(folder) || !image.save(path))
+            ADD_FAILURE() << "could not write the screenshot " << path.toStdString();
+    }
+    return image;
+}
+
+QStringList Journey::qmlWarnings() const {
+    return m_catcher ? m_catcher->warnings() : QStringList();
+}

@@ -1,0 +1,135 @@
+#pragma once
+// Journeys: the paths a person takes through the real client, walked in a
+// real window (an X server of its own, see in_xvfb.sh) against the real dev
+// server. The window shows the real root view over the real App, built as the
+// client's entry builds it, with its files in a home folder of the test's own;
+// a journey acts only through the window (clicks and keys on visible items
+// found by objectName or by what they say) and asserts what is on screen.
+//
+//   TEST_F(Journey, SendingAMessageShowsItInTheChat) {
+//       startApp();
+//       signIn(demo::kAdminEmail);
+//       click("railEntry_c-anna-bence");      // open a chat from the rail
+//       click("composerField");
+//       type("Hello");
+//       press(Qt::Key_Return);
+//       EXPECT_TRUE(waitForText("Hello", "bubbleText"));
+//   }
+//
+// Helpers:
+//   startApp(language)       the client's window on a fresh installation ("en"/"hu")
+//   restartApp(), quitApp()  quit (and start again over the same files)
+//   signIn(email)            types the e-mail and password and presses sign in
+//   find / findText          a visible item by objectName / by the text it shows
+//                            (a name ending in '*' matches every name it starts)
+//   findShowing(name, text)  a visible item of that name with `text` in it
+//                            ("messageMenuAction*", "Delete": the menu's Delete row)
+//   waitShown / waitGone / waitForText / waitFor   conditions with long deadlines
+//   click / clickText / rightClick / hover         real mouse events on the window
+//   type(text), press(key)   real key events to whatever has the focus
+//   Partner partner(server(), email)  a second signed-in client (partner.h)
+//   screenshot(name)         the window; written to QUILLO_SCREENSHOT_DIR if set
+//   server()                 the dev server, with its test controls
+//
+// Every QML warning the window prints fails the journey. Deadlines are long
+// (the suite runs under load); nothing waits a fixed time.
+
+#include "dev_server.h"
+#include "view_fixture.h"
+
+#include <QPointF>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppRoot;
+class ProviderContainer;
+
+// The demo household's chats: Anna with Bence, and the family group.
+inline const QString kDirectChat = QString::fromLatin1(demo::kDirectConversationId);
+inline const QString kFamilyChat = QString::fromLatin1(demo::kGroupConversationId);
+
+class Journey : public ::testing::Test {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    // How long a step may take before the journey fails.
+    static constexpr int kStepMs = 30000;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static DevServer& server() { return *s_server; }
+
+    // The client, as the runner starts it, in a window of 1120x780.
+    void startApp(const QString& language = QStringLiteral("en"));
+    // Closes the window and ends the client (its files stay).
+    void quitApp();
+    void restartApp(const QString& language = QStringLiteral("en"));
+    QQuickView* window() const { return m_view.get(); }
+    // The running client's container, for what a journey cannot see on
+    // screen (files, stored state); never to act.
+    ProviderContainer& container() const { return *m_container; }
+
+    // On the sign-in screen: fills in the e-mail and the demo password and
+    // presses the sign-in button; waits until the home shows.
+    void signIn(const QString& email,
+                const QString& password = QString::fromLatin1(demo::kPassword));
+
+    // The first visible item of that objectName, or null.
+    QQuickItem* find(const QString& objectName) const;
+    QList<QQuickItem*> findAll(const QString& objectName) const;
+    // The first visible item showing `text` (its text contains it), among
+    // the items of that objectName when one is given.
+    QQuickItem* findText(const QString& text, const QString& objectName = {}) const;
+    // The first visible item of that objectName that shows `text` itself or
+    // in one of the items inside it (exactly, not as a part).
+    QQuickItem* findShowing(const QString& objectName, const QString& text) const;
+    // What a visible item shows ("text" property, markup removed).
+    static QString shownText(const QQuickItem* item);
+
+    bool waitFor(const std::function<bool()>& condition, int ms = kStepMs);
+    bool waitShown(const QString& objectName, int ms = kStepMs);
+    bool waitGone(const QString& objectName, int ms = kStepMs);
+    bool waitForText(const QString& text, const QString& objectName = {}, int ms = kStepMs);
+    bool waitTextGone(const QString& text, const QString& objectName = {}, int ms = kStepMs);
+
+    // Waits until the item is visible and enabled, then clicks its middle
+    // (or `at`, in the item's own coordinates). Fails the test otherwise.
+    void click(const QString& objectName);
+    void clickItem(QQuickItem* item, std::optional<QPointF> at = std::nullopt,
+                   Qt::MouseButton button = Qt::LeftButton);
+    void clickText(const QString& text, const QString& objectName = {});
+    // Clicks the visible item of that objectName that shows `text` (a menu's row).
+    void clickShowing(const QString& objectName, const QString& text);
+    void rightClick(QQuickItem* item);
+    void hover(QQuickItem* item);
+    void type(const QString& text);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    QImage screenshot(const QString& name = {});
+    // Lets pending events, bindings and animations run.
+    void settle();
+
+    // QML warnings the window printed so far.
+    QStringList qmlWarnings() const;
+
+private:
+    QPoint windowPoint(QQuickItem* item, std::optional<QPointF> at) const;
+
+    static inline DevServer* s_server = nullptr;
+    QTemporaryDir m_home;
+    QByteArray m_previousHome;
+    std::unique_ptr<QmlWarningCatcher> m_catcher;
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<AppRoot> m_root;
+    std::unique_ptr<QQuickView> m_view;
+};
