@@ -5,6 +5,7 @@
 #include "core/prefs/kelvix_health_cache.h"
 #include "core/session/offline.h"
 #include "core/session/session_connectivity_log.h"
+#include "database_lock.h"
 #include "fake_clock.h"
 #include "session_harness.h"
 #include "store_fixture.h"
@@ -210,6 +211,69 @@ TEST_F(SessionHardeningTest, TheSameAccountKeepsItsCacheAfterALostStore) {
     ASSERT_FALSE(app.session().state().isLoggedIn);
     awaitTask(app.session().login(demo::kAdminEmail, demo::kPassword));
     EXPECT_EQ(readableCache(app), R"(cached anna | unsent anna | draft anna | [{"id":"anna"}])");
+}
+
+// ---- a database that cannot be handed over -------------------------------
+
+// The store is lost, so the first account never cleaned up; another account
+// signs in while the database cannot be written. The sign-in fails with its
+// own error before anything of the new account is stored or connected, and
+// the first account's cache is as it was. Once the file is free the same
+// sign-in goes through and sees none of it.
+TEST_F(SessionHardeningTest, ASignInThatCannotTakeOverTheDatabaseFailsAndChangesNothing) {
+    {
+        Installation anna(dir.path(), server().baseUrl());
+        signInAs(anna, demo::kAdminEmail);
+        fillCache(anna, "anna");
+    }
+    ASSERT_TRUE(QFile::remove(dir.filePath("secure_storage.dat")));
+    LocalDbOptions quickToGiveUp;
+    quickToGiveUp.busyTimeoutMs = 100;
+    Installation app(dir.path(), server().baseUrl(), nullptr, quickToGiveUp);
+    app.start();
+    ASSERT_FALSE(app.session().state().isLoggedIn);
+    const qsizetype handshakes = socketHandshakes(server()).size();
+    {
+        DatabaseLock held(dir.filePath("quillo.db"));
+        awaitFailure<LocalDataUnavailableError>(
+            app.session().login(demo::kBenceEmail, demo::kPassword));
+    }
+    EXPECT_FALSE(app.session().state().isLoggedIn);
+    for (const QString& key : {SecureKeys::accessToken, SecureKeys::refreshToken, SecureKeys::me})
+        EXPECT_FALSE(app.secret(key)) << key.toStdString();
+    EXPECT_FALSE(app.api().hasAccessToken());
+    EXPECT_EQ(socketHandshakes(server()).size(), handshakes);
+    EXPECT_EQ(readableCache(app), R"(cached anna | unsent anna | draft anna | [{"id":"anna"}])");
+
+    awaitTask(app.session().login(demo::kBenceEmail, demo::kPassword));
+    EXPECT_EQ(app.session().state().me->id, demo::kBenceId);
+    EXPECT_EQ(readableCache(app), "");
+}
+
+// A sign-in that fails so while the last sign-out still cleans up (its server
+// call is slow) lets that clean-up finish: the account that left is not
+// signed back in by its tokens at the next start.
+TEST_F(SessionHardeningTest, ASignInThatCannotTakeOverTheDatabaseLetsTheSignOutFinish) {
+    LocalDbOptions quickToGiveUp;
+    quickToGiveUp.busyTimeoutMs = 100;
+    {
+        Installation app(dir.path(), server().baseUrl(), nullptr, quickToGiveUp);
+        signInAs(app, demo::kAdminEmail);
+        server().control("delay-next", {{"path", "/api/auth/logout"}, {"ms", 3000}});
+        awaitTask(app.session().logout());
+        {
+            DatabaseLock held(dir.filePath("quillo.db"));
+            awaitFailure<LocalDataUnavailableError>(
+                app.session().login(demo::kBenceEmail, demo::kPassword));
+        }
+        awaitTask(app.session().whenLoggedOutCleanupDone());
+        EXPECT_FALSE(app.secret(SecureKeys::accessToken));
+        EXPECT_FALSE(app.secret(SecureKeys::me));
+        EXPECT_FALSE(app.api().hasAccessToken());
+    }
+    Installation restarted(dir.path(), server().baseUrl());
+    restarted.start();
+    EXPECT_FALSE(restarted.session().state().isLoggedIn);
 }
 
 // ---- tokens belong to their server ----------------------------------------

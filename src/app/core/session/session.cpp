@@ -203,19 +203,21 @@ QString SessionNotifier::serverOrigin() const {
     return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(port);
 }
 
-QCoro::Task<bool> SessionNotifier::claimDatabaseFor(QString userId, bool adoptUnowned,
-                                                    quint64 generation) {
+QCoro::Task<SessionNotifier::Claim> SessionNotifier::claimDatabaseFor(QString userId,
+                                                                      bool adoptUnowned,
+                                                                      quint64 generation) {
     auto alive = m_alive;
     // The same user id on another server is another account.
     const QString account = serverOrigin() + QLatin1Char(' ') + userId;
     auto reading = db().owner();
     const std::optional<QString> previous = co_await reading;
-    if (!*alive || superseded(generation)) co_return false;
+    if (!*alive || superseded(generation)) co_return Claim::superseded;
     auto claiming = db().claimForAccount(account, adoptUnowned);
-    co_await claiming;
-    if (!*alive || superseded(generation)) co_return false;
+    const bool claimed = co_await claiming;
+    if (!*alive || superseded(generation)) co_return Claim::superseded;
+    if (!claimed) co_return Claim::failed;
     if (previous != account && (previous || !adoptUnowned)) setKelvixHealthStatusMemo(std::nullopt);
-    co_return true;
+    co_return Claim::done;
 }
 
 QCoro::Task<void> SessionNotifier::forgetStoredSignIn() {
@@ -343,15 +345,26 @@ QCoro::Task<void> SessionNotifier::onAuthed(JsonNode answer) {
                                                  ? std::optional<QString>(sessionNode->toString())
                                                  : std::nullopt;
 
+    // A sign-out whose clean-up is still running stops at this generation.
+    const bool wasSignedOut = m_signedOut;
+    const bool cleanupRunning = !m_cleanupLatch->isFired();
     const quint64 generation = ++m_generation;
     m_signedOut = false;
     // Stored as received, numbers written as the server wrote them.
     const QString meJson = QString::fromUtf8(toJsonText(*userNode));
-    // Before anything connects (an outbox flush follows every connect), the
-    // local data must be this account's.
+    // Before anything is stored or connects (an outbox flush follows every
+    // connect), the local data must be this account's.
     auto claiming = claimDatabaseFor(user.id, false, generation);
-    const bool claimed = co_await claiming;
-    if (!claimed) co_return;
+    const Claim claim = co_await claiming;
+    if (claim == Claim::superseded) co_return;
+    if (claim == Claim::failed) {
+        // Nothing of this account was stored. A sign-out this sign-in
+        // interrupted finishes, so its tokens do not sign it back in later.
+        m_signedOut = wasSignedOut;
+        if (wasSignedOut && cleanupRunning) startLogoutCleanup(true, m_logoutForgetsBiometric);
+        qCWarning(lcSession) << "Sign-in stopped: the local database could not be taken over";
+        throw LocalDataUnavailableError();
+    }
     auto writingAccess = writeSecret(SecureKeys::accessToken, access);
     co_await writingAccess;
     auto writingRefresh = writeSecret(SecureKeys::refreshToken, refresh);
@@ -415,13 +428,19 @@ QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) 
     // A refresh answering from now on belongs to the account that left.
     api().dropRefreshInFlight();
     m_signedOut = true;
+    m_logoutForgetsBiometric = forgetBiometric;
     setState(state().copyWith(std::nullopt, false, true));
+    startLogoutCleanup(localOnly, forgetBiometric);
+    co_return;
+}
+
+void SessionNotifier::startLogoutCleanup(bool localOnly, bool forgetBiometric) {
     const quint64 generation = ++m_generation;
-    if (!m_cleanupLatch->isFired()) m_cleanupLatch->deleteLater();
+    // An earlier clean-up still running keeps its own latch and fires it
+    // when it stops.
     m_cleanupLatch = new AsyncLatch(this);
     fireAndForget(finishLogout(generation, localOnly, forgetBiometric),
                   QStringLiteral("Logout cleanup"));
-    co_return;
 }
 
 QCoro::Task<void> SessionNotifier::whenLoggedOutCleanupDone() {
@@ -481,7 +500,10 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
     } catch (const std::exception& e) {
         qCWarning(lcSession).noquote() << "Logout cleanup failed:" << e.what();
     }
-    if (*alive) latch->fire();
+    if (*alive) {
+        latch->fire();
+        if (latch != m_cleanupLatch) latch->deleteLater();
+    }
 }
 
 QCoro::Task<bool> SessionNotifier::restoreOfflineFromCache() {
@@ -498,9 +520,11 @@ QCoro::Task<bool> SessionNotifier::restoreOfflineFromCache() {
         co_return false;
     }
     if (!*alive) co_return false;
+    // The stored account is the one whose sign-in claimed the file, so a
+    // database that refuses now hides no other account's data.
     auto claiming = claimDatabaseFor(user->id, true, generation);
-    const bool claimed = co_await claiming;
-    if (!claimed) co_return false;
+    const Claim claim = co_await claiming;
+    if (claim == Claim::superseded) co_return false;
     setState(SessionState{true, user, true, true});
     logSessionConnectivity(QStringLiteral("restoreOfflineFromCache: showing cached profile"));
     co_return true;

@@ -115,9 +115,13 @@ private:
     QCoro::Task<bool> restoreOfflineFromCache();
     // "<scheme>://<host>:<port>" of the server the client talks to.
     QString serverOrigin() const;
+    enum class Claim { done, superseded, failed };
     // Hands the local database to the account (its data stays only when it
-    // is that account's); false when the sign-in changed meanwhile.
-    QCoro::Task<bool> claimDatabaseFor(QString userId, bool adoptUnowned, quint64 generation);
+    // is that account's). `superseded` when the sign-in changed meanwhile,
+    // `failed` when the database refused (it is then left as it was).
+    QCoro::Task<Claim> claimDatabaseFor(QString userId, bool adoptUnowned, quint64 generation);
+    // Starts the background clean-up of a sign-out under a new generation.
+    void startLogoutCleanup(bool localOnly, bool forgetBiometric);
     QCoro::Task<void> forgetStoredSignIn();
     // True when a sign-in or sign-out happened since `generation` was taken:
     // a result that belongs to the earlier session must then be dropped.
@@ -146,6 +150,8 @@ private:
     quint64 m_generation = 0;
     // Set by a sign-out until the next sign-in.
     bool m_signedOut = false;
+    // What the last sign-out asked for, should its clean-up have to run again.
+    bool m_logoutForgetsBiometric = false;
     int m_transientCount = 0;
     std::optional<qint64> m_firstTransientMs;
     std::optional<qint64> m_lastResumeMs;

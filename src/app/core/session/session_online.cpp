@@ -121,9 +121,9 @@ QCoro::Task<bool> SessionNotifier::tryGoOnline() {
             const AppUser user = AppUser::fromJson(*userNode);
             const QString meJson = QString::fromUtf8(toJsonText(*userNode));
             auto claiming = claimDatabaseFor(user.id, true, generation);
-            const bool claimed = co_await claiming;
+            const Claim claim = co_await claiming;
             if (!*alive) co_return true;
-            if (!claimed) co_return false;
+            if (claim == Claim::superseded) co_return false;
             auto writingMe = writeSecret(SecureKeys::me, meJson);
             co_await writingMe;
             if (!*alive) co_return true;

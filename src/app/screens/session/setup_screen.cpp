@@ -176,10 +176,20 @@ void SetupScreenModel::runAction(const std::function<QCoro::Task<void>()>& actio
         if (outcome.ok()) {
             if (m_deps.afterSignIn) m_deps.afterSignIn();
         } else {
-            setErrorText(errorTextOf(outcome.error, m_deps.errorText));
+            setErrorText(failureText(outcome.error));
         }
         setBusy(false);
     });
+}
+
+QString SetupScreenModel::failureText(const std::exception_ptr& error) const {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LocalDataUnavailableError&) {
+        return text(SetupTexts::localDataUnavailable);
+    } catch (...) {
+    }
+    return errorTextOf(error, m_deps.errorText);
 }
 
 void SetupScreenModel::submit() {
@@ -207,7 +217,7 @@ void SetupScreenModel::signInWithBiometrics() {
 void SetupScreenModel::onBiometricSignInDone(const TaskOutcome<int>& outcome) {
     setBusy(false);
     if (!outcome.ok()) {
-        setErrorText(errorTextOf(outcome.error, m_deps.errorText));
+        setErrorText(failureText(outcome.error));
         return;
     }
     switch (static_cast<BiometricUnlockOutcome>(*outcome.value)) {

@@ -118,6 +118,8 @@ private:
     void setBusy(bool busy);
     void setErrorText(const QString& text);
     void onBiometricSignInDone(const TaskOutcome<int>& outcome);
+    // The text shown for a failed sign-in or registration.
+    QString failureText(const std::exception_ptr& error) const;
     // Runs one action with busy set and its failure turned into the error text.
     void runAction(const std::function<QCoro::Task<void>()>& action);
 

@@ -23,4 +23,9 @@ inline const TextPair biometricNotSetUp{"Biometric sign-in is not set up on this
 inline const TextPair biometricVaultExpired{
     "Saved sign-in expired — enable biometrics again in Settings",
     "A mentett bejelentkezés lejárt — kapcsold be újra a biometriát a Beállításokban"};
+inline const TextPair localDataUnavailable{
+    "This device's saved chats can't be opened right now, so you were not signed in. Nothing "
+    "was changed — please try again.",
+    "Az eszközön mentett csevegések most nem nyithatók meg, ezért nem történt bejelentkezés. "
+    "Semmi sem változott — kérlek, próbáld újra."};
 }  // namespace SetupTexts
