@@ -134,13 +134,19 @@ int entriesLeft(Damage d) {
 
 class DamagedStore : public StoreFolder, public ::testing::WithParamInterface<Damage> {
 protected:
-    QStringList asideCopies() const {
-        return QDir(QFileInfo(storePath()).absolutePath())
-            .entryList({QStringLiteral("secure_storage.dat.damaged-*")});
+    // Every file beside the store and its key.
+    QStringList filesBeside() const {
+        QStringList names = QDir(QFileInfo(storePath()).absolutePath()).entryList(QDir::Files);
+        names.removeAll(QStringLiteral("secure_storage.dat"));
+        names.removeAll(QStringLiteral("secure_storage.key"));
+        return names;
     }
 };
 
-TEST_P(DamagedStore, ReadableEntriesStayTheDamagedBytesGoAsideAndWritesWork) {
+// The readable entries are salvaged and the damaged bytes are not kept: no
+// copy of a damaged file stays behind. Only a store whose key is out of reach
+// (not damaged) is kept beside the new one, whole, in case its key returns.
+TEST_P(DamagedStore, ReadableEntriesStayNoDamagedCopyIsKeptAndWritesWork) {
     {
         auto store = openStore();
         for (auto it = kEntries.cbegin(); it != kEntries.cend(); ++it) {
@@ -169,9 +175,18 @@ TEST_P(DamagedStore, ReadableEntriesStayTheDamagedBytesGoAsideAndWritesWork) {
     EXPECT_EQ(kept.size(), entriesLeft(GetParam())) << kept.join(' ').toStdString();
 
     reopened->write(QStringLiteral("accessToken"), QStringLiteral("fresh"));
-    const QStringList aside = asideCopies();
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(contents(QFileInfo(storePath()).absolutePath() + '/' + aside[0]), damaged);
+    const QStringList beside = filesBeside();
+    if (GetParam() == Damage::MissingKey) {
+        ASSERT_EQ(beside.size(), 1);
+        EXPECT_TRUE(beside[0].startsWith("secure_storage.dat.unreachable-"))
+            << beside[0].toStdString();
+        EXPECT_EQ(contents(QFileInfo(storePath()).absolutePath() + '/' + beside[0]), damaged);
+    } else {
+        EXPECT_TRUE(beside.isEmpty()) << beside.join(' ').toStdString();
+        if (damaged.size() >= 56)
+            EXPECT_FALSE(contents(storePath()).contains(damaged.mid(40, 16)))
+                << "the damaged bytes live on in the store";
+    }
 
     auto restarted = openStore();
     EXPECT_EQ(restarted->read(QStringLiteral("accessToken")), QStringLiteral("fresh"));
@@ -184,7 +199,7 @@ TEST_P(DamagedStore, ReadableEntriesStayTheDamagedBytesGoAsideAndWritesWork) {
             EXPECT_EQ(restarted->read(key), kEntries.value(key));
         }
     }
-    EXPECT_EQ(asideCopies().size(), 1) << "a sound store is never set aside again";
+    EXPECT_EQ(filesBeside(), beside) << "a sound store is never set aside";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDamage, DamagedStore, ::testing::ValuesIn(kAllDamage),
@@ -390,7 +405,7 @@ TEST_F(KeyringNotRunning, StoreWhoseHeaderNamesItReadsAsUnavailableThenStartsAne
     EXPECT_TRUE(QFile::exists(keyPath()));
     EXPECT_EQ(awaitTask(storage.read(QStringLiteral("accessToken"))), QStringLiteral("b"));
     const QStringList aside = QDir(QFileInfo(storePath()).absolutePath())
-                                  .entryList({QStringLiteral("secure_storage.dat.damaged-*")});
+                                  .entryList({QStringLiteral("secure_storage.dat.unreachable-*")});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(contents(QFileInfo(storePath()).absolutePath() + '/' + aside[0]), bytes);
     awaitTask(storage.write(QStringLiteral("me"), QStringLiteral("{}")));

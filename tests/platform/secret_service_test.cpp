@@ -79,7 +79,7 @@ TEST_F(SecretService, KeyringItemMissingIsNotDamageAndTheNextWriteStartsAnew) {
     EXPECT_EQ(awaitTask(storage.read(SecureKeys::accessToken)), QStringLiteral("b"));
     EXPECT_EQ(storage.store()->keys(), QStringList{SecureKeys::accessToken});
     const QStringList aside = QDir(QFileInfo(storePath()).absolutePath())
-                                  .entryList({QStringLiteral("secure_storage.dat.damaged-*")});
+                                  .entryList({QStringLiteral("secure_storage.dat.unreachable-*")});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(contents(QFileInfo(storePath()).absolutePath() + '/' + aside[0]), before);
 }

@@ -4,6 +4,9 @@
 #include "core/session/secure_storage.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <deque>
 
@@ -174,6 +177,52 @@ TEST(SecureStorage, StoreWithoutAFilePathIsOnlyEmptied) {
     EXPECT_EQ(
         LogCapture::lines(),
         QStringList{QStringLiteral("AppSecureStorage: read corruption, recovering (accessToken)")});
+}
+
+// A store that reports itself corrupt could salvage nothing: its file is
+// deleted, not kept, and the store emptied.
+TEST(SecureStorage, ACorruptStoresFileIsDeletedAndNoCopyKept) {
+    QTemporaryDir dir;
+    LogCapture log;
+    auto store = std::make_shared<ScriptedStore>();
+    store->path = dir.filePath(QStringLiteral("secure_storage.dat"));
+    QFile file(store->path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("sealed bytes");
+    file.close();
+    store->readError = QStringLiteral("CryptUnprotectData failed (error 13)");
+    AppSecureStorage storage(store);
+    EXPECT_EQ(readNow(storage, SecureKeys::accessToken), std::nullopt);
+    EXPECT_EQ(store->removeAlls, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(
+        LogCapture::lines(),
+        (QStringList{QStringLiteral("AppSecureStorage: read corruption, recovering (accessToken)"),
+                     QStringLiteral("AppSecureStorage: removed corrupt ") + store->path}));
+}
+
+// Earlier builds kept a copy of each damaged store for good; the first access
+// deletes them, and leaves every other file of the folder alone.
+TEST(SecureStorage, CopiesOfDamagedStoresLeftByEarlierBuildsAreDeleted) {
+    QTemporaryDir dir;
+    const QStringList copies = {QStringLiteral("secure_storage.dat.damaged-1712000000000"),
+                                QStringLiteral("secure_storage.dat.damaged-1712000000001")};
+    const QStringList kept = {QStringLiteral("secure_storage.dat"),
+                              QStringLiteral("secure_storage.dat.unreachable-1712000000002"),
+                              QStringLiteral("quillo.db.damaged-1712000000003")};
+    for (const QString& name : copies + kept) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto store = std::make_shared<ScriptedStore>();
+    store->path = dir.filePath(QStringLiteral("secure_storage.dat"));
+    AppSecureStorage storage(store);
+    EXPECT_EQ(readNow(storage, SecureKeys::me), std::nullopt);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    QStringList expected = kept;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 // The real store over a really damaged file.

@@ -1,7 +1,8 @@
 #include "core/session/secure_storage.h"
 
-#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 Q_LOGGING_CATEGORY(lcSecureStorage, "quillo.securestorage")
 
@@ -28,19 +29,17 @@ bool AppSecureStorage::isCorruption(const QString& error) {
 }
 
 void AppSecureStorage::recover() {
+    // The store reports damage only when it could salvage nothing itself, so
+    // the file has nothing left worth keeping.
     try {
-        // Set aside rather than deleted: the bytes may still be worth
-        // something to whoever can read them later.
         const QString path = m_store->filePath();
         if (!path.isEmpty() && QFile::exists(path)) {
-            const QString aside =
-                path + QStringLiteral(".damaged-%1").arg(QDateTime::currentMSecsSinceEpoch());
             QFile file(path);
-            if (!file.rename(aside)) throw CredentialStoreError(file.errorString());
-            log(QStringLiteral("AppSecureStorage: set aside corrupt %1 as %2").arg(path, aside));
+            if (!file.remove()) throw CredentialStoreError(file.errorString());
+            log(QStringLiteral("AppSecureStorage: removed corrupt %1").arg(path));
         }
     } catch (const std::exception& e) {
-        log(QStringLiteral("AppSecureStorage: could not set aside corrupt dat file: %1")
+        log(QStringLiteral("AppSecureStorage: could not delete corrupt dat file: %1")
                 .arg(errorText(e)));
     }
     try {
@@ -50,7 +49,25 @@ void AppSecureStorage::recover() {
     }
 }
 
+void AppSecureStorage::removeOldDamagedCopies() {
+    if (m_copiesChecked) return;
+    m_copiesChecked = true;
+    // Earlier builds kept a copy of every damaged store beside it, holding
+    // secrets of their own; what could be read from them was salvaged when
+    // they were made.
+    const QFileInfo store(m_store->filePath());
+    if (store.fileName().isEmpty()) return;
+    QDir folder = store.absoluteDir();
+    const QStringList copies =
+        folder.entryList({store.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+    for (const QString& copy : copies) {
+        if (folder.remove(copy))
+            log(QStringLiteral("AppSecureStorage: removed old damaged copy %1").arg(copy));
+    }
+}
+
 QCoro::Task<std::optional<QString>> AppSecureStorage::read(QString key) {
+    removeOldDamagedCopies();
     try {
         co_return m_store->read(key);
     } catch (const std::exception& e) {
@@ -66,6 +83,7 @@ QCoro::Task<std::optional<QString>> AppSecureStorage::read(QString key) {
 }
 
 QCoro::Task<> AppSecureStorage::write(QString key, QString value) {
+    removeOldDamagedCopies();
     try {
         m_store->write(key, value);
         co_return;

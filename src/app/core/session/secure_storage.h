@@ -27,9 +27,10 @@ inline const QString biometricLoginPassword = QStringLiteral("biometric_login_pa
 // The client's store for secrets (tokens, the cached user, the biometric
 // sign-in credentials). It never fails towards its callers: failures are
 // logged and read as nothing. A store that reports itself corrupt has its
-// file set aside ("<file>.damaged-<ms>") and is emptied, so the client starts
-// afresh (the user signs in again). The platform store of this build keeps
-// its readable entries through damage on its own and reports none.
+// file deleted and is emptied, so the client starts afresh (the user signs in
+// again). The platform stores salvage their readable entries through damage
+// on their own and report none. Copies of damaged stores that earlier builds
+// kept ("<file>.damaged-<ms>") are deleted at the first access.
 //
 // The operations are tasks so callers can await the order they need, but
 // they finish before returning: the store is a small local file, and doing
@@ -51,8 +52,10 @@ public:
 
 private:
     void recover();
+    void removeOldDamagedCopies();
 
     std::shared_ptr<CredentialStore> m_store;
+    bool m_copiesChecked = false;
 };
 
 // The one store of the application, over the platform's store file. Tests

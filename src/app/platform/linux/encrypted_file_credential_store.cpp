@@ -296,15 +296,23 @@ QByteArray EncryptedFileCredentialStore::keyForNewFile(KeySource& source) {
     return key;
 }
 
-QString EncryptedFileCredentialStore::setAside(const QByteArray& bytes, bool move) {
+QString EncryptedFileCredentialStore::setAside(const QByteArray& bytes) {
     const QString aside =
-        m_filePath + QStringLiteral(".damaged-%1").arg(QDateTime::currentMSecsSinceEpoch());
-    if (!move || !QFile::rename(m_filePath, aside)) {
+        m_filePath + QStringLiteral(".unreachable-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    if (!QFile::rename(m_filePath, aside)) {
         writePrivateFile(aside, bytes);
-        if (move) QFile::remove(m_filePath);
+        QFile::remove(m_filePath);
     }
     makePrivateFile(aside);
     return aside;
+}
+
+void EncryptedFileCredentialStore::dropDamagedFile() {
+    QFile file(m_filePath);
+    if (file.exists() && !file.remove()) {
+        throw CredentialStoreError(QStringLiteral("secure store: cannot delete %1: %2")
+                                       .arg(QFileInfo(m_filePath).fileName(), file.errorString()));
+    }
 }
 
 EncryptedFileCredentialStore::Loaded EncryptedFileCredentialStore::load(Purpose purpose) {
@@ -321,10 +329,9 @@ EncryptedFileCredentialStore::Loaded EncryptedFileCredentialStore::load(Purpose 
     const char placement = bytes.size() >= kHeaderSize ? bytes.at(4) : char(0);
     if ((!v1 && !bytes.startsWith(magic())) ||
         (placement != char(KeySource::SecretService) && placement != char(KeySource::KeyFile))) {
-        // Nothing in it can be told from noise.
-        const QString aside = setAside(bytes, true);
-        qCWarning(lcCredentialStore).noquote()
-            << QStringLiteral("secure store file is damaged; kept as %1").arg(aside);
+        // Nothing in it can be told from noise, so nothing can be salvaged.
+        dropDamagedFile();
+        qCWarning(lcCredentialStore) << "secure store file is damaged and was removed";
         return state;
     }
     state.source = KeySource(placement);
@@ -332,17 +339,18 @@ EncryptedFileCredentialStore::Loaded EncryptedFileCredentialStore::load(Purpose 
     if (!state.keyUnavailable.isEmpty()) {
         if (purpose == Purpose::Read) throw CredentialStoreError(state.keyUnavailable);
         // A change cannot wait for the key to come back: the store starts
-        // anew and the old file stays beside it, in case it does.
-        const QString aside = setAside(bytes, true);
+        // anew and the old file, which is not damaged, stays beside it in
+        // case it does.
+        const QString aside = setAside(bytes);
         qCWarning(lcCredentialStore).noquote()
             << QStringLiteral("%1; a new secure store is started and the old file is kept as %2")
                    .arg(state.keyUnavailable, aside);
         return Loaded{};
     }
     if (state.key.isEmpty()) {
-        const QString aside = setAside(bytes, true);
-        qCWarning(lcCredentialStore).noquote()
-            << QStringLiteral("secure store key is damaged; the file is kept as %1").arg(aside);
+        // Without its key nothing in the file can be salvaged.
+        dropDamagedFile();
+        qCWarning(lcCredentialStore) << "secure store key is damaged; the store was removed";
         return Loaded{};
     }
 
@@ -366,16 +374,20 @@ EncryptedFileCredentialStore::Loaded EncryptedFileCredentialStore::load(Purpose 
         state.entries = openRecords(state.key, bytes, unreadable);
     }
     if (unreadable > 0) {
-        // The readable entries are kept; the damaged bytes go aside.
-        const QString aside = setAside(bytes, false);
-        qCWarning(lcCredentialStore).noquote()
-            << QStringLiteral(
-                   "secure store: %1 damaged part(s) dropped, %2 entries kept; the "
-                   "damaged file is kept as %3")
-                   .arg(unreadable)
-                   .arg(state.entries.size())
-                   .arg(aside);
-        save(state);
+        // The readable entries are salvaged into a new file that replaces
+        // the damaged one whole; the damaged bytes are not kept. Should that
+        // fail, the entries still serve this call and the next one tries again.
+        try {
+            save(state);
+            qCWarning(lcCredentialStore).noquote()
+                << QStringLiteral("secure store: %1 damaged part(s) dropped, %2 entries kept")
+                       .arg(unreadable)
+                       .arg(state.entries.size());
+        } catch (const CredentialStoreError& e) {
+            qCWarning(lcCredentialStore).noquote()
+                << QStringLiteral("secure store: damaged parts found, the rewrite failed: %1")
+                       .arg(e.message());
+        }
     }
     return state;
 }

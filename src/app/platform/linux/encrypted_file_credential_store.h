@@ -22,11 +22,12 @@ class SecretServiceClient;
 // Files of the older layout ("QSS1": one sealed blob) are read and rewritten
 // in the new one at the next change.
 //
-// Damage never throws: the readable entries are kept, the damaged file is
-// copied aside as "<file>.damaged-<ms>" and the store goes on with what it
-// could read. A key that is out of reach (a key file gone, a Secret Service
-// that is not running or no longer holds the key) is not damage: reads fail
-// with a passing error, and the next write sets the file aside and starts a
+// Damage never throws: the readable entries are salvaged into a new file
+// that replaces the damaged one (its damaged bytes are not kept) and the
+// store goes on with what it could read. A key that is out of reach (a key
+// file gone, a Secret Service that is not running or no longer holds the key)
+// is not damage: reads fail with a passing error, and the next write keeps
+// the old file beside the new store as "<file>.unreachable-<ms>" and starts a
 // new store, with a key file when no Secret Service runs.
 class EncryptedFileCredentialStore : public CredentialStore {
 public:
@@ -69,8 +70,10 @@ private:
     QByteArray keyForNewFile(KeySource& source);
     QByteArray readKeyFile();
     void writeKeyFile(const QByteArray& key);
-    // Copies the file's bytes aside; with `move` the file itself goes.
-    QString setAside(const QByteArray& bytes, bool move);
+    // Moves the file (whose bytes are given) aside for a key out of reach.
+    QString setAside(const QByteArray& bytes);
+    // Removes a file nothing could be salvaged from.
+    void dropDamagedFile();
 
     QString m_filePath;
     KeyPlacement m_placement;

@@ -8,11 +8,17 @@
 // After windows.h, which it builds on.
 #include <wincrypt.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr wchar_t kDescription[] = L"Quillo secure storage";
+constexpr char kFileMagic[4] = {'Q', 'D', 'S', '2'};
+constexpr char kRecordMagic[4] = {'Q', 'D', 'R', '1'};
+constexpr std::size_t kRecordHeaderSize = 8;
+constexpr LONGLONG kMaxFileBytes = 64LL * 1024 * 1024;
 
 std::string errorText(const char* what, DWORD code) {
     return std::string(what) + " failed (error " + std::to_string(code) + ")";
@@ -75,52 +81,151 @@ std::wstring environment(const wchar_t* name) {
     return value;
 }
 
-}  // namespace
+// The entry or entries of one protected blob; nothing when the system cannot
+// open it for this account (which it does not tell apart from damage) or when
+// what it holds is not a whole encoding.
+std::optional<credential_codec::Entries> unprotect(const std::uint8_t* data, std::size_t size) {
+    DATA_BLOB in{static_cast<DWORD>(size), const_cast<BYTE*>(data)};
+    LocalBlob out;
+    if (size == 0 || !CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr,
+                                         CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
+        return std::nullopt;
+    }
+    return credential_codec::decode(out.blob.pbData, out.blob.cbData);
+}
 
-DpapiFileStore::DpapiFileStore(std::wstring filePath) : m_filePath(std::move(filePath)) {}
+std::vector<std::uint8_t> protect(const std::vector<std::uint8_t>& plain) {
+    DATA_BLOB in{static_cast<DWORD>(plain.size()), const_cast<BYTE*>(plain.data())};
+    LocalBlob out;
+    if (!CryptProtectData(&in, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &out.blob)) {
+        throw DpapiStoreError(errorText("CryptProtectData", GetLastError()));
+    }
+    return std::vector<std::uint8_t>(out.blob.pbData, out.blob.pbData + out.blob.cbData);
+}
 
-DpapiFileStore::Entries DpapiFileStore::load() const {
-    Handle file(CreateFileW(m_filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool startsWith(const std::vector<std::uint8_t>& bytes, std::size_t at, const char (&magic)[4]) {
+    return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, magic, 4) == 0;
+}
+
+std::uint32_t bigEndianU32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+// The entries of the records that open; `damaged` counts the stretches that
+// do not. After a damaged stretch the next record is found by its marker.
+DpapiFileStore::Entries openRecords(const std::vector<std::uint8_t>& bytes, int& damaged) {
+    DpapiFileStore::Entries entries;
+    std::size_t pos = sizeof kFileMagic;
+    const auto skipDamage = [&] {
+        ++damaged;
+        const auto found = std::search(bytes.begin() + std::ptrdiff_t(pos) + 1, bytes.end(),
+                                       std::begin(kRecordMagic), std::end(kRecordMagic));
+        pos = std::size_t(found - bytes.begin());
+    };
+    while (pos < bytes.size()) {
+        if (bytes.size() - pos < kRecordHeaderSize || !startsWith(bytes, pos, kRecordMagic)) {
+            skipDamage();
+            continue;
+        }
+        const std::uint32_t length = bigEndianU32(bytes.data() + pos + 4);
+        if (length == 0 || length > bytes.size() - pos - kRecordHeaderSize) {
+            skipDamage();
+            continue;
+        }
+        const std::optional<credential_codec::Entries> entry =
+            unprotect(bytes.data() + pos + kRecordHeaderSize, length);
+        if (!entry || entry->size() != 1) {
+            skipDamage();
+            continue;
+        }
+        entries[entry->begin()->first] = entry->begin()->second;
+        pos += kRecordHeaderSize + length;
+    }
+    return entries;
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::wstring& path, bool& exists) {
+    exists = false;
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
         throw DpapiStoreError(errorText("secure store: CreateFile", code));
     }
+    exists = true;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) {
         throw DpapiStoreError(errorText("secure store: GetFileSizeEx", GetLastError()));
     }
-    if (size.QuadPart > 64 * 1024 * 1024) throw DpapiStoreError("secure store file is corrupt");
-    std::vector<std::uint8_t> sealed(static_cast<std::size_t>(size.QuadPart));
+    // Far beyond any store of ours: read as damage rather than into memory.
+    if (size.QuadPart > kMaxFileBytes) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
     DWORD got = 0;
-    if (!sealed.empty() &&
-        (!ReadFile(file.get(), sealed.data(), static_cast<DWORD>(sealed.size()), &got, nullptr) ||
-         got != sealed.size())) {
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
+         got != bytes.size())) {
         throw DpapiStoreError(errorText("secure store: ReadFile", GetLastError()));
     }
-    file.close();
+    return bytes;
+}
 
-    DATA_BLOB in{static_cast<DWORD>(sealed.size()), sealed.data()};
-    LocalBlob out;
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                            &out.blob)) {
-        throw DpapiStoreError(errorText("CryptUnprotectData", GetLastError()));
+}  // namespace
+
+DpapiFileStore::DpapiFileStore(std::wstring filePath) : m_filePath(std::move(filePath)) {}
+
+DpapiFileStore::Entries DpapiFileStore::load() {
+    bool exists = false;
+    const std::vector<std::uint8_t> bytes = readWholeFile(m_filePath, exists);
+    if (!exists) return {};
+    int damaged = 0;
+    Entries entries;
+    if (startsWith(bytes, 0, kFileMagic)) {
+        entries = openRecords(bytes, damaged);
+    } else {
+        // The older layout: every entry in one blob, all or nothing.
+        std::optional<credential_codec::Entries> all = unprotect(bytes.data(), bytes.size());
+        if (all) {
+            entries = std::move(*all);
+        } else {
+            damaged = 1;
+        }
     }
-    std::optional<Entries> entries = credential_codec::decode(out.blob.pbData, out.blob.cbData);
-    if (!entries) throw DpapiStoreError("secure store content is corrupt");
-    return std::move(*entries);
+    if (damaged > 0) {
+        // What opened is salvaged into a file that replaces the damaged one;
+        // should that fail, the entries still serve this call and the next
+        // call tries again.
+        try {
+            if (entries.empty()) {
+                removeAll();
+            } else {
+                save(entries);
+            }
+        } catch (const DpapiStoreError&) {
+        }
+    }
+    return entries;
 }
 
 void DpapiFileStore::save(const Entries& entries) {
-    std::vector<std::uint8_t> plain = credential_codec::encode(entries);
-    DATA_BLOB in{static_cast<DWORD>(plain.size()), plain.data()};
-    LocalBlob out;
-    const BOOL sealed = CryptProtectData(&in, kDescription, nullptr, nullptr, nullptr,
-                                         CRYPTPROTECT_UI_FORBIDDEN, &out.blob);
-    const DWORD sealError = GetLastError();
-    credential_codec::wipe(plain);
-    if (!sealed) throw DpapiStoreError(errorText("CryptProtectData", sealError));
+    std::vector<std::uint8_t> out(std::begin(kFileMagic), std::end(kFileMagic));
+    for (const auto& entry : entries) {
+        std::vector<std::uint8_t> plain = credential_codec::encode({entry});
+        std::vector<std::uint8_t> blob;
+        try {
+            blob = protect(plain);
+        } catch (...) {
+            credential_codec::wipe(plain);
+            throw;
+        }
+        credential_codec::wipe(plain);
+        out.insert(out.end(), std::begin(kRecordMagic), std::end(kRecordMagic));
+        const auto length = static_cast<std::uint32_t>(blob.size());
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(length >> shift));
+        out.insert(out.end(), blob.begin(), blob.end());
+    }
 
     makeFolders(folderOf(m_filePath));
     // A crash mid-write leaves the old file whole: write beside it, then swap.
@@ -129,8 +234,9 @@ void DpapiFileStore::save(const Entries& entries) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw DpapiStoreError(errorText("secure store: CreateFile", GetLastError()));
     DWORD written = 0;
-    const bool ok = WriteFile(file.get(), out.blob.pbData, out.blob.cbData, &written, nullptr) &&
-                    written == out.blob.cbData && FlushFileBuffers(file.get());
+    const bool ok =
+        WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, nullptr) &&
+        written == out.size() && FlushFileBuffers(file.get());
     const DWORD writeError = GetLastError();
     file.close();
     if (!ok) {
@@ -145,7 +251,7 @@ void DpapiFileStore::save(const Entries& entries) {
     }
 }
 
-std::optional<std::string> DpapiFileStore::read(const std::string& key) const {
+std::optional<std::string> DpapiFileStore::read(const std::string& key) {
     const Entries entries = load();
     const auto it = entries.find(key);
     if (it == entries.end()) return std::nullopt;
@@ -163,7 +269,7 @@ void DpapiFileStore::remove(const std::string& key) {
     if (entries.erase(key) > 0) save(entries);
 }
 
-std::vector<std::string> DpapiFileStore::keys() const {
+std::vector<std::string> DpapiFileStore::keys() {
     std::vector<std::string> out;
     for (const auto& entry : load()) out.push_back(entry.first);
     return out;

@@ -8,10 +8,20 @@
 #include <string>
 #include <vector>
 
-// Every entry of the application in one file protected with the Windows data
-// protection API for the current user. Each call reads (and, to change it,
-// rewrites) the whole file. Failures throw DpapiStoreError; a file that can no
-// longer be unprotected fails with a text naming CryptUnprotectData.
+// The entries of the application in one file, each protected on its own with
+// the Windows data protection API for the current user, so that damage costs
+// only the entries it hits. Each call reads (and, to change it, rewrites) the
+// whole file.
+//
+// File layout: "QDS2", then one record per entry: "QDR1", a big-endian u32
+// length and the protected blob of that one encoded entry. Files of the older
+// layout (one protected blob of every entry) are read and rewritten in the new
+// one at the next change.
+//
+// Damage never throws: the records that open are salvaged into a new file that
+// replaces the damaged one whole, and the damaged bytes are not kept. A record
+// the system will not open for this Windows account counts as damaged (the
+// system does not tell the two apart). Other failures throw DpapiStoreError.
 class DpapiStoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -24,17 +34,17 @@ public:
 
     explicit DpapiFileStore(std::wstring filePath);
 
-    std::optional<std::string> read(const std::string& key) const;
+    std::optional<std::string> read(const std::string& key);
     void write(const std::string& key, const std::string& value);
     void remove(const std::string& key);
-    std::vector<std::string> keys() const;
-    // Deletes the file without reading it, so a damaged store can be reset.
+    std::vector<std::string> keys();
+    // Deletes the file without reading it, so any store can be reset.
     void removeAll();
 
     const std::wstring& filePath() const { return m_filePath; }
 
 private:
-    Entries load() const;
+    Entries load();
     void save(const Entries& entries);
 
     std::wstring m_filePath;
