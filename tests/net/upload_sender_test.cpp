@@ -254,16 +254,24 @@ TEST_F(StreamedUploadTest, AFileSliceArrivesAsThoseBytesOfTheFile) {
 }
 
 // A slice the file cannot fill is refused before anything is sent: the
-// request would otherwise announce bytes it can never send.
+// request would otherwise announce bytes it can never send. A file shorter
+// than the slice is a short read (final); one that cannot be opened, or a
+// slice that makes no sense, is a file that cannot be read.
 TEST_F(StreamedUploadTest, ASliceBeyondTheFileFailsBeforeSending) {
     const QString path = writeFile("small.bin", randomBytes(1000));
-    const ApiFileSlice slices[] = {
-        {path, 0, 1001},
-        {path, 1000, 1},
-        {path, -1, 10},
-        {dir.filePath("missing.bin"), 0, 1},
+    const struct {
+        ApiFileSlice slice;
+        const char* error;
+    } cases[] = {
+        {{path, 0, 1001}, "Short file read: expected 1001 bytes, got 1000"},
+        {{path, 1000, 1}, "Short file read: expected 1 bytes, got 0"},
+        {{path, 2000, 10}, "Short file read: expected 10 bytes, got 0"},
+        {{path, -1, 10}, "The upload file cannot be read"},
+        {{dir.filePath("missing.bin"), 0, 1}, "The upload file cannot be read"},
     };
-    for (const ApiFileSlice& slice : slices) {
+    const qsizetype before = server().requests().size();
+    for (const auto& c : cases) {
+        const ApiFileSlice& slice = c.slice;
         SCOPED_TRACE(QStringLiteral("%1 %2+%3")
                          .arg(slice.path.section('/', -1))
                          .arg(slice.offset)
@@ -271,16 +279,25 @@ TEST_F(StreamedUploadTest, ASliceBeyondTheFileFailsBeforeSending) {
                          .toStdString());
         ApiRequest request = ApiRequest::make("POST", "/api/test/upload-sink");
         request.bodyFile = slice;
-        const ApiError error = awaitFailure<ApiError>(client->send(request));
-        EXPECT_EQ(error.message, "The upload file cannot be read");
-        EXPECT_FALSE(error.statusCode.has_value());
+        QCoro::Task<ApiResponse> sending = client->send(request);
+        if (QByteArray(c.error).startsWith("Short")) {
+            const ShortFileReadError error = awaitFailure<ShortFileReadError>(std::move(sending));
+            EXPECT_STREQ(error.what(), c.error);
+            EXPECT_FALSE(isTransientUploadError(error));
+        } else {
+            const ApiError error = awaitFailure<ApiError>(std::move(sending));
+            EXPECT_EQ(error.message, c.error);
+            EXPECT_FALSE(error.statusCode.has_value());
+        }
     }
+    EXPECT_EQ(server().requests().size(), before);
 }
 
-// A file cut short while its bytes go out ends the request with the file's
-// error, whichever way its bytes were going out (straight to the kernel, or
-// through the socket's buffer while the kernel had no room): the request
-// announced more bytes than there are, and none are made up.
+// A file cut short while its bytes go out ends the request with a short read,
+// whichever way its bytes were going out (straight to the kernel, or through
+// the socket's buffer while the kernel had no room): the request announced
+// more bytes than there are, and none are made up. Sending it again could
+// only fail the same way.
 TEST_F(StreamedUploadTest, AFileCutShortWhileItGoesOutFailsTheRequest) {
     const QString path = writeFile("shrinking.bin", randomBytes(24 << 20));
     ApiRequest slice = ApiRequest::make("POST", "/api/test/upload-sink");
@@ -298,9 +315,16 @@ TEST_F(StreamedUploadTest, AFileCutShortWhileItGoesOutFailsTheRequest) {
                 QFile::resize(path, 1000);
             }
         };
-        const ApiError error = awaitFailure<ApiError>(client->send(request));
-        EXPECT_EQ(error.message, "The upload file cannot be read");
-        EXPECT_FALSE(error.statusCode.has_value());
+        const ShortFileReadError error = awaitFailure<ShortFileReadError>(client->send(request));
+        EXPECT_FALSE(isTransientUploadError(error));
+        // The file's bytes the request announced, and those it got before the end.
+        EXPECT_EQ(error.expected, 24 << 20);
+        EXPECT_GE(error.got, 1000);
+        EXPECT_LT(error.got, 24 << 20);
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Short file read: expected %1 bytes, got %2")
+                      .arg(24 << 20)
+                      .arg(error.got));
         EXPECT_GT(cutAt, 0);
         EXPECT_LT(cutAt, 24 << 20);
     }

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,6 +117,41 @@ TEST_F(MediaServiceServerTest, ACountThatNeverMovesEndsTheUpload) {
     EXPECT_EQ(clock.waits.mid(0, 3), (QList<int>{500, 1000, 2000}));
     // The record stays for a later attempt.
     EXPECT_EQ(QDir(uploadTempFolder()).entryList({"upload_resume_*"}).size(), 1);
+}
+
+// The file shrinks between two chunks, into the next one or to its very
+// start: the upload ends at once with the short read, with no retry, and the
+// resume record stays for a later attempt.
+TEST_F(MediaServiceServerTest, AFileCutShortBetweenChunksEndsAtOnce) {
+    const struct {
+        const char* name;
+        qint64 cutTo;
+        qint64 got;
+    } cases[] = {
+        {"cut-inside.bin", kDefaultUploadChunkSize + 1000, 1000},
+        {"cut-at-edge.bin", kDefaultUploadChunkSize, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().control("clear-requests");
+        InstantClock clock;
+        MediaService service(*client, &clock);
+        const QString file = writeFile(path(c.name), 3 * kDefaultUploadChunkSize + 10);
+        UploadFileOptions options;
+        options.onProgress = [&](MediaUploadPhase phase, double fraction) {
+            if (phase == MediaUploadPhase::uploading && fraction > 0)
+                ASSERT_TRUE(QFile::resize(file, c.cutTo));
+        };
+        const ShortFileReadError error =
+            awaitFailure<ShortFileReadError>(service.uploadFile(file, options));
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Short file read: expected %1 bytes, got %2")
+                      .arg(kDefaultUploadChunkSize)
+                      .arg(c.got));
+        EXPECT_EQ(chunkStarts(server()), QList<qint64>{0});
+        EXPECT_TRUE(clock.waits.isEmpty()) << "retried as if the network had failed";
+    }
+    EXPECT_EQ(QDir(uploadTempFolder()).entryList({"upload_resume_*"}).size(), 2);
 }
 
 TEST_F(MediaServiceServerTest, ARestartedServerIsResumedFromItsCount) {

@@ -165,6 +165,14 @@ bool isTransientNetworkFailureMessage(const QString& text) {
     return false;
 }
 
+ShortFileReadError::ShortFileReadError(qint64 expected, qint64 got)
+    : std::runtime_error(QStringLiteral("Short file read: expected %1 bytes, got %2")
+                             .arg(expected)
+                             .arg(got)
+                             .toStdString())
+    , expected(expected)
+    , got(got) {}
+
 bool isTransientUploadError(const std::exception& error) {
     if (dynamic_cast<const TimeLimitError*>(&error)) return true;
     if (const auto* api = dynamic_cast<const ApiError*>(&error)) {

@@ -66,6 +66,15 @@ public:
     explicit OsSocketError(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 
+// A file that held fewer bytes than a request announced: it shrank while an
+// upload read it. Final: the same request can only fail the same way.
+class ShortFileReadError : public std::runtime_error {
+public:
+    ShortFileReadError(qint64 expected, qint64 got);
+    qint64 expected = 0;
+    qint64 got = 0;
+};
+
 // Outcome of a token refresh.
 enum class RefreshOutcome { success, invalid, transient };
 

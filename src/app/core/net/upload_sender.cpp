@@ -1,6 +1,7 @@
 #include "core/net/upload_sender.h"
 
 #include "core/net/http_transport.h"
+#include "platform/direct_socket_write.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
@@ -15,12 +16,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
-
-#include <pthread.h>
-#include <signal.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
 
 Q_LOGGING_CATEGORY(lcUploadSender, "quillo.http.upload")
 
@@ -375,6 +372,7 @@ public:
 
     std::optional<ApiResponse> response;
     std::optional<ApiError> error;
+    std::optional<ShortFileReadError> shortRead;
 
     // The caller is gone: nothing more is sent, heard or told.
     void discard() {
@@ -467,10 +465,10 @@ private:
         // socket's buffer it would wait a turn of the event loop, and the
         // body with it.
         qint64 direct = 0;
-        if (kernelWritable()) {
-            const ssize_t n = ::send(int(m_socket->socketDescriptor()), m_head.constData(),
-                                     size_t(m_head.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-            direct = std::max<qint64>(n, 0);
+        if (kernelWritable() && m_socket->socketDescriptor() >= 0) {
+            const direct_socket::Outcome sent = direct_socket::sendBytes(
+                m_socket->socketDescriptor(), m_head.constData(), std::size_t(m_head.size()));
+            if (sent.status == direct_socket::Status::written) direct = sent.bytes;
         }
         const qint64 rest = m_head.size() - direct;
         if (rest > 0 && m_socket->write(m_head.constData() + direct, rest) != rest)
@@ -493,36 +491,24 @@ private:
     // kernel's buffer is full or the socket failed: Qt's own write then waits
     // for room, or reports the failure. -1 when the file ended early.
     qint64 writeToKernel(const StreamedBodyPiece& piece, qint64 want) {
-        const int fd = int(m_socket->socketDescriptor());
-        if (fd < 0) return 0;
-        for (;;) {
-            ssize_t n = 0;
-            if (piece.filePath.isEmpty()) {
-                n = ::send(fd, piece.bytes.constData() + m_offset, size_t(want),
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
-            } else {
-                // sendfile has no MSG_NOSIGNAL: a peer gone meanwhile would
-                // raise SIGPIPE, which is held back here and taken away.
-                sigset_t pipe;
-                sigset_t old;
-                sigemptyset(&pipe);
-                sigaddset(&pipe, SIGPIPE);
-                pthread_sigmask(SIG_BLOCK, &pipe, &old);
-                off_t at = off_t(piece.fileOffset + m_offset);
-                n = ::sendfile(fd, m_file->handle(), &at, size_t(want));
-                const int failure = errno;
-                if (n < 0 && failure == EPIPE) {
-                    const timespec none{};
-                    sigtimedwait(&pipe, nullptr, &none);
-                }
-                pthread_sigmask(SIG_SETMASK, &old, nullptr);
-                errno = failure;
-                if (n == 0) return -1;  // the file is shorter than announced
-            }
-            if (n > 0) return n;
-            if (n < 0 && errno == EINTR) continue;
-            return 0;
+        const qintptr socket = m_socket->socketDescriptor();
+        if (socket < 0) return 0;
+        const direct_socket::Outcome sent =
+            piece.filePath.isEmpty()
+                ? direct_socket::sendBytes(socket, piece.bytes.constData() + m_offset,
+                                           std::size_t(want))
+                : direct_socket::sendFile(socket, m_file->handle(), piece.fileOffset + m_offset,
+                                          std::size_t(want));
+        switch (sent.status) {
+            case direct_socket::Status::written:
+                return sent.bytes;
+            case direct_socket::Status::fileEnded:
+                return -1;  // the file is shorter than announced
+            case direct_socket::Status::full:
+            case direct_socket::Status::failed:
+                break;
         }
+        return 0;
     }
 
     // Hands the body out until the socket has no room: on plain TCP to the
@@ -548,7 +534,7 @@ private:
             if (toKernel && want > 0) {
                 written = writeToKernel(piece, want);
                 if (written < 0) {
-                    fileFailed();
+                    fileCutShort(piece, m_offset);
                     break;
                 }
                 direct += written;
@@ -569,7 +555,7 @@ private:
                     }
                     // A file that shrank would leave the announced length unmet.
                     if (got < want) {
-                        fileFailed();
+                        fileCutShort(piece, m_offset + got);
                         break;
                     }
                     written = m_socket->write(m_block.constData(), want);
@@ -669,6 +655,14 @@ private:
         failWith(ApiErrorKind::connectionError,
                  text.isEmpty() ? QStringLiteral("The connection ended") : text,
                  socketErrorName(socketError));
+    }
+
+    // The file holds fewer bytes than the request announced: it shrank while
+    // it was read. Sending it again cannot help, so this is no network error.
+    void fileCutShort(const StreamedBodyPiece& piece, qint64 read) {
+        if (m_done) return;
+        shortRead = ShortFileReadError(piece.length(), read);
+        finish();
     }
 
     void fileFailed() {
@@ -818,10 +812,14 @@ QCoro::Task<ApiResponse> sendStreamedRequest(ApiRequest request, QUrl url, QByte
     } else if (request.bodyFile) {
         const ApiFileSlice& slice = *request.bodyFile;
         QFile probe(slice.path);
-        if (slice.offset < 0 || slice.length < 0 || !probe.open(QIODevice::ReadOnly) ||
-            probe.size() < slice.offset + slice.length) {
+        if (slice.offset < 0 || slice.length < 0 || !probe.open(QIODevice::ReadOnly)) {
             throw fail(ApiErrorKind::unknown, QStringLiteral("The upload file cannot be read"),
                        QStringLiteral("File not readable"));
+        }
+        // A file that shrank since the slice was measured.
+        if (probe.size() < slice.offset + slice.length) {
+            throw ShortFileReadError(
+                slice.length, std::clamp<qint64>(probe.size() - slice.offset, 0, slice.length));
         }
         body.append({{}, slice.path, slice.length, slice.offset});
     } else {
@@ -881,6 +879,7 @@ QCoro::Task<ApiResponse> sendStreamedRequest(ApiRequest request, QUrl url, QByte
     auto finished = qCoro(exchange.get(), &StreamedExchange::done);
     exchange->start();
     co_await std::move(finished);
+    if (exchange->shortRead) throw *exchange->shortRead;
     if (exchange->error) throw *exchange->error;
 
     ApiResponse response = std::move(*exchange->response);
