@@ -7,16 +7,30 @@ set_tests_properties(secure_storage_secret_service PROPERTIES
     TIMEOUT 120
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
-# The Win32 (DPAPI) store is Qt-free and cross-compiled with mingw-w64.
-add_test(NAME secure_storage_win32_mingw
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/build_win32_store.sh
-            ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/secure_storage_win32)
-set_tests_properties(secure_storage_win32_mingw PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
-set_tests_properties(secure_storage_win32_mingw PROPERTIES FIXTURES_SETUP win32_store)
+# The Win32 layers (the DPAPI store, the upload sender's Winsock writes, the
+# notification-area balloons, the process figures) are Qt-free and cross-compiled with mingw-w64,
+# each with a console check program ...
+add_test(NAME win32_layers_mingw
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/build_win32_checks.sh
+            ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/win32_layers)
+set_tests_properties(win32_layers_mingw PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_SETUP win32_layers)
 
-# ... and run under Wine where it is installed.
-add_test(NAME secure_storage_win32_wine
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/run_win32_store.sh
-            ${CMAKE_CURRENT_BINARY_DIR}/secure_storage_win32)
-set_tests_properties(secure_storage_win32_wine PROPERTIES
-    FIXTURES_REQUIRED win32_store SKIP_RETURN_CODE 77 TIMEOUT 300)
+# ... that runs under Wine where it is installed.
+foreach(check IN ITEMS
+        "secure_storage_win32_wine|dpapi_store_check|dpapi store: ok|"
+        "upload_sender_win32_wine|direct_socket_check|direct socket: ok|"
+        "notifications_win32_wine|balloon_notifier_check|balloon notifier: ok|xvfb"
+        "process_stats_win32_wine|process_stats_check|process stats: ok|")
+    string(REPLACE "|" ";" parts "${check}")
+    list(GET parts 0 test_name)
+    list(GET parts 1 program)
+    list(GET parts 2 ok_line)
+    list(GET parts 3 display)
+    add_test(NAME ${test_name}
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/run_win32_check.sh
+                ${CMAKE_CURRENT_BINARY_DIR}/win32_layers ${program} ${ok_line} ${display})
+    set_tests_properties(${test_name} PROPERTIES
+        FIXTURES_REQUIRED win32_layers SKIP_RETURN_CODE 77 TIMEOUT 300
+        RESOURCE_LOCK win32_layers_wineprefix)
+endforeach()

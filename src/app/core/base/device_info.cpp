@@ -1,22 +1,14 @@
 #include "core/base/device_info.h"
 
 #include "core/updates/app_version.h"
+#include "platform/process_stats.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QWindow>
 
 #include <cmath>
-
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it builds on.
-#include <psapi.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -121,23 +113,5 @@ QString DeviceInfo::formatByteCount(qint64 bytes) {
 }
 
 std::optional<qint64> DeviceInfo::processMemoryRssBytes() {
-    qint64 rss = 0;
-#ifdef _WIN32
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
-        return std::nullopt;
-    }
-    rss = qint64(counters.WorkingSetSize);
-#else
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
-    bool ok = false;
-    const qint64 pages = fields.value(1).toLongLong(&ok);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (!ok || pageSize <= 0) return std::nullopt;
-    rss = pages * pageSize;
-#endif
-    if (rss < 1) return std::nullopt;
-    return rss;
+    return processResidentBytes();
 }

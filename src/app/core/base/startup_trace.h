@@ -6,15 +6,7 @@
 // <private dirty kB>", so the benchmark can place it against the moment it
 // started the process.
 
-// The process's private pages, in kB (-1 unknown). The clean ones are mostly
-// library code and data read from files that no other process maps right
-// now, so they shrink when another Qt program runs beside; the dirty ones
-// (heap, stacks, relocated data, graphics buffers) are the process's own.
-struct PrivateMemory {
-    long cleanKb = -1;
-    long dirtyKb = -1;
-};
-PrivateMemory processPrivateMemory();
+#include "platform/process_stats.h"
 
 // Private_Clean + Private_Dirty of the whole process, in kB (-1 unknown).
 long processPrivateKilobytes();

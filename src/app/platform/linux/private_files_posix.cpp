@@ -1,29 +1,20 @@
+#if !defined(_WIN32)
+
 #include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 bool makePrivateFolder(const QString& folder) {
     if (!QDir().mkpath(folder)) return false;
-#if defined(_WIN32)
-    return true;
-#else
     return ::chmod(QFile::encodeName(folder).constData(), S_IRWXU) == 0;
-#endif
 }
 
 bool makePrivateFile(const QString& path, bool create) {
-#if defined(_WIN32)
-    Q_UNUSED(create);
-    return QFileInfo::exists(path);
-#else
     const QByteArray native = QFile::encodeName(path);
     if (create) {
         // O_EXCL: never truncate or follow into a file someone else made.
@@ -34,5 +25,6 @@ bool makePrivateFile(const QString& path, bool create) {
         }
     }
     return ::chmod(native.constData(), S_IRUSR | S_IWUSR) == 0;
-#endif
 }
+
+#endif
