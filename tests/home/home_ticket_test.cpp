@@ -1,5 +1,5 @@
-// The journal ticket the home card shows, its time texts, and the card's
-// minute tick and dismiss on the app's clock.
+// The home's ticket card: its minute tick and dismiss on the app's clock
+// (which ticket it shows and its texts: tests/journal).
 
 #include "chat_client_fixture.h"
 #include "core/db/local_db.h"
@@ -26,75 +26,6 @@ JournalItemRow ticket(const QString& id, qint64 offsetMs, const QString& title =
     row.ticketCategory = "flight";
     row.ticketDateMs = kNow.toMSecsSinceEpoch() + offsetMs;
     return row;
-}
-
-TEST(PickHomeJournalTicket, ChoosesTheNextWithinSixHoursElseTheLastWithinTwoPast) {
-    JournalItemRow note;
-    note.localId = "n";
-    note.kind = "note";
-    struct Case {
-        const char* name;
-        QList<JournalItemRow> items;
-        QSet<QString> dismissed;
-        const char* chosen;  // nullptr: none
-        bool isPast;
-    } cases[] = {
-        {"none", {}, {}, nullptr, false},
-        {"notes are not tickets", {note}, {}, nullptr, false},
-        {"5h59m ahead", {ticket("a", 5 * kHour + 59 * kMin)}, {}, "a", false},
-        {"exactly 6h ahead", {ticket("a", 6 * kHour)}, {}, "a", false},
-        {"6h1m ahead", {ticket("a", 6 * kHour + kMin)}, {}, nullptr, false},
-        {"earlier of two upcoming", {ticket("b", 3 * kHour), ticket("a", kHour)}, {}, "a", false},
-        {"departed 1h30m ago", {ticket("a", -(kHour + 30 * kMin))}, {}, "a", true},
-        {"exactly 2h ago", {ticket("a", -2 * kHour)}, {}, "a", true},
-        {"2h1m ago", {ticket("a", -(2 * kHour + kMin))}, {}, nullptr, false},
-        {"recent loses to an upcoming one",
-         {ticket("a", -kHour), ticket("b", 5 * kHour)},
-         {},
-         "b",
-         false},
-        {"later recent wins", {ticket("a", -90 * kMin), ticket("b", -30 * kMin)}, {}, "b", true},
-        {"dismissed left out", {ticket("a", -kHour)}, {"a"}, nullptr, false},
-        {"departing now is upcoming", {ticket("a", 0)}, {}, "a", false},
-    };
-    for (const Case& c : cases) {
-        const auto picked = pickHomeJournalTicket(c.dismissed, kNow, c.items);
-        if (!c.chosen) {
-            EXPECT_FALSE(picked.has_value()) << c.name;
-            continue;
-        }
-        ASSERT_TRUE(picked.has_value()) << c.name;
-        EXPECT_EQ(picked->item.localId, c.chosen) << c.name;
-        EXPECT_EQ(picked->isPast, c.isPast) << c.name;
-    }
-}
-
-TEST(FormatJournalHomeTicketRelative, CountsMinutesHoursAndDays) {
-    const struct {
-        qint64 spanMs;
-        bool isPast;
-        const char* text;
-    } cases[] = {
-        {30 * 1000, false, "Now"},
-        {59 * kMin, false, "In 59m"},
-        {5 * kHour + 59 * kMin, false, "In 5h 59m"},
-        {2 * kHour, false, "In 2h"},
-        {50 * kHour, false, "In 2d"},
-        {30 * 1000, true, "Just now"},
-        {5 * kMin, true, "5m ago"},
-        {kHour + 30 * kMin, true, "1h 30m ago"},
-        {3 * kHour, true, "3h ago"},
-        {24 * kHour, true, "1d ago"},
-    };
-    for (const auto& c : cases) {
-        const QDateTime departure = c.isPast ? kNow.addMSecs(-c.spanMs) : kNow.addMSecs(c.spanMs);
-        EXPECT_EQ(formatJournalHomeTicketRelative(departure, kNow, c.isPast), c.text) << c.text;
-    }
-}
-
-TEST(FormatTicketDate, UsesTheLocalTimeOfTheZone) {
-    const QTimeZone budapest("Europe/Budapest");
-    EXPECT_EQ(formatTicketDate(kNow.toMSecsSinceEpoch(), budapest), "Mon, 14 Dec 2026 · 13:00");
 }
 
 class TicketCardTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // A QML MediaImage through the image provider and the media cache, against
 // the dev server: the picture shows at the size asked, comes from disk after a
 // restart, and another host's image loads without the token.
+#include "await_task.h"
 #include "core/media/media_cache.h"
 #include "core/net/api_client.h"
 #include "dev_server.h"
@@ -92,7 +93,7 @@ TEST_F(MediaImageTest, AMessagesPictureShowsAtTheSizeAskedAndAgainAfterARestartW
         auto cache = makeCache();
         if (run == 1) {
             // A restart: the index is read before the first frame.
-            QCoro::waitFor(cache->ensureReady());
+            awaitTask(cache->ensureReady());
         }
         QQuickItem* image = showImage(*cache, photo);
         ASSERT_NE(image, nullptr);

@@ -21,6 +21,11 @@ Q_LOGGING_CATEGORY(lcForward, "quillo.forward")
 
 namespace {
 const TextPair kForwardGroupFallback{"Group", "Csoport"};
+// The forward screen's own texts stay English in both languages.
+const TextPair kForwardOne = TextPair::englishOnly("Forward to...");
+const TextPair kForwardMany = TextPair::englishOnly("Forward %1 messages");
+const TextPair kForwarded = TextPair::englishOnly("Forwarded to %1");
+const TextPair kForwardFailed = TextPair::englishOnly("Forward failed");
 
 QJsonValue forwardOrNull(const std::optional<QString>& v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
@@ -94,8 +99,9 @@ ForwardScreenModel::~ForwardScreenModel() {
 }
 
 QString ForwardScreenModel::title() const {
-    if (m_ordered.size() < 2) return QStringLiteral("Forward to...");
-    return QStringLiteral("Forward %1 messages").arg(m_ordered.size());
+    const auto& l10n = m_container.read(appLocalizationsProvider);
+    if (m_ordered.size() < 2) return l10n.text(kForwardOne);
+    return l10n.text(kForwardMany).arg(m_ordered.size());
 }
 
 QVariantList ForwardScreenModel::chats() const {
@@ -154,12 +160,13 @@ void ForwardScreenModel::finishForward(bool ok, const QString& title) {
     m_forwarding = false;
     emit forwardingChanged();
     auto& toast = m_container.read(appToastProvider);
+    const auto& l10n = m_container.read(appLocalizationsProvider);
     if (ok) {
-        toast.success(QStringLiteral("Forwarded to %1").arg(title));
+        toast.success(l10n.text(kForwarded).arg(title));
         auto& navigator = m_container.read(appNavigatorProvider);
         if (navigator.isOpen(m_routeId) && navigator.top().id == m_routeId) navigator.pop();
     } else {
-        toast.error(QStringLiteral("Forward failed"));
+        toast.error(l10n.text(kForwardFailed));
     }
     emit forwardFinished(ok);
 }

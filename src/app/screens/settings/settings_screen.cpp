@@ -17,6 +17,7 @@ const TextPair kStorageRowSubtitle{"Space used on this device and clean-up",
                                    "Helyfoglal\u00E1s ezen az eszk\u00F6z\u00F6n \u00E9s "
                                    "tiszt\u00EDt\u00E1s"};
 const TextPair kVersionPrefix{"Version ", "Verzi\u00F3 "};
+const TextPair kMadeBy = TextPair::englishOnly("Made by Brontel");
 }  // namespace
 
 SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* parent)
@@ -49,7 +50,7 @@ QString SettingsScreenModel::storageSubtitle() const {
     return m_l10n.text(kStorageRowSubtitle);
 }
 QString SettingsScreenModel::madeByText() const {
-    return QStringLiteral("Made by Brontel");
+    return m_l10n.text(kMadeBy);
 }
 QString SettingsScreenModel::versionText() const {
     return m_l10n.text(kVersionPrefix) + appVersionLabel();

@@ -3,15 +3,15 @@
 // server sends lights the badge for 12 s from the last one, naming the
 // peek's place (else the synced place); nothing lights while the user has
 // switched the peeks off; signing out puts everything back.
+#include "widgets/weather/nivora_peek_badge.h"
 #include "chat_fixture.h"
 #include "core/people/typing_notifier.h"
 #include "core/prefs/nivora_location_prefs.h"
 #include "core/shell/localizations.h"
-#include "widgets/weather/nivora_peek_badge.h"
 
 namespace {
 
-class ChatPeekBadgeTest : public ChatFixture {
+class NivoraPeekBadgeTest : public ChatFixture {
 protected:
     std::unique_ptr<NivoraLocationPeekBadgeModel> badge;
 
@@ -45,7 +45,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ChatPeekBadgeTest, APeekLightsTheBadgeForTwelveSecondsFromTheLastOne) {
+TEST_F(NivoraPeekBadgeTest, APeekLightsTheBadgeForTwelveSecondsFromTheLastOne) {
     for (const auto& [locale, synced, named] :
          {std::tuple{"en", "Nivora checking · Budapest", "Nivora checking · Szeged"},
           std::tuple{"hu", "Nivora ellenőrzi · Budapest", "Nivora ellenőrzi · Szeged"}}) {
@@ -80,7 +80,7 @@ TEST_F(ChatPeekBadgeTest, APeekLightsTheBadgeForTwelveSecondsFromTheLastOne) {
     }
 }
 
-TEST_F(ChatPeekBadgeTest, WithoutAPlaceTheBadgeSaysSoAndAPeekWhileSwitchedOffShowsNothing) {
+TEST_F(NivoraPeekBadgeTest, WithoutAPlaceTheBadgeSaysSoAndAPeekWhileSwitchedOffShowsNothing) {
     start("en", {{"placeLabel", QJsonValue(QJsonValue::Null)}});
     ASSERT_TRUE(peek({}, [&] { return badge->shown(); }));
     EXPECT_EQ(badge->text(), "Nivora checking your location");
@@ -118,7 +118,7 @@ TEST_F(ChatPeekBadgeTest, WithoutAPlaceTheBadgeSaysSoAndAPeekWhileSwitchedOffSho
     EXPECT_FALSE(peeks().state().lastPeekPlace.has_value());
 }
 
-TEST_F(ChatPeekBadgeTest, AFailedSwitchPutsTheServersSettingBack) {
+TEST_F(NivoraPeekBadgeTest, AFailedSwitchPutsTheServersSettingBack) {
     start("en", {{"enabled", true}});
     server().control(
         "fail-next",
