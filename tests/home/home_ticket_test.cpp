@@ -7,6 +7,7 @@
 #include "core/journal/journal_notifier.h"
 #include "core/session/offline_retry.h"
 #include "core/shell/localizations.h"
+#include "journal_rows.h"
 #include "screens/home/home_ticket_card.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,7 @@ namespace {
 constexpr qint64 kMin = 60 * 1000;
 constexpr qint64 kHour = 60 * kMin;
 
-const QDateTime kNow(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
-
-JournalItemRow ticket(const QString& id, qint64 offsetMs, const QString& title = "Trip") {
-    JournalItemRow row;
-    row.localId = id;
-    row.kind = "ticket";
-    row.title = title;
-    row.ticketCategory = "flight";
-    row.ticketDateMs = kNow.toMSecsSinceEpoch() + offsetMs;
-    return row;
-}
+const QDateTime kNow = kTicketTestNow;
 
 class TicketCardTest : public ::testing::Test {
 protected:
@@ -43,7 +34,7 @@ protected:
 
 TEST_F(TicketCardTest, TurnsFromUpcomingToRecentOnTheMinuteTickAndGoesTwoHoursAfter) {
     const QDateTime now = client->clock.now();
-    JournalItemRow row = ticket("t1", 0, "");
+    JournalItemRow row = ticketRow("t1", 0, "");
     row.ticketDateMs = now.toMSecsSinceEpoch() + 2 * kMin;
     store(row);
     HomeUpcomingTicketCardModel card(client->container);
@@ -66,7 +57,7 @@ TEST_F(TicketCardTest, TurnsFromUpcomingToRecentOnTheMinuteTickAndGoesTwoHoursAf
 }
 
 TEST_F(TicketCardTest, DismissingARecentTicketHidesItForGood) {
-    JournalItemRow row = ticket("t2", 0);
+    JournalItemRow row = ticketRow("t2", 0);
     row.ticketDateMs = client->clock.now().toMSecsSinceEpoch() - 30 * kMin;
     store(row);
     {
@@ -94,7 +85,7 @@ TEST_F(TicketCardTest, ComingBackToTheForegroundReadsTheJournalAgainAtOnce) {
     // A ticket stored while the app was away (as a sync would).
     auto& foreground = client->container.read(appInForegroundProvider);
     foreground.setBackground();
-    JournalItemRow row = ticket("t3", 0, "Ferry to Split");
+    JournalItemRow row = ticketRow("t3", 0, "Ferry to Split");
     row.ticketDateMs = client->clock.now().toMSecsSinceEpoch() + 90 * kMin;
     store(row);
     FakeClock::settle();

@@ -1,6 +1,7 @@
 // Which journal ticket the home card shows, and its time texts.
 
 #include "core/journal/journal_home_ticket.h"
+#include "journal_rows.h"
 
 #include <QSet>
 #include <QTimeZone>
@@ -12,17 +13,7 @@ namespace {
 constexpr qint64 kMin = 60 * 1000;
 constexpr qint64 kHour = 60 * kMin;
 
-const QDateTime kNow(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
-
-JournalItemRow ticket(const QString& id, qint64 offsetMs, const QString& title = "Trip") {
-    JournalItemRow row;
-    row.localId = id;
-    row.kind = "ticket";
-    row.title = title;
-    row.ticketCategory = "flight";
-    row.ticketDateMs = kNow.toMSecsSinceEpoch() + offsetMs;
-    return row;
-}
+const QDateTime kNow = kTicketTestNow;
 
 }  // namespace
 
@@ -39,21 +30,29 @@ TEST(PickHomeJournalTicket, ChoosesTheNextWithinSixHoursElseTheLastWithinTwoPast
     } cases[] = {
         {"none", {}, {}, nullptr, false},
         {"notes are not tickets", {note}, {}, nullptr, false},
-        {"5h59m ahead", {ticket("a", 5 * kHour + 59 * kMin)}, {}, "a", false},
-        {"exactly 6h ahead", {ticket("a", 6 * kHour)}, {}, "a", false},
-        {"6h1m ahead", {ticket("a", 6 * kHour + kMin)}, {}, nullptr, false},
-        {"earlier of two upcoming", {ticket("b", 3 * kHour), ticket("a", kHour)}, {}, "a", false},
-        {"departed 1h30m ago", {ticket("a", -(kHour + 30 * kMin))}, {}, "a", true},
-        {"exactly 2h ago", {ticket("a", -2 * kHour)}, {}, "a", true},
-        {"2h1m ago", {ticket("a", -(2 * kHour + kMin))}, {}, nullptr, false},
+        {"5h59m ahead", {ticketRow("a", 5 * kHour + 59 * kMin)}, {}, "a", false},
+        {"exactly 6h ahead", {ticketRow("a", 6 * kHour)}, {}, "a", false},
+        {"6h1m ahead", {ticketRow("a", 6 * kHour + kMin)}, {}, nullptr, false},
+        {"earlier of two upcoming",
+         {ticketRow("b", 3 * kHour), ticketRow("a", kHour)},
+         {},
+         "a",
+         false},
+        {"departed 1h30m ago", {ticketRow("a", -(kHour + 30 * kMin))}, {}, "a", true},
+        {"exactly 2h ago", {ticketRow("a", -2 * kHour)}, {}, "a", true},
+        {"2h1m ago", {ticketRow("a", -(2 * kHour + kMin))}, {}, nullptr, false},
         {"recent loses to an upcoming one",
-         {ticket("a", -kHour), ticket("b", 5 * kHour)},
+         {ticketRow("a", -kHour), ticketRow("b", 5 * kHour)},
          {},
          "b",
          false},
-        {"later recent wins", {ticket("a", -90 * kMin), ticket("b", -30 * kMin)}, {}, "b", true},
-        {"dismissed left out", {ticket("a", -kHour)}, {"a"}, nullptr, false},
-        {"departing now is upcoming", {ticket("a", 0)}, {}, "a", false},
+        {"later recent wins",
+         {ticketRow("a", -90 * kMin), ticketRow("b", -30 * kMin)},
+         {},
+         "b",
+         true},
+        {"dismissed left out", {ticketRow("a", -kHour)}, {"a"}, nullptr, false},
+        {"departing now is upcoming", {ticketRow("a", 0)}, {}, "a", false},
     };
     for (const Case& c : cases) {
         const auto picked = pickHomeJournalTicket(c.dismissed, kNow, c.items);

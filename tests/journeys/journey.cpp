@@ -1,5 +1,6 @@
 #include "journey.h"
 
+#include "await_task.h"
 #include "core/base/async.h"
 #include "core/base/log_handler.h"
 #include "core/base/prefs.h"
@@ -95,7 +96,7 @@ void Journey::startApp(const QString& language) {
         fprintf(stderr, "Uncaught async error: %s %s\n", qPrintable(where), qPrintable(error));
         DeviceIssueLog::recordZoneError(error, where);
     });
-    QCoro::waitFor(MediaCache::instance().ensureReady());
+    awaitTask(MediaCache::instance().ensureReady());
     m_container = std::make_unique<ProviderContainer>();
     m_root = std::make_unique<AppRoot>(*m_container);
     AppRoot::setInstance(m_root.get());

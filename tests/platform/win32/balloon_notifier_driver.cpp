@@ -4,6 +4,7 @@
 // and go, and the shell's click on a balloon hands back that balloon's payload.
 #ifdef _WIN32
 
+#include "check.h"
 #include "platform/win32/balloon_notifier.h"
 
 #include <windows.h>
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what.c_str());
-        ++failures;
-    }
-}
 
 // What the shell sends the icon's window when the user clicks its balloon.
 void shellSends(BalloonNotifier& notifier, unsigned event) {
@@ -93,8 +85,7 @@ int main() {
     other.show(first);
     check(other.shownId() == 7 && !notifier.shownId(), "each icon keeps its own balloon");
 
-    std::printf("%s\n", failures == 0 ? "balloon notifier: ok" : "balloon notifier: FAILED");
-    return failures == 0 ? 0 : 1;
+    return checkVerdict("balloon notifier");
 }
 
 #endif  // _WIN32

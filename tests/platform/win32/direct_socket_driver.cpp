@@ -4,6 +4,7 @@
 // early, a buffer that fills, and a peer that has gone.
 #ifdef _WIN32
 
+#include "check.h"
 #include "platform/direct_socket_write.h"
 
 #include <winsock2.h>
@@ -19,15 +20,6 @@
 #include <vector>
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what.c_str());
-        ++failures;
-    }
-}
 
 struct Pair {
     SOCKET sender = INVALID_SOCKET;
@@ -170,8 +162,7 @@ int main() {
     DeleteFileW(path.c_str());
     WSACleanup();
 
-    std::printf("%s\n", failures == 0 ? "direct socket: ok" : "direct socket: FAILED");
-    return failures == 0 ? 0 : 1;
+    return checkVerdict("direct socket");
 }
 
 #endif  // _WIN32

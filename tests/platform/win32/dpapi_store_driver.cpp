@@ -2,6 +2,7 @@
 // test run (it links against the real Win32 API) and runnable on Windows.
 #ifdef _WIN32
 
+#include "check.h"
 #include "platform/credential_codec.h"
 #include "platform/win32/dpapi_file_store.h"
 
@@ -18,15 +19,6 @@
 #include <vector>
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what.c_str());
-        ++failures;
-    }
-}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -198,8 +190,7 @@ int main() {
     olderLayout(folder, path);
     store.removeAll();
 
-    std::printf("%s\n", failures == 0 ? "dpapi store: ok" : "dpapi store: FAILED");
-    return failures == 0 ? 0 : 1;
+    return checkVerdict("dpapi store");
 }
 
 #endif  // _WIN32

@@ -2,26 +2,12 @@
 // mingw-w64 in the test run and run under Wine.
 #ifdef _WIN32
 
+#include "check.h"
 #include "platform/process_stats.h"
 
 #include <windows.h>
 
-#include <cstdio>
-#include <string>
 #include <vector>
-
-namespace {
-
-int failures = 0;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) {
-        std::printf("FAIL: %s\n", what.c_str());
-        ++failures;
-    }
-}
-
-}  // namespace
 
 int main() {
     const std::optional<std::int64_t> before = processResidentBytes();
@@ -36,9 +22,8 @@ int main() {
     const double first = monotonicClockMs();
     Sleep(20);
     check(monotonicClockMs() - first >= 15, "the monotonic clock moves on");
-    std::printf("%s (%d)\n", failures == 0 ? "process stats: ok" : "process stats: FAILED",
-                int(touched[touched.size() - 1]));
-    return failures == 0 ? 0 : 1;
+    check(touched.back() == 1, "the memory holds what was written");
+    return checkVerdict("process stats");
 }
 
 #endif  // _WIN32
