@@ -3,12 +3,13 @@
 
 #include "chat_client_fixture.h"
 #include "core/db/local_db.h"
+#include "core/journal/journal_home_dismissed.h"
 #include "core/journal/journal_home_ticket.h"
-#include "core/journal/journal_notifier.h"
 #include "core/session/offline_retry.h"
 #include "core/shell/localizations.h"
 #include "journal_rows.h"
 #include "screens/home/home_ticket_card.h"
+#include "services/journal/journal_notifier.h"
 
 #include <gtest/gtest.h>
 

@@ -18,41 +18,41 @@ const QDateTime kNow = kTicketTestNow;
 }  // namespace
 
 TEST(PickHomeJournalTicket, ChoosesTheNextWithinSixHoursElseTheLastWithinTwoPast) {
-    JournalItemRow note;
+    JournalItem note;
     note.localId = "n";
-    note.kind = "note";
+    note.kind = JournalKind::note;
     struct Case {
         const char* name;
-        QList<JournalItemRow> items;
+        QList<JournalItem> items;
         QSet<QString> dismissed;
         const char* chosen;  // nullptr: none
         bool isPast;
     } cases[] = {
         {"none", {}, {}, nullptr, false},
         {"notes are not tickets", {note}, {}, nullptr, false},
-        {"5h59m ahead", {ticketRow("a", 5 * kHour + 59 * kMin)}, {}, "a", false},
-        {"exactly 6h ahead", {ticketRow("a", 6 * kHour)}, {}, "a", false},
-        {"6h1m ahead", {ticketRow("a", 6 * kHour + kMin)}, {}, nullptr, false},
+        {"5h59m ahead", {ticketItem("a", 5 * kHour + 59 * kMin)}, {}, "a", false},
+        {"exactly 6h ahead", {ticketItem("a", 6 * kHour)}, {}, "a", false},
+        {"6h1m ahead", {ticketItem("a", 6 * kHour + kMin)}, {}, nullptr, false},
         {"earlier of two upcoming",
-         {ticketRow("b", 3 * kHour), ticketRow("a", kHour)},
+         {ticketItem("b", 3 * kHour), ticketItem("a", kHour)},
          {},
          "a",
          false},
-        {"departed 1h30m ago", {ticketRow("a", -(kHour + 30 * kMin))}, {}, "a", true},
-        {"exactly 2h ago", {ticketRow("a", -2 * kHour)}, {}, "a", true},
-        {"2h1m ago", {ticketRow("a", -(2 * kHour + kMin))}, {}, nullptr, false},
+        {"departed 1h30m ago", {ticketItem("a", -(kHour + 30 * kMin))}, {}, "a", true},
+        {"exactly 2h ago", {ticketItem("a", -2 * kHour)}, {}, "a", true},
+        {"2h1m ago", {ticketItem("a", -(2 * kHour + kMin))}, {}, nullptr, false},
         {"recent loses to an upcoming one",
-         {ticketRow("a", -kHour), ticketRow("b", 5 * kHour)},
+         {ticketItem("a", -kHour), ticketItem("b", 5 * kHour)},
          {},
          "b",
          false},
         {"later recent wins",
-         {ticketRow("a", -90 * kMin), ticketRow("b", -30 * kMin)},
+         {ticketItem("a", -90 * kMin), ticketItem("b", -30 * kMin)},
          {},
          "b",
          true},
-        {"dismissed left out", {ticketRow("a", -kHour)}, {"a"}, nullptr, false},
-        {"departing now is upcoming", {ticketRow("a", 0)}, {}, "a", false},
+        {"dismissed left out", {ticketItem("a", -kHour)}, {"a"}, nullptr, false},
+        {"departing now is upcoming", {ticketItem("a", 0)}, {}, "a", false},
     };
     for (const Case& c : cases) {
         const auto picked = pickHomeJournalTicket(c.dismissed, kNow, c.items);

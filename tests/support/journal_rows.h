@@ -18,3 +18,9 @@ inline JournalItemRow ticketRow(const QString& id, qint64 offsetMs,
     row.ticketDateMs = kTicketTestNow.toMSecsSinceEpoch() + offsetMs;
     return row;
 }
+
+// The same ticket as the journal's record.
+inline JournalItem ticketItem(const QString& id, qint64 offsetMs,
+                              const QString& title = QStringLiteral("Trip")) {
+    return JournalItem::fromRow(ticketRow(id, offsetMs, title));
+}

@@ -1,7 +1,14 @@
 #include "models/journal_models.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QMetaType>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,4 +177,210 @@ QVariantMap JournalAttachmentRow::toMap() const {
         {QStringLiteral("updatedAtMs"), updatedAtMs},
         {QStringLiteral("dirty"), dirty ? 1 : 0},
     };
+}
+
+// ---- in-memory records ----
+
+JournalKind journalKindFromString(const QString& name) {
+    if (name == QLatin1String("checklist")) return JournalKind::checklist;
+    if (name == QLatin1String("ticket")) return JournalKind::ticket;
+    return JournalKind::note;
+}
+
+QString journalKindName(JournalKind kind) {
+    switch (kind) {
+        case JournalKind::checklist:
+            return QStringLiteral("checklist");
+        case JournalKind::ticket:
+            return QStringLiteral("ticket");
+        case JournalKind::note:
+            break;
+    }
+    return QStringLiteral("note");
+}
+
+TicketCategory ticketCategoryFromString(const QString& name) {
+    if (name == QLatin1String("flight")) return TicketCategory::flight;
+    if (name == QLatin1String("ferry")) return TicketCategory::ferry;
+    if (name == QLatin1String("train")) return TicketCategory::train;
+    return TicketCategory::other;
+}
+
+QString ticketCategoryName(TicketCategory category) {
+    switch (category) {
+        case TicketCategory::flight:
+            return QStringLiteral("flight");
+        case TicketCategory::ferry:
+            return QStringLiteral("ferry");
+        case TicketCategory::train:
+            return QStringLiteral("train");
+        case TicketCategory::other:
+            break;
+    }
+    return QStringLiteral("other");
+}
+
+QString newJournalLocalId() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const QByteArray bytes(reinterpret_cast<const char*>(words), sizeof words);
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
+}
+
+bool isJournalLocalId(const QString& id) {
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_-]{21}[AQgw]==$"));
+    return shape.match(id).hasMatch();
+}
+
+QJsonObject JournalChecklistEntry::toJson() const {
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("checked"), checked}};
+}
+
+JournalChecklistEntry JournalChecklistEntry::fromJson(const QJsonObject& json) {
+    const QJsonValue id = json.value(QStringLiteral("id"));
+    if (!id.isString()) throw JournalRowError("checklist entry: id is not text");
+    return {id.toString(), json.value(QStringLiteral("text")).toString(),
+            json.value(QStringLiteral("checked")).toBool(false)};
+}
+
+QList<JournalChecklistEntry> journalChecklistFromJson(const QJsonValue& value) {
+    QList<JournalChecklistEntry> entries;
+    if (!value.isArray()) return entries;
+    for (const QJsonValue& entry : value.toArray()) {
+        if (!entry.isObject() || !entry.toObject().value(QStringLiteral("id")).isString()) continue;
+        entries.append(JournalChecklistEntry::fromJson(entry.toObject()));
+    }
+    return entries;
+}
+
+QList<JournalChecklistEntry> journalChecklistFromText(const QString& json) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return {};
+    return journalChecklistFromJson(doc.array());
+}
+
+QJsonArray journalChecklistToJson(const QList<JournalChecklistEntry>& entries) {
+    QJsonArray array;
+    for (const JournalChecklistEntry& entry : entries) array.append(entry.toJson());
+    return array;
+}
+
+JournalAttachment JournalAttachment::fromRow(const JournalAttachmentRow& row) {
+    return {row.localId,  row.serverId, row.itemLocalId, row.localPath,
+            row.fileName, row.mimeType, row.updatedAtMs, row.dirty};
+}
+
+JournalAttachmentRow JournalAttachment::toRow() const {
+    return {localId, serverId, itemLocalId, localPath, fileName, mimeType, updatedAtMs, dirty};
+}
+
+JournalItem JournalItem::copyWith(const Changes& c) const {
+    JournalItem next = *this;
+    if (c.title) next.title = *c.title;
+    if (c.body) next.body = *c.body;
+    if (c.checklistItems) next.checklistItems = *c.checklistItems;
+    if (c.ticketCategory) next.ticketCategory = *c.ticketCategory;
+    if (c.ticketDateMs) next.ticketDateMs = *c.ticketDateMs;
+    if (c.clearTicketDate) next.ticketDateMs.reset();
+    if (c.attachments) next.attachments = *c.attachments;
+    if (c.updatedAtMs) next.updatedAtMs = *c.updatedAtMs;
+    if (c.dirty) next.dirty = *c.dirty;
+    return next;
+}
+
+QString JournalItem::shareText(const QTimeZone& zone) const {
+    QStringList lines;
+    if (!title.trimmed().isEmpty()) {
+        lines << title << QString();
+    }
+    switch (kind) {
+        case JournalKind::ticket: {
+            lines << QStringLiteral("Category: ") + ticketCategoryName(ticketCategory);
+            if (ticketDateMs) {
+                const QDateTime when = QDateTime::fromMSecsSinceEpoch(*ticketDateMs, zone);
+                lines << QStringLiteral("When: ") +
+                             when.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            }
+            if (!attachments.isEmpty()) {
+                QStringList names;
+                for (const JournalAttachment& a : attachments) names << a.fileName;
+                lines << QStringLiteral("Attachments: ") + names.join(QStringLiteral(", "));
+            }
+            break;
+        }
+        case JournalKind::checklist:
+            for (const JournalChecklistEntry& entry : checklistItems)
+                lines << (entry.checked ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + entry.text;
+            break;
+        case JournalKind::note:
+            lines << body.trimmed();
+            break;
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+JournalItem JournalItem::fromRow(const JournalItemRow& row, QList<JournalAttachment> attachments) {
+    JournalItem item;
+    item.localId = row.localId;
+    item.serverId = row.serverId;
+    item.kind = journalKindFromString(row.kind);
+    item.title = row.title;
+    item.body = row.body;
+    item.checklistItems = journalChecklistFromText(row.checklistJson);
+    item.ticketCategory = ticketCategoryFromString(row.ticketCategory);
+    item.ticketDateMs = row.ticketDateMs;
+    item.attachments = std::move(attachments);
+    item.updatedAtMs = row.updatedAtMs;
+    item.deleted = row.deleted;
+    item.dirty = row.dirty;
+    return item;
+}
+
+JournalItemRow JournalItem::toRow() const {
+    JournalItemRow row;
+    row.localId = localId;
+    row.serverId = serverId;
+    row.kind = journalKindName(kind);
+    row.title = title;
+    row.body = body;
+    row.checklistJson = QString::fromUtf8(
+        QJsonDocument(journalChecklistToJson(checklistItems)).toJson(QJsonDocument::Compact));
+    row.ticketCategory = ticketCategoryName(ticketCategory);
+    row.ticketDateMs = ticketDateMs;
+    row.updatedAtMs = updatedAtMs;
+    row.deleted = deleted;
+    row.dirty = dirty;
+    return row;
+}
+
+JournalViewState JournalViewState::upsertItem(const JournalItem& item) const {
+    if (item.deleted) return removeItem(item.localId);
+    JournalViewState next = *this;
+    for (JournalItem& existing : next.items) {
+        if (existing.localId == item.localId) {
+            existing = item;
+            return next;
+        }
+    }
+    next.items.append(item);
+    return next;
+}
+
+JournalViewState JournalViewState::removeItem(const QString& localId) const {
+    JournalViewState next = *this;
+    next.items.removeIf([&](const JournalItem& i) { return i.localId == localId; });
+    return next;
+}
+
+QList<JournalItem> JournalViewState::itemsOfKind(JournalKind kind) const {
+    QList<JournalItem> out;
+    for (const JournalItem& item : items)
+        if (item.kind == kind && !item.deleted) out.append(item);
+    std::stable_sort(out.begin(), out.end(), [](const JournalItem& a, const JournalItem& b) {
+        return a.updatedAtMs > b.updatedAtMs;
+    });
+    return out;
 }

@@ -5,15 +5,19 @@
 // freedesktop notifications over the session bus on Linux, and a recording
 // layer that tests (and a desktop without a notification service) use.
 
+#include "core/base/clock.h"
 #include "core/base/providers.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -64,6 +68,31 @@ public:
     virtual QCoro::Task<void> show(NotificationRequest request) = 0;
     // Throws NotificationLayerError; an unknown id is no error.
     virtual QCoro::Task<void> cancel(int id) = 0;
+
+    // Shows the notification at the wall-clock instant `at`, replacing one
+    // scheduled under the same id. Throws NotificationLayerError when `at` is
+    // not in the future. Desktops without scheduled notifications (freedesktop,
+    // balloons) keep the schedule in this process, on the scheduler clock: a
+    // reminder due while the client is not running is not shown.
+    virtual QCoro::Task<void> schedule(NotificationRequest request, QDateTime at);
+    // Takes back a notification by id, whether still scheduled or shown.
+    virtual QCoro::Task<void> cancelScheduled(int id);
+    // The ids scheduled and not yet shown, ascending.
+    QList<int> scheduledIds() const;
+    // The clock the in-process schedule runs on (the system clock until set).
+    void setSchedulerClock(Clock* clock) { m_schedulerClock = clock; }
+
+private:
+    struct Scheduled {
+        NotificationRequest request;
+        QDateTime at;
+        std::unique_ptr<AppTimer> timer;
+    };
+    void arm(int id);
+    Clock& schedulerClock() const;
+
+    Clock* m_schedulerClock = nullptr;
+    std::map<int, Scheduled> m_scheduled;
 };
 
 // The layer of this platform.

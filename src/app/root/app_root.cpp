@@ -33,6 +33,8 @@
 #include "services/diagnostics/device_issue_log.h"
 #include "services/diagnostics/device_issue_log_notifier.h"
 #include "services/diagnostics/offline_debug_log.h"
+#include "services/journal/journal_notifier.h"
+#include "services/journal/journal_reminders.h"
 #include "services/notifications/notification_service.h"
 #include "services/session/biometric_login.h"
 #include "widgets/session/biometric_enrollment_listener.h"
@@ -207,9 +209,11 @@ void AppRoot::startServices() {
                       [&banner](bool, bool connected) { banner.setSocketConnected(connected); });
     banner.setSessionOffline(session.state().offline);
     followSessionWithNotifications(session.state());
+    followSessionWithJournal(SessionState{}, session.state());
     session.listen(this, [this, &banner](const SessionState& prev, const SessionState& next) {
         banner.setSessionOffline(next.offline);
         followSessionWithNotifications(next);
+        followSessionWithJournal(prev, next);
         if (prev.isLoggedIn && !next.isLoggedIn) {
             // Signing out drops the socket on purpose: the next session's
             // socket has not said anything yet.
@@ -241,6 +245,23 @@ void AppRoot::followSessionWithNotifications(const SessionState& state) {
         fireAndForget(notifications.registerToken(), QStringLiteral("notifications token"));
     } else if (!signedIn && notifications.bound()) {
         notifications.unbindIncomingMessages();
+    }
+}
+
+void AppRoot::followSessionWithJournal(const SessionState& prev, const SessionState& next) {
+    const bool wasSignedIn = prev.isLoggedIn && prev.me.has_value();
+    const bool signedIn = next.isLoggedIn && next.me.has_value();
+    if (signedIn && (!wasSignedIn || prev.me->id != next.me->id)) {
+        // The journal syncs and keeps its reminders from sign-in on, whether
+        // or not a journal screen is open. A notifier of an earlier session
+        // reads the store of this one.
+        const bool existed = m_container.exists(journalProvider);
+        auto& journal = m_container.read(journalProvider);
+        if (existed) fireAndForget(journal.refresh(), QStringLiteral("journal refresh"));
+    } else if (wasSignedIn && !signedIn && m_container.exists(journalTicketRemindersProvider)) {
+        // Reminders of the account that left are not shown to the next one.
+        fireAndForget(m_container.read(journalTicketRemindersProvider).cancelAll(),
+                      QStringLiteral("journal reminders"));
     }
 }
 

@@ -151,6 +151,7 @@ private:
     void onApplicationState(Qt::ApplicationState state);
     // Binds the notifications while someone is signed in with a profile.
     void followSessionWithNotifications(const SessionState& state);
+    void followSessionWithJournal(const SessionState& prev, const SessionState& next);
 
     ProviderContainer& m_container;
     QString m_title;

@@ -76,6 +76,10 @@ public:
     LocalDb& operator=(const LocalDb&) = delete;
 
     QString path() const { return m_path; }
+    // The folder of the journal's attachment copies, beside the database file
+    // (it may not exist yet). Emptied with the journal tables when another
+    // account takes the database.
+    QString journalAttachmentsDir() const;
 
     // Opens the file (creating or upgrading it) unless it is open already.
     // True when the database is open afterwards; a failure prints

@@ -2,6 +2,9 @@
 
 #include "core/db/local_db_connection.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 // Created on first use rather than by a schema step: old files gain them
@@ -41,9 +44,17 @@ QCoro::Task<std::optional<QString>> LocalDb::owner() {
                                                        }));
 }
 
+QString LocalDb::journalAttachmentsDir() const {
+    return QDir(QFileInfo(m_path).absolutePath()).filePath(QStringLiteral("journal_attachments"));
+}
+
 QCoro::Task<bool> LocalDb::claimForAccount(QString account, bool adoptUnowned) {
+    // The journal's attachment copies belong to the account whose rows they are.
+    const QString attachments = journalAttachmentsDir();
     return awaitLocalDb(submit<bool>(
-        "claimForAccount", Report::Logged, false, [account, adoptUnowned](LocalDbConnection& db) {
+        "claimForAccount", Report::Logged, false,
+        [account, adoptUnowned, attachments](LocalDbConnection& db) {
+            bool wiped = false;
             ensureOwnerTables(db);
             db.transaction([&] {
                 const std::optional<QString> owner = currentOwner(db);
@@ -71,6 +82,7 @@ QCoro::Task<bool> LocalDb::claimForAccount(QString account, bool adoptUnowned) {
                     };
                     for (const char* table : kAccountTables)
                         db.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+                    wiped = true;
                     db.run(QStringLiteral(
                                "INSERT OR IGNORE INTO outbox (id, conversationId, payloadJson, "
                                "createdAtMs, attempts, lastError) SELECT id, conversationId, "
@@ -83,6 +95,7 @@ QCoro::Task<bool> LocalDb::claimForAccount(QString account, bool adoptUnowned) {
                                       "VALUES (1, ?)"),
                        {account});
             });
+            if (wiped) QDir(attachments).removeRecursively();
             return true;
         }));
 }

@@ -11,26 +11,27 @@ constexpr qint64 kAheadMs = 6 * kHourMs;
 constexpr qint64 kBehindMs = 2 * kHourMs;
 }  // namespace
 
-std::optional<JournalHomeTicketSelection> pickHomeJournalTicket(
-    const QSet<QString>& dismissedIds, const QDateTime& now, const QList<JournalItemRow>& items) {
-    QList<JournalItemRow> tickets;
-    for (const JournalItemRow& item : items) {
-        if (item.kind != QLatin1String("ticket") || !item.ticketDateMs) continue;
+std::optional<JournalHomeTicketSelection> pickHomeJournalTicket(const QSet<QString>& dismissedIds,
+                                                                const QDateTime& now,
+                                                                const QList<JournalItem>& items) {
+    QList<JournalItem> tickets;
+    for (const JournalItem& item : items) {
+        if (item.kind != JournalKind::ticket || !item.ticketDateMs) continue;
         if (dismissedIds.contains(item.localId)) continue;
         tickets.append(item);
     }
     if (tickets.isEmpty()) return std::nullopt;
-    std::sort(tickets.begin(), tickets.end(), [](const JournalItemRow& a, const JournalItemRow& b) {
+    std::sort(tickets.begin(), tickets.end(), [](const JournalItem& a, const JournalItem& b) {
         return *a.ticketDateMs < *b.ticketDateMs;
     });
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const bool anotherDepartsSoon =
-        std::any_of(tickets.begin(), tickets.end(), [nowMs](const JournalItemRow& t) {
+        std::any_of(tickets.begin(), tickets.end(), [nowMs](const JournalItem& t) {
             return *t.ticketDateMs > nowMs && *t.ticketDateMs <= nowMs + kAheadMs;
         });
-    const JournalItemRow* upcoming = nullptr;
-    const JournalItemRow* recent = nullptr;
-    for (const JournalItemRow& ticket : tickets) {
+    const JournalItem* upcoming = nullptr;
+    const JournalItem* recent = nullptr;
+    for (const JournalItem& ticket : tickets) {
         const qint64 t = *ticket.ticketDateMs;
         if (nowMs < t - kAheadMs) continue;
         if (t >= nowMs) {
@@ -39,7 +40,7 @@ std::optional<JournalHomeTicketSelection> pickHomeJournalTicket(
             recent = &ticket;
         }
     }
-    const JournalItemRow* chosen = upcoming ? upcoming : recent;
+    const JournalItem* chosen = upcoming ? upcoming : recent;
     if (!chosen) return std::nullopt;
     return JournalHomeTicketSelection{*chosen, nowMs > *chosen->ticketDateMs};
 }
@@ -66,13 +67,6 @@ QString formatJournalHomeTicketRelative(const QDateTime& departure, const QDateT
 QString formatTicketDate(qint64 ticketDateMs, const QTimeZone& zone) {
     return formatPattern(QDateTime::fromMSecsSinceEpoch(ticketDateMs, Qt::UTC),
                          QStringLiteral("EEE, d MMM yyyy · HH:mm"), QStringLiteral("en"), zone);
-}
-
-TicketCategory ticketCategoryFrom(const QString& stored) {
-    if (stored == QLatin1String("flight")) return TicketCategory::flight;
-    if (stored == QLatin1String("ferry")) return TicketCategory::ferry;
-    if (stored == QLatin1String("train")) return TicketCategory::train;
-    return TicketCategory::other;
 }
 
 const TicketCategoryStyle& ticketCategoryStyle(TicketCategory category) {

@@ -13,13 +13,13 @@
 #include <optional>
 
 struct JournalHomeTicketSelection {
-    JournalItemRow item;
+    JournalItem item;
     bool isPast = false;
 };
 
 std::optional<JournalHomeTicketSelection> pickHomeJournalTicket(const QSet<QString>& dismissedIds,
                                                                 const QDateTime& now,
-                                                                const QList<JournalItemRow>& items);
+                                                                const QList<JournalItem>& items);
 
 // English only: "In 2h 5m", "Now", "1h 30m ago", "Just now", "3d ago".
 QString formatJournalHomeTicketRelative(const QDateTime& departure, const QDateTime& now,
@@ -28,10 +28,7 @@ QString formatJournalHomeTicketRelative(const QDateTime& departure, const QDateT
 // "Mon, 14 Dec 2026 · 18:30" in the zone's local time.
 QString formatTicketDate(qint64 ticketDateMs, const QTimeZone& zone = QTimeZone::systemTimeZone());
 
-// The ticket categories and their looks, shared with the journal's ticket
-// screens. Unknown categories are "other".
-enum class TicketCategory { flight, ferry, train, other };
-TicketCategory ticketCategoryFrom(const QString& stored);
+// The looks of each ticket category, shared with the journal's ticket screens.
 struct TicketCategoryStyle {
     const char* accent;
     const char* soft;

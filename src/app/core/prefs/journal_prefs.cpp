@@ -22,3 +22,10 @@ bool loadSavedJournalShowAddressQuickRef() {
 bool loadSavedJournalTicketRemindersEnabled() {
     return journalTicketRemindersEnabledPreference().load();
 }
+
+const Provider<JournalTicketRemindersEnabledNotifier> journalTicketRemindersEnabledProvider{
+    [](ProviderContainer&) { return std::make_unique<JournalTicketRemindersEnabledNotifier>(); }};
+const Provider<JournalShowAddressQuickRefNotifier> journalShowAddressQuickRefProvider{
+    [](ProviderContainer&) { return std::make_unique<JournalShowAddressQuickRefNotifier>(); }};
+const Provider<JournalShowPhoneQuickRefNotifier> journalShowPhoneQuickRefProvider{
+    [](ProviderContainer&) { return std::make_unique<JournalShowPhoneQuickRefNotifier>(); }};

@@ -12,3 +12,30 @@ BoolPreference& journalTicketRemindersEnabledPreference();  // "journal_ticket_r
 bool loadSavedJournalShowPhoneQuickRef();
 bool loadSavedJournalShowAddressQuickRef();
 bool loadSavedJournalTicketRemindersEnabled();
+
+// The switches' notifiers: each starts from the preloaded value; a writer
+// shows the new value at once and then stores it.
+class JournalTicketRemindersEnabledNotifier : public BoolPreferenceNotifier {
+public:
+    JournalTicketRemindersEnabledNotifier()
+        : BoolPreferenceNotifier(journalTicketRemindersEnabledPreference()) {}
+    void setEnabled(bool value) { change(value); }
+};
+
+class JournalShowAddressQuickRefNotifier : public BoolPreferenceNotifier {
+public:
+    JournalShowAddressQuickRefNotifier()
+        : BoolPreferenceNotifier(journalShowAddressQuickRefPreference()) {}
+    void setVisible(bool value) { change(value); }
+};
+
+class JournalShowPhoneQuickRefNotifier : public BoolPreferenceNotifier {
+public:
+    JournalShowPhoneQuickRefNotifier()
+        : BoolPreferenceNotifier(journalShowPhoneQuickRefPreference()) {}
+    void setVisible(bool value) { change(value); }
+};
+
+extern const Provider<JournalTicketRemindersEnabledNotifier> journalTicketRemindersEnabledProvider;
+extern const Provider<JournalShowAddressQuickRefNotifier> journalShowAddressQuickRefProvider;
+extern const Provider<JournalShowPhoneQuickRefNotifier> journalShowPhoneQuickRefProvider;

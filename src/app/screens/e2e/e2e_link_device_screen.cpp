@@ -1,5 +1,7 @@
 #include "screens/e2e/e2e_link_device_screen.h"
 
+#include "services/journal/journal_notifier.h"
+
 #include "core/base/async.h"
 #include "core/base/clock.h"
 #include "core/shell/app_navigator.h"
@@ -359,6 +361,13 @@ const PageRegistration linkDevicePage{
          deps.clock = &c.read(clockProvider).clock();
          AppNavigator* navigator = &c.read(appNavigatorProvider);
          deps.close = [navigator] { return navigator->canPop() && navigator->pop(); };
+         // The imported identity opens the server's journal vault: sync with
+         // it, then read the journal again.
+         ProviderContainer* container = &c;
+         deps.afterImport = [container] {
+             fireAndForget(container->read(journalProvider).refresh(),
+                           QStringLiteral("journal after identity import"));
+         };
          return new E2eLinkDeviceScreenModel(std::move(deps));
      }}};
 }  // namespace

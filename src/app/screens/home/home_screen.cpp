@@ -3,7 +3,7 @@
 #include "core/base/async.h"
 #include "core/base/clock.h"
 #include "core/chat/conversations_notifier.h"
-#include "core/journal/journal_notifier.h"
+#include "core/journal/journal_home_dismissed.h"
 #include "core/location/kitten_tracking_state.h"
 #include "core/session/session.h"
 #include "core/shell/app_navigator.h"
@@ -17,6 +17,7 @@
 #include "screens/home/home_ticket_card.h"
 #include "screens/home/windows_home_tab.h"
 #include "screens/people/connection_requests.h"
+#include "services/journal/journal_notifier.h"
 #include "services/notifications/notification_service.h"
 #include "widgets/home/desktop_left_rail_model.h"
 
@@ -297,9 +298,9 @@ QCoro::Task<void> HomeScreenModel::openJournalTicket(QString ticketLocalId) {
     auto refreshing = journal.refresh();
     co_await std::move(refreshing);
     if (!*alive) co_return;
-    const JournalViewState& view = journal.state();
+    const JournalAsyncState& view = journal.state();
     if (!view.value) co_return;
-    for (const JournalItemRow& item : *view.value) {
+    for (const JournalItem& item : view.value->items) {
         if (item.localId != ticketLocalId) continue;
         auto& navigator = container->read(appNavigatorProvider);
         auto opening =

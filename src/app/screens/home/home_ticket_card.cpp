@@ -2,11 +2,12 @@
 
 #include "core/base/async.h"
 #include "core/base/clock.h"
-#include "core/journal/journal_notifier.h"
+#include "core/journal/journal_home_dismissed.h"
 #include "core/session/offline_retry.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "screens/home/home_texts.h"
+#include "services/journal/journal_notifier.h"
 
 #include <QTimer>
 
@@ -48,18 +49,19 @@ void HomeUpcomingTicketCardModel::syncJournal() {
 
 void HomeUpcomingTicketCardModel::recompute() {
     m_now = m_container.read(clockProvider).clock().now();
-    const JournalViewState& view = m_container.read(journalProvider).state();
+    const JournalAsyncState& view = m_container.read(journalProvider).state();
     if (view.value)
-        m_selection = pickHomeJournalTicket(
-            m_container.read(journalHomeDismissedTicketsProvider).state(), m_now, *view.value);
+        m_selection =
+            pickHomeJournalTicket(m_container.read(journalHomeDismissedTicketsProvider).state(),
+                                  m_now, view.value->items);
     else
         m_selection.reset();
     emit changed();
 }
 
 const TicketCategoryStyle& HomeUpcomingTicketCardModel::style() const {
-    return ticketCategoryStyle(
-        ticketCategoryFrom(m_selection ? m_selection->item.ticketCategory : QString()));
+    return ticketCategoryStyle(m_selection ? m_selection->item.ticketCategory
+                                           : TicketCategory::other);
 }
 
 QStringList HomeUpcomingTicketCardModel::gradient() const {
@@ -88,7 +90,7 @@ QString HomeUpcomingTicketCardModel::title() const {
 QString HomeUpcomingTicketCardModel::detail() const {
     if (!m_selection) return {};
     const TextPair* label = &HomeTexts::other;
-    switch (ticketCategoryFrom(m_selection->item.ticketCategory)) {
+    switch (m_selection->item.ticketCategory) {
         case TicketCategory::flight:
             label = &HomeTexts::flight;
             break;

@@ -64,7 +64,10 @@ int NotificationService::messageNotificationId(const QString& conversationId) {
 }
 
 NotificationService::NotificationService(ProviderContainer& container, NotificationLayer& layer)
-    : m_container(container), m_layer(layer), m_clock(container.read(clockProvider).clock()) {}
+    : m_container(container), m_layer(layer), m_clock(container.read(clockProvider).clock()) {
+    // Reminders scheduled through the layer run on the app's clock.
+    m_layer.setSchedulerClock(&m_clock);
+}
 
 NotificationService::~NotificationService() {
     unbindIncomingMessages();

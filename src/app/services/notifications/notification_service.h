@@ -83,6 +83,9 @@ public:
     // Whether the app is in the foreground ("resumed"); a resume re-arms the
     // 5 s grace.
     void updateLifecycle(bool resumed);
+
+    // The layer underneath, for reminders scheduled at an instant.
+    NotificationLayer& layer() { return m_layer; }
     bool foreground() const { return m_foreground; }
 
     void bindIncomingMessages();

@@ -1,0 +1,75 @@
+#pragma once
+// The journal's store over the local database: rows become records and back,
+// items are created, saved and softly deleted, attachment files are copied
+// beside the database, rows from the server are applied with the journal's
+// conflict rule, and pushed rows are marked synced. Everything here is
+// plaintext; sealing happens only on the way to and from the server.
+//
+// Offline first: every change is written at once, stamped with the clock's
+// now and marked dirty; the sync pushes dirty rows later. Database failures
+// are absorbed by LocalDb (reads give empty results, writes are logged).
+
+#include "core/base/providers.h"
+#include "models/journal_models.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+#include <stdexcept>
+
+class Clock;
+class LocalDb;
+
+// A file the journal could not copy, or an id of the wrong shape.
+class JournalStoreError : public std::runtime_error {
+public:
+    explicit JournalStoreError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+};
+
+class JournalRepository {
+public:
+    JournalRepository(LocalDb& db, Clock& clock);
+
+    QCoro::Task<JournalViewState> loadView();
+    QCoro::Task<JournalItem> createItem(JournalKind kind, QString title);
+    // Stores the item stamped now and dirty, and gives that copy. Its
+    // attachment rows keep the server id and dirty flag already stored, so a
+    // save never sends an uploaded file again.
+    QCoro::Task<JournalItem> saveItem(JournalItem item);
+    QCoro::Task<void> deleteItem(QString localId);
+    // Copies the file beside the database under a new id. A failed copy
+    // throws JournalStoreError and writes no row.
+    QCoro::Task<JournalAttachment> addAttachment(QString fileName, QString itemLocalId,
+                                                 QString mimeType, QString sourcePath);
+    QCoro::Task<void> saveProfile(JournalProfile profile);
+
+    // The attachments folder, created when missing.
+    QString attachmentsDir() const;
+    // Where the copy of that attachment lives; throws JournalStoreError for an
+    // id that is not of the local-id form (it could leave the folder).
+    QString attachmentPath(const QString& attachmentLocalId) const;
+
+    // A remote row replaces the local one unless the local row is dirty and
+    // strictly newer (a dated remote ticket still lends its date to an
+    // undated local one).
+    QCoro::Task<void> applyRemoteItem(QString localId, std::optional<QString> serverId,
+                                      JournalKind kind, bool deleted, qint64 updatedAtMs,
+                                      QVariantMap payload);
+    QCoro::Task<void> applyRemoteProfile(QString phone, QString address, qint64 updatedAtMs);
+    // Takes the server id; clears dirty only when the row still carries the
+    // stamp that was pushed (a change stored during the push goes next time).
+    QCoro::Task<void> markItemSynced(QString localId, QString serverId, qint64 pushedUpdatedAtMs);
+    QCoro::Task<void> markAttachmentSynced(QString localId, QString serverId);
+    QCoro::Task<void> markProfileSynced(qint64 pushedUpdatedAtMs);
+
+private:
+    qint64 nowMs() const;
+
+    LocalDb& m_db;
+    Clock& m_clock;
+};
+
+extern const Provider<JournalRepository> journalRepositoryProvider;
