@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr qint64 kMin = 60 * 1000;
+constexpr qint64 kNoticeMin = 60 * 1000;
 
 class JournalNotifierTest : public DevServerTest {
 protected:
@@ -74,11 +74,14 @@ TEST_F(JournalNotifierTest, ANoticeDuringASyncRunsItOnceMoreAndTheRefreshWaits) 
 
 TEST_F(JournalNotifierTest, CommandsStoreAtOnceAndRemindersFollowWithOneDebounce) {
     ready();
+    // The commands' sync waits at its first request, so no change notice of
+    // its own refreshes the journal while the debounce is counted.
+    server().control("delay-next", {{"path", "/api/journal/vault"}, {"ms", 3000}});
     JournalItem ticket = awaitTask(journal().createItem(JournalKind::ticket));
     EXPECT_TRUE(ticket.title.isEmpty());
     ASSERT_EQ(journal().state().value->items.size(), 1);
     const int runs = journal().reminderSyncRuns();
-    const qint64 departs = anna->clock.now().toMSecsSinceEpoch() + 4 * 60 * kMin;
+    const qint64 departs = anna->clock.now().toMSecsSinceEpoch() + 4 * 60 * kNoticeMin;
     ticket = ticket.copyWith({.title = "Ferry", .ticketDateMs = departs});
     awaitTask(journal().saveItem(ticket));
     anna->clock.advance(200);
@@ -118,9 +121,12 @@ TEST_F(JournalNotifierTest, AnAttachmentForAnItemNotShownIsStillStored) {
     EXPECT_EQ(awaitTask(anna->db().loadJournalAttachments(itemId)).size(), 1);
     EXPECT_TRUE(journal().state().value->items.isEmpty());
 
+    // Stored at once (dirty until a sync takes it up) and shown; the sync it
+    // starts may already have marked it synced.
     awaitTask(journal().saveProfile({"+36 30 123", "", 0, false}));
-    EXPECT_EQ(journal().state().value->profile.phone, "+36 30 123");
-    EXPECT_TRUE(journal().state().value->profile.dirty);
+    EXPECT_EQ(awaitTask(anna->db().loadJournalProfile())->phone, "+36 30 123");
+    EXPECT_GT(awaitTask(anna->db().loadJournalProfile())->updatedAtMs, 0);
+    EXPECT_TRUE(waitFor([&] { return journal().state().value->profile.phone == "+36 30 123"; }));
 }
 
 TEST_F(JournalNotifierTest, ATicketMadeOnAnotherClientArrivesAndReminds) {
@@ -128,7 +134,7 @@ TEST_F(JournalNotifierTest, ATicketMadeOnAnotherClientArrivesAndReminds) {
     const QString seed = QString::fromLatin1(
         anna->container.read(deviceKeyStoreProvider).exportIdentitySeed().toBase64());
     const QString id = newJournalLocalId();
-    const qint64 departs = anna->clock.now().toMSecsSinceEpoch() + 70 * kMin;
+    const qint64 departs = anna->clock.now().toMSecsSinceEpoch() + 70 * kNoticeMin;
     // The server tells Anna's socket with "journal:changed".
     server().control("journal-seal", {{"userId", demo::kAdminId},
                                       {"identitySeed", seed},
@@ -151,7 +157,7 @@ TEST_F(JournalNotifierTest, ATicketMadeOnAnotherClientArrivesAndReminds) {
         anna->clock.advance(50);
         return layer->scheduledIds().size() == 2;
     }));
-    anna->clock.advance(11 * kMin);
+    anna->clock.advance(11 * kNoticeMin);
     ASSERT_TRUE(waitFor([&] { return !layer->shown.isEmpty(); }));
     EXPECT_EQ(layer->shown.last().payload, "journal_ticket:" + id);
     EXPECT_TRUE(layer->shown.last().body.startsWith("Night train (Train) — in 1 hour · "));

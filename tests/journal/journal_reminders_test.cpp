@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr qint64 kMin = 60 * 1000;
+constexpr qint64 kReminderMin = 60 * 1000;
 constexpr int kGoldenId15 = 304703098;
 
 class JournalRemindersTest : public ::testing::Test {
@@ -48,33 +48,33 @@ protected:
 };
 
 TEST_F(JournalRemindersTest, OnlyRemindersStillAheadAreScheduled) {
-    JournalItem checklist = ticketItem("c", 4 * 60 * kMin);
+    JournalItem checklist = ticketItem("c", 4 * 60 * kReminderMin);
     checklist.kind = JournalKind::checklist;
     const struct {
         const char* name;
         JournalItem item;
         std::initializer_list<int> offsets;
     } cases[] = {
-        {"4 hours ahead", ticketItem("a", 4 * 60 * kMin), {180, 120, 60, 15}},
-        {"90 minutes ahead", ticketItem("a", 90 * kMin), {60, 15}},
-        {"exactly 3 hours ahead", ticketItem("a", 180 * kMin), {120, 60, 15}},
-        {"passed", ticketItem("a", -kMin), {}},
-        {"10 minutes ahead", ticketItem("a", 10 * kMin), {}},
+        {"4 hours ahead", ticketItem("a", 4 * 60 * kReminderMin), {180, 120, 60, 15}},
+        {"90 minutes ahead", ticketItem("a", 90 * kReminderMin), {60, 15}},
+        {"exactly 3 hours ahead", ticketItem("a", 180 * kReminderMin), {120, 60, 15}},
+        {"passed", ticketItem("a", -kReminderMin), {}},
+        {"10 minutes ahead", ticketItem("a", 10 * kReminderMin), {}},
         {"a dated checklist", checklist, {}},
     };
     for (const auto& c : cases) {
-        sync({ticketItem("a", 4 * 60 * kMin)});  // earlier reminders of "a" to take back
+        sync({ticketItem("a", 4 * 60 * kReminderMin)});  // earlier reminders of "a" to take back
         sync({c.item});
         EXPECT_EQ(layer->scheduledIds(), idsOf(c.item.localId, c.offsets)) << c.name;
     }
 }
 
 TEST_F(JournalRemindersTest, TheReminderFiresWithItsTextsAndPayload) {
-    JournalItem ticket = ticketItem("t1", 90 * kMin, "Budapest → Lisbon");
+    JournalItem ticket = ticketItem("t1", 90 * kReminderMin, "Budapest → Lisbon");
     sync({ticket});
-    clock.advance(29 * kMin);
+    clock.advance(29 * kReminderMin);
     EXPECT_TRUE(layer->shown.isEmpty());
-    clock.advance(kMin);
+    clock.advance(kReminderMin);
     ASSERT_EQ(layer->shown.size(), 1);
     const NotificationRequest& shown = layer->shown[0];
     EXPECT_EQ(shown.title, "Upcoming ticket");
@@ -86,12 +86,12 @@ TEST_F(JournalRemindersTest, TheReminderFiresWithItsTextsAndPayload) {
 
 TEST_F(JournalRemindersTest, TextsInBothLanguagesAndTitles) {
     container.read(appLocalizationsProvider).setLocale("hu");
-    JournalItem untitled = ticketItem("u", 20 * kMin, "");
+    JournalItem untitled = ticketItem("u", 20 * kReminderMin, "");
     untitled.ticketCategory = TicketCategory::train;
-    JournalItem blank = ticketItem("b", 20 * kMin, " ");
+    JournalItem blank = ticketItem("b", 20 * kReminderMin, " ");
     blank.ticketCategory = TicketCategory::other;
     sync({untitled, blank});
-    clock.advance(5 * kMin);
+    clock.advance(5 * kReminderMin);
     ASSERT_EQ(layer->shown.size(), 2);
     QStringList bodies{layer->shown[0].body, layer->shown[1].body};
     bodies.sort();
@@ -102,18 +102,18 @@ TEST_F(JournalRemindersTest, TextsInBothLanguagesAndTitles) {
 }
 
 TEST_F(JournalRemindersTest, TicketsThatLeftTheListAndSignOutTakeTheirRemindersBack) {
-    sync({ticketItem("a", 4 * 60 * kMin), ticketItem("b", 4 * 60 * kMin)});
+    sync({ticketItem("a", 4 * 60 * kReminderMin), ticketItem("b", 4 * 60 * kReminderMin)});
     EXPECT_EQ(layer->scheduledIds().size(), 8);
-    sync({ticketItem("b", 4 * 60 * kMin)});
+    sync({ticketItem("b", 4 * 60 * kReminderMin)});
     EXPECT_EQ(layer->scheduledIds(), idsOf("b", {180, 120, 60, 15}));
     for (int id : idsOf("a", {180, 120, 60, 15})) EXPECT_TRUE(layer->cancelled.contains(id));
-    sync({ticketItem("b", 4 * 60 * kMin)}, false);
+    sync({ticketItem("b", 4 * 60 * kReminderMin)}, false);
     EXPECT_TRUE(layer->scheduledIds().isEmpty());
-    sync({ticketItem("b", 4 * 60 * kMin)});
+    sync({ticketItem("b", 4 * 60 * kReminderMin)});
     awaitTask(reminders().cancelAll());
     EXPECT_TRUE(layer->scheduledIds().isEmpty());
     EXPECT_TRUE(reminders().trackedItems().isEmpty());
-    clock.advance(5 * 60 * kMin);
+    clock.advance(5 * 60 * kReminderMin);
     EXPECT_TRUE(layer->shown.isEmpty());
 }
 
@@ -132,10 +132,10 @@ TEST_F(JournalRemindersTest, IdsAreTheSameInEveryRunAndNonNegative) {
 }
 
 TEST_F(JournalRemindersTest, ASchedulingFailureIsLoggedAndTheOthersStillGo) {
-    EXPECT_THROW(awaitTask(layer->schedule(NotificationRequest{.id = 1}, clock.now())),
-                 NotificationLayerError);
+    awaitFailure<NotificationLayerError>(
+        layer->schedule(NotificationRequest{.id = 1}, clock.now()));
     layer->failCancelWith = "bus gone";
-    sync({ticketItem("a", 90 * kMin)});
+    sync({ticketItem("a", 90 * kReminderMin)});
     EXPECT_EQ(layer->scheduledIds(), idsOf("a", {60, 15}));
 }
 

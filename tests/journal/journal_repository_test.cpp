@@ -113,9 +113,8 @@ TEST_F(JournalRepositoryTest, TheConflictRule) {
 }
 
 TEST_F(JournalRepositoryTest, RowsFromTheServerWithAForeignIdAreRefused) {
-    EXPECT_THROW(
-        awaitTask(repo.applyRemoteItem("../../x", std::nullopt, JournalKind::note, false, 1, {})),
-        JournalStoreError);
+    awaitFailure<JournalStoreError>(
+        repo.applyRemoteItem("../../x", std::nullopt, JournalKind::note, false, 1, {}));
     EXPECT_THROW(repo.attachmentPath("../secrets"), JournalStoreError);
 }
 
@@ -177,8 +176,8 @@ TEST_F(JournalRepositoryTest, AttachmentsGetTheirOwnCopiesAndSavesNeverUploadThe
             EXPECT_TRUE(row.dirty);
         }
     }
-    EXPECT_THROW(awaitTask(repo.addAttachment("x", ticket.localId, "", dir.path() + "/absent")),
-                 JournalStoreError);
+    awaitFailure<JournalStoreError>(
+        repo.addAttachment("x", ticket.localId, "", dir.path() + "/absent"));
     EXPECT_EQ(awaitTask(db.loadJournalAttachments(ticket.localId)).size(), 2);
 }
 

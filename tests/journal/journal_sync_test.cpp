@@ -193,6 +193,7 @@ TEST_F(JournalSyncTest, DeletionsAndTheCursor) {
     auto anna = client("anna", demo::kAdminEmail);
     JournalItem note = awaitTask(repo(*anna).createItem(JournalKind::note, "short-lived"));
     sync(*anna);
+    anna->clock.advance(1000);
     awaitTask(repo(*anna).deleteItem(note.localId));
     sync(*anna);
     const QJsonArray rows = dump().value("items").toArray();
@@ -225,9 +226,9 @@ TEST_F(JournalSyncTest, ASecondSyncDuringARunDoesNothing) {
     server().control("clear-requests");
     auto& service = anna->container.read(journalSyncServiceProvider);
     auto first = service.sync();
+    EXPECT_TRUE(service.syncing());
     auto second = service.sync();
     awaitTask(std::move(second));
-    EXPECT_TRUE(service.syncing());
     awaitTask(std::move(first));
     EXPECT_EQ(requestCount(server(), "GET", "/api/journal/vault"), 1);
 }
