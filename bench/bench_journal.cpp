@@ -26,6 +26,7 @@
 #include "core/journal/journal_repository.h"
 #include "core/net/api_client.h"
 #include "core/session/secure_storage.h"
+#include "core/session/session.h"
 #include "core/shell/localizations.h"
 #include "e2e/device_key_store.h"
 #include "platform/credential_store.h"
@@ -54,7 +55,11 @@ struct Device {
                                }));
         container.overrideWith(localDbProvider,
                                std::make_unique<LocalDb>(LocalDbOptions{.path = dir + "/q.db"}));
-        auto api = std::make_unique<ApiClient>(serverUrl);
+        // The session starts first: its start configures the HTTP client from
+        // the (empty) store, which would drop the tokens set below.
+        container.overrideWith(apiProvider, std::make_unique<ApiClient>(serverUrl));
+        QCoro::waitFor(container.read(sessionProvider).whenStarted());
+        ApiClient* api = &container.read(apiProvider);
         api->configure(std::nullopt, std::nullopt);
         auto login = api->post("/api/auth/login", QJsonObject{{"email", "anna@quillo.test"},
                                                               {"password", "quillo-demo"},
@@ -64,7 +69,6 @@ struct Device {
         const QJsonObject tokens = QCoro::waitFor(std::move(login)).data.toObject();
         api->configure(tokens.value("accessToken").toString(),
                        tokens.value("refreshToken").toString());
-        container.overrideWith(apiProvider, std::move(api));
         QCoro::waitFor(container.read(localDbProvider).init());
     }
     JournalRepository& repo() { return container.read(journalRepositoryProvider); }
@@ -126,8 +130,11 @@ void BM_JournalFullPull(benchmark::State& state) {
         reader->sync();
         state.PauseTiming();
         const auto pulled = QCoro::waitFor(reader->repo().loadView()).items.size();
-        if (pulled != kItems) state.SkipWithError("the pull missed items");
         reader.reset();
+        if (pulled != kItems) {
+            state.SkipWithError("the pull missed items");
+            break;
+        }
         state.ResumeTiming();
     }
 }
