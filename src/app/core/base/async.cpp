@@ -1,6 +1,7 @@
 #include "core/base/async.h"
 
 #include "core/base/clock.h"
+#include "core/base/owner_gone.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
@@ -21,6 +22,8 @@ UncaughtErrorHook& hookSlot() {
 QCoro::Task<void> runDetached(QCoro::Task<void> task, QString context) {
     try {
         co_await std::move(task);
+    } catch (const OwnerGone&) {
+        // Its owner is gone; there is nobody left to tell.
     } catch (const std::exception& e) {
         reportUncaughtError(context, QString::fromUtf8(e.what()));
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "core/journal/journal_repository.h"
 
 #include "core/base/clock.h"
+#include "core/base/owner_gone.h"
 #include "core/db/local_db.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QJsonValue>
 
 JournalRepository::JournalRepository(LocalDb& db, Clock& clock) : m_db(db), m_clock(clock) {}
+
+JournalRepository::~JournalRepository() {
+    *m_alive = false;
+}
 
 qint64 JournalRepository::nowMs() const {
     return m_clock.now().toMSecsSinceEpoch();
@@ -28,12 +33,16 @@ QString JournalRepository::attachmentPath(const QString& attachmentLocalId) cons
 }
 
 QCoro::Task<JournalViewState> JournalRepository::loadView() {
+    const std::shared_ptr<bool> alive = m_alive;
     auto loadingProfile = m_db.loadJournalProfile();
     const std::optional<JournalProfileRow> profile = co_await std::move(loadingProfile);
+    throwIfOwnerGone(alive);
     auto loadingItems = m_db.loadJournalItems();
     const QList<JournalItemRow> rows = co_await std::move(loadingItems);
+    throwIfOwnerGone(alive);
     auto loadingAttachments = m_db.loadAllJournalAttachments();
     const QList<JournalAttachmentRow> attachmentRows = co_await std::move(loadingAttachments);
+    throwIfOwnerGone(alive);
 
     QHash<QString, QList<JournalAttachment>> byItem;
     for (const JournalAttachmentRow& row : attachmentRows)
@@ -47,6 +56,7 @@ QCoro::Task<JournalViewState> JournalRepository::loadView() {
 }
 
 QCoro::Task<JournalItem> JournalRepository::createItem(JournalKind kind, QString title) {
+    const std::shared_ptr<bool> alive = m_alive;
     JournalItem item;
     item.localId = newJournalLocalId();
     item.kind = kind;
@@ -55,16 +65,20 @@ QCoro::Task<JournalItem> JournalRepository::createItem(JournalKind kind, QString
     item.dirty = true;
     auto saving = m_db.saveJournalItem(item.toRow());
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
     co_return item;
 }
 
 QCoro::Task<JournalItem> JournalRepository::saveItem(JournalItem item) {
+    const std::shared_ptr<bool> alive = m_alive;
     item = item.copyWith({.updatedAtMs = nowMs(), .dirty = true});
     auto saving = m_db.saveJournalItem(item.toRow());
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
     if (item.attachments.isEmpty()) co_return item;
     auto loading = m_db.loadJournalAttachments(item.localId);
     const QList<JournalAttachmentRow> stored = co_await std::move(loading);
+    throwIfOwnerGone(alive);
     QHash<QString, JournalAttachmentRow> storedById;
     for (const JournalAttachmentRow& row : stored) storedById.insert(row.localId, row);
     for (JournalAttachment& attachment : item.attachments) {
@@ -76,25 +90,30 @@ QCoro::Task<JournalItem> JournalRepository::saveItem(JournalItem item) {
         }
         auto writing = m_db.saveJournalAttachment(attachment.toRow());
         co_await std::move(writing);
+        throwIfOwnerGone(alive);
     }
     co_return item;
 }
 
 QCoro::Task<void> JournalRepository::deleteItem(QString localId) {
+    const std::shared_ptr<bool> alive = m_alive;
     auto loading = m_db.loadJournalItem(localId);
     std::optional<JournalItemRow> row = co_await std::move(loading);
+    throwIfOwnerGone(alive);
     if (!row) co_return;
     row->updatedAtMs = nowMs();
     row->deleted = true;
     row->dirty = true;
     auto saving = m_db.saveJournalItem(*row);
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<JournalAttachment> JournalRepository::addAttachment(QString fileName,
                                                                 QString itemLocalId,
                                                                 QString mimeType,
                                                                 QString sourcePath) {
+    const std::shared_ptr<bool> alive = m_alive;
     JournalAttachment attachment;
     attachment.localId = newJournalLocalId();
     attachment.itemLocalId = itemLocalId;
@@ -110,23 +129,28 @@ QCoro::Task<JournalAttachment> JournalRepository::addAttachment(QString fileName
     }
     auto saving = m_db.saveJournalAttachment(attachment.toRow());
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
     co_return attachment;
 }
 
 QCoro::Task<void> JournalRepository::saveProfile(JournalProfile profile) {
+    const std::shared_ptr<bool> alive = m_alive;
     profile.dirty = true;
     auto saving = m_db.saveJournalProfile(profile.toRow());
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<void> JournalRepository::applyRemoteItem(QString localId,
                                                      std::optional<QString> serverId,
                                                      JournalKind kind, bool deleted,
                                                      qint64 updatedAtMs, QVariantMap payload) {
+    const std::shared_ptr<bool> alive = m_alive;
     if (!isJournalLocalId(localId))
         throw JournalStoreError(QStringLiteral("Item id has the wrong form"));
     auto loading = m_db.loadJournalItem(localId);
     std::optional<JournalItemRow> local = co_await std::move(loading);
+    throwIfOwnerGone(alive);
     const std::optional<qint64> ticketDate =
         parseJournalTicketDateMs(payload.value(QStringLiteral("ticketDateMs")));
     if (local && local->dirty && local->updatedAtMs > updatedAtMs) {
@@ -135,6 +159,7 @@ QCoro::Task<void> JournalRepository::applyRemoteItem(QString localId,
             if (serverId) local->serverId = serverId;
             auto saving = m_db.saveJournalItem(*local);
             co_await std::move(saving);
+            throwIfOwnerGone(alive);
         }
         co_return;
     }
@@ -157,48 +182,61 @@ QCoro::Task<void> JournalRepository::applyRemoteItem(QString localId,
     row.dirty = false;
     auto saving = m_db.saveJournalItem(row);
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<void> JournalRepository::applyRemoteProfile(QString phone, QString address,
                                                         qint64 updatedAtMs) {
+    const std::shared_ptr<bool> alive = m_alive;
     auto loading = m_db.loadJournalProfile();
     const std::optional<JournalProfileRow> stored = co_await std::move(loading);
+    throwIfOwnerGone(alive);
     if (stored && stored->dirty && updatedAtMs < stored->updatedAtMs) co_return;
     auto saving = m_db.saveJournalProfile({phone, address, updatedAtMs, false});
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<void> JournalRepository::markItemSynced(QString localId, QString serverId,
                                                     qint64 pushedUpdatedAtMs) {
+    const std::shared_ptr<bool> alive = m_alive;
     auto loading = m_db.loadJournalItem(localId);
     std::optional<JournalItemRow> row = co_await std::move(loading);
+    throwIfOwnerGone(alive);
     if (!row) co_return;
     row->serverId = serverId;
     if (row->updatedAtMs == pushedUpdatedAtMs) row->dirty = false;
     auto saving = m_db.saveJournalItem(*row);
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<void> JournalRepository::markAttachmentSynced(QString localId, QString serverId) {
+    const std::shared_ptr<bool> alive = m_alive;
     auto loading = m_db.loadAllJournalAttachments();
     const QList<JournalAttachmentRow> rows = co_await std::move(loading);
+    throwIfOwnerGone(alive);
     for (JournalAttachmentRow row : rows) {
         if (row.localId != localId) continue;
         row.serverId = serverId;
         row.dirty = false;
         auto saving = m_db.saveJournalAttachment(row);
         co_await std::move(saving);
+        throwIfOwnerGone(alive);
         co_return;
     }
 }
 
 QCoro::Task<void> JournalRepository::markProfileSynced(qint64 pushedUpdatedAtMs) {
+    const std::shared_ptr<bool> alive = m_alive;
     auto loading = m_db.loadJournalProfile();
     std::optional<JournalProfileRow> row = co_await std::move(loading);
+    throwIfOwnerGone(alive);
     if (!row || row->updatedAtMs != pushedUpdatedAtMs) co_return;
     row->dirty = false;
     auto saving = m_db.saveJournalProfile(*row);
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
 }
 
 const Provider<JournalRepository> journalRepositoryProvider{[](ProviderContainer& c) {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -32,6 +33,9 @@ public:
 class JournalRepository {
 public:
     JournalRepository(LocalDb& db, Clock& clock);
+    ~JournalRepository();
+    JournalRepository(const JournalRepository&) = delete;
+    JournalRepository& operator=(const JournalRepository&) = delete;
 
     QCoro::Task<JournalViewState> loadView();
     QCoro::Task<JournalItem> createItem(JournalKind kind, QString title);
@@ -70,6 +74,9 @@ private:
 
     LocalDb& m_db;
     Clock& m_clock;
+    // A step that resumes after the repository (and the database under it)
+    // went away throws OwnerGone rather than touch either.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 extern const Provider<JournalRepository> journalRepositoryProvider;

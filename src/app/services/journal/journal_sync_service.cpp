@@ -1,6 +1,7 @@
 #include "services/journal/journal_sync_service.h"
 
 #include "core/base/async.h"
+#include "core/base/owner_gone.h"
 #include "core/base/prefs.h"
 #include "core/db/local_db.h"
 #include "core/journal/journal_api.h"
@@ -120,17 +121,21 @@ QCoro::Task<void> JournalSyncService::runOnce() {
         if (!*alive) co_return;
         auto again = pull();
         co_await std::move(again);
+    } catch (const OwnerGone&) {
+        co_return;
     } catch (const std::exception& e) {
         qCWarning(lcJournalSync).noquote() << "JournalSyncService failed:" << e.what();
     }
 }
 
 QCoro::Task<void> JournalSyncService::ensureVault() {
+    const std::shared_ptr<bool> alive = m_alive;
     m_crypto.ensureVaultKey();
     bool storeOurs = false;
     try {
         auto reading = JournalApi::vault(&m_api);
         const std::optional<QJsonObject> vault = co_await std::move(reading);
+        throwIfOwnerGone(alive);
         if (vault) {
             m_crypto.unwrapVaultKeyFromServer(
                 vault->value(QStringLiteral("wrappedCiphertext")).toString(),
@@ -146,14 +151,17 @@ QCoro::Task<void> JournalSyncService::ensureVault() {
     const JournalSealed wrapped = m_crypto.wrapVaultKeyForServer();
     auto putting = JournalApi::putVault(&m_api, wrapped.ciphertext, wrapped.nonce);
     co_await std::move(putting);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<void> JournalSyncService::importLegacyNotes() {
+    const std::shared_ptr<bool> alive = m_alive;
     const QString key = legacyMigratedKey();
     if (Prefs::instance().boolean(key, false)) co_return;
     try {
         auto checking = JournalApi::changesSince(&m_api, 0);
         const QJsonObject existing = co_await std::move(checking);
+        throwIfOwnerGone(alive);
         const QJsonValue items = existing.value(QStringLiteral("items"));
         if (items.isArray() && !items.toArray().isEmpty()) {
             Prefs::instance().setBool(key, true);
@@ -161,6 +169,7 @@ QCoro::Task<void> JournalSyncService::importLegacyNotes() {
         }
         auto reading = JournalApi::legacyNotes(&m_api);
         const std::optional<QJsonArray> notes = co_await std::move(reading);
+        throwIfOwnerGone(alive);
         if (!notes || notes->isEmpty()) {
             Prefs::instance().setBool(key, true);
             co_return;
@@ -176,8 +185,10 @@ QCoro::Task<void> JournalSyncService::importLegacyNotes() {
             if (body.isEmpty()) body = text;
             auto creating = m_repository.createItem(JournalKind::note, title);
             const JournalItem item = co_await std::move(creating);
+            throwIfOwnerGone(alive);
             auto saving = m_repository.saveItem(item.copyWith({.body = body}));
             co_await std::move(saving);
+            throwIfOwnerGone(alive);
         }
         for (const QJsonValue& value : *notes) {
             const QJsonObject note = value.toObject();
@@ -187,6 +198,7 @@ QCoro::Task<void> JournalSyncService::importLegacyNotes() {
             try {
                 auto retiring = JournalApi::retireLegacyNote(&m_api, id.toVariant().toString());
                 co_await std::move(retiring);
+                throwIfOwnerGone(alive);
             } catch (const std::exception&) {
                 // The note stays on the server; it is imported already.
             }
@@ -194,30 +206,38 @@ QCoro::Task<void> JournalSyncService::importLegacyNotes() {
         Prefs::instance().setBool(key, true);
         auto pushing = push();
         co_await std::move(pushing);
+        throwIfOwnerGone(alive);
     } catch (const std::exception& e) {
         qCInfo(lcJournalSync).noquote() << "journal legacy import postponed:" << e.what();
     }
 }
 
 QCoro::Task<void> JournalSyncService::resetCursorIfNeeded() {
+    const std::shared_ptr<bool> alive = m_alive;
     auto reading = m_db.journalSyncMeta(kCursorVersionKey);
     const std::optional<QString> version = co_await std::move(reading);
+    throwIfOwnerGone(alive);
     if (version == kCursorVersion) co_return;
     auto resetting = m_db.setJournalSyncMeta(kCursorKey, QStringLiteral("0"));
     co_await std::move(resetting);
+    throwIfOwnerGone(alive);
     auto marking = m_db.setJournalSyncMeta(kCursorVersionKey, kCursorVersion);
     co_await std::move(marking);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<void> JournalSyncService::pull() {
+    const std::shared_ptr<bool> alive = m_alive;
     auto reading = m_db.journalSyncMeta(kCursorKey);
     const std::optional<QString> stored = co_await std::move(reading);
+    throwIfOwnerGone(alive);
     bool ok = false;
     qint64 cursor = stored ? stored->toLongLong(&ok) : 0;
     if (!ok) cursor = 0;
 
     auto fetching = JournalApi::changesSince(&m_api, cursor);
     const QJsonObject body = co_await std::move(fetching);
+    throwIfOwnerGone(alive);
 
     const QJsonValue profileValue = body.value(QStringLiteral("profile"));
     if (profileValue.isObject()) {
@@ -232,6 +252,7 @@ QCoro::Task<void> JournalSyncService::pull() {
                           p.value(QStringLiteral("addressNonce")).toString());
             auto applying = m_repository.applyRemoteProfile(phone, address, stamp);
             co_await std::move(applying);
+            throwIfOwnerGone(alive);
             cursor = std::max(cursor, stamp);
         } catch (const std::exception& e) {
             qCWarning(lcJournalSync).noquote() << "journal profile skipped:" << e.what();
@@ -262,6 +283,7 @@ QCoro::Task<void> JournalSyncService::pull() {
             journalKindFromString(item.value(QStringLiteral("kind")).toString()),
             item.value(QStringLiteral("deleted")).toBool(false), stamp, payload);
         co_await std::move(applying);
+        throwIfOwnerGone(alive);
         cursor = std::max(cursor, stamp);
     }
 
@@ -272,14 +294,17 @@ QCoro::Task<void> JournalSyncService::pull() {
         if (!attachment.value(QStringLiteral("id")).isString()) continue;
         auto pulling = pullAttachment(attachment);
         co_await std::move(pulling);
+        throwIfOwnerGone(alive);
         cursor = std::max(cursor, integerOf(attachment.value(QStringLiteral("updatedAtMs"))));
     }
 
     auto storing = m_db.setJournalSyncMeta(kCursorKey, QString::number(cursor));
     co_await std::move(storing);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<void> JournalSyncService::pullAttachment(QJsonObject attachment) {
+    const std::shared_ptr<bool> alive = m_alive;
     const QString serverId = attachment.value(QStringLiteral("id")).toString();
     const QString localId = attachment.value(QStringLiteral("attachmentClientId")).toString();
     const QString itemLocalId = attachment.value(QStringLiteral("itemClientId")).toString();
@@ -311,6 +336,7 @@ QCoro::Task<void> JournalSyncService::pullAttachment(QJsonObject attachment) {
     try {
         auto downloading = downloadAttachment(serverId, localId);
         path = co_await std::move(downloading);
+        throwIfOwnerGone(alive);
     } catch (const JournalCryptoError& e) {
         qCWarning(lcJournalSync).noquote() << "journal attachment skipped:" << e.what();
         co_return;
@@ -329,14 +355,17 @@ QCoro::Task<void> JournalSyncService::pullAttachment(QJsonObject attachment) {
     row.dirty = false;
     auto saving = m_db.saveJournalAttachment(row);
     co_await std::move(saving);
+    throwIfOwnerGone(alive);
 }
 
 QCoro::Task<QString> JournalSyncService::downloadAttachment(QString serverId,
                                                             QString attachmentLocalId) {
+    const std::shared_ptr<bool> alive = m_alive;
     const QString target = m_repository.attachmentPath(attachmentLocalId);
     if (QFileInfo::exists(target)) co_return target;
     auto fetching = JournalApi::downloadAttachment(&m_api, serverId, kMaxAttachmentBytes);
     const QByteArray blob = co_await std::move(fetching);
+    throwIfOwnerGone(alive);
     const QByteArray plain = m_crypto.decryptBytes(blob);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(plain) != plain.size() || !file.commit())
@@ -346,8 +375,10 @@ QCoro::Task<QString> JournalSyncService::downloadAttachment(QString serverId,
 }
 
 QCoro::Task<void> JournalSyncService::push() {
+    const std::shared_ptr<bool> alive = m_alive;
     auto readingProfile = m_db.loadJournalProfile();
     const std::optional<JournalProfileRow> profile = co_await std::move(readingProfile);
+    throwIfOwnerGone(alive);
     if (profile && profile->dirty) {
         const JournalSealed phone =
             profile->phone.isEmpty() ? JournalSealed{} : sealValue(m_crypto, profile->phone);
@@ -360,12 +391,15 @@ QCoro::Task<void> JournalSyncService::push() {
                      {QStringLiteral("addressNonce"), address.nonce},
                      {QStringLiteral("updatedAtMs"), profile->updatedAtMs}});
         co_await std::move(putting);
+        throwIfOwnerGone(alive);
         auto marking = m_repository.markProfileSynced(profile->updatedAtMs);
         co_await std::move(marking);
+        throwIfOwnerGone(alive);
     }
 
     auto readingItems = m_db.loadDirtyJournalItems();
     const QList<JournalItemRow> items = co_await std::move(readingItems);
+    throwIfOwnerGone(alive);
     for (const JournalItemRow& row : items) {
         const JournalItem item = JournalItem::fromRow(row);
         const QVariantMap payload{
@@ -385,14 +419,17 @@ QCoro::Task<void> JournalSyncService::push() {
                                             {QStringLiteral("updatedAtMs"), row.updatedAtMs},
                                             {QStringLiteral("deleted"), row.deleted}});
         const QJsonObject answer = co_await std::move(putting);
+        throwIfOwnerGone(alive);
         const QJsonValue id = answer.value(QStringLiteral("id"));
         if (!id.isString()) continue;
         auto marking = m_repository.markItemSynced(row.localId, id.toString(), row.updatedAtMs);
         co_await std::move(marking);
+        throwIfOwnerGone(alive);
     }
 
     auto readingAttachments = m_db.loadDirtyJournalAttachments();
     const QList<JournalAttachmentRow> attachments = co_await std::move(readingAttachments);
+    throwIfOwnerGone(alive);
     for (const JournalAttachmentRow& row : attachments) {
         QFile source(row.localPath);
         if (!source.exists()) continue;
@@ -421,6 +458,7 @@ QCoro::Task<void> JournalSyncService::push() {
                  {QStringLiteral("updatedAtMs"), QString::number(row.updatedAtMs)}},
                 sealedPath);
             answer = co_await std::move(uploading);
+            throwIfOwnerGone(alive);
         } catch (...) {
             QFile::remove(sealedPath);
             throw;
@@ -430,6 +468,7 @@ QCoro::Task<void> JournalSyncService::push() {
         if (!id.isString()) continue;
         auto marking = m_repository.markAttachmentSynced(row.localId, id.toString());
         co_await std::move(marking);
+        throwIfOwnerGone(alive);
     }
 }
 
