@@ -9,7 +9,7 @@
 #include "chat_client_fixture.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
-#include "core/location/kitten_tracking_state.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"

@@ -5,7 +5,7 @@
 #include "screens/chat/chat_header.h"
 #include "chat_fixture.h"
 #include "core/chat/contact_prefs.h"
-#include "core/location/kitten_tracking_state.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"

@@ -346,3 +346,35 @@ TEST(NotificationIds, StableNonNegative31Bit) {
     EXPECT_NE(id, NotificationService::messageNotificationId("c-anna-bence"));
     EXPECT_GE(NotificationService::messageNotificationId(QString(40, QChar(0xFFFF))), 0);
 }
+
+TEST_F(NotificationServiceTest, PetZoneAlertsShowWhileAllowedAndNotSnoozed) {
+    signInAndBind();
+    auto& tracking = anna->useRealKittenTracking();
+    ASSERT_TRUE(waitFor([&] { return tracking.state().hasAccess && tracking.state().loaded; }));
+    const auto alert = [&](const char* title) {
+        server().control("kitten-alert",
+                         {{"payload", QJsonObject{{"title", title},
+                                                  {"body", "Mici left the garden"},
+                                                  {"alertCategory", "leave_danger"}}}});
+    };
+    alert("  Mici  ");
+    ASSERT_TRUE(waitFor([&] { return layer->shown.size() == 1; }));
+    EXPECT_EQ(layer->shown[0].title, "Mici");
+    EXPECT_EQ(layer->shown[0].body, "Mici left the garden");
+    EXPECT_EQ(layer->shown[0].payload, NotificationService::kKittenTrackingPayload);
+
+    // Snoozed: nothing; zone alerts switched off: nothing; a blank title: nothing.
+    awaitTask(tracking.snooze(30));
+    alert("Snoozed");
+    awaitTask(tracking.snooze(std::nullopt));
+    awaitTask(tracking.patchSettings({{"geofenceAlertsEnabled", false}}));
+    alert("Switched off");
+    awaitTask(tracking.patchSettings({{"geofenceAlertsEnabled", true}}));
+    alert("   ");
+    alert("Again");
+    ASSERT_TRUE(waitFor([&] { return layer->shown.size() == 2; }));
+    settle();
+    EXPECT_EQ(layer->shown.size(), 2);
+    EXPECT_EQ(layer->shown[1].title, "Again");
+    EXPECT_EQ(layer->onScreen().size(), 1) << "a newer alert replaces the older";
+}

@@ -7,6 +7,7 @@
 #include "core/base/clock.h"
 #include "core/base/prefs.h"
 #include "core/db/local_db.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/net/api_client.h"
 #include "core/net/socket_service.h"
 #include "core/session/offline.h"
@@ -36,6 +37,16 @@ public:
         LocalDbOptions options;
         options.path = dir + "/quillo.db";
         container.overrideWith(localDbProvider, std::make_unique<LocalDb>(options));
+        // The views' tests set the pet tracking state themselves; the pet
+        // tracking tests put the real notifier back with useRealKittenTracking().
+        container.overrideWith(kittenTrackingProvider,
+                               std::make_unique<KittenTrackingNotifier>(KittenTrackingState{}));
+    }
+
+    // The real pet tracking notifier, which talks to the server, from here on.
+    KittenTrackingNotifier& useRealKittenTracking() {
+        container.invalidate(kittenTrackingProvider);
+        return container.read(kittenTrackingProvider);
     }
     ~ChatClient() { Prefs::overridePath({}); }
 

@@ -6,6 +6,9 @@
 #include "core/chat/chat_wallpaper.h"
 #include "core/chat/outbox_service.h"
 #include "core/emoji/emoji_all_packs.h"
+#include "core/location/kitten_daily_walk.h"
+#include "core/location/kitten_in_chat_alert.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
@@ -195,6 +198,11 @@ void AppRoot::startServices() {
     // Queued messages go out as soon as the session is online and at every
     // socket connect, whether or not their conversation is open.
     m_container.read(outboxServiceProvider);
+    // The cats load with the session and follow it; zone alerts reach the
+    // open chat from the first frame.
+    m_container.read(kittenTrackingProvider);
+    m_container.read(kittenDailyWalkProvider);
+    m_container.read(kittenInChatAlertBootstrapProvider);
     session.hooks().flushOutbox = [this]() {
         return m_container.read(outboxServiceProvider).flush();
     };

@@ -69,6 +69,8 @@ std::vector<PreloadStep> synchronousSteps(ProviderContainer* container) {
          [] {
              kittenDangerPanelEnabledPreference().setPreloaded(loadSavedKittenDangerPanelEnabled());
              kittenInChatAlertEnabledPreference().setPreloaded(loadSavedKittenInChatAlertEnabled());
+             showGeofencesOnMapPreference().setPreloaded(loadSavedShowGeofencesOnMap());
+             showLabelZonesOnMapPreference().setPreloaded(loadSavedShowLabelZonesOnMap());
          }},
         {"openLastTab", [] { setPreloadedOpenLastTabOnStart(loadSavedOpenLastTabOnStart()); }},
         {"layout", [] { setPreloadedAppLayoutPreference(loadSavedAppLayoutPreference()); }},

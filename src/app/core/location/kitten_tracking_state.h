@@ -1,25 +1,34 @@
 #pragma once
-// The pet tracking state as far as the home reads it. Until the tracking
-// service is in, nothing is enabled, so no tracking card shows.
+// The pet tracking state that the tracking notifier holds and the home, the
+// chat and the pet-health screens read, and its offline cache.
 
-#include "core/base/providers.h"
 #include "models/kitten_records.h"
 
-#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QSet>
+
+#include <optional>
 
 struct KittenTrackingState {
     bool serverEnabled = false;
     bool hasAccess = false;
-    bool trackingEnabled = false;
-    bool homeCardEnabled = false;
+    // A refresh or the cache has filled the state; a full refresh runs.
+    bool loaded = false;
+    bool refreshing = false;
+    // The user's settings as the server keeps them.
+    bool trackingEnabled = true;
+    bool homeCardEnabled = true;
+    bool geofenceAlertsEnabled = true;
+    bool geofenceAlertsLiveOnly = false;
     bool hideActivityCard = false;
+    bool mapUseRawGps = false;
+    KittenMapHomeSnapMode mapHomeSnapMode = KittenMapHomeSnapMode::defaultSnap;
+    std::optional<QDateTime> alertSnoozeUntil{};
     // The collar pets in server order; the zones, vendor zones first.
     QList<TractivePet> pets{};
     QList<GeofenceZone> geofences{};
-    bool mapUseRawGps = false;
-    KittenMapHomeSnapMode mapHomeSnapMode = KittenMapHomeSnapMode::defaultSnap;
-    bool loaded = false;
-    bool refreshing = false;
+    // Pets whose live switch request is running.
+    QSet<QString> liveToggleBusyPetIds{};
 
     bool gatesOpen() const { return serverEnabled && hasAccess && trackingEnabled; }
     bool showHomeCard() const { return gatesOpen() && homeCardEnabled && !pets.isEmpty(); }
@@ -27,18 +36,16 @@ struct KittenTrackingState {
         return gatesOpen() && homeCardEnabled && pets.isEmpty() && (!loaded || refreshing);
     }
     KittenMapPositionPrefs mapPositionPrefs() const { return {mapUseRawGps, mapHomeSnapMode}; }
+    // The pet with this id, or null.
+    const TractivePet* pet(const QString& id) const;
     bool operator==(const KittenTrackingState&) const = default;
 };
 
-class KittenTrackingNotifier : public StateNotifier<KittenTrackingState> {
-public:
-    using StateNotifier<KittenTrackingState>::StateNotifier;
-    // For the tracking service (and tests) until it owns this notifier.
-    void replace(KittenTrackingState next) { setState(std::move(next)); }
-};
+// The cache object: the flags, the snap mode, the pets and the zones (the
+// loading flags, the snooze and the busy set are not kept).
+QJsonObject encodeKittenTrackingCache(const KittenTrackingState& state);
 
-extern const Provider<KittenTrackingNotifier> kittenTrackingProvider;
-
-// Loads the tracking state when needed and refreshes today's walk; its
-// failures stay inside.
-QCoro::Task<void> refreshKittenDailyWalk(ProviderContainer* container);
+// The cached object as a loaded state. Pets without an id or a tracker id
+// and zones without an id or a name are dropped; a malformed pet or zone
+// throws RecordParseError.
+KittenTrackingState decodeKittenTrackingCache(const QJsonObject& cache);

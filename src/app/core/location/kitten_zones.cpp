@@ -1,11 +1,16 @@
 #include "core/location/kitten_zones.h"
 
+#include "core/base/prefs.h"
 #include "l10n/app_localizations.h"
 #include "l10n/text_pair.h"
+
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <list>
+#include <memory>
 
 namespace {
 namespace ZoneTexts {
@@ -125,6 +130,89 @@ std::optional<GeofenceZone> zoneFromServerFields(const TractivePet& pet,
 }
 }  // namespace
 
+namespace {
+
+// One cached zone list: a copy of the list (compared in full on a hash hit;
+// implicitly shared, so it costs no copy of the zones) and its enabled zones.
+struct CachedZoneList {
+    size_t key = 0;
+    QList<GeofenceZone> zones;
+    std::shared_ptr<const QList<GeofenceZone>> enabled;
+};
+
+constexpr int kZoneCacheLimit = 32;
+QMutex zoneCacheMutex;
+// Most recently used first.
+std::list<std::shared_ptr<CachedZoneList>> zoneCache;
+
+size_t zoneListKey(const QList<GeofenceZone>& zones) {
+    size_t seed = 0;
+    for (const GeofenceZone& zone : zones) {
+        size_t h = qHashMulti(0, zone.id, zone.name, zone.type, zone.enabled);
+        for (const GeoPoint& p : zone.polygon) h = qHashMulti(h, p.lat, p.lng);
+        seed = qHashMulti(seed, h);
+    }
+    return seed;
+}
+
+}  // namespace
+
+std::shared_ptr<const QList<GeofenceZone>> kittenEnabledGeofenceZones(
+    const QList<GeofenceZone>& zones) {
+    QMutexLocker lock(&zoneCacheMutex);
+    // The state's own list again (shared, not copied): no hash needed. A
+    // cached list keeps its data alive, so the address names that content.
+    for (auto it = zoneCache.begin(); it != zoneCache.end(); ++it) {
+        if ((*it)->zones.size() != zones.size() || (*it)->zones.constData() != zones.constData())
+            continue;
+        zoneCache.splice(zoneCache.begin(), zoneCache, it);
+        return zoneCache.front()->enabled;
+    }
+    lock.unlock();
+    const size_t key = zoneListKey(zones);
+    lock.relock();
+    for (auto it = zoneCache.begin(); it != zoneCache.end(); ++it) {
+        if ((*it)->key != key || (*it)->zones != zones) continue;
+        zoneCache.splice(zoneCache.begin(), zoneCache, it);
+        return zoneCache.front()->enabled;
+    }
+    auto entry = std::make_shared<CachedZoneList>();
+    entry->key = key;
+    entry->zones = zones;
+    auto enabled = std::make_shared<QList<GeofenceZone>>();
+    for (const GeofenceZone& zone : zones)
+        if (zone.enabled && zone.polygon.size() >= 3) enabled->append(zone);
+    entry->enabled = std::move(enabled);
+    zoneCache.push_front(entry);
+    if (int(zoneCache.size()) > kZoneCacheLimit) zoneCache.pop_back();
+    return entry->enabled;
+}
+
+int kittenGeofenceCacheSize() {
+    QMutexLocker lock(&zoneCacheMutex);
+    return int(zoneCache.size());
+}
+
+void clearKittenGeofenceCache() {
+    QMutexLocker lock(&zoneCacheMutex);
+    zoneCache.clear();
+}
+
+GeoPoint kittenMapDefaultCenter() {
+    const auto stored = Prefs::instance().string(QString::fromLatin1(kKittenMapDefaultCenterKey));
+    if (stored) {
+        const QStringList parts = stored->split(QLatin1Char(','));
+        bool latOk = false, lngOk = false;
+        if (parts.size() == 2) {
+            const double lat = parts[0].trimmed().toDouble(&latOk);
+            const double lng = parts[1].trimmed().toDouble(&lngOk);
+            if (latOk && lngOk && std::abs(lat) <= 90 && std::abs(lng) <= 180)
+                return GeoPoint{lat, lng};
+        }
+    }
+    return kKittenMapDefaultCenter;
+}
+
 bool pointInPolygon(GeoPoint point, const QList<GeoPoint>& polygon) {
     if (polygon.size() < 3) return false;
     bool inside = false;
@@ -141,11 +229,10 @@ bool pointInPolygon(GeoPoint point, const QList<GeoPoint>& polygon) {
 
 std::optional<GeofenceZone> resolveKittenZoneAt(const QList<GeofenceZone>& zones, double lat,
                                                 double lng) {
+    const auto enabled = kittenEnabledGeofenceZones(zones);
     QList<const GeofenceZone*> candidates;
-    for (const auto& zone : zones)
-        if (zone.enabled && zone.polygon.size() >= 3 &&
-            pointInPolygon(GeoPoint{lat, lng}, zone.polygon))
-            candidates.append(&zone);
+    for (const GeofenceZone& zone : *enabled)
+        if (pointInPolygon(GeoPoint{lat, lng}, zone.polygon)) candidates.append(&zone);
     if (candidates.isEmpty()) return std::nullopt;
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const GeofenceZone* a, const GeofenceZone* b) {
@@ -210,6 +297,83 @@ bool kittenPetOutsideSafeZone(const TractivePet& pet, const QList<GeofenceZone>&
 
 bool geofenceZoneIsHouse(const GeofenceZone& zone) {
     return zone.id == kHouseZoneId;
+}
+
+bool geofenceZoneIsLabel(const GeofenceZone& zone) {
+    return zone.type == QLatin1String("label");
+}
+
+bool isHouseGeofenceZoneName(const QString& name) {
+    return isHouseName(name);
+}
+
+std::optional<GeofenceZone> houseGeofenceFromZones(const QList<GeofenceZone>& zones) {
+    for (const GeofenceZone& zone : zones)
+        if (geofenceZoneIsHouse(zone)) return zone;
+    return std::nullopt;
+}
+
+QList<GeofenceZone> kittenLabelGeofenceZones(const QList<GeofenceZone>& zones) {
+    QList<GeofenceZone> out;
+    for (const GeofenceZone& zone : zones)
+        if (geofenceZoneIsLabel(zone)) out.append(zone);
+    return out;
+}
+
+QList<GeoPoint> kittenLabelZoneMapPoints(const QList<GeofenceZone>& zones) {
+    QList<GeoPoint> out;
+    for (const GeofenceZone& zone : zones) out.append(zone.polygon);
+    return out;
+}
+
+GeoPoint kittenLabelZoneCentroid(const QList<GeoPoint>& polygon) {
+    if (polygon.isEmpty()) return kittenMapDefaultCenter();
+    double lat = 0, lng = 0;
+    for (const GeoPoint& p : polygon) {
+        lat += p.lat;
+        lng += p.lng;
+    }
+    return GeoPoint{lat / double(polygon.size()), lng / double(polygon.size())};
+}
+
+TractivePet kittenPetForMapDisplay(const TractivePet& pet, const KittenMapPositionPrefs& prefs,
+                                   const QDateTime& now) {
+    const auto position = kittenMapDisplayCoords(pet, prefs, now);
+    if (!position) return pet;
+    TractivePet shown = pet;
+    shown.lat = position->lat;
+    shown.lng = position->lng;
+    return shown;
+}
+
+QList<TractivePet> kittenPetsForMapDisplay(const QList<TractivePet>& pets,
+                                           const KittenMapPositionPrefs& prefs,
+                                           const QDateTime& now) {
+    QList<TractivePet> out;
+    out.reserve(pets.size());
+    for (const TractivePet& pet : pets) out.append(kittenPetForMapDisplay(pet, prefs, now));
+    return out;
+}
+
+QList<GeoPoint> kittenPetMapDisplayPoints(const QList<TractivePet>& pets,
+                                          const KittenMapPositionPrefs& prefs,
+                                          const QDateTime& now) {
+    QList<GeoPoint> out;
+    for (const TractivePet& pet : pets)
+        if (const auto position = kittenMapDisplayCoords(pet, prefs, now)) out.append(*position);
+    return out;
+}
+
+bool kittenMapShowActiveBadge(const TractivePet& pet, const QDateTime& now) {
+    return !pet.liveActive && !kittenMapGhostHomeSnapLikely(pet, now) &&
+           pet.activityState == QLatin1String("active");
+}
+
+bool kittenMapShowSleepBadge(const TractivePet& pet, const QDateTime& now) {
+    if (pet.liveActive || kittenMapGhostHomeSnapLikely(pet, now)) return false;
+    if (pet.activityState == QLatin1String("sleeping")) return true;
+    const auto age = fixAgeMs(pet, now);
+    return pet.activityState == QLatin1String("resting") && age && *age < kFreshFixMs;
 }
 
 KittenPetZoneUi kittenPetZoneUi(const AppLocalizations& l10n, const TractivePet& pet,

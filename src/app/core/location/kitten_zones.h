@@ -11,7 +11,26 @@
 
 #include <QColor>
 
+#include <memory>
+
+// The household's home point when nothing else places a map: the setting
+// "kitten_map_default_center" ("<lat>,<lng>"), by default a public square.
+inline constexpr GeoPoint kKittenMapDefaultCenter{47.5149, 19.0779};
+inline constexpr char kKittenMapDefaultCenterKey[] = "kitten_map_default_center";
+GeoPoint kittenMapDefaultCenter();
+
 bool pointInPolygon(GeoPoint point, const QList<GeoPoint>& polygon);
+
+// The enabled zones with at least 3 vertices, in list order, from a
+// process-wide cache keyed by the list's content: a zone list seen before
+// (the same zones, vertices, names, types and switches) is not converted
+// again. A hash hit is compared in full, so two lists that share a hash
+// never share an entry; the cache keeps the most recent lists only.
+std::shared_ptr<const QList<GeofenceZone>> kittenEnabledGeofenceZones(
+    const QList<GeofenceZone>& zones);
+// How many zone lists the cache holds (for the tests and the benchmark).
+int kittenGeofenceCacheSize();
+void clearKittenGeofenceCache();
 
 std::optional<GeofenceZone> resolveKittenZoneAt(const QList<GeofenceZone>& zones, double lat,
                                                 double lng);
@@ -36,6 +55,31 @@ bool kittenPetOutsideSafeZone(const TractivePet& pet, const QList<GeofenceZone>&
                               const KittenMapPositionPrefs& prefs, const QDateTime& now);
 
 bool geofenceZoneIsHouse(const GeofenceZone& zone);
+bool geofenceZoneIsLabel(const GeofenceZone& zone);
+// "House" or "In House".
+bool isHouseGeofenceZoneName(const QString& name);
+std::optional<GeofenceZone> houseGeofenceFromZones(const QList<GeofenceZone>& zones);
+QList<GeofenceZone> kittenLabelGeofenceZones(const QList<GeofenceZone>& zones);
+// Every vertex of the zones, zone after zone.
+QList<GeoPoint> kittenLabelZoneMapPoints(const QList<GeofenceZone>& zones);
+// The mean of the vertices; the default map centre for none.
+GeoPoint kittenLabelZoneCentroid(const QList<GeoPoint>& polygon);
+
+// The pet with its display position as `lat`/`lng` (itself without one).
+TractivePet kittenPetForMapDisplay(const TractivePet& pet, const KittenMapPositionPrefs& prefs,
+                                   const QDateTime& now);
+QList<TractivePet> kittenPetsForMapDisplay(const QList<TractivePet>& pets,
+                                           const KittenMapPositionPrefs& prefs,
+                                           const QDateTime& now);
+// The display positions of the pets that have one, in list order.
+QList<GeoPoint> kittenPetMapDisplayPoints(const QList<TractivePet>& pets,
+                                          const KittenMapPositionPrefs& prefs,
+                                          const QDateTime& now);
+// The pin badges: "active" for an active pet, "sleep" for a sleeping one or
+// one resting with a fresh fix; neither while live or when the server's
+// snap home looks wrong.
+bool kittenMapShowActiveBadge(const TractivePet& pet, const QDateTime& now);
+bool kittenMapShowSleepBadge(const TractivePet& pet, const QDateTime& now);
 
 // The zone line of a pet: its label and colour and whether it is outside
 // its safe area or inside a safe or label zone.

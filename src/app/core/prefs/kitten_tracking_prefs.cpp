@@ -29,6 +29,12 @@ BoolPreference& kittenInChatAlertEnabledPreference() {
 
 const Provider<KittenDangerPanelNotifier> kittenDangerPanelProvider{
     [](ProviderContainer&) { return std::make_unique<KittenDangerPanelNotifier>(); }};
+const Provider<KittenInChatAlertEnabledNotifier> kittenInChatAlertEnabledProvider{
+    [](ProviderContainer&) { return std::make_unique<KittenInChatAlertEnabledNotifier>(); }};
+const Provider<ShowGeofencesOnMapNotifier> showGeofencesOnMapProvider{
+    [](ProviderContainer&) { return std::make_unique<ShowGeofencesOnMapNotifier>(); }};
+const Provider<ShowLabelZonesOnMapNotifier> showLabelZonesOnMapProvider{
+    [](ProviderContainer&) { return std::make_unique<ShowLabelZonesOnMapNotifier>(); }};
 
 bool loadSavedShowGeofencesOnMap() {
     return showGeofencesOnMapPreference().load();

@@ -31,6 +31,33 @@ public:
 };
 extern const Provider<KittenDangerPanelNotifier> kittenDangerPanelProvider;
 
+// The switch that lets zone alerts show inside the open chat (off at first).
+class KittenInChatAlertEnabledNotifier : public BoolPreferenceNotifier {
+public:
+    KittenInChatAlertEnabledNotifier()
+        : BoolPreferenceNotifier(kittenInChatAlertEnabledPreference()) {}
+    bool setEnabled(bool enabled) { return change(enabled); }
+};
+extern const Provider<KittenInChatAlertEnabledNotifier> kittenInChatAlertEnabledProvider;
+
+// Whether the pet maps draw the zones other than label zones.
+class ShowGeofencesOnMapNotifier : public BoolPreferenceNotifier {
+public:
+    ShowGeofencesOnMapNotifier() : BoolPreferenceNotifier(showGeofencesOnMapPreference()) {}
+    bool setVisible(bool visible) { return change(visible); }
+    bool toggle() { return setVisible(!state()); }
+};
+extern const Provider<ShowGeofencesOnMapNotifier> showGeofencesOnMapProvider;
+
+// Whether the pet maps draw the label zones.
+class ShowLabelZonesOnMapNotifier : public BoolPreferenceNotifier {
+public:
+    ShowLabelZonesOnMapNotifier() : BoolPreferenceNotifier(showLabelZonesOnMapPreference()) {}
+    bool setVisible(bool visible) { return change(visible); }
+    bool toggle() { return setVisible(!state()); }
+};
+extern const Provider<ShowLabelZonesOnMapNotifier> showLabelZonesOnMapProvider;
+
 inline constexpr char kKittenTrackingCacheKey[] = "kitten_tracking_cache_v1";
 
 // The cached object, or none when nothing is stored or the text is not a JSON

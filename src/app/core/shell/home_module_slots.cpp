@@ -1,6 +1,6 @@
 #include "core/shell/home_module_slots.h"
 
-#include "core/location/kitten_tracking_state.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/pet_health/kelvix_health_gate.h"
 #include "core/prefs/window_prefs.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/base/clock.h"
 #include "core/chat/contact_prefs.h"
-#include "core/location/kitten_tracking_state.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/people/presence_texts.h"
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "core/session/session.h"

@@ -1,7 +1,7 @@
 #include "screens/chat/chat_kitten_panel.h"
 
 #include "core/base/clock.h"
-#include "core/location/kitten_tracking_state.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/location/kitten_zones.h"
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "core/shell/app_navigator.h"

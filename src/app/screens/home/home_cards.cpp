@@ -1,7 +1,7 @@
 #include "screens/home/home_cards.h"
 
 #include "core/diagnostics/app_stats.h"
-#include "core/location/kitten_tracking_state.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/session/offline.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/home_module_slots.h"

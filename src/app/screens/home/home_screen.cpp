@@ -4,7 +4,7 @@
 #include "core/base/clock.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/journal/journal_home_dismissed.h"
-#include "core/location/kitten_tracking_state.h"
+#include "core/location/kitten_daily_walk.h"
 #include "core/session/session.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/home_shell.h"

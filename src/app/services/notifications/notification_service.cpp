@@ -1,5 +1,8 @@
 #include "services/notifications/notification_service.h"
 
+#include "core/location/kitten_in_chat_alert.h"
+#include "core/location/kitten_tracking_notifier.h"
+
 #include "core/base/async.h"
 #include "core/base/clock.h"
 #include "core/chat/chat_search.h"
@@ -142,6 +145,11 @@ void NotificationService::bindIncomingMessages() {
                                    [this](const JsonNode& payload) {
                                        fireAndForget(onSocketReaction(payload),
                                                      QStringLiteral("reaction notification"));
+                                   }));
+    m_subscriptions.append(connect(&socket.onKittenAlert(), &SocketEventStream::received, this,
+                                   [this](const JsonNode& payload) {
+                                       fireAndForget(onKittenAlert(payload),
+                                                     QStringLiteral("pet zone notification"));
                                    }));
     m_bound = true;
 }
@@ -307,6 +315,39 @@ QCoro::Task<void> NotificationService::showMessageNotification(MessageNotificati
         request.logoPng = *icon;
         request.logoAlt = QStringLiteral("emoji");
     }
+    try {
+        auto showing = m_layer.show(std::move(request));
+        co_await std::move(showing);
+    } catch (const std::exception& e) {
+        qCWarning(lcNotifications).noquote()
+            << "notification failed: " + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<void> NotificationService::onKittenAlert(JsonNode payload) {
+    if (!m_initialised) co_return;
+    const KittenTrackingState& tracking = m_container.read(kittenTrackingProvider).state();
+    if (!tracking.hasAccess || !tracking.geofenceAlertsEnabled) co_return;
+    if (tracking.alertSnoozeUntil && *tracking.alertSnoozeUntil > m_clock.now()) co_return;
+    std::optional<KittenInChatAlert> alert;
+    try {
+        alert = kittenInChatAlertFromPayload(payload);
+    } catch (const std::exception& e) {
+        qCWarning(lcNotifications).noquote()
+            << "pet zone alert dropped: " + QString::fromUtf8(e.what());
+        co_return;
+    }
+    if (!alert) co_return;
+    // The open chat shows it in its own banner.
+    if (m_container.exists(kittenInChatAlertProvider) &&
+        m_container.read(kittenInChatAlertProvider).state() == alert)
+        co_return;
+    NotificationRequest request;
+    request.id = kKittenAlertNotificationId;
+    request.title = alert->title;
+    request.body = alert->body;
+    request.payload = kKittenTrackingPayload;
+    request.silent = m_foreground;
     try {
         auto showing = m_layer.show(std::move(request));
         co_await std::move(showing);

@@ -64,6 +64,8 @@ public:
     static constexpr int kThrottleMs = 45000;
     static constexpr int kHistoryLines = 6;
     static inline const QString kKittenTrackingPayload = QStringLiteral("kitten_tracking");
+    // The one notification of the pets' zone alerts: a newer one replaces it.
+    static constexpr int kKittenAlertNotificationId = 0x4B495454;
     static inline const QString kJournalTicketPrefix = QStringLiteral("journal_ticket:");
 
     static NotificationIdentity identity();
@@ -119,6 +121,9 @@ private:
 
     QCoro::Task<void> onSocketMessage(JsonNode payload);
     QCoro::Task<void> onSocketReaction(JsonNode payload);
+    // A pet's zone alert ("kitten:alert"), while the user may see the pets,
+    // has zone alerts on and has not snoozed them; clicking it opens the pets.
+    QCoro::Task<void> onKittenAlert(JsonNode payload);
     void initLocal();
     Names namesFor(const QString& userId, const QString& conversationId) const;
     bool graceActive() const;
