@@ -12,12 +12,12 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+const QDateTime kTextsNow(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
 const AppLocalizationsEn en;
 const AppLocalizationsHu hu;
 
-QDateTime ago(qint64 seconds) {
-    return kNow.addSecs(-seconds);
+QDateTime textsAgo(qint64 seconds) {
+    return kTextsNow.addSecs(-seconds);
 }
 
 }  // namespace
@@ -41,12 +41,12 @@ TEST(KittenTextsTest, UpdatedLabelsInBothLanguages) {
     };
     for (const Case& c : cases) {
         const std::optional<QDateTime> time =
-            c.ageSeconds ? std::optional<QDateTime>(ago(*c.ageSeconds)) : std::nullopt;
-        EXPECT_EQ(kittenPositionUpdatedLabel(en, time, kNow), QString::fromUtf8(c.english));
-        EXPECT_EQ(kittenPositionUpdatedLabel(hu, time, kNow), QString::fromUtf8(c.hungarian));
+            c.ageSeconds ? std::optional<QDateTime>(textsAgo(*c.ageSeconds)) : std::nullopt;
+        EXPECT_EQ(kittenPositionUpdatedLabel(en, time, kTextsNow), QString::fromUtf8(c.english));
+        EXPECT_EQ(kittenPositionUpdatedLabel(hu, time, kTextsNow), QString::fromUtf8(c.hungarian));
     }
-    EXPECT_EQ(kittenPositionUpdatedRelative(en, ago(300), kNow), "5 minutes ago");
-    EXPECT_EQ(kittenPositionUpdatedRelative(hu, std::nullopt, kNow), "ismeretlen");
+    EXPECT_EQ(kittenPositionUpdatedRelative(en, textsAgo(300), kTextsNow), "5 minutes ago");
+    EXPECT_EQ(kittenPositionUpdatedRelative(hu, std::nullopt, kTextsNow), "ismeretlen");
 }
 
 TEST(KittenTextsTest, PinAgeLabelsInBothLanguages) {
@@ -61,24 +61,24 @@ TEST(KittenTextsTest, PinAgeLabelsInBothLanguages) {
         {50 * 3600, "pin 2 days old", "pin 2 napja"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(kittenPositionSinceLabel(en, ago(c.ageSeconds), kNow), c.english);
-        EXPECT_EQ(kittenPositionSinceLabel(hu, ago(c.ageSeconds), kNow),
+        EXPECT_EQ(kittenPositionSinceLabel(en, textsAgo(c.ageSeconds), kTextsNow), c.english);
+        EXPECT_EQ(kittenPositionSinceLabel(hu, textsAgo(c.ageSeconds), kTextsNow),
                   QString::fromUtf8(c.hungarian));
     }
 }
 
 TEST(KittenTextsTest, ThePinAgeShowsOnlyWhenTheServerSyncedSinceAnOldFix) {
     TractivePet pet{.id = "p", .trackerId = "t"};
-    EXPECT_FALSE(kittenPositionFixSinceLabel(en, pet, kNow)) << "no fix time";
-    pet.lastUpdateAt = ago(600);
-    pet.lastSyncedAt = ago(570);
-    EXPECT_FALSE(kittenPositionFixSinceLabel(en, pet, kNow)) << "synced 30 s after the fix";
-    pet.lastSyncedAt = ago(300);
-    EXPECT_EQ(kittenPositionFixSinceLabel(en, pet, kNow), "pin 10 min old");
+    EXPECT_FALSE(kittenPositionFixSinceLabel(en, pet, kTextsNow)) << "no fix time";
+    pet.lastUpdateAt = textsAgo(600);
+    pet.lastSyncedAt = textsAgo(570);
+    EXPECT_FALSE(kittenPositionFixSinceLabel(en, pet, kTextsNow)) << "synced 30 s after the fix";
+    pet.lastSyncedAt = textsAgo(300);
+    EXPECT_EQ(kittenPositionFixSinceLabel(en, pet, kTextsNow), "pin 10 min old");
     pet.lastSyncedAt.reset();
-    EXPECT_EQ(kittenPositionFixSinceLabel(hu, pet, kNow), "pin 10 perce");
-    pet.lastUpdateAt = ago(60);
-    EXPECT_FALSE(kittenPositionFixSinceLabel(en, pet, kNow)) << "a fix under 90 s old";
+    EXPECT_EQ(kittenPositionFixSinceLabel(hu, pet, kTextsNow), "pin 10 perce");
+    pet.lastUpdateAt = textsAgo(60);
+    EXPECT_FALSE(kittenPositionFixSinceLabel(en, pet, kTextsNow)) << "a fix under 90 s old";
 }
 
 TEST(KittenTextsTest, ZoneNamesAndActivities) {
@@ -113,7 +113,9 @@ TEST(KittenTextsTest, CollarPicturesBySizeModelAndEdition) {
         const auto asset = kittenTrackerDeviceAsset(c.edition, c.model);
         EXPECT_EQ(asset, c.asset) << c.edition.value_or("-").toStdString() << " "
                                   << c.model.value_or("-").toStdString();
-        if (asset) EXPECT_TRUE(QFile::exists(":/qt/qml/Quillo/" + *asset)) << asset->toStdString();
+        if (asset) {
+            EXPECT_TRUE(QFile::exists(":/qt/qml/Quillo/" + *asset)) << asset->toStdString();
+        }
     }
     EXPECT_EQ(kittenTrackerDeviceDisplaySize(QString("tg7")), QSizeF(34.68, 38.76));
     EXPECT_EQ(kittenTrackerDeviceDisplaySize(std::nullopt), QSizeF(40.12, 25.16));
@@ -190,9 +192,9 @@ TEST(KittenZoneHelpersTest, BadgesFollowLiveActivityAndTheGhostSnap) {
         pet.rawLng = 19.0;
         pet.activityState = c.activity;
         pet.liveActive = c.live;
-        pet.lastUpdateAt = ago(c.fixAgeSeconds);
-        EXPECT_EQ(kittenMapShowActiveBadge(pet, kNow), c.active) << c.what;
-        EXPECT_EQ(kittenMapShowSleepBadge(pet, kNow), c.sleep) << c.what;
+        pet.lastUpdateAt = textsAgo(c.fixAgeSeconds);
+        EXPECT_EQ(kittenMapShowActiveBadge(pet, kTextsNow), c.active) << c.what;
+        EXPECT_EQ(kittenMapShowSleepBadge(pet, kTextsNow), c.sleep) << c.what;
     }
 }
 
@@ -215,11 +217,11 @@ TEST(KittenZoneHelpersTest, LabelZonesHouseAndDisplayPositions) {
     TractivePet placed{.id = "a", .trackerId = "t", .lat = 1, .lng = 2, .rawLat = 1.5};
     const TractivePet unplaced{.id = "b", .trackerId = "t"};
     const KittenMapPositionPrefs raw{.useRawGps = true};
-    EXPECT_EQ(kittenPetForMapDisplay(placed, raw, kNow).lat, 1.5);
-    EXPECT_EQ(kittenPetForMapDisplay(placed, raw, kNow).rawLat, 1.5);
-    EXPECT_EQ(kittenPetForMapDisplay(unplaced, raw, kNow), unplaced);
-    EXPECT_EQ(kittenPetMapDisplayPoints({unplaced, placed}, {}, kNow), (QList<GeoPoint>{{1, 2}}));
-    EXPECT_EQ(kittenPetsForMapDisplay({placed, unplaced}, raw, kNow).size(), 2);
+    EXPECT_EQ(kittenPetForMapDisplay(placed, raw, kTextsNow).lat, 1.5);
+    EXPECT_EQ(kittenPetForMapDisplay(placed, raw, kTextsNow).rawLat, 1.5);
+    EXPECT_EQ(kittenPetForMapDisplay(unplaced, raw, kTextsNow), unplaced);
+    EXPECT_EQ(kittenPetMapDisplayPoints({unplaced, placed}, {}, kTextsNow), (QList<GeoPoint>{{1, 2}}));
+    EXPECT_EQ(kittenPetsForMapDisplay({placed, unplaced}, raw, kTextsNow).size(), 2);
 }
 
 TEST(KittenZoneHelpersTest, ThePolygonCacheComparesContentAndStaysBounded) {

@@ -28,11 +28,11 @@ struct GeofenceZone {
     static inline const QString kHouseId = QStringLiteral("house:main");
     static inline const QString kVendorPrefix = QStringLiteral("tractive:");
 
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     // "safe", "danger", "label" or "neutral".
     QString type = QStringLiteral("neutral");
-    QList<GeoPoint> polygon;
+    QList<GeoPoint> polygon{};
     bool enabled = true;
     bool readOnly = false;
     std::optional<QString> color{};
@@ -45,8 +45,8 @@ struct GeofenceZone {
 };
 
 struct TractivePet {
-    QString id;
-    QString trackerId;
+    QString id{};
+    QString trackerId{};
     QString name = QStringLiteral("Pet");
     std::optional<QString> displayName{};
     std::optional<QString> customAvatarUrl{};
