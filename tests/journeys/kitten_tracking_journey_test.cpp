@@ -78,13 +78,15 @@ TEST_F(KittenTrackingJourney, HungarianLinesAndTheCachedCatsAfterARestart) {
     EXPECT_TRUE(panelLines()[0].contains(QString::fromUtf8("Zónán kívül")));
     EXPECT_TRUE(panelLines()[0].contains(QString::fromUtf8("Aktív")));
 
-    // The next start shows the cached cats while the server is slow to answer.
-    server().control("delay-next", {{"path", "/api/tractive/status"}, {"ms", 8000}});
+    // The next start shows the cached cats even while the server cannot say
+    // anything about them.
+    const int petLoads = requestCount(QStringLiteral("/api/tractive/pets"));
+    server().control("fail-next", {{"path", "/api/tractive/status"}, {"count", 20}});
     restartApp(QStringLiteral("hu"));
     click(QStringLiteral("railEntry_") + kDirectChat);
     ASSERT_TRUE(panelShows({"Cirmi", QString::fromUtf8("Bogyó")}));
-    EXPECT_EQ(requestCount(QStringLiteral("/api/tractive/pets")), 1)
-        << "shown from the cache, before the server told anything new";
+    EXPECT_EQ(requestCount(QStringLiteral("/api/tractive/pets")), petLoads)
+        << "no pets came from the server after the restart";
 }
 
 TEST_F(KittenTrackingJourney, AUserWhoMayNotSeeTheCatsGetsNoPanel) {

@@ -67,6 +67,17 @@ KittenTrackingNotifier::KittenTrackingNotifier(ProviderContainer& container)
                 QStringLiteral("Kitten zone retry"));
     });
 
+    // Built before the start-up preload read the cache (the first frame comes
+    // first): the cached cats are taken when it has, unless the server has
+    // told more by then.
+    setPreloadedKittenTrackingCacheHook([this] {
+        const KittenTrackingState cached = preloadedState();
+        if (state().loaded || !cached.loaded) return;
+        KittenTrackingState next = cached;
+        next.refreshing = state().refreshing;
+        setState(std::move(next));
+    });
+
     auto& session = container.read(sessionProvider);
     session.listen(this, [this](const SessionState& previous, const SessionState& next) {
         onSession(previous, next);
@@ -83,6 +94,7 @@ KittenTrackingNotifier::KittenTrackingNotifier(KittenTrackingState initial)
 
 KittenTrackingNotifier::~KittenTrackingNotifier() {
     *m_alive = false;
+    if (m_container) setPreloadedKittenTrackingCacheHook({});
     unsubscribe();
 }
 

@@ -8,6 +8,7 @@
 
 namespace {
 std::optional<QJsonObject> preloadedCache;
+std::function<void()> preloadedCacheHook;
 }  // namespace
 
 BoolPreference& showGeofencesOnMapPreference() {
@@ -69,6 +70,11 @@ std::optional<QJsonObject> loadKittenTrackingCache() {
 
 void setPreloadedKittenTrackingCache(std::optional<QJsonObject> cache) {
     preloadedCache = std::move(cache);
+    if (preloadedCacheHook) preloadedCacheHook();
+}
+
+void setPreloadedKittenTrackingCacheHook(std::function<void()> hook) {
+    preloadedCacheHook = std::move(hook);
 }
 
 std::optional<QJsonObject> takePreloadedKittenTrackingCache() {

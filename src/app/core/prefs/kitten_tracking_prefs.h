@@ -11,6 +11,7 @@
 
 #include <QJsonObject>
 
+#include <functional>
 #include <optional>
 
 BoolPreference& showGeofencesOnMapPreference();        // "kitten_map_show_geofences", true
@@ -65,5 +66,8 @@ inline constexpr char kKittenTrackingCacheKey[] = "kitten_tracking_cache_v1";
 std::optional<QJsonObject> loadKittenTrackingCache();
 
 void setPreloadedKittenTrackingCache(std::optional<QJsonObject> cache);
+// Told each time the preload fills the slot: the tracking notifier, when it
+// was built before the preload ran, takes the cache then. Empty: nobody.
+void setPreloadedKittenTrackingCacheHook(std::function<void()> hook);
 // Hands the preloaded cache over and empties the slot.
 std::optional<QJsonObject> takePreloadedKittenTrackingCache();
