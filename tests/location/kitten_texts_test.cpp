@@ -220,7 +220,8 @@ TEST(KittenZoneHelpersTest, LabelZonesHouseAndDisplayPositions) {
     EXPECT_EQ(kittenPetForMapDisplay(placed, raw, kTextsNow).lat, 1.5);
     EXPECT_EQ(kittenPetForMapDisplay(placed, raw, kTextsNow).rawLat, 1.5);
     EXPECT_EQ(kittenPetForMapDisplay(unplaced, raw, kTextsNow), unplaced);
-    EXPECT_EQ(kittenPetMapDisplayPoints({unplaced, placed}, {}, kTextsNow), (QList<GeoPoint>{{1, 2}}));
+    EXPECT_EQ(kittenPetMapDisplayPoints({unplaced, placed}, {}, kTextsNow),
+              (QList<GeoPoint>{{1, 2}}));
     EXPECT_EQ(kittenPetsForMapDisplay({placed, unplaced}, raw, kTextsNow).size(), 2);
 }
 
