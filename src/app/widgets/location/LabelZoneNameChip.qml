@@ -1,5 +1,4 @@
 import QtQuick
-import Quillo
 
 // A label zone's name on the editor's map: bold dark-brown text on a
 // rounded amber chip, one line, centred on the zone's centroid. It takes no

@@ -1,5 +1,4 @@
 import QtQuick
-import Quillo
 
 // A vertex of a label zone being edited: an amber dot with a white ring in a
 // 44-point square that takes every pointer over it. A drag moves the vertex
