@@ -15,6 +15,13 @@ const SEED_USERS = [
   { id: 'u-nivora', email: 'nivora@quillo.test', displayName: 'Nivora', role: 'user', isBot: true, noLogin: true },
 ];
 
+// The server's clock: true time, or (reset by a test with "clockOffsetMs") a
+// clock that is off by that much, as a badly set server's would be. Every
+// time the server writes goes through Date.now().
+let clockOffsetMs = 0;
+const trueNow = Date.now;
+Date.now = () => trueNow() + clockOffsetMs;
+
 const iso = (ms) => new Date(ms).toISOString();
 const newId = (prefix) => `${prefix}-${crypto.randomBytes(8).toString('hex')}`;
 
@@ -29,7 +36,8 @@ class State {
 
   // Back to the demo household (or to a server without accounts, for the
   // first-administrator flow). All tokens and sessions are forgotten.
-  reset({ empty = false } = {}) {
+  reset({ empty = false, clockOffset = 0 } = {}) {
+    clockOffsetMs = clockOffset;
     this.tokens.clear();
     this.users = new Map();
     this.conversations = new Map();

@@ -126,7 +126,9 @@ function register(ctx) {
 
   r.post('/reset', (req, res) => {
     const empty = req.body && req.body.empty === true;
-    state.reset({ empty }); // reset hooks clear the controls, logs and sockets
+    const clockOffset = req.body && req.body.clockOffsetMs !== undefined ? req.body.clockOffsetMs : 0;
+    if (!Number.isInteger(clockOffset)) throw badRequest('"clockOffsetMs" must be an integer');
+    state.reset({ empty, clockOffset }); // reset hooks clear the controls, logs and sockets
     res.json({ ok: true, needsSetup: state.users.size === 0 });
   });
 

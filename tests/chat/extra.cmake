@@ -10,3 +10,9 @@ add_test(NAME chat_real_window
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/chat/real_window.sh $<TARGET_FILE:tests_chat>)
 set_tests_properties(chat_real_window PROPERTIES
     ENVIRONMENT "TZ=America/New_York" SKIP_RETURN_CODE 77 TIMEOUT 300)
+# Leaving a chat or closing the client while a send waits, under the address
+# sanitizer (a sub-build of the client and this program).
+add_test(NAME chat_send_safety_asan
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/chat/asan_send_safety.sh
+            ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/asan)
+set_tests_properties(chat_send_safety_asan PROPERTIES TIMEOUT 3600 SKIP_RETURN_CODE 77)

@@ -251,3 +251,35 @@ TEST_F(UsersNotifierTest, ReconnectRefetchesTheList) {
     client->socket().connect(*client->api().accessToken());
     ASSERT_TRUE(waitFor([&] { return requestCount(server(), "GET", "/api/users") > before; }));
 }
+
+// Offline, nobody says who leaves: a partner online when the socket went is
+// shown as last seen then, not as online now, once the socket has been away
+// for a moment. A quick reconnect (a token refresh) changes nothing shown,
+// and the next connect brings the server's presence back.
+TEST_F(UsersNotifierTest, PresenceWhileOfflineIsTheLastKnownNotOnlineNow) {
+    signInAs(demo::kAdminEmail);
+    QTemporaryDir benceDir;
+    ChatClient bence(benceDir.path(), server().baseUrl());
+    ASSERT_TRUE(bence.signIn(demo::kBenceEmail));
+    ASSERT_TRUE(waitFor([&] { return user(demo::kBenceId)->online; }));
+
+    server().control("drop-sockets");
+    ASSERT_TRUE(waitFor([&] { return !client->socket().isConnected(); }));
+    client->clock.advance(UsersNotifier::kPresenceStaleAfterMs - 1);
+    EXPECT_TRUE(user(demo::kBenceId)->online);
+    const QDateTime lost =
+        client->clock.now().addMSecs(-(UsersNotifier::kPresenceStaleAfterMs - 1));
+    client->clock.advance(1);
+    ASSERT_FALSE(user(demo::kBenceId)->online);
+    EXPECT_EQ(user(demo::kBenceId)->lastSeenAt, lost);
+
+    // Back online (Bence's client reconnected too): the server's word again.
+    bence.socket().connect(*bence.api().accessToken());
+    client->socket().connect(*client->api().accessToken());
+    ASSERT_TRUE(waitFor([&] { return user(demo::kBenceId)->online; }));
+    // A reconnect shorter than the grace leaves it alone.
+    client->socket().connect(*client->api().accessToken());
+    ASSERT_TRUE(waitFor([&] { return client->socket().isConnected(); }));
+    client->clock.advance(UsersNotifier::kPresenceStaleAfterMs);
+    EXPECT_TRUE(user(demo::kBenceId)->online);
+}

@@ -208,6 +208,49 @@ TEST_F(SessionTest, ServerRestartDegradesThenReturnsOnlineOnItsSchedule) {
     EXPECT_FALSE(app.container.read(isOfflineProvider).state());
 }
 
+// The server refuses six handshakes in a row while its REST calls still
+// answer (the session stays online). The reconnect loop keeps trying on its
+// schedule, 4 s after the drop and then 8, 16 and 32 s after each attempt:
+// the seventh handshake, 156 s after the drop, connects. A second episode
+// starts from the short interval again, since the first one ended with the
+// socket connected, not from the long interval the first one reached.
+TEST_F(SessionTest, SixRefusedHandshakesInARowAreRecoveredOnTheLoopsSchedule) {
+    FakeClock clock;
+    Installation app(dir.path(), server().baseUrl(), &clock);
+    OfflineRetryLoop& loop = app.container.read(offlineRetryProvider);
+    signIn(app);
+    int outcomes = 0;
+    app.socket().setOnDebugEvent([&](const QString& line) {
+        if (line == "socket connected" || line.startsWith("socket error")) ++outcomes;
+    });
+    for (int episode = 0; episode < 2; ++episode) {
+        SCOPED_TRACE("episode " + std::to_string(episode));
+        const qsizetype handshakesBefore = socketHandshakes(server()).size();
+        outcomes = 0;
+        server().control("refuse-handshake", {{"count", 6}});
+        server().control("drop-sockets");
+        ASSERT_TRUE(waitUntil([&] { return !app.socket().isConnected(); }));
+        int elapsedMs = 0;
+        while (!app.socket().isConnected() && elapsedMs < 160000) {
+            clock.advance(500);
+            elapsedMs += 500;
+            // Each handshake the server saw ends (refused or connected)
+            // before virtual time moves on.
+            ASSERT_TRUE(waitUntil([&] {
+                return !loop.busy() &&
+                       outcomes >= socketHandshakes(server()).size() - handshakesBefore;
+            }));
+        }
+        EXPECT_TRUE(app.socket().isConnected()) << "still offline after " << elapsedMs << " ms";
+        EXPECT_FALSE(app.session().state().offline);
+        const QJsonArray handshakes = socketHandshakes(server());
+        int refused = 0;
+        for (qsizetype i = handshakesBefore; i < handshakes.size(); ++i)
+            refused += !handshakes[i].toObject().value("ok").toBool();
+        EXPECT_EQ(refused, 6);
+    }
+}
+
 TEST_F(SessionTest, ExpiredTokenIsRefreshedOnceAndTheSocketReconnects) {
     Installation app(dir.path(), server().baseUrl());
     signIn(app);

@@ -162,7 +162,7 @@ function register(ctx) {
       fields.e2eHeader = payload.e2eHeader;
       fields.text = null;
     }
-    const now = new Date().toISOString();
+    const now = new Date(Date.now()).toISOString();
     fields.createdAt = now;
     fields.deliveredTo = others(conv, sender.id)
       .filter((id) => sockets.isUserOnline(id))

@@ -149,10 +149,13 @@ QList<Message> ChatController::filterVisible(QList<Message> list) const {
 QCoro::Task<Message> ChatController::resolveE2eMessage(Message message,
                                                        std::optional<QString> fallback) {
     if (message.encrypted) {
+        auto alive = m_alive;
         E2eService& e2e = m_container.read(e2eServiceProvider);
         fireAndForget(e2e.ensureMyKeysFresh(), QStringLiteral("E2e keys"));
         auto opening = e2e.decryptIncoming(message, m_conversationId);
         message = co_await std::move(opening);
+        // Gone meanwhile: the caller checks too and drops the result.
+        if (!*alive) co_return message;
         if (message.text.value_or(QString()).isEmpty() && fallback && !fallback->isEmpty())
             message.text = fallback;
     }
@@ -160,9 +163,11 @@ QCoro::Task<Message> ChatController::resolveE2eMessage(Message message,
 }
 
 QCoro::Task<QList<Message>> ChatController::resolveE2eMessages(QList<Message> list) {
+    auto alive = m_alive;
     QList<Message> opened;
     opened.reserve(list.size());
     for (Message& m : list) {
+        if (!*alive) throw ChatClosedError();
         auto one = resolveE2eMessage(std::move(m));
         opened.append(co_await std::move(one));
     }
@@ -258,7 +263,7 @@ QCoro::Task<std::optional<QDateTime>> ChatController::fetchLatest() {
 // Pages back from `cursor` (inclusive) through the server's history, down
 // to `notBefore`, for the user's delivered copy of `payload`.
 QCoro::Task<std::optional<Message>> ChatController::searchServerCopy(QJsonObject payload,
-                                                                     QDateTime notBefore,
+                                                                     CopyBound bound,
                                                                      QDateTime cursor) {
     auto alive = m_alive;
     const QString me = myUserId();
@@ -283,12 +288,14 @@ QCoro::Task<std::optional<Message>> ChatController::searchServerCopy(QJsonObject
         if (!*alive) throw std::runtime_error("The conversation was closed");
         const QDateTime now = QDateTime::currentDateTime();
         for (const Message& m : page) {
-            if (!payloadMatchesMessage(m, payload, me, now, notBefore)) continue;
+            if (!payloadMatchesMessage(m, payload, me, now, bound.notBefore, bound.afterId))
+                continue;
             auto storing = m_container.read(localDbProvider).upsertMessageNodes({byId.value(m.id)});
             co_await std::move(storing);
             co_return m;
         }
-        if (pageSize < kPageSize || page.isEmpty() || page.last().createdAt < notBefore)
+        if (pageSize < kPageSize || page.isEmpty() || !bound.notBefore ||
+            page.last().createdAt < *bound.notBefore)
             co_return std::nullopt;
         // A page made of one millisecond moves on past it.
         inclusive = page.last().createdAt != cursor;
@@ -313,10 +320,10 @@ QCoro::Task<void> ChatController::restoreQueued() {
             if (const qint64 micros = row.id.mid(5, 16).toLongLong(); micros > 0)
                 createdAt = QDateTime::fromMSecsSinceEpoch(micros / 1000);
         // Delivered by a flush while the rows were read.
-        if (findDeliveredDuplicate(row.payload, createdAt)) continue;
+        if (findDeliveredDuplicate(row.payload, boundOf(row.anchor, createdAt))) continue;
         try {
             Message bubble = optimisticMessage(row.payload, row.id, createdAt, me);
-            bubble.failed = !m_sending->contains(row.id);
+            bubble.failed = !m_container.read(outboxServiceProvider).isSending(row.id);
             upsert(bubble);
         } catch (const std::exception& e) {
             qCWarning(lcChat).noquote() << "queued message" << row.id << "unreadable:" << e.what();
@@ -571,11 +578,13 @@ void ChatController::markRead() {
 }
 
 QCoro::Task<void> ChatController::sendReadReceipt() {
+    auto alive = m_alive;
     try {
         auto emitting = m_container.read(socketProvider)
                             .emitWithAck(QStringLiteral("receipt:read"),
                                          QJsonObject{{"conversationId", m_conversationId}});
         co_await std::move(emitting);
+        if (!*alive) co_return;
         auto refreshing = m_container.read(conversationsProvider).refreshList();
         co_await std::move(refreshing);
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 // in the list as failed and waits in the outbox.
 #include "core/base/providers.h"
 #include "core/chat/conversations_notifier.h"
+#include "core/db/local_db.h"
 #include "models/conversation.h"
 #include "models/json/json_node.h"
 #include "models/message.h"
@@ -63,8 +64,12 @@ public:
     QCoro::Task<bool> send(QJsonObject payload);
     // Delivers a queued message unless the server already holds it. Throws
     // when it could not be delivered or checked (the row then stays), and
-    // while the same message is being sent by another caller.
-    QCoro::Task<void> sendQueued(QString id, QJsonObject payload);
+    // while the same message is being sent by another caller. `account`: the
+    // user the row was queued for (empty: whoever is signed in now); it is
+    // never sent as anybody else.
+    QCoro::Task<void> sendQueued(QString id, QJsonObject payload,
+                                 std::optional<OutboxAnchor> anchor = std::nullopt,
+                                 QString account = {});
     QCoro::Task<void> retrySend(QString messageId);
 
     QCoro::Task<void> edit(QString messageId, QString text);
@@ -75,6 +80,16 @@ public:
     QCoro::Task<QString> translate(QString messageId, QString targetLocale,
                                    std::chrono::milliseconds receiveLimit);
     QCoro::Task<QString> transcribe(QString messageId, std::chrono::milliseconds receiveLimit);
+
+    // Which of the user's messages can be the delivered copy of a send: by
+    // the anchor's server time and id when it has one, else (a send written
+    // before the conversation was ever loaded) by this device's clock.
+    struct CopyBound {
+        std::optional<QDateTime> notBefore;
+        std::optional<QString> afterId;
+    };
+    static CopyBound boundOf(const std::optional<OutboxAnchor>& anchor,
+                             const std::optional<QDateTime>& localStart);
 
 signals:
     // The cache read and the first reload have ended (started() is true).
@@ -94,7 +109,7 @@ private:
     // The newest page merged into the list; throws what went wrong. Gives
     // the oldest time of the page when it was full (older ones may exist).
     QCoro::Task<std::optional<QDateTime>> fetchLatest();
-    QCoro::Task<std::optional<Message>> searchServerCopy(QJsonObject payload, QDateTime notBefore,
+    QCoro::Task<std::optional<Message>> searchServerCopy(QJsonObject payload, CopyBound bound,
                                                          QDateTime cursor);
     QCoro::Task<void> restoreQueued();
     QCoro::Task<void> reresolveAllMessages();
@@ -111,13 +126,17 @@ private:
     void onReceiptRead(const JsonNode& payload);
     void onReceiptDelivered(const JsonNode& payload);
 
-    QCoro::Task<void> finishSend(QString tempId, QJsonObject payload, QDateTime startedAt);
-    QCoro::Task<QJsonObject> deliverPayload(QString tempId, QJsonObject payload,
-                                            QDateTime startedAt);
+    QCoro::Task<void> finishSend(QString tempId, QJsonObject payload, QDateTime startedAt,
+                                 std::optional<OutboxAnchor> anchor, QString account);
+    QCoro::Task<QJsonObject> deliverPayload(QString tempId, QJsonObject payload, CopyBound bound,
+                                            QString account);
+    // The newest message the server is known to hold; none before the
+    // conversation was ever loaded.
+    std::optional<OutboxAnchor> anchorNow() const;
     QCoro::Task<std::optional<Conversation>> conversationForSend();
     void finalizeWithServerMessage(const QString& tempId, Message server);
     std::optional<Message> findDeliveredDuplicate(const QJsonObject& payload,
-                                                  const std::optional<QDateTime>& notBefore) const;
+                                                  const CopyBound& bound) const;
     void removeMessage(const QString& id);
     void removeMessageLocally(const QString& id);
     Message optimisticMessage(const QJsonObject& payload, const QString& id,
@@ -134,13 +153,18 @@ private:
     std::unique_ptr<AppTimer> m_readTimer;
     FamilyRef<ConversationByIdNotifier> m_conversation;
     std::optional<bool> m_e2eFlag;
-    // Queued messages being sent right now (by the flush or a retry).
-    std::shared_ptr<QSet<QString>> m_sending = std::make_shared<QSet<QString>>();
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<bool> m_started = std::make_shared<bool>(false);
 };
 
 extern const Family<ChatController, QString> chatProvider;
+
+// Thrown by a delivery whose chat controller went away before the message
+// left: the message stays queued and the outbox delivers it.
+class ChatClosedError : public std::runtime_error {
+public:
+    ChatClosedError() : std::runtime_error("The conversation was closed") {}
+};
 
 // Thrown by a delivery into an encrypted conversation when its flag or its
 // partner cannot be learnt: the message stays queued rather than go in clear.

@@ -1,5 +1,6 @@
 // Sending, delivery and retry, and the operations on existing messages.
 #include "core/base/async.h"
+#include "core/chat/account_scope.h"
 #include "core/chat/chat_controller.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/chat/message_merge.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcChat)
 
@@ -82,68 +84,153 @@ QCoro::Task<bool> ChatController::send(QJsonObject payload) {
     // Two sends within one microsecond must not share an id.
     while (find(optimistic.id)) optimistic.id += u'0';
     payload.insert("conversationId", m_conversationId);
+    const std::optional<OutboxAnchor> anchor = anchorNow();
     upsert(optimistic);
-    fireAndForget(finishSend(optimistic.id, payload, now), QStringLiteral("Chat send"));
+    fireAndForget(finishSend(optimistic.id, payload, now, anchor, me), QStringLiteral("Chat send"));
     co_return true;
+}
+
+std::optional<OutboxAnchor> ChatController::anchorNow() const {
+    for (const Message& m : state().messages)
+        if (!m.hasTemporaryId() && !m.pending && !m.failed)
+            return OutboxAnchor{m.id, m.createdAt.toMSecsSinceEpoch()};
+    // Loaded and empty: nothing visible on the server yet, back to where the
+    // user's view of the conversation starts.
+    if (!*m_started) return std::nullopt;
+    const auto conversation =
+        m_container.read(conversationsProvider).conversationById(m_conversationId);
+    const qint64 cutoff =
+        conversation && conversation->clearedAt ? conversation->clearedAt->toMSecsSinceEpoch() : 0;
+    return OutboxAnchor{QString(), cutoff};
+}
+
+ChatController::CopyBound ChatController::boundOf(const std::optional<OutboxAnchor>& anchor,
+                                                  const std::optional<QDateTime>& localStart) {
+    if (anchor) return {QDateTime::fromMSecsSinceEpoch(anchor->afterAtMs), anchor->afterId};
+    return {localStart, std::nullopt};
 }
 
 void ChatController::outboxChanged() {
     emit m_container.read(outboxServiceProvider).outboxChanged();
 }
 
+// The message is on disk before it leaves, so that an exit at any moment
+// loses nothing; the row goes when the server has the message. The chat may
+// be left (and this controller go) at any wait: from then on only the
+// outbox and the database are touched, and only while they exist.
 QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload,
-                                             QDateTime startedAt) {
+                                             QDateTime startedAt,
+                                             std::optional<OutboxAnchor> anchor, QString account) {
     auto alive = m_alive;
-    LocalDb& db = m_container.read(localDbProvider);
+    OutboxService* outbox = &m_container.read(outboxServiceProvider);
+    const auto outboxAlive = outbox->aliveToken();
+    LocalDb* db = &m_container.read(localDbProvider);
+    const QString conversationId = m_conversationId;
+    const CopyBound bound = boundOf(anchor, startedAt);
     QElapsedTimer elapsed;
     elapsed.start();
+    // No flush picks the row up while this first delivery runs.
+    outbox->beginSending(tempId);
+    const auto sendingDone = qScopeGuard([outbox, outboxAlive, tempId] {
+        if (*outboxAlive) outbox->endSending(tempId);
+    });
+    auto queueing = db->enqueueOutbox(conversationId, tempId, std::nullopt, payload, anchor);
+    co_await std::move(queueing);
+    if (!*outboxAlive) co_return;
+    emit outbox->outboxChanged();
+    std::optional<OutboxService::LanePass> pass;
+    {
+        auto entering = outbox->enterLane(conversationId);
+        pass.emplace(co_await std::move(entering));
+    }
+    if (!*outboxAlive) co_return;
+    // Messages queued before this one (an earlier failure) go first: the
+    // outbox sends them in order, this one behind them.
+    bool behindOthers = !*alive;
+    if (!behindOthers) {
+        auto reading = db->loadOutbox(conversationId);
+        const QList<OutboxEntry> rows = co_await std::move(reading);
+        if (!*outboxAlive) co_return;
+        for (const OutboxEntry& row : rows) {
+            if (row.id == tempId) break;
+            if (!outbox->isSending(row.id)) behindOthers = true;
+        }
+        behindOthers = behindOthers || !*alive;
+    }
     QString failure;
-    try {
-        auto delivering = deliverPayload(tempId, payload, startedAt);
-        co_await std::move(delivering);
-        auto removing = db.removeOutbox(tempId);
+    bool delivered = false;
+    if (!behindOthers) {
+        try {
+            auto delivering = deliverPayload(tempId, payload, bound, account);
+            co_await std::move(delivering);
+            delivered = true;
+        } catch (const ChatClosedError&) {
+            behindOthers = true;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!*outboxAlive) co_return;
+    }
+    if (behindOthers) {
+        // Not sent: the outbox sends it, in order, once this pass is done.
+        pass.reset();
+        outbox->endSending(tempId);
+        QTimer::singleShot(0, outbox, [outbox] {
+            fireAndForget(outbox->flush(), QStringLiteral("Outbox flush after a send"));
+        });
+        co_return;
+    }
+    if (delivered) {
+        auto removing = db->removeOutbox(tempId);
         co_await std::move(removing);
-        if (*alive) outboxChanged();
+        if (!*outboxAlive) co_return;
+        emit outbox->outboxChanged();
         logComposerSendIfSlow(
             elapsed.elapsed(),
             QStringLiteral("chat.send delivered %1 type=%2")
                 .arg(tempId, payload.value("type").toString(QStringLiteral("text"))),
             kChatSlowSendMs);
         co_return;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
     }
-    if (!*alive) co_return;
-    if (findDeliveredDuplicate(payload, startedAt)) {
+    if (*alive && findDeliveredDuplicate(payload, bound)) {
         removeMessage(tempId);
-        auto removing = db.removeOutbox(tempId);
+        auto removing = db->removeOutbox(tempId);
         co_await std::move(removing);
-        if (*alive) outboxChanged();
+        if (*outboxAlive) emit outbox->outboxChanged();
         co_return;
     }
-    if (auto optimistic = find(tempId)) {
-        Message failed;
-        failed.id = tempId;
-        failed.conversationId = optimistic->conversationId;
-        failed.senderId = optimistic->senderId;
-        failed.type = optimistic->type;
-        failed.text = optimistic->text;
-        failed.media = optimistic->media;
-        failed.location = optimistic->location;
-        failed.contact = optimistic->contact;
-        failed.sticker = optimistic->sticker;
-        failed.emoji = optimistic->emoji;
-        failed.createdAt = optimistic->createdAt;
-        failed.pending = true;
-        failed.failed = true;
-        upsert(failed);
-    }
-    payload.insert("conversationId", m_conversationId);
-    auto queueing = db.enqueueOutbox(m_conversationId, tempId, failure, payload);
-    co_await std::move(queueing);
-    if (*alive) outboxChanged();
+    if (*alive)
+        if (auto optimistic = find(tempId)) {
+            Message failed;
+            failed.id = tempId;
+            failed.conversationId = optimistic->conversationId;
+            failed.senderId = optimistic->senderId;
+            failed.type = optimistic->type;
+            failed.text = optimistic->text;
+            failed.media = optimistic->media;
+            failed.location = optimistic->location;
+            failed.contact = optimistic->contact;
+            failed.sticker = optimistic->sticker;
+            failed.emoji = optimistic->emoji;
+            failed.createdAt = optimistic->createdAt;
+            failed.pending = true;
+            failed.failed = true;
+            upsert(failed);
+        }
+    // Only the reason changes: a row another account's sign-in set aside
+    // stays with the account that wrote it.
+    auto noting = db->noteOutboxFailure(tempId, failure);
+    co_await std::move(noting);
+    if (!*outboxAlive) co_return;
+    emit outbox->outboxChanged();
     logComposerSendSuspicious(
         QStringLiteral("chat.send queued %1 (outbox): %2").arg(tempId, failure));
+    // Left while it was on its way: nobody watches this chat's reconnect,
+    // so the outbox looks at once whether the server has it.
+    if (!*alive)
+        QTimer::singleShot(0, outbox, [outbox] {
+            fireAndForget(outbox->flush(), QStringLiteral("Outbox flush after a send"));
+        });
 }
 
 // The conversation's record for the encryption decision. Unknown to the
@@ -162,9 +249,15 @@ QCoro::Task<std::optional<Conversation>> ChatController::conversationForSend() {
     }
 }
 
+// After every wait the controller may be gone: nothing of it is touched
+// then. A message not yet sent stops with ChatClosedError (it stays queued);
+// one the server has answered is stored before the answer is returned.
 QCoro::Task<QJsonObject> ChatController::deliverPayload(QString tempId, QJsonObject payload,
-                                                        QDateTime startedAt) {
+                                                        CopyBound bound, QString account) {
     auto alive = m_alive;
+    OutboxService* outbox = &m_container.read(outboxServiceProvider);
+    const auto outboxAlive = outbox->aliveToken();
+    LocalDb* db = &m_container.read(localDbProvider);
     QElapsedTimer elapsed;
     elapsed.start();
     payload.insert("conversationId", m_conversationId);
@@ -172,6 +265,7 @@ QCoro::Task<QJsonObject> ChatController::deliverPayload(QString tempId, QJsonObj
     std::optional<QString> plaintext;
     auto learning = conversationForSend();
     const std::optional<Conversation> conversation = co_await std::move(learning);
+    if (!*alive) throw ChatClosedError();
     if (!conversation)
         throw ChatEncryptionUnknownError("The conversation is not known to the server");
     if (conversation->e2eEnabled) {
@@ -185,11 +279,20 @@ QCoro::Task<QJsonObject> ChatController::deliverPayload(QString tempId, QJsonObj
         auto wrapping = m_container.read(e2eServiceProvider)
                             .wrapOutgoingPayload(m_conversationId, *partner, payload);
         payload = co_await std::move(wrapping);
+        if (!*alive) throw ChatClosedError();
         payload.insert("conversationId", m_conversationId);
     }
+    // Checked in the same turn as the message leaves: a message written by
+    // one account never goes out as another.
+    const auto ensureAccount = [&] {
+        if (account.isEmpty()) account = myUserId();
+        ensureSameAccount(m_container, account);
+    };
+    ApiClient* api = &m_container.read(apiProvider);
     JsonNode serverMap;
     std::optional<QString> timedOut;
     try {
+        ensureAccount();
         auto emitting =
             m_container.read(socketProvider).emitWithAck(QStringLiteral("message:send"), payload);
         const JsonNode ack = co_await std::move(emitting);
@@ -210,20 +313,23 @@ QCoro::Task<QJsonObject> ChatController::deliverPayload(QString tempId, QJsonObj
         timedOut = QString::fromUtf8(timeout.what());
     }
     if (timedOut) {
+        // Whether it arrived is for the newest page to say; without the chat
+        // the outbox asks the server later.
+        if (!*alive) throw SocketAckTimeoutError(*timedOut);
         auto reloading = reloadLatest();
         co_await std::move(reloading);
         if (*alive)
-            if (auto found = findDeliveredDuplicate(plain, startedAt)) {
+            if (auto found = findDeliveredDuplicate(plain, bound)) {
                 finalizeWithServerMessage(tempId, *found);
                 co_return QJsonObject{{"id", found->id}};
             }
         throw SocketAckTimeoutError(*timedOut);
     }
     if (!serverMap.isObject()) {
-        auto posting =
-            m_container.read(apiProvider)
-                .post(QStringLiteral("/api/conversations/%1/messages").arg(m_conversationId),
-                      payload);
+        if (!*alive) throw ChatClosedError();
+        ensureAccount();
+        auto posting = api->post(
+            QStringLiteral("/api/conversations/%1/messages").arg(m_conversationId), payload);
         const ApiResponse response = co_await std::move(posting);
         const JsonNode answer = response.json();
         const JsonNode* message = answer.find(u"message");
@@ -235,9 +341,10 @@ QCoro::Task<QJsonObject> ChatController::deliverPayload(QString tempId, QJsonObj
             QStringLiteral("deliver %1 HTTP ok id=%2").arg(tempId, sentMessageIdOf(serverMap)),
             kChatSlowSendMs);
     }
-    if (!*alive) co_return serverMap.toQJsonObject();
-    auto storing = m_container.read(localDbProvider).upsertMessageNodes({serverMap});
+    if (!*outboxAlive) co_return serverMap.toQJsonObject();
+    auto storing = db->upsertMessageNodes({serverMap});
     co_await std::move(storing);
+    if (!*alive) co_return serverMap.toQJsonObject();
     auto opening = resolveE2eMessage(Message::fromJson(serverMap), plaintext);
     Message opened = co_await std::move(opening);
     if (*alive) finalizeWithServerMessage(tempId, opened);
@@ -266,32 +373,51 @@ void ChatController::finalizeWithServerMessage(const QString& tempId, Message se
         SentMediaLocalRegistry::instance().linkMessage(server.id, server.media->url);
 }
 
-std::optional<Message> ChatController::findDeliveredDuplicate(
-    const QJsonObject& payload, const std::optional<QDateTime>& notBefore) const {
+std::optional<Message> ChatController::findDeliveredDuplicate(const QJsonObject& payload,
+                                                              const CopyBound& bound) const {
     const QString me = myUserId();
     if (me.isEmpty()) return std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
     for (const Message& m : state().messages)
-        if (payloadMatchesMessage(m, payload, me, now, notBefore)) return m;
+        if (payloadMatchesMessage(m, payload, me, now, bound.notBefore, bound.afterId)) return m;
     return std::nullopt;
 }
 
-QCoro::Task<void> ChatController::sendQueued(QString id, QJsonObject payload) {
+QCoro::Task<void> ChatController::sendQueued(QString id, QJsonObject payload,
+                                             std::optional<OutboxAnchor> anchor, QString account) {
     auto alive = m_alive;
+    OutboxService* outbox = &m_container.read(outboxServiceProvider);
+    const auto outboxAlive = outbox->aliveToken();
+    LocalDb* db = &m_container.read(localDbProvider);
+    if (account.isEmpty()) account = myUserId();
     // The flush and the user's retry may both reach one row: only one of
     // them sends it, the other fails and leaves the row to the first.
-    auto sending = m_sending;
-    if (sending->contains(id)) throw std::runtime_error("The message is already being sent");
-    sending->insert(id);
-    const auto done = qScopeGuard([sending, id] { sending->remove(id); });
-    // The row was written after the send began; a copy older than the
+    if (!outbox->beginSending(id)) throw std::runtime_error("The message is already being sent");
+    const auto done = qScopeGuard([outbox, outboxAlive, id] {
+        if (*outboxAlive) outbox->endSending(id);
+    });
+    std::optional<OutboxService::LanePass> pass;
+    {
+        auto entering = outbox->enterLane(m_conversationId);
+        pass.emplace(co_await std::move(entering));
+    }
+    if (!*alive) throw ChatClosedError();
+    // Sent by another road while this one waited for its turn.
+    auto checking = db->hasOutboxRow(id);
+    const bool queued = co_await std::move(checking);
+    if (!*alive) throw ChatClosedError();
+    if (!queued) co_return;
+    ensureSameAccount(m_container, account);
+    // Without an anchor (written before the conversation was loaded) the
+    // row was written after the send began; a copy older than the
     // optimistic message is some other message.
-    std::optional<QDateTime> notBefore;
-    if (auto local = find(id)) notBefore = local->createdAt;
+    std::optional<QDateTime> localStart;
+    if (auto local = find(id)) localStart = local->createdAt;
     const bool micros = id.startsWith(QLatin1String("temp_"));
-    if (!notBefore && micros)
-        notBefore = QDateTime::fromMSecsSinceEpoch(id.mid(5, 16).toLongLong() / 1000);
-    bool delivered = findDeliveredDuplicate(payload, notBefore).has_value();
+    if (!localStart && micros)
+        localStart = QDateTime::fromMSecsSinceEpoch(id.mid(5, 16).toLongLong() / 1000);
+    const CopyBound bound = boundOf(anchor, localStart);
+    bool delivered = findDeliveredDuplicate(payload, bound).has_value();
     try {
         if (!delivered) {
             // The list may not yet show a copy the server holds (an earlier
@@ -300,18 +426,20 @@ QCoro::Task<void> ChatController::sendQueued(QString id, QJsonObject payload) {
             // is sent again. Usually the newest page reaches back far enough.
             auto fetching = fetchLatest();
             const std::optional<QDateTime> older = co_await std::move(fetching);
-            delivered = findDeliveredDuplicate(payload, notBefore).has_value();
-            if (!delivered && older && notBefore && *older >= *notBefore) {
-                auto searching = searchServerCopy(payload, *notBefore, *older);
+            if (!*alive) throw ChatClosedError();
+            delivered = findDeliveredDuplicate(payload, bound).has_value();
+            if (!delivered && older && bound.notBefore && *older >= *bound.notBefore) {
+                auto searching = searchServerCopy(payload, bound, *older);
                 const std::optional<Message> copy = co_await std::move(searching);
+                if (!*alive) throw ChatClosedError();
                 if (copy) {
-                    if (*alive && !filterVisible({*copy}).isEmpty()) upsert(*copy);
+                    if (!filterVisible({*copy}).isEmpty()) upsert(*copy);
                     delivered = true;
                 }
             }
         }
         if (!delivered) {
-            auto delivering = deliverPayload(id, payload, notBefore.value_or(QDateTime()));
+            auto delivering = deliverPayload(id, payload, bound, account);
             co_await std::move(delivering);
         }
     } catch (...) {
@@ -324,11 +452,11 @@ QCoro::Task<void> ChatController::sendQueued(QString id, QJsonObject payload) {
             }
         throw;
     }
-    if (delivered) removeMessage(id);
-    if (!*alive) co_return;
-    auto removing = m_container.read(localDbProvider).removeOutbox(id);
+    if (*alive && delivered) removeMessage(id);
+    if (!*outboxAlive) co_return;
+    auto removing = db->removeOutbox(id);
     co_await std::move(removing);
-    if (*alive) outboxChanged();
+    if (*outboxAlive) emit outbox->outboxChanged();
 }
 
 QCoro::Task<void> ChatController::retrySend(QString messageId) {
@@ -338,18 +466,18 @@ QCoro::Task<void> ChatController::retrySend(QString messageId) {
     auto reading = m_container.read(localDbProvider).loadOutbox(m_conversationId);
     const QList<OutboxEntry> rows = co_await std::move(reading);
     if (!*alive) co_return;
-    std::optional<QJsonObject> payload;
-    for (const OutboxEntry& row : rows)
-        if (row.id == messageId) payload = row.payload;
-    if (!payload || myUserId().isEmpty()) co_return;
+    std::optional<OutboxEntry> row;
+    for (const OutboxEntry& r : rows)
+        if (r.id == messageId) row = r;
+    if (!row || myUserId().isEmpty()) co_return;
     Message copy = *listed;
     copy.pending = true;
     copy.failed = false;
     upsert(copy);
     // The outbox flush is sending it right now: that delivery decides.
-    if (m_sending->contains(messageId)) co_return;
+    if (m_container.read(outboxServiceProvider).isSending(messageId)) co_return;
     try {
-        auto sending = sendQueued(messageId, *payload);
+        auto sending = sendQueued(messageId, row->payload, row->anchor);
         co_await std::move(sending);
     } catch (...) {
         if (*alive) {
@@ -361,6 +489,7 @@ QCoro::Task<void> ChatController::retrySend(QString messageId) {
 }
 
 QCoro::Task<void> ChatController::edit(QString messageId, QString text) {
+    auto alive = m_alive;
     const auto conversation =
         m_container.read(conversationsProvider).conversationById(m_conversationId);
     // Edits are not wrapped, so an encrypted conversation refuses them
@@ -371,10 +500,12 @@ QCoro::Task<void> ChatController::edit(QString messageId, QString text) {
                         .emitWithAck(QStringLiteral("message:edit"),
                                      QJsonObject{{"messageId", messageId}, {"text", text}});
     const JsonNode ack = co_await std::move(emitting);
+    if (!*alive) co_return;
     const JsonNode* message = ack.find(u"message");
     if (!message || !message->isObject()) co_return;
     auto opening = resolveE2eMessage(Message::fromJson(*message));
-    upsert(co_await std::move(opening));
+    const Message opened = co_await std::move(opening);
+    if (*alive) upsert(opened);
 }
 
 QCoro::Task<void> ChatController::deleteMessage(QString messageId) {
@@ -398,23 +529,29 @@ QCoro::Task<void> ChatController::deleteMessage(QString messageId) {
 }
 
 QCoro::Task<void> ChatController::react(QString messageId, QString emoji) {
+    auto alive = m_alive;
     auto emitting = m_container.read(socketProvider)
                         .emitWithAck(QStringLiteral("message:react"),
                                      QJsonObject{{"messageId", messageId}, {"emoji", emoji}});
     const JsonNode ack = co_await std::move(emitting);
+    if (!*alive) co_return;
     const JsonNode* message = ack.find(u"message");
     if (!message || !message->isObject()) co_return;
     auto storing = m_container.read(localDbProvider).upsertMessageNodes({*message});
     co_await std::move(storing);
+    if (!*alive) co_return;
     auto opening = resolveE2eMessage(Message::fromJson(*message));
-    upsert(co_await std::move(opening));
+    const Message opened = co_await std::move(opening);
+    if (*alive) upsert(opened);
 }
 
 QCoro::Task<QString> ChatController::translate(QString messageId, QString targetLocale,
                                                std::chrono::milliseconds receiveLimit) {
+    auto alive = m_alive;
     auto asking = m_container.read(apiProvider)
                       .translateMessage(m_conversationId, messageId, targetLocale, receiveLimit);
     const QString result = co_await std::move(asking);
+    if (!*alive) co_return result;
     if (auto m = find(messageId); m && !result.isEmpty()) {
         Message copy = *m;
         copy.translations.insert(targetLocale, result);
@@ -425,9 +562,11 @@ QCoro::Task<QString> ChatController::translate(QString messageId, QString target
 
 QCoro::Task<QString> ChatController::transcribe(QString messageId,
                                                 std::chrono::milliseconds receiveLimit) {
+    auto alive = m_alive;
     auto asking =
         m_container.read(apiProvider).transcribeMessage(m_conversationId, messageId, receiveLimit);
     const QString result = co_await std::move(asking);
+    if (!*alive) co_return result;
     if (auto m = find(messageId); m && !result.isEmpty()) {
         Message copy = *m;
         copy.transcript = result;

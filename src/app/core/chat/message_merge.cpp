@@ -168,9 +168,11 @@ Message enrichReplyPreview(const Message& message, const QList<Message>& list) {
 
 bool payloadMatchesMessage(const Message& message, const QJsonObject& payload,
                            const QString& userId, const QDateTime& now,
-                           const std::optional<QDateTime>& notBefore) {
+                           const std::optional<QDateTime>& notBefore,
+                           const std::optional<QString>& afterId) {
     if (message.senderId != userId) return false;
     if (message.hasTemporaryId() || message.deleted || message.pending) return false;
+    if (afterId && message.id == *afterId) return false;
     // An older message with the same text is not this send's copy.
     if (notBefore && message.createdAt < *notBefore) return false;
     const QString type = payload.value("type").toString(QStringLiteral("text"));
@@ -184,6 +186,7 @@ bool payloadMatchesMessage(const Message& message, const QJsonObject& payload,
         return message.media->url == payload.value("media").toObject().value("url").toString();
     if (payload.value("sticker").isObject() && message.sticker)
         return message.sticker->url == stickerUrlOf(payload.value("sticker").toObject());
+    if (afterId) return true;
     return message.createdAt > now.addSecs(-120);
 }
 

@@ -40,9 +40,14 @@ Message enrichReplyPreview(const Message& message, const QList<Message>& list);
 
 // Whether `message` is the user's delivered copy of the send `payload`.
 // `notBefore`: only messages created at or after it count (none: any time).
+// With `afterId` the bound is the server's own time of the message `afterId`
+// (the newest it held before the send; empty when it held none), which is
+// itself never the copy: times are then compared on the server's clock
+// only, and no rule reads this device's clock (`now`).
 bool payloadMatchesMessage(const Message& message, const QJsonObject& payload,
                            const QString& userId, const QDateTime& now,
-                           const std::optional<QDateTime>& notBefore = std::nullopt);
+                           const std::optional<QDateTime>& notBefore = std::nullopt,
+                           const std::optional<QString>& afterId = std::nullopt);
 
 // What stays of a message the server deleted.
 Message tombstoneOf(const Message& message);

@@ -42,6 +42,16 @@ struct LocalDbOptions {
     QString appVersion = QStringLiteral("1.6.3");
 };
 
+// The newest message the server held when a message was written: its copy
+// on the server can only come after this one in the server's own order, so
+// a resend tells an earlier message of the same text from its own delivered
+// copy by the server's ids and times, never by this device's clock.
+struct OutboxAnchor {
+    QString afterId;  // empty: the conversation held nothing visible yet
+    qint64 afterAtMs = 0;
+    bool operator==(const OutboxAnchor&) const = default;
+};
+
 // One unsent message.
 struct OutboxEntry {
     QString id;
@@ -50,6 +60,7 @@ struct OutboxEntry {
     int attempts = 0;
     std::optional<QString> lastError;
     qint64 createdAtMs = 0;
+    std::optional<OutboxAnchor> anchor;
 };
 
 // The composer's unsent state of one conversation.
@@ -112,9 +123,15 @@ public:
     QCoro::Task<bool> saveSnapshotNode(QString key, JsonNode list);
     QCoro::Task<std::optional<JsonNode>> loadSnapshotNode(QString key);
 
-    // Outbox.
+    // Outbox. A message is queued before it is first sent and removed when
+    // the server has it.
     QCoro::Task<bool> enqueueOutbox(QString conversationId, QString id,
-                                    std::optional<QString> lastError, QJsonObject payload);
+                                    std::optional<QString> lastError, QJsonObject payload,
+                                    std::optional<OutboxAnchor> anchor = std::nullopt);
+    // Records why the last attempt failed; a row no longer queued (delivered,
+    // or set aside for the account that wrote it) is left alone.
+    QCoro::Task<bool> noteOutboxFailure(QString id, QString error);
+    QCoro::Task<bool> hasOutboxRow(QString id);
     QCoro::Task<QList<OutboxEntry>> loadOutbox(
         std::optional<QString> conversationId = std::nullopt);
     QCoro::Task<int> outboxCount(std::optional<QString> conversationId = std::nullopt);
@@ -135,6 +152,9 @@ public:
     // returned only when that account claims the file again. The same owner
     // keeps everything. False when it could not be done.
     QCoro::Task<bool> claimForAccount(QString account, bool adoptUnowned);
+    // At sign-out: the owner's unsent messages leave the outbox, kept for that
+    // account's own next claim and out of every other account's reach.
+    QCoro::Task<bool> setOutboxAside();
 
     // Maintenance: empties every table except the pet-health cache.
     QCoro::Task<bool> clear();

@@ -104,6 +104,9 @@ private:
 
 void logLocalDbFailure(const char* operation, const QString& error);
 
+// The table of each queued message's anchor (OutboxAnchor), made when needed.
+void ensureOutboxAnchors(LocalDbConnection& db);
+
 template <typename T>
 QCoro::Task<T> awaitLocalDb(QFuture<T> future) {
     co_return co_await future;

@@ -149,6 +149,14 @@ bool isBlank(const std::optional<QString>& id) {
 
 }  // namespace
 
+// Created on first use rather than by a schema step: older files gain it
+// without a version change, and older clients never read it.
+void ensureOutboxAnchors(LocalDbConnection& db) {
+    db.run(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS outbox_anchor (id TEXT PRIMARY KEY, "
+                       "afterId TEXT NOT NULL, afterAtMs INTEGER NOT NULL)"));
+}
+
 // ---- messages ----
 
 QCoro::Task<bool> LocalDb::upsertMessages(QList<QJsonObject> messages) {
@@ -242,8 +250,12 @@ QCoro::Task<bool> LocalDb::purgeConversation(QString conversationId) {
     return awaitLocalDb(submit<bool>(
         "purgeConversation", Report::Logged, false, [conversationId](LocalDbConnection& db) {
             // One transaction: a conversation is never left half purged.
+            ensureOutboxAnchors(db);
             db.transaction([&] {
                 db.run(QStringLiteral("DELETE FROM messages WHERE conversationId = ?"),
+                       {conversationId});
+                db.run(QStringLiteral("DELETE FROM outbox_anchor WHERE id IN "
+                                      "(SELECT id FROM outbox WHERE conversationId = ?)"),
                        {conversationId});
                 db.run(QStringLiteral("DELETE FROM outbox WHERE conversationId = ?"),
                        {conversationId});
@@ -329,33 +341,62 @@ QCoro::Task<std::optional<JsonNode>> LocalDb::loadSnapshotNode(QString key) {
 // ---- outbox ----
 
 QCoro::Task<bool> LocalDb::enqueueOutbox(QString conversationId, QString id,
-                                         std::optional<QString> lastError, QJsonObject payload) {
+                                         std::optional<QString> lastError, QJsonObject payload,
+                                         std::optional<OutboxAnchor> anchor) {
     const qint64 now = nowMs();
     return awaitLocalDb(submit<bool>(
         "enqueueOutbox", Report::Logged, false,
-        [conversationId, id, lastError, payload, now](LocalDbConnection& db) {
-            db.run(QStringLiteral("INSERT OR REPLACE INTO outbox "
-                                  "(id, conversationId, payloadJson, createdAtMs, attempts, "
-                                  "lastError) VALUES (?, ?, ?, ?, 0, ?)"),
-                   {id, conversationId, jsonText(payload), now,
-                    LocalDbConnection::nullableText(lastError)});
+        [conversationId, id, lastError, payload, now, anchor](LocalDbConnection& db) {
+            ensureOutboxAnchors(db);
+            db.transaction([&] {
+                db.run(QStringLiteral("INSERT OR REPLACE INTO outbox "
+                                      "(id, conversationId, payloadJson, createdAtMs, attempts, "
+                                      "lastError) VALUES (?, ?, ?, ?, 0, ?)"),
+                       {id, conversationId, jsonText(payload), now,
+                        LocalDbConnection::nullableText(lastError)});
+                if (anchor)
+                    db.run(QStringLiteral("INSERT OR REPLACE INTO outbox_anchor (id, afterId, "
+                                          "afterAtMs) VALUES (?, ?, ?)"),
+                           {id, anchor->afterId, anchor->afterAtMs});
+                else
+                    db.run(QStringLiteral("DELETE FROM outbox_anchor WHERE id = ?"), {id});
+            });
             return true;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::noteOutboxFailure(QString id, QString error) {
+    return awaitLocalDb(submit<bool>(
+        "noteOutboxFailure", Report::Logged, false, [id, error](LocalDbConnection& db) {
+            db.run(QStringLiteral("UPDATE outbox SET lastError = ? WHERE id = ?"), {error, id});
+            return true;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::hasOutboxRow(QString id) {
+    return awaitLocalDb(
+        submit<bool>("hasOutboxRow", Report::Logged, false, [id](LocalDbConnection& db) {
+            QSqlQuery query =
+                db.run(QStringLiteral("SELECT 1 FROM outbox WHERE id = ? LIMIT 1"), {id});
+            return LocalDbConnection::next(query);
         }));
 }
 
 QCoro::Task<QList<OutboxEntry>> LocalDb::loadOutbox(std::optional<QString> conversationId) {
     return awaitLocalDb(submit<QList<OutboxEntry>>(
         "loadOutbox", Report::Logged, {}, [conversationId](LocalDbConnection& db) {
+            ensureOutboxAnchors(db);
             // rowid keeps the queuing order among rows of the same millisecond.
             const QString columns = QStringLiteral(
-                "SELECT id, conversationId, payloadJson, attempts, lastError, createdAtMs "
-                "FROM outbox");
+                "SELECT o.id, o.conversationId, o.payloadJson, o.attempts, o.lastError, "
+                "o.createdAtMs, a.afterId, a.afterAtMs FROM outbox o "
+                "LEFT JOIN outbox_anchor a ON a.id = o.id");
             QSqlQuery query =
                 conversationId
-                    ? db.run(columns + QStringLiteral(" WHERE conversationId = ? "
-                                                      "ORDER BY createdAtMs ASC, rowid ASC"),
+                    ? db.run(columns + QStringLiteral(" WHERE o.conversationId = ? "
+                                                      "ORDER BY o.createdAtMs ASC, o.rowid ASC"),
                              {*conversationId})
-                    : db.run(columns + QStringLiteral(" ORDER BY createdAtMs ASC, rowid ASC"));
+                    : db.run(columns + QStringLiteral(" ORDER BY o.createdAtMs ASC, o.rowid ASC"));
             QList<OutboxEntry> result;
             while (LocalDbConnection::next(query)) {
                 OutboxEntry entry;
@@ -379,6 +420,9 @@ QCoro::Task<QList<OutboxEntry>> LocalDb::loadOutbox(std::optional<QString> conve
                 entry.attempts = query.value(3).toInt();
                 entry.lastError = LocalDbConnection::optionalText(query.value(4));
                 entry.createdAtMs = query.value(5).toLongLong();
+                if (!query.value(6).isNull())
+                    entry.anchor =
+                        OutboxAnchor{query.value(6).toString(), query.value(7).toLongLong()};
                 result.append(entry);
             }
             return result;
@@ -410,7 +454,9 @@ QCoro::Task<bool> LocalDb::bumpOutboxAttempt(QString id, QString error) {
 QCoro::Task<bool> LocalDb::removeOutbox(QString id) {
     return awaitLocalDb(
         submit<bool>("removeOutbox", Report::Logged, false, [id](LocalDbConnection& db) {
+            ensureOutboxAnchors(db);
             db.run(QStringLiteral("DELETE FROM outbox WHERE id = ?"), {id});
+            db.run(QStringLiteral("DELETE FROM outbox_anchor WHERE id = ?"), {id});
             return true;
         }));
 }

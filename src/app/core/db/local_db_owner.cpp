@@ -25,6 +25,26 @@ std::optional<QString> currentOwner(LocalDbConnection& db) {
     return query.value(0).toString();
 }
 
+// Moves the outbox aside for `account`: no read of the outbox reaches it.
+void setAsideFor(LocalDbConnection& db, const QString& account) {
+    db.run(QStringLiteral("INSERT OR REPLACE INTO outbox_aside (account, id, conversationId, "
+                          "payloadJson, createdAtMs, attempts, lastError) SELECT ?, id, "
+                          "conversationId, payloadJson, createdAtMs, attempts, lastError "
+                          "FROM outbox ORDER BY createdAtMs ASC, rowid ASC"),
+           {account});
+    db.run(QStringLiteral("DELETE FROM outbox"));
+}
+
+// Brings back what was set aside for `account`, in the order it was written.
+void restoreFor(LocalDbConnection& db, const QString& account) {
+    db.run(QStringLiteral("INSERT OR IGNORE INTO outbox (id, conversationId, payloadJson, "
+                          "createdAtMs, attempts, lastError) SELECT id, conversationId, "
+                          "payloadJson, createdAtMs, attempts, lastError FROM outbox_aside "
+                          "WHERE account = ? ORDER BY createdAtMs ASC, rowid ASC"),
+           {account});
+    db.run(QStringLiteral("DELETE FROM outbox_aside WHERE account = ?"), {account});
+}
+
 bool holdsAccountData(LocalDbConnection& db) {
     for (const char* table : {"messages", "outbox", "drafts", "snapshots", "journal_items"}) {
         QSqlQuery query =
@@ -58,17 +78,16 @@ QCoro::Task<bool> LocalDb::claimForAccount(QString account, bool adoptUnowned) {
             ensureOwnerTables(db);
             db.transaction([&] {
                 const std::optional<QString> owner = currentOwner(db);
-                if (owner == account) return;
+                if (owner == account) {
+                    // What its own sign-out set aside comes back.
+                    restoreFor(db, account);
+                    return;
+                }
                 const bool foreign = owner.has_value() || (!adoptUnowned && holdsAccountData(db));
                 if (foreign) {
                     // Unsent messages are kept for their author, out of reach of
                     // every read of the outbox, and come back only to that account.
-                    db.run(QStringLiteral(
-                               "INSERT OR REPLACE INTO outbox_aside (account, id, "
-                               "conversationId, payloadJson, createdAtMs, attempts, lastError) "
-                               "SELECT ?, id, conversationId, payloadJson, createdAtMs, attempts, "
-                               "lastError FROM outbox"),
-                           {owner.value_or(QString())});
+                    setAsideFor(db, owner.value_or(QString()));
                     static const char* const kAccountTables[] = {
                         "snapshots",
                         "messages",
@@ -83,19 +102,22 @@ QCoro::Task<bool> LocalDb::claimForAccount(QString account, bool adoptUnowned) {
                     for (const char* table : kAccountTables)
                         db.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
                     wiped = true;
-                    db.run(QStringLiteral(
-                               "INSERT OR IGNORE INTO outbox (id, conversationId, payloadJson, "
-                               "createdAtMs, attempts, lastError) SELECT id, conversationId, "
-                               "payloadJson, createdAtMs, attempts, lastError FROM outbox_aside "
-                               "WHERE account = ?"),
-                           {account});
-                    db.run(QStringLiteral("DELETE FROM outbox_aside WHERE account = ?"), {account});
+                    restoreFor(db, account);
                 }
                 db.run(QStringLiteral("INSERT OR REPLACE INTO account_owner (id, account) "
                                       "VALUES (1, ?)"),
                        {account});
             });
             if (wiped) QDir(attachments).removeRecursively();
+            return true;
+        }));
+}
+
+QCoro::Task<bool> LocalDb::setOutboxAside() {
+    return awaitLocalDb(
+        submit<bool>("setOutboxAside", Report::Logged, false, [](LocalDbConnection& db) {
+            ensureOwnerTables(db);
+            db.transaction([&] { setAsideFor(db, currentOwner(db).value_or(QString())); });
             return true;
         }));
 }

@@ -88,8 +88,16 @@ UsersNotifier::UsersNotifier(ProviderContainer& container)
             qCWarning(lcUsers).noquote() << "user:updated ignored:" << e.what();
         }
     });
+    m_staleTimer = container.read(clockProvider).clock().createTimer(this);
+    m_staleTimer->setSingleShot(true);
+    connect(m_staleTimer.get(), &AppTimer::timeout, this, [this] { presenceGoesStale(); });
     connect(&socket, &SocketService::onConnectedChanged, this, [this](bool connected) {
-        if (connected) fireAndForget(refreshUsers(), QStringLiteral("Users refresh on connect"));
+        if (connected) {
+            m_staleTimer->stop();
+            fireAndForget(refreshUsers(), QStringLiteral("Users refresh on connect"));
+        } else {
+            m_staleTimer->start(kPresenceStaleAfterMs);
+        }
     });
     // The next account must not see this one's people, even for a moment.
     onSignedOut(container, this, [this] {
@@ -198,6 +206,24 @@ void UsersNotifier::applyPresence(const PresenceEvent& event) {
     }
     if (!found) return;
     setState(UsersState::data(std::move(next)));
+}
+
+// Offline, nobody tells us who leaves: someone online when the socket went
+// is shown as last seen then, not as online now. The next connect fetches
+// the list again.
+void UsersNotifier::presenceGoesStale() {
+    if (!state().hasValue() || m_container.read(socketProvider).isConnected()) return;
+    const std::optional<AppUser> me = signedInUser();
+    const QDateTime lost =
+        m_container.read(clockProvider).clock().now().addMSecs(-kPresenceStaleAfterMs);
+    QList<AppUser> next = *state().value;
+    bool changed = false;
+    for (AppUser& user : next) {
+        if (!user.online || (me && user.id == me->id)) continue;
+        user = user.copyWith(false, {.lastSeenAt = lost, .clearBattery = true});
+        changed = true;
+    }
+    if (changed) setState(UsersState::data(std::move(next)));
 }
 
 AppUser UsersNotifier::presenceUpdate(const AppUser& me, const AppUser& user, bool online) const {

@@ -47,6 +47,9 @@ class UsersNotifier : public StateNotifier<UsersState> {
 public:
     static constexpr int kPresenceRefreshDelayMs = 800;
     static constexpr const char* kSnapshotKey = "users";
+    // How long the socket may be away (a reconnect, a token refresh) before
+    // the presence it last told stops counting as current.
+    static constexpr int kPresenceStaleAfterMs = 3000;
 
     // Starts loading at once (snapshot first, then the server).
     explicit UsersNotifier(ProviderContainer& container);
@@ -62,6 +65,7 @@ private:
     void schedulePresenceRefresh();
     void applyPresence(const PresenceEvent& event);
     void applyUserUpdate(const UserUpdatedEvent& event);
+    void presenceGoesStale();
     AppUser presenceUpdate(const AppUser& me, const AppUser& user, bool online) const;
     AppUser mergeUserUpdate(const AppUser& me, const AppUser& old, const AppUser& updated,
                             bool keepOldOnline) const;
@@ -70,6 +74,7 @@ private:
 
     ProviderContainer& m_container;
     std::unique_ptr<AppTimer> m_refreshTimer;
+    std::unique_ptr<AppTimer> m_staleTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -125,7 +125,12 @@ void OfflineRetryLoop::onLinkChanged(const NetworkLinkState& previous,
 }
 
 void OfflineRetryLoop::onSocketConnectedChanged(bool connected) {
-    if (connected) return;
+    if (connected) {
+        // Recovered: a later drop starts again from the short interval, not
+        // from where this episode's backing off had got to.
+        if (!shouldRun()) stop();
+        return;
+    }
     if (shouldRun())
         reschedule();
     else

@@ -169,19 +169,18 @@ QCoro::Task<void> SessionNotifier::initSession() {
         auto readOrigin = storage().read(SecureKeys::serverOrigin);
         const std::optional<QString> origin = co_await readOrigin;
         if (!*alive) co_return;
-        if (origin && *origin != serverOrigin()) {
+        if (!origin || *origin != serverOrigin()) {
             // The tokens were issued by another server (the setting or the
-            // environment changed): they must never reach this one.
-            qCInfo(lcSession) << "Stored sign-in belongs to another server — signing in again";
+            // environment changed), or by a server nobody can tell any more
+            // (the entry is damaged or missing): they are sent nowhere, and
+            // the user signs in again.
+            qCInfo(lcSession).noquote()
+                << (origin ? "Stored sign-in belongs to another server — signing in again"
+                           : "Stored sign-in names no server — signing in again");
             configureApi(std::nullopt, std::nullopt);
             auto forgetting = forgetStoredSignIn();
             co_await forgetting;
             co_return;
-        }
-        // Tokens stored before the origin was recorded are this server's.
-        if (!origin) {
-            auto writingOrigin = writeSecret(SecureKeys::serverOrigin, serverOrigin());
-            co_await writingOrigin;
         }
     }
     const quint64 generation = m_generation;
@@ -483,6 +482,11 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
             co_await removing;
         }
         if (current()) configureApi(std::nullopt, std::nullopt);
+        // Unsent messages stay for this account's next sign-in only.
+        if (current()) {
+            auto settingAside = db().setOutboxAside();
+            co_await settingAside;
+        }
         if (current()) {
             auto clearing = db().clear();
             co_await clearing;
