@@ -17,14 +17,14 @@
 namespace {
 
 constexpr int kMessages = 200;
-constexpr std::chrono::milliseconds kShortAck{700};
+constexpr std::chrono::milliseconds kLoopAckLimit{700};
 
 QString loopText(int i) {
     return QStringLiteral("loop %1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-void shortAcks(ChatClient& client) {
-    client.socket().setLimits({std::chrono::milliseconds(20000), kShortAck});
+void loopShortAcks(ChatClient& client) {
+    client.socket().setLimits({std::chrono::milliseconds(20000), kLoopAckLimit});
 }
 
 class ExactlyOnceLoopTest : public ChatFixture {
@@ -39,7 +39,7 @@ protected:
         anna = std::make_unique<ChatClient>(annaDir.path(), server().baseUrl());
         anna->container.read(outboxServiceProvider);
         signIn(*anna, demo::kAdminEmail);
-        shortAcks(*anna);
+        loopShortAcks(*anna);
         open();
     }
     void stopAnna() {
@@ -215,7 +215,7 @@ TEST(ExactlyOnceLoopChild, SendsUntilKilled) {
     ChatClient client(dir, QUrl(qEnvironmentVariable("QUILLO_LOOP_CHILD_SERVER")));
     client.container.read(outboxServiceProvider);
     ASSERT_TRUE(client.signIn(demo::kAdminEmail));
-    shortAcks(client);
+    loopShortAcks(client);
     FamilyRef<ChatController> chat =
         client.container.acquire(chatProvider, QString(demo::kDirectConversationId));
     ASSERT_TRUE(waitFor([&] { return chat->started(); }));

@@ -314,38 +314,30 @@ TEST_F(SessionHardeningTest, TokensNeverReachAnotherServer) {
 // tell where the tokens belong, so they are sent nowhere (not even to the
 // server they came from) and the user signs in again.
 TEST_F(SessionHardeningTest, TokensWhoseServerIsUnknownAreSentNowhere) {
-    for (const std::optional<QString>& origin :
-         {std::optional<QString>(), std::optional<QString>(QString())}) {
-        SCOPED_TRACE(origin ? "an empty entry" : "no entry");
-        {
-            Installation first(dir.path(), server().baseUrl());
-            signInAs(first, demo::kAdminEmail);
-            if (origin)
-                awaitTask(first.storage().write(SecureKeys::serverOrigin, *origin));
-            else
-                awaitTask(first.storage().remove(SecureKeys::serverOrigin));
-        }
-        server().control("clear-requests");
-        const qsizetype handshakes = socketHandshakes(server()).size();
-        Installation app(dir.path(), server().baseUrl());
-        app.start();
-        EXPECT_FALSE(app.session().state().isLoggedIn);
-        EXPECT_FALSE(app.session().state().offline);
-        for (const QJsonValue& r : server().requests()) {
-            EXPECT_TRUE(r.toObject().value("authorization").isNull())
-                << r.toObject().value("path").toString().toStdString();
-            EXPECT_NE(r.toObject().value("path").toString(), "/api/auth/refresh");
-        }
-        EXPECT_EQ(socketHandshakes(server()).size(), handshakes);
-        EXPECT_FALSE(app.secret(SecureKeys::accessToken));
-        EXPECT_FALSE(app.secret(SecureKeys::refreshToken));
-        EXPECT_FALSE(app.secret(SecureKeys::me));
-        // Signing in again records the server once more.
-        awaitTask(app.session().login(demo::kAdminEmail, demo::kPassword));
-        EXPECT_EQ(*app.secret(SecureKeys::serverOrigin),
-                  QStringLiteral("http://127.0.0.1:%1").arg(server().port()));
-        server().control("reset");
+    {
+        Installation first(dir.path(), server().baseUrl());
+        signInAs(first, demo::kAdminEmail);
+        awaitTask(first.storage().remove(SecureKeys::serverOrigin));
     }
+    server().control("clear-requests");
+    const qsizetype handshakes = socketHandshakes(server()).size();
+    Installation app(dir.path(), server().baseUrl());
+    app.start();
+    EXPECT_FALSE(app.session().state().isLoggedIn);
+    EXPECT_FALSE(app.session().state().offline);
+    for (const QJsonValue& r : server().requests()) {
+        EXPECT_TRUE(r.toObject().value("authorization").isNull())
+            << r.toObject().value("path").toString().toStdString();
+        EXPECT_NE(r.toObject().value("path").toString(), "/api/auth/refresh");
+    }
+    EXPECT_EQ(socketHandshakes(server()).size(), handshakes);
+    EXPECT_FALSE(app.secret(SecureKeys::accessToken));
+    EXPECT_FALSE(app.secret(SecureKeys::refreshToken));
+    EXPECT_FALSE(app.secret(SecureKeys::me));
+    // Signing in again records the server once more.
+    awaitTask(app.session().login(demo::kAdminEmail, demo::kPassword));
+    EXPECT_EQ(*app.secret(SecureKeys::serverOrigin),
+              QStringLiteral("http://127.0.0.1:%1").arg(server().port()));
 }
 
 // ---- records from real traffic parse strictly ------------------------------

@@ -173,6 +173,12 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
     }
     if (behindOthers) {
         // Not sent: the outbox sends it, in order, once this pass is done.
+        // Until then it shows as not delivered, like the one it waits for.
+        if (*alive)
+            if (auto shown = find(tempId); shown && !shown->failed) {
+                shown->failed = true;
+                upsert(*shown);
+            }
         pass.reset();
         outbox->endSending(tempId);
         QTimer::singleShot(0, outbox, [outbox] {
