@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -307,7 +308,10 @@ QImage Journey::screenshot(const QString& name) {
     QImage image = m_view ? m_view->grabWindow() : QImage();
     const QString folder = qEnvironmentVariable("QUILLO_SCREENSHOT_DIR");
     if (!name.isEmpty() && !folder.isEmpty()) {
-        const QString path = QDir(folder).filePath(name);
+        // A bare name is saved as PNG; without a suffix there is no format.
+        const QString file =
+            QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".png") : name;
+        const QString path = QDir(folder).filePath(file);
         if (!QDir().mkpath(folder) || !image.save(path))
             ADD_FAILURE() << "could not write the screenshot " << path.toStdString();
     }

@@ -1,9 +1,6 @@
 // Sending when the connection fails a person: the message written while the
 // server hangs survives closing the client, and a partner last seen online
 // is not shown as online now while the client itself is offline.
-//
-// Not yet run in a real window: enabled once they have been (run them with
-// --gtest_also_run_disabled_tests).
 
 #include "journey.h"
 #include "partner.h"
@@ -43,7 +40,7 @@ protected:
 // person closes the client while it still shows as sending, and the server
 // dies without having stored it. Started again, the chat shows the message
 // once and the server has it once.
-TEST_F(SendSafetyJourney, DISABLED_AMessageSentAsTheClientClosesArrivesOnceAfterARestart) {
+TEST_F(SendSafetyJourney, AMessageSentAsTheClientClosesArrivesOnceAfterARestart) {
     openDirectChat();
     server().control("refuse-handshake", {{"count", 1000}});
     server().control("drop-sockets");
@@ -84,7 +81,7 @@ TEST_F(SendSafetyJourney, DISABLED_AMessageSentAsTheClientClosesArrivesOnceAfter
 // Bence is online; Anna's connection goes (the server refuses her socket).
 // Her header stops saying "Online now" and shows when he was last seen;
 // once her connection is back it says "Online now" again.
-TEST_F(SendSafetyJourney, DISABLED_APartnerIsNotShownOnlineWhileTheClientIsOffline) {
+TEST_F(SendSafetyJourney, APartnerIsNotShownOnlineWhileTheClientIsOffline) {
     Partner bence(server(), QString::fromLatin1(demo::kBenceEmail));
     ASSERT_TRUE(bence.ok());
     openDirectChat();
