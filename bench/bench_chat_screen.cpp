@@ -1,8 +1,11 @@
 // The chat screen over a conversation of 10,000 cached messages: the time to
 // its first frame with the newest messages and the memory that adds, the
-// frame times (median and 99th percentile) while scrolling back through the
-// whole history (older pages load from the store as the list nears its
-// oldest row), and the memory after 100 opens and closes of the screen.
+// frame times (median, 95th and 99th percentile) while scrolling back
+// through the whole history (older pages load from the store as the list
+// nears its oldest row) and the private memory the scroll added once the
+// rows that left are freed, beside the same figures of a bare Qt Quick list
+// of 10,000 two-line rows scrolled the same way in the same run, and the
+// memory after 100 opens and closes of the screen.
 // As in the app, the chat opens in a window that is already on screen and
 // whose engine creates the rows beyond the visible ones between frames (the
 // window's incubation controller, as QQuickView sets it). The opening is
@@ -352,9 +355,70 @@ BENCHMARK(BM_ChatScreenSwitchToFirstFrame)
     ->UseRealTime()
     ->Iterations(10);
 
-// Scrolling back through the whole history, about three messages a frame;
-// the screen loads the older pages itself as the list nears its oldest row.
-// Each frame's time runs from the scroll step to the frame on screen.
+// Scrolls `list` (a ListView from the bottom) from its newest end to its
+// oldest row, 180 px a step, about three messages a frame; each step's time
+// runs from the scroll step to the frame on screen. `more` tells whether
+// older rows are still to come (a page on its way) when the list is at its
+// top. Waits for the frame through `frames`, which the window counts.
+std::vector<double> scrollToOldest(QQuickItem* list, int& frames,
+                                   const std::function<bool()>& more) {
+    std::vector<double> frameMs;
+    QElapsedTimer clock;
+    while (true) {
+        const qreal top = list->property("originY").toReal();
+        const qreal y = list->property("contentY").toReal();
+        if (y <= top + 0.5 && !more()) break;
+        frames = 0;
+        clock.start();
+        scrollTo(list, std::max(top, y - 180));
+        if (!waitUntil([&] { return frames > 0; }, 5000)) return {};
+        frameMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        // At the oldest loaded row the next page is on its way: wait for it
+        // rather than count frames of a list that cannot move.
+        if (y <= top + 0.5) waitUntil([&] { return !more(); }, 5000);
+    }
+    return frameMs;
+}
+
+// What the rows that left the screen still hold once the loop has freed
+// what they let go of.
+void freeReleasedRows(QQmlEngine& engine) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    engine.collectGarbage();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The figures of the two scrolls, for the comparison printed at the end.
+struct ScrollFigures {
+    double p99 = 0;
+    double median = 0;
+    double addedMb = 0;
+    bool done = false;
+};
+ScrollFigures& chatScroll() {
+    static ScrollFigures figures;
+    return figures;
+}
+ScrollFigures& bareScroll() {
+    static ScrollFigures figures;
+    return figures;
+}
+
+void reportScroll(benchmark::State& state, const std::vector<double>& frameMs, double beforeMb,
+                  double beforeRss, ScrollFigures& figures) {
+    reportFrameTimes(state, frameMs);
+    figures.addedMb = privateMb() - beforeMb;
+    figures.p99 = percentile(frameMs, 0.99);
+    figures.median = percentile(frameMs, 0.5);
+    figures.done = true;
+    state.counters["private_added_mb"] = figures.addedMb;
+    state.counters["rss_growth_mb"] = residentMb() - beforeRss;
+}
+
+// Scrolling back through the whole history; the screen loads the older
+// pages itself as the list nears its oldest row. The memory the scroll
+// added is read at the oldest end, once the rows that left are freed.
 void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
     ChatInstallation app;
     QQmlEngine engine;
@@ -366,35 +430,78 @@ void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
     }
     QQuickItem* list = listOf(*chat);
     ChatMessageListModel* messages = chat->model->messages();
-    const double before = residentMb();
+    freeReleasedRows(engine);
+    const double before = privateMb();
+    const double beforeRss = residentMb();
     std::vector<double> frameMs;
-    QElapsedTimer clock;
     for (auto _ : state) {
-        frameMs.clear();
-        while (true) {
-            const qreal top = list->property("originY").toReal();
-            const qreal y = list->property("contentY").toReal();
-            if (y <= top + 0.5 && !messages->hasMore() && !messages->loadingMore()) break;
-            chat->window->frames = 0;
-            clock.start();
-            scrollTo(list, std::max(top, y - 180));
-            if (!waitUntil([&] { return chat->window->frames > 0; }, 5000)) {
-                state.SkipWithError("no frame");
-                return;
-            }
-            frameMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-            // At the oldest loaded row the next page is on its way: wait for it
-            // rather than count frames of a list that cannot move.
-            if (y <= top + 0.5) waitUntil([&] { return !messages->loadingMore(); }, 5000);
+        frameMs = scrollToOldest(list, chat->window->frames, [&] {
+            return messages->hasMore() || messages->loadingMore();
+        });
+        if (frameMs.empty()) {
+            state.SkipWithError("no frame");
+            return;
         }
     }
-    reportFrameTimes(state, frameMs);
-    state.counters["rss_growth_mb"] = residentMb() - before;
+    freeReleasedRows(engine);
+    reportScroll(state, frameMs, before, beforeRss, chatScroll());
     state.counters["loaded_messages"] = double(messages->rowCount());
     auto* content = list->property("contentItem").value<QQuickItem*>();
     state.counters["delegates"] = content ? double(content->childItems().size()) : -1;
 }
 BENCHMARK(BM_ChatScreenScrollThroughHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The yardstick: a bare Qt Quick list of 10,000 two-line rows (a name and
+// the message's text) in a window of the same size, scrolled the same way.
+void BM_BareListScrollThroughRows(benchmark::State& state) {
+    QQmlEngine engine;
+    ChatWindow window(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        ListView {
+            width: 720; height: 900
+            verticalLayoutDirection: ListView.BottomToTop
+            model: 10000
+            delegate: Column {
+                required property int index
+                width: ListView.view.width
+                padding: 8
+                Text { text: index % 3 ? "Bence" : "Anna"; font.bold: true }
+                Text {
+                    width: parent.width - 16
+                    wrapMode: Text.Wrap
+                    text: "A message of an ordinary length, number " + (10000 - index) + "."
+                }
+            }
+        })",
+                      QUrl());
+    std::unique_ptr<QQuickItem> list(qobject_cast<QQuickItem*>(component.create()));
+    if (!list) {
+        state.SkipWithError("the bare list did not load");
+        return;
+    }
+    list->setParentItem(window.window->contentItem());
+    window.frames = 0;
+    waitUntil([&] { return window.frames > 0; });
+    freeReleasedRows(engine);
+    const double before = privateMb();
+    const double beforeRss = residentMb();
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        frameMs = scrollToOldest(list.get(), window.frames, [] { return false; });
+        if (frameMs.empty()) {
+            state.SkipWithError("no frame");
+            return;
+        }
+    }
+    freeReleasedRows(engine);
+    reportScroll(state, frameMs, before, beforeRss, bareScroll());
+}
+BENCHMARK(BM_BareListScrollThroughRows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -441,5 +548,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const ScrollFigures& chat = chatScroll();
+    const ScrollFigures& bare = bareScroll();
+    if (chat.done && bare.done && bare.p99 > 0) {
+        std::printf("\nscrolling 10,000 rows, same run: frame p99 %.1f ms (chat) vs %.1f ms "
+                    "(bare list), %.2fx; median %.1f vs %.1f ms; private memory added %.1f MB "
+                    "vs %.1f MB\n",
+                    chat.p99, bare.p99, chat.p99 / bare.p99, chat.median, bare.median,
+                    chat.addedMb, bare.addedMb);
+    }
     return 0;
 }

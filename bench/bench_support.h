@@ -36,6 +36,18 @@ inline double residentMb() {
     return -1;
 }
 
+// The process's private memory in MB (what it alone holds: its heap, its
+// copies of pages; not the libraries it shares), or -1 without /proc.
+inline double privateMb() {
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly)) return -1;
+    double kb = 0;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            kb += line.simplified().split(' ').value(1).toDouble();
+    return kb / 1024;
+}
+
 // Moves a Flickable's content the way input does: from inside the event
 // loop's delivery. Qt frees what a list lets go of (deleteLater) only when the
 // loop that was running at the time returns; set from outside any loop, as a
@@ -58,5 +70,6 @@ inline double percentile(std::vector<double> values, double p) {
 inline void reportFrameTimes(benchmark::State& state, const std::vector<double>& frameMs) {
     state.counters["frames"] = double(frameMs.size());
     state.counters["frame_median_ms"] = percentile(frameMs, 0.5);
+    state.counters["frame_p95_ms"] = percentile(frameMs, 0.95);
     state.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
 }

@@ -1,0 +1,396 @@
+// The client at rest: the frames it draws and the CPU it uses while nobody
+// touches it. The real root view and App in a real window, against the dev
+// server (started here, with the demo household and a direct chat of 10,000
+// messages), signed in through the sign-in form; then, each for 10 s after
+// it settled, the home, that chat, the settings screen and each settings
+// page. A screen has settled when no frame came for a second (or 8 s after
+// it showed, when frames never stop). A messenger sits open all day: at rest
+// it should draw nothing and sleep.
+//
+// Beside frames a second and CPU percent (every thread of the process), each
+// screen lists what still ran at rest: the animations and timers of the QML
+// tree that were running, so a regression names its source.
+//
+// Run under `xvfb-run -a` (or any display); QUILLO_IDLE_SECONDS shortens the
+// 10 s.
+
+#include "core/base/async.h"
+#include "core/base/prefs.h"
+#include "core/media/media_cache.h"
+#include "engine/client_entry.h"
+#include "platform/window_channel.h"
+#include "root/app_root.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QSet>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+#include "bench_support.h"
+#include "build_paths.h"
+
+namespace {
+
+const QString kChat = QStringLiteral("c-anna-bence");
+constexpr int kHistory = 10'000;
+
+int idleSeconds() {
+    const int fromEnv = qEnvironmentVariableIntValue("QUILLO_IDLE_SECONDS");
+    return fromEnv > 0 ? fromEnv : 10;
+}
+
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The dev server in test mode on free loopback ports; ends with us.
+class Server {
+public:
+    bool start() {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("node"),
+                        {QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"),
+                         QStringLiteral("--port"), QStringLiteral("0"),
+                         QStringLiteral("--origin2-port"), QStringLiteral("0"),
+                         QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin")});
+        QByteArray output;
+        const bool ready = waitUntil(
+            [&] {
+                output += m_process.readAllStandardOutput();
+                return output.contains('\n') || m_process.state() == QProcess::NotRunning;
+            },
+            60000);
+        const qsizetype at = output.indexOf("QUILLO_DEVSERVER_READY ");
+        if (!ready || at < 0) return false;
+        const QByteArray line = output.mid(at + 23, output.indexOf('\n', at) - at - 23);
+        m_port = QJsonDocument::fromJson(line).object().value("port").toInt();
+        return m_port > 0;
+    }
+    ~Server() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+    // POST /api/test/<action>; true on a 2xx answer.
+    bool control(const QString& action, const QJsonObject& body) {
+        QNetworkRequest request(QUrl(url() + "/api/test/" + action));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        std::unique_ptr<QNetworkReply> reply(
+            m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        waitUntil([&] { return reply->isFinished(); }, 60000);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return reply->isFinished() && status >= 200 && status < 300;
+    }
+
+private:
+    QProcess m_process;
+    QNetworkAccessManager m_network;
+    int m_port = 0;
+};
+
+// Anna and Bence's chat gets a long history before Anna signs in.
+bool seedHistory(Server& server) {
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(kHistory) * 90 - 600);
+    QJsonArray messages;
+    for (int i = 0; i < kHistory; ++i) {
+        messages.append(QJsonObject{
+            {"senderId", i % 3 ? "u-bence" : "u-anna"},
+            {"text", QStringLiteral("A message of an ordinary length, number %1.").arg(i)},
+            {"createdAt", start.addSecs(qint64(i) * 90).toString(Qt::ISODateWithMs)},
+        });
+    }
+    return server.control("seed-history", {{"conversationId", kChat}, {"messages", messages}});
+}
+
+bool shown(QQuickItem* item) {
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
+    for (QQuickItem* i = item; i; i = i->parentItem())
+        if (i->opacity() <= 0.01) return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return QRectF(QPointF(0, 0), QSizeF(item->window()->size())).contains(centre);
+}
+
+QQuickItem* findShown(QQuickItem* from, const QString& name) {
+    if (!from) return nullptr;
+    if (from->objectName() == name && shown(from)) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findShown(child, name)) return found;
+    return nullptr;
+}
+
+bool inheritsClass(const QMetaObject* meta, const char* name) {
+    for (; meta; meta = meta->superClass())
+        if (qstrcmp(meta->className(), name) == 0) return true;
+    return false;
+}
+
+// Where an object sits: its class and the first named item above it.
+QString describe(QObject* object) {
+    QString where = QString::fromLatin1(object->metaObject()->className());
+    for (QObject* o = object; o; o = o->parent()) {
+        if (!o->objectName().isEmpty()) {
+            where += QStringLiteral(" in ") + o->objectName();
+            break;
+        }
+    }
+    return where;
+}
+
+// The animations and timers of the tree that are running.
+void collectRunning(QObject* object, QSet<QObject*>& seen, QStringList& out) {
+    if (!object || seen.contains(object)) return;
+    seen.insert(object);
+    const QMetaObject* meta = object->metaObject();
+    const bool clock = inheritsClass(meta, "QQuickAbstractAnimation") ||
+                       inheritsClass(meta, "QQmlTimer") ||
+                       inheritsClass(meta, "QQuickAnimatedSprite");
+    if (clock && object->property("running").toBool()) out << describe(object);
+    if (inheritsClass(meta, "QQuickAnimatedImage") && object->property("playing").toBool())
+        out << describe(object);
+    for (QObject* child : object->children()) collectRunning(child, seen, out);
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        for (QQuickItem* child : item->childItems()) collectRunning(child, seen, out);
+}
+
+// The client as its entry starts it, in a window of a desktop's size.
+class Client {
+public:
+    bool start(const QString& serverUrl) {
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("QUILLO_SERVER_URL", serverUrl.toUtf8());
+        Prefs::overridePath({});
+        QCoro::waitFor(MediaCache::instance().ensureReady());
+        m_container = std::make_unique<ProviderContainer>();
+        m_root = std::make_unique<AppRoot>(*m_container);
+        AppRoot::setInstance(m_root.get());
+        m_root->startServices();
+        m_view = std::make_unique<QQuickView>();
+        if (!loadRootView(m_view.get(), *m_container, *m_root)) return false;
+        AppRoot* root = m_root.get();
+        QObject::connect(
+            m_view.get(), &QQuickWindow::frameSwapped, root,
+            [root] { root->startAfterFirstFrame(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        // Frames may be swapped on the render thread.
+        QObject::connect(
+            m_view.get(), &QQuickWindow::frameSwapped, m_view.get(),
+            [this] { m_frames.fetch_add(1); }, Qt::DirectConnection);
+        m_root->attachWindow(createWindowManager(m_view.get(), nullptr));
+        return QTest::qWaitForWindowExposed(m_view.get(), 30000);
+    }
+    ~Client() {
+        if (m_view) m_view->close();
+        m_view.reset();
+        QCoreApplication::processEvents();
+        m_root.reset();
+        m_container.reset();
+        AppRoot::setInstance(nullptr);
+    }
+
+    QQuickItem* find(const QString& name) const {
+        return findShown(m_view->contentItem(), name);
+    }
+    bool waitShown(const QString& name) {
+        return waitUntil([&] { return find(name) != nullptr; }, 60000);
+    }
+    bool click(const QString& name) {
+        QQuickItem* item = nullptr;
+        if (!waitUntil([&] { return (item = find(name)) && item->isEnabled(); }, 60000))
+            return false;
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(m_view.get(), at);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        return true;
+    }
+    void type(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(m_view.get(), char(c.unicode()));
+    }
+
+    bool signIn() {
+        if (!click("emailField")) return false;
+        type("anna@quillo.test");
+        if (!click("passwordField")) return false;
+        type("quillo-demo");
+        return click("submitButton") && waitShown("homeScreen");
+    }
+
+    // Until no frame came for a second, at most 8 s.
+    void settle() {
+        QElapsedTimer since;
+        since.start();
+        int last = m_frames.load();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (since.elapsed() < 8000 && quiet.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const int now = m_frames.load();
+            if (now != last) {
+                last = now;
+                quiet.restart();
+            }
+        }
+    }
+
+    struct Rest {
+        int frames = 0;
+        double seconds = 0;
+        double cpuPercent = 0;
+        QStringList running;
+    };
+    // The window left alone for the idle time: the event loop sleeps
+    // between events, as the app's own loop does.
+    Rest measureRest() {
+        Rest rest;
+        const int framesBefore = m_frames.load();
+        const double cpuBefore = cpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        QTimer end;
+        end.setSingleShot(true);
+        QEventLoop loop;
+        QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+        end.start(idleSeconds() * 1000);
+        loop.exec();
+        rest.seconds = double(clock.nsecsElapsed()) / 1e9;
+        rest.frames = m_frames.load() - framesBefore;
+        rest.cpuPercent = (cpuMs() - cpuBefore) / 10.0 / rest.seconds;
+        QSet<QObject*> seen;
+        collectRunning(m_view->rootObject(), seen, rest.running);
+        return rest;
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<AppRoot> m_root;
+    std::unique_ptr<QQuickView> m_view;
+    std::atomic<int> m_frames{0};
+};
+
+struct Session {
+    Server server;
+    std::unique_ptr<Client> client;
+    QString error;
+};
+
+Session* g_session = nullptr;
+
+// Started by the first benchmark that runs; the later ones go on from where
+// it left the window.
+Session& session() {
+    static Session* s = [] {
+        auto* made = new Session;
+        g_session = made;
+        if (!made->server.start()) {
+            made->error = "the dev server did not start";
+        } else if (!seedHistory(made->server)) {
+            made->error = "the history could not be seeded";
+        } else {
+            made->client = std::make_unique<Client>();
+            if (!made->client->start(made->server.url()))
+                made->error = "the client's window did not show";
+            else if (!made->client->signIn())
+                made->error = "signing in did not reach the home";
+        }
+        return made;
+    }();
+    return *s;
+}
+
+// Reaches the screen with `go`, lets it settle and measures it at rest.
+void measureScreen(benchmark::State& state, const char* name,
+                   const std::function<bool(Client&)>& go) {
+    Session& s = session();
+    if (!s.error.isEmpty()) {
+        state.SkipWithError(s.error.toUtf8().constData());
+        return;
+    }
+    if (!go(*s.client)) {
+        state.SkipWithError("the screen did not show");
+        return;
+    }
+    Client::Rest rest;
+    for (auto _ : state) {
+        s.client->settle();
+        rest = s.client->measureRest();
+    }
+    state.counters["frames"] = rest.frames;
+    state.counters["fps"] = rest.frames / rest.seconds;
+    state.counters["cpu_percent"] = rest.cpuPercent;
+    std::printf("%s at rest: %d frames in %.1f s, %.1f %% CPU\n", name, rest.frames, rest.seconds,
+                rest.cpuPercent);
+    for (const QString& running : rest.running)
+        std::printf("  running at rest: %s\n", qPrintable(running));
+    std::fflush(stdout);
+}
+
+void BM_IdleHome(benchmark::State& state) {
+    measureScreen(state, "home", [](Client& c) { return c.waitShown("homeScreen"); });
+}
+BENCHMARK(BM_IdleHome)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_IdleChat(benchmark::State& state) {
+    measureScreen(state, "chat", [](Client& c) {
+        return c.click("railEntry_" + kChat) && c.waitShown("composerField") &&
+               c.waitShown("chatMessageList");
+    });
+}
+BENCHMARK(BM_IdleChat)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_IdleSettings(benchmark::State& state) {
+    measureScreen(state, "settings", [](Client& c) {
+        return c.click("railSettings") && c.waitShown("settingsScreen");
+    });
+}
+BENCHMARK(BM_IdleSettings)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_IdleSettingsAppStyle(benchmark::State& state) {
+    measureScreen(state, "settings: app style", [](Client& c) {
+        return c.click("settingsAppStyleRow") && c.waitShown("settingsAppStyleScreen");
+    });
+}
+BENCHMARK(BM_IdleSettingsAppStyle)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_IdleSettingsStorage(benchmark::State& state) {
+    measureScreen(state, "settings: storage", [](Client& c) {
+        return c.click("diagnosticsBack") && c.click("settingsStorageRow") && c.waitShown("settingsStorageScreen");
+    });
+}
+BENCHMARK(BM_IdleSettingsStorage)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_session;
+    return 0;
+}
