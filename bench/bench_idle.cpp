@@ -2,8 +2,8 @@
 // touches it. The real root view and App in a real window, against the dev
 // server (started here, with the demo household and a direct chat of 10,000
 // messages), signed in through the sign-in form; then, each for 10 s after
-// it settled, the home, that chat, the settings screen and each settings
-// page. A screen has settled when no frame came for a second (or 8 s after
+// it settled, the home, that chat, the settings screen and its pages (look,
+// storage, diagnostics). A screen has settled when no frame came for a second (or 8 s after
 // it showed, when frames never stop). A messenger sits open all day: at rest
 // it should draw nothing and sleep.
 //
@@ -216,6 +216,9 @@ public:
     bool waitShown(const QString& name) {
         return waitUntil([&] { return find(name) != nullptr; }, 60000);
     }
+    bool waitGone(const QString& name) {
+        return waitUntil([&] { return find(name) == nullptr; }, 60000);
+    }
     bool click(const QString& name) {
         QQuickItem* item = nullptr;
         if (!waitUntil([&] { return (item = find(name)) && item->isEnabled(); }, 60000))
@@ -376,10 +379,22 @@ BENCHMARK(BM_IdleSettingsAppStyle)->Unit(benchmark::kSecond)->UseRealTime()->Ite
 
 void BM_IdleSettingsStorage(benchmark::State& state) {
     measureScreen(state, "settings: storage", [](Client& c) {
-        return c.click("diagnosticsBack") && c.click("settingsStorageRow") && c.waitShown("settingsStorageScreen");
+        // The stack takes no clicks while its pages move.
+        if (!c.click("diagnosticsBack") || !c.waitGone("settingsAppStyleScreen")) return false;
+        c.settle();
+        return c.click("settingsStorageRow") && c.waitShown("settingsStorageScreen");
     });
 }
 BENCHMARK(BM_IdleSettingsStorage)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_IdleSettingsDiagnostics(benchmark::State& state) {
+    measureScreen(state, "settings: diagnostics", [](Client& c) {
+        if (!c.click("storageBack") || !c.waitGone("settingsStorageScreen")) return false;
+        c.settle();
+        return c.click("settingsDiagnosticRow") && c.waitShown("debugScreen");
+    });
+}
+BENCHMARK(BM_IdleSettingsDiagnostics)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
