@@ -435,9 +435,8 @@ void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
     const double beforeRss = residentMb();
     std::vector<double> frameMs;
     for (auto _ : state) {
-        frameMs = scrollToOldest(list, chat->window->frames, [&] {
-            return messages->hasMore() || messages->loadingMore();
-        });
+        frameMs = scrollToOldest(list, chat->window->frames,
+                                 [&] { return messages->hasMore() || messages->loadingMore(); });
         if (frameMs.empty()) {
             state.SkipWithError("no frame");
             return;
@@ -551,11 +550,12 @@ int main(int argc, char** argv) {
     const ScrollFigures& chat = chatScroll();
     const ScrollFigures& bare = bareScroll();
     if (chat.done && bare.done && bare.p99 > 0) {
-        std::printf("\nscrolling 10,000 rows, same run: frame p99 %.1f ms (chat) vs %.1f ms "
-                    "(bare list), %.2fx; median %.1f vs %.1f ms; private memory added %.1f MB "
-                    "vs %.1f MB\n",
-                    chat.p99, bare.p99, chat.p99 / bare.p99, chat.median, bare.median,
-                    chat.addedMb, bare.addedMb);
+        std::printf(
+            "\nscrolling 10,000 rows, same run: frame p99 %.1f ms (chat) vs %.1f ms "
+            "(bare list), %.2fx; median %.1f vs %.1f ms; private memory added %.1f MB "
+            "vs %.1f MB\n",
+            chat.p99, bare.p99, chat.p99 / bare.p99, chat.median, bare.median, chat.addedMb,
+            bare.addedMb);
     }
     return 0;
 }

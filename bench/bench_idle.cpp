@@ -32,11 +32,11 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QSet>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -70,11 +70,11 @@ class Server {
 public:
     bool start() {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("node"),
-                        {QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"),
-                         QStringLiteral("--port"), QStringLiteral("0"),
-                         QStringLiteral("--origin2-port"), QStringLiteral("0"),
-                         QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin")});
+        m_process.start(
+            QStringLiteral("node"),
+            {QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"), QStringLiteral("--port"),
+             QStringLiteral("0"), QStringLiteral("--origin2-port"), QStringLiteral("0"),
+             QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin")});
         QByteArray output;
         const bool ready = waitUntil(
             [&] {
@@ -210,9 +210,7 @@ public:
         AppRoot::setInstance(nullptr);
     }
 
-    QQuickItem* find(const QString& name) const {
-        return findShown(m_view->contentItem(), name);
-    }
+    QQuickItem* find(const QString& name) const { return findShown(m_view->contentItem(), name); }
     bool waitShown(const QString& name) {
         return waitUntil([&] { return find(name) != nullptr; }, 60000);
     }
@@ -223,7 +221,8 @@ public:
         QQuickItem* item = nullptr;
         if (!waitUntil([&] { return (item = find(name)) && item->isEnabled(); }, 60000))
             return false;
-        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        const QPoint at =
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseMove(m_view.get(), at);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
         return true;

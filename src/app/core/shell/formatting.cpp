@@ -55,15 +55,46 @@ icu::TimeZone* icuZoneFor(const QTimeZone& zone, const QDateTime& time) {
     return new icu::SimpleTimeZone(offsetSeconds * 1000, toIcu(QString::fromLatin1(zoneId)));
 }
 
+// Building a formatter (its locale's data, its zone's rules) costs far more
+// than formatting with it, and a list of messages formats thousands of
+// times with a handful of patterns: the UI thread keeps one formatter per
+// pattern, locale and named zone. A zone ICU cannot name depends on the
+// instant (its offset then), so its formatters are made each time.
+icu::SimpleDateFormat* formatterFor(const QString& pattern, const QString& localeName,
+                                    const QTimeZone& zone) {
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> cache;
+    const QString key = pattern + QLatin1Char('\n') + localeName + QLatin1Char('\n') +
+                        QString::fromLatin1(zone.id());
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->get();
+    const QByteArray zoneId = zone.id();
+    std::unique_ptr<icu::TimeZone> named(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(zoneId.constData(), zoneId.size()))));
+    if (*named == icu::TimeZone::getUnknown() && zone.isValid()) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    auto fmt =
+        std::make_shared<icu::SimpleDateFormat>(toIcu(pattern), icuLocale(localeName), status);
+    if (U_FAILURE(status)) return nullptr;
+    fmt->adoptTimeZone(named.release());
+    // A few dozen patterns at most; a bound keeps a stray caller from growing it.
+    if (cache.size() > 256) cache.clear();
+    cache.insert(key, fmt);
+    return fmt.get();
+}
+
 }  // namespace
 
 QString formatPattern(const QDateTime& time, const QString& pattern, const QString& localeName,
                       const QTimeZone& zone) {
+    icu::UnicodeString out;
+    if (icu::SimpleDateFormat* cached = formatterFor(pattern, localeName, zone)) {
+        cached->format(static_cast<UDate>(time.toMSecsSinceEpoch()), out);
+        return fromIcu(out);
+    }
     UErrorCode status = U_ZERO_ERROR;
     icu::SimpleDateFormat fmt(toIcu(pattern), icuLocale(localeName), status);
     if (U_FAILURE(status)) return time.toTimeZone(zone).toString(Qt::ISODate);
     fmt.adoptTimeZone(icuZoneFor(zone, time));
-    icu::UnicodeString out;
     fmt.format(static_cast<UDate>(time.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
