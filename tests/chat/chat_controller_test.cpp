@@ -113,6 +113,44 @@ TEST_F(ChatControllerTest, CacheFirstSkippingAnUnreadableRowThenTheServersPage) 
     EXPECT_FALSE(awaitTask(client->db().hasMessageId("bad")));
 }
 
+// One member's message nested deeper than the reader's limit costs only that
+// message: the page's others show and are kept, on the first page and when
+// paging back.
+TEST_F(ChatControllerTest, AnOverDeepMessageIsSkippedAndTheOthersShow) {
+    signIn();
+    QJsonValue header = QJsonArray{"deep"};
+    for (int i = 0; i < 300; ++i) header = QJsonArray{header};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto at = [&](int secondsAgo) {
+        return now.addSecs(-secondsAgo).toString(Qt::ISODateWithMs);
+    };
+    server().control(
+        "add-messages",
+        {{"conversationId", demo::kDirectConversationId},
+         {"messages",
+          QJsonArray{QJsonObject{{"id", "m-before"},
+                                 {"senderId", demo::kBenceId},
+                                 {"text", "before the deep one"},
+                                 {"createdAt", at(3)}},
+                     QJsonObject{{"id", "m-deep"},
+                                 {"senderId", demo::kBenceId},
+                                 {"text", "the deep one"},
+                                 {"header", header},
+                                 {"createdAt", at(2)}},
+                     QJsonObject{{"id", "m-after"},
+                                 {"senderId", demo::kBenceId},
+                                 {"text", "after the deep one"},
+                                 {"createdAt", at(1)}}}}});
+    open();
+    ASSERT_TRUE(waitFor([&] { return chat->started() && !chat->state().loading; }));
+    const QStringList shown = texts();
+    EXPECT_TRUE(shown.contains("before the deep one")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("after the deep one")) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.contains("the deep one"));
+    EXPECT_TRUE(awaitTask(client->db().hasMessageId("m-after")));
+    EXPECT_FALSE(awaitTask(client->db().hasMessageId("m-deep")));
+}
+
 TEST_F(ChatControllerTest, SendBySocketShowsAtOnceAndThenTheServerCopyOnce) {
     signIn();
     open();

@@ -3,6 +3,12 @@
 #include "e2e_client.h"
 #include "models/json/json_text.h"
 
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 TEST(E2eLinkVaultStatus, ReadsTheAnswer) {
@@ -66,4 +72,43 @@ TEST_F(E2eLinkVaultTest, UploadFetchExpireAndChangeEvents) {
                               {"userId", demo::kAdminId}});
     for (int i = 0; i < 20 && changed.count() < 3; ++i) changed.wait(250);
     EXPECT_EQ(changed.count(), 3);
+}
+
+// The sealed picture waits for its upload in a file only the user can read,
+// under a name nobody could have guessed, and is gone when the upload ends,
+// sent or refused.
+TEST_F(E2eLinkVaultTest, PictureWaitsInAPrivateUnguessableFileRemovedWhenTheUploadEnds) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", previousTemp); });
+    E2eClient client(server(), demo::kAdminEmail);
+    const QByteArray png = code_pictures::codePng(code_pictures::blobFromSeed(9), 128);
+    const QDir folder(temp.path());
+
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "sent");
+        server().control("delay-next",
+                         {{"path", "/api/e2e/link-vault"}, {"method", "POST"}, {"ms", 1500}});
+        if (refused)
+            server().control("fail-next", {{"path", "/api/e2e/link-vault"}, {"status", 500}});
+        auto uploading = client.vault->uploadPng(png);
+        QStringList waiting;
+        QTRY_VERIFY_WITH_TIMEOUT(!(waiting = folder.entryList(QDir::Files)).isEmpty(), 5000);
+        ASSERT_EQ(waiting.size(), 1);
+        const QFileInfo file(folder.filePath(waiting[0]));
+        EXPECT_EQ(file.permissions() & 0x0777,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                      QFileDevice::WriteUser);
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("^link_\\d+\\.png$"))
+                         .match(waiting[0])
+                         .hasMatch())
+            << waiting[0].toStdString();
+        if (refused)
+            awaitFailure<std::exception>(std::move(uploading));
+        else
+            awaitTask(std::move(uploading));
+        EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+    }
 }

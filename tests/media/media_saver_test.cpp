@@ -193,6 +193,28 @@ TEST_F(MediaSaverTest, SavingSeveralIntoAFolderOverwritesNothing) {
     EXPECT_EQ(bytesOf(out.filePath("a_3.jpg")), "generated file gen-3.jpg\n");
 }
 
+// One name the folder refuses (longer than any file system allows) costs
+// only that file: the others are written, counted, and the toast names both.
+TEST_F(MediaSaverTest, AFileThatCannotBeWrittenCostsOnlyItselfAndIsReported) {
+    for (const QString language : {"en", "hu"}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir folder;
+        container.read(appLocalizationsProvider).setLocale(language);
+        dialogs->answers.push_back(folder.path());
+        QList<MediaSaveEntry> entries;
+        for (int i = 1; i <= 8; ++i) {
+            const QString name = i == 3 ? QString(300, 'x') + ".jpg" : QStringLiteral("p%1.jpg").arg(i);
+            entries.append({item(QStringLiteral("/api/media/file/gen-%1.jpg").arg(i), name), "image"});
+        }
+        EXPECT_EQ(awaitTask(saver->saveMultipleMediaToDevice(&view, entries)), 7);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 7);
+        EXPECT_EQ(bytesOf(folder.filePath("p8.jpg")), "generated file gen-8.jpg\n");
+        EXPECT_EQ(toast().kind(), AppToast::Error);
+        EXPECT_EQ(toast().text(), language == "en" ? "Saved 7 of 8 files; 1 could not be saved"
+                                                   : "8 fájlból 7 mentve; 1 nem menthető");
+    }
+}
+
 TEST_F(MediaSaverTest, AFailedDownloadInASelectionNeverAsksForAFolder) {
     dialogs->answers.push_back(out.path());
     const QList<MediaSaveEntry> entries = {

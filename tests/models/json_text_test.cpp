@@ -58,6 +58,45 @@ TEST(JsonText, NestingIsBoundedInsteadOfExhaustingTheStack) {
     EXPECT_THROW(parseJsonText(tooDeep), JsonTextError);
 }
 
+// A page of records where one nests too deeply: only that record is lost
+// (read as null, counted), its neighbours and the page's other members stay;
+// a skipped record that is not well-formed still fails the whole text.
+TEST(JsonText, OneOverDeepItemOfAListIsSkippedTheOthersKept) {
+    const auto nested = [](int depth) {
+        return QByteArray("{\"id\":\"deep\",\"header\":") + QByteArray(depth, '[') +
+               "\"x]}\"" + QByteArray(depth, ']') + "}";
+    };
+    const QByteArray page = "{\"messages\":[{\"id\":\"a\"}," + nested(300) +
+                            ",{\"id\":\"b\",\"tags\":[[1]]}],\"more\":true}";
+    EXPECT_THROW(parseJsonText(page), JsonTextError);
+    int skipped = -1;
+    const JsonNode node = parseJsonTextSkippingDeepItems(page, &skipped);
+    EXPECT_EQ(skipped, 1);
+    const QList<JsonNode> items = node.find(u"messages")->items();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].find(u"id")->toString(), "a");
+    EXPECT_TRUE(items[1].isNull());
+    EXPECT_EQ(items[2].find(u"id")->toString(), "b");
+    EXPECT_TRUE(node.find(u"more")->toBool());
+
+    // Deep nesting of every kind, far beyond what recursion could take.
+    const QByteArray mixed = "[" + QByteArray(50000, '[') + "{\"k\":{\"j\":[]}}" +
+                             QByteArray(50000, ']') + ",2]";
+    EXPECT_EQ(parseJsonTextSkippingDeepItems(mixed).items().size(), 2);
+    // Within the limit nothing is skipped.
+    skipped = -1;
+    EXPECT_NO_THROW(parseJsonTextSkippingDeepItems("[" + nested(200) + "]", &skipped));
+    EXPECT_EQ(skipped, 0);
+    for (const QByteArray bad : {"[" + QByteArray(300, '[') + QByteArray(299, ']') + "}]",
+                                 "[" + QByteArray(300, '[') + "1 2" + QByteArray(300, ']') + "]",
+                                 "[" + QByteArray(300, '{') + "]",
+                                 "[" + QByteArray(300, '[') + QByteArray(300, ']')}) {
+        EXPECT_THROW(parseJsonTextSkippingDeepItems(bad), JsonTextError) << bad.right(20).data();
+    }
+    // Outside any list the limit still fails the text.
+    EXPECT_THROW(parseJsonTextSkippingDeepItems("{\"h\":" + nested(300) + "}"), JsonTextError);
+}
+
 TEST(JsonText, StringEscapesAndUnicode) {
     const JsonNode s =
         parseJsonText(R"("a\"b\\c\/d\b\f\n\r\t \u00e9 \ud83d\ude00 \ud800x \udc00 é")");

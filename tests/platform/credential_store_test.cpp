@@ -238,6 +238,26 @@ TEST_F(Store, OlderSingleBlobFileIsReadAndRewrittenEntryByEntry) {
                            QStringLiteral("me")}));
 }
 
+// Older-layout files too short to hold a nonce and a tag: each is damage
+// that salvages nothing, never a read past the file's bytes (the 14-byte one
+// is the fuzz seed that found it).
+TEST_F(Store, OlderLayoutFilesTooShortForNonceAndTagAreDamageNotOverReads) {
+    auto store = openStore();
+    store->write(QStringLiteral("seed"), QStringLiteral("x"));  // makes the key file
+    for (const int size : {5, 14, 17, 21, 32}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes = QByteArray("QSS1") + char(2);
+        bytes += QByteArray(size - bytes.size(), '\x07');
+        overwrite(storePath(), bytes);
+        auto reopened = openStore();
+        EXPECT_EQ(reopened->read(QStringLiteral("accessToken")), std::nullopt);
+        EXPECT_TRUE(reopened->keys().isEmpty());
+        reopened->write(QStringLiteral("accessToken"), QStringLiteral("fresh"));
+        EXPECT_TRUE(contents(storePath()).startsWith("QSS2"));
+        EXPECT_EQ(openStore()->read(QStringLiteral("accessToken")), QStringLiteral("fresh"));
+    }
+}
+
 TEST_F(Store, KeyHeldBySecretServiceOutOfReachIsNotCorruption) {
     // A file whose header says its key is in the Secret Service, opened where
     // none runs: the key is out of reach, the store is not damaged.

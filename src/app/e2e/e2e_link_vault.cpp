@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <stdexcept>
 
@@ -23,14 +24,6 @@ std::optional<QString> optionalString(const JsonNode& body, QStringView key) {
                                      .toStdString());
     return v->toString();
 }
-
-// Removes the temporary upload file however the upload ends.
-struct TemporaryFile {
-    QString path;
-    ~TemporaryFile() {
-        if (!path.isEmpty()) QFile::remove(path);
-    }
-};
 
 }  // namespace
 
@@ -85,17 +78,16 @@ QCoro::Task<std::optional<QByteArray>> E2eLinkVaultService::downloadActivePng() 
 }
 
 QCoro::Task<void> E2eLinkVaultService::uploadPng(QByteArray png) {
-    TemporaryFile file{
-        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-            .filePath(QStringLiteral("link_%1.png").arg(QDateTime::currentMSecsSinceEpoch()))};
-    {
-        QFile out(file.path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size())
-            throw std::runtime_error("Could not write the code image for upload");
-    }
+    // The sealed identity picture is a secret: a file only the user can read
+    // (QTemporaryFile makes it 0600), under a name nobody can guess or plant
+    // beforehand, and gone however the upload ends.
+    QTemporaryFile file(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                            .filePath(QStringLiteral("quillo_link_XXXXXX.png")));
+    if (!file.open() || file.write(png) != png.size() || !file.flush())
+        throw std::runtime_error("Could not write the code image for upload");
     ApiRequest request = ApiRequest::make("POST", QStringLiteral("/api/e2e/link-vault"));
     MultipartForm form;
-    form.files << MultipartForm::FilePart{QStringLiteral("file"), file.path,
+    form.files << MultipartForm::FilePart{QStringLiteral("file"), file.fileName(),
                                           QString::fromLatin1(kUploadFileName),
                                           QStringLiteral("image/png")};
     request.multipart = form;

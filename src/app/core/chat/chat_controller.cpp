@@ -14,6 +14,7 @@
 #include "core/shell/offline_banner.h"
 #include "e2e/e2e_service.h"
 #include "models/iso_time.h"
+#include "models/json/json_text.h"
 
 #include <QLoggingCategory>
 #include <QUrlQuery>
@@ -30,7 +31,14 @@ QString messagesPath(const QString& conversationId) {
     return QStringLiteral("/api/conversations/%1/messages").arg(conversationId);
 }
 
-QList<JsonNode> messageNodes(const JsonNode& answer) {
+// One message nested too deeply to read comes back as null and is skipped
+// like any other unreadable row; it keeps its place in the page's count.
+QList<JsonNode> messageNodes(const ApiResponse& response) {
+    int skipped = 0;
+    const JsonNode answer = parseJsonTextSkippingDeepItems(response.bytes, &skipped);
+    if (skipped > 0)
+        qCWarning(lcChat).noquote()
+            << QStringLiteral("skipped %1 messages nested too deeply to read").arg(skipped);
     const JsonNode* list = answer.find(u"messages");
     if (!list || !list->isArray()) throw std::runtime_error("answer without \"messages\"");
     return list->items();
@@ -236,7 +244,7 @@ QCoro::Task<std::optional<QDateTime>> ChatController::fetchLatest() {
     auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
     const ApiResponse response = co_await std::move(getting);
     if (!*alive) throw std::runtime_error("The conversation was closed");
-    QList<JsonNode> maps = messageNodes(response.json());
+    QList<JsonNode> maps = messageNodes(response);
     const qsizetype pageSize = maps.size();
     auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
     co_await std::move(storing);
@@ -277,7 +285,7 @@ QCoro::Task<std::optional<Message>> ChatController::searchServerCopy(QJsonObject
         auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
         const ApiResponse response = co_await std::move(getting);
         if (!*alive) throw std::runtime_error("The conversation was closed");
-        QList<JsonNode> maps = messageNodes(response.json());
+        QList<JsonNode> maps = messageNodes(response);
         const qsizetype pageSize = maps.size();
         QHash<QString, JsonNode> byId;
         for (const JsonNode& map : maps)
@@ -377,7 +385,7 @@ QCoro::Task<ChatController::OlderPage> ChatController::fetchOlder(QDateTime curs
         auto getting = m_container.read(apiProvider).get(messagesPath(m_conversationId), query);
         const ApiResponse response = co_await std::move(getting);
         if (!*alive) co_return page;
-        QList<JsonNode> maps = messageNodes(response.json());
+        QList<JsonNode> maps = messageNodes(response);
         auto storing = m_container.read(localDbProvider).upsertMessageNodes(maps);
         co_await std::move(storing);
         if (!*alive) co_return page;

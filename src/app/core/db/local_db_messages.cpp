@@ -204,6 +204,8 @@ QCoro::Task<bool> LocalDb::upsertMessageNodes(QList<JsonNode> messages) {
             std::vector<MessageRow> rows;
             rows.reserve(messages.size());
             for (const JsonNode& message : messages) {
+                // A row the page could not read (null) has nothing to keep.
+                if (message.isNull()) continue;
                 if (!message.isObject())
                     throw LocalDbFailure(QStringLiteral("a message is no map"));
                 rows.push_back({requiredText(message, "id"),

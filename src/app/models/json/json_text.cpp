@@ -3,13 +3,21 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
+// Thrown instead of the error while an item of the outermost array is read
+// in the mode that skips such items.
+struct NestedTooDeeply {};
+
 class Reader {
 public:
-    explicit Reader(QByteArrayView text)
-        : m_p(text.data()), m_begin(text.data()), m_end(m_p + text.size()) {}
+    explicit Reader(QByteArrayView text, bool skipDeepItems = false)
+        : m_p(text.data()), m_begin(text.data()), m_end(m_p + text.size()),
+          m_skipDeepItems(skipDeepItems) {}
+
+    int skippedItems() const { return m_skipped; }
 
     JsonNode document() {
         if (m_end - m_p >= 3 && uchar(m_p[0]) == 0xEF && uchar(m_p[1]) == 0xBB &&
@@ -65,8 +73,13 @@ private:
         fail("unexpected character");
     }
 
+    void tooDeep() const {
+        if (m_insideOutermostItem) throw NestedTooDeeply{};
+        fail("nested too deeply");
+    }
+
     JsonNode parseObject(int depth) {
-        if (depth > kJsonMaxDepth) fail("nested too deeply");
+        if (depth > kJsonMaxDepth) tooDeep();
         ++m_p;  // '{'
         JsonNode::Object members;
         skipSpace();
@@ -99,7 +112,7 @@ private:
     }
 
     JsonNode parseArray(int depth) {
-        if (depth > kJsonMaxDepth) fail("nested too deeply");
+        if (depth > kJsonMaxDepth) tooDeep();
         ++m_p;  // '['
         JsonNode::Array items;
         skipSpace();
@@ -107,9 +120,14 @@ private:
             ++m_p;
             return JsonNode::array(std::move(items));
         }
+        const bool outermost = m_skipDeepItems && !m_insideOutermostItem;
         for (;;) {
             skipSpace();
-            items.append(parseValue(depth));
+            if (outermost) {
+                items.append(parseOutermostItem(depth));
+            } else {
+                items.append(parseValue(depth));
+            }
             skipSpace();
             if (m_p == m_end) fail("unexpected end of text in an array");
             if (*m_p == ',') {
@@ -122,6 +140,79 @@ private:
             }
             fail("expected ',' or ']'");
         }
+    }
+
+    // One item of the outermost array; one nested too deeply is checked for
+    // well-formedness without recursion and read as null.
+    JsonNode parseOutermostItem(int depth) {
+        const char* start = m_p;
+        m_insideOutermostItem = true;
+        try {
+            JsonNode item = parseValue(depth);
+            m_insideOutermostItem = false;
+            return item;
+        } catch (const NestedTooDeeply&) {
+            m_insideOutermostItem = false;
+        } catch (...) {
+            m_insideOutermostItem = false;
+            throw;
+        }
+        m_p = start;
+        skipNestedValue();
+        ++m_skipped;
+        return JsonNode::null();
+    }
+
+    // Walks one value whatever its depth, with a stack of the brackets to
+    // close instead of the call stack.
+    void skipNestedValue() {
+        std::vector<char> closers;
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end) fail("unexpected end of text");
+            const char c = *m_p;
+            if (c == '[' || c == '{') {
+                closers.push_back(c == '[' ? ']' : '}');
+                ++m_p;
+                skipSpace();
+                if (m_p != m_end && *m_p == closers.back()) {
+                    ++m_p;
+                    closers.pop_back();
+                } else if (c == '{') {
+                    skipKey();
+                    continue;
+                } else {
+                    continue;
+                }
+            } else if (c == '"') {
+                (void)parseString();
+            } else {
+                (void)parseValue(0);  // a scalar: never recurses
+            }
+            // After a value: a comma (and a key in an object), or closers.
+            for (;;) {
+                if (closers.empty()) return;
+                skipSpace();
+                if (m_p == m_end) fail("unexpected end of text");
+                if (*m_p == ',') {
+                    ++m_p;
+                    if (closers.back() == '}') skipKey();
+                    break;
+                }
+                if (*m_p != closers.back()) fail("expected ',' or a closing bracket");
+                ++m_p;
+                closers.pop_back();
+            }
+        }
+    }
+
+    void skipKey() {
+        skipSpace();
+        if (m_p == m_end || *m_p != '"') fail("expected a key string");
+        (void)parseString();
+        skipSpace();
+        if (m_p == m_end || *m_p != ':') fail("expected ':'");
+        ++m_p;
     }
 
     int hexDigit(char c) const {
@@ -295,6 +386,9 @@ private:
     const char* m_p;
     const char* m_begin;
     const char* m_end;
+    bool m_skipDeepItems = false;
+    bool m_insideOutermostItem = false;
+    int m_skipped = 0;
 };
 
 void writeString(QByteArray& out, const QString& s) {
@@ -385,6 +479,13 @@ void writeValue(QByteArray& out, const JsonNode& v) {
 
 JsonNode parseJsonText(QByteArrayView text) {
     return Reader(text).document();
+}
+
+JsonNode parseJsonTextSkippingDeepItems(QByteArrayView text, int* skipped) {
+    Reader reader(text, true);
+    JsonNode node = reader.document();
+    if (skipped) *skipped = reader.skippedItems();
+    return node;
 }
 
 JsonNode parseJsonObjectText(QByteArrayView text) {

@@ -22,6 +22,12 @@ inline constexpr int kJsonMaxDepth = 256;
 // replaced by U+FFFD; numbers beyond the range of a double are refused.
 JsonNode parseJsonText(QByteArrayView text);
 
+// As parseJsonText, but an item of an outermost array (one inside no other
+// array) that nests deeper than the limit is read as null instead of failing
+// the whole text, so one hostile record in a list cannot hide the others.
+// The skipped item must still be well-formed JSON. `skipped` counts them.
+JsonNode parseJsonTextSkippingDeepItems(QByteArrayView text, int* skipped = nullptr);
+
 // As parseJsonText, but the value must be an object.
 JsonNode parseJsonObjectText(QByteArrayView text);
 

@@ -17,6 +17,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcCredentialStore, "quillo.credentialstore")
 
 namespace {
@@ -78,6 +80,13 @@ QByteArray encrypt(const QByteArray& key, const QByteArray& header, const QByteA
 
 std::vector<std::uint8_t> decrypt(const QByteArray& key, const QByteArray& header,
                                   const QByteArray& nonce, const QByteArray& sealed) {
+    // OpenSSL reads the nonce and the tag at their full sizes whatever the
+    // buffers hold, so a short file must be refused before it gets there.
+    if (key.size() != kKeySize || nonce.size() != kNonceSize || sealed.size() < kTagSize ||
+        sealed.size() - kTagSize > std::numeric_limits<int>::max() - 16) {
+        throw CredentialStoreError(
+            QStringLiteral("failed to decrypt the secure store (damaged file: too short)"));
+    }
     const qsizetype cipherLen = sealed.size() - kTagSize;
     std::vector<std::uint8_t> plain(static_cast<std::size_t>(cipherLen) + 16);
     CipherCtx c;

@@ -92,6 +92,7 @@ Item {
                         width: parent.width
                         spacing: 6
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "chatTitle"
                             width: Math.min(implicitWidth, parent.width - badge.width - 6
                                             - (peekBadge.visible ? peekBadge.width + 6 : 0))
@@ -119,6 +120,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "chatSubtitle"
                         width: parent.width
                         visible: text.length > 0
@@ -195,6 +197,7 @@ Item {
             onClicked: root.actions.exitSelection()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "selectionTitle"
             anchors { left: cancelButton.right; leftMargin: 12; right: selectionButtons.left; verticalCenter: parent.verticalCenter }
             text: root.actions ? root.actions.selectionTitle : ""

@@ -34,6 +34,7 @@ Item {
                 color: "white"
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "jumpToUnreadText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text

@@ -48,6 +48,7 @@ Popup {
         Row {
             width: parent.width
             Text {
+                textFormat: Text.PlainText
                 objectName: "replyPreviewSender"
                 width: parent.width - goButton.width
                 anchors.verticalCenter: parent.verticalCenter
@@ -88,6 +89,7 @@ Popup {
                 contentHeight: previewText.implicitHeight
                 clip: true
                 TextEdit {
+                    textFormat: TextEdit.PlainText
                     id: previewText
                     objectName: "replyPreviewText"
                     width: parent.width
@@ -110,6 +112,7 @@ Popup {
                     color: Theme.primary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "replyPreviewLabel"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.hasPreview ? root.preview.label : ""

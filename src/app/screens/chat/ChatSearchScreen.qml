@@ -79,6 +79,7 @@ Rectangle {
             border.width: selected ? 0 : 1
             border.color: Theme.outlineVariant
             Text {
+                textFormat: Text.PlainText
                 id: chipText
                 anchors.centerIn: parent
                 text: chip.modelData.label
@@ -102,6 +103,7 @@ Rectangle {
             visible: root.model.loading
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "chatSearchError"
             anchors.centerIn: parent
             width: parent.width - 48
@@ -114,6 +116,7 @@ Rectangle {
             font.pixelSize: 15
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "chatSearchEmpty"
             anchors.centerIn: parent
             visible: !root.model.loading && root.model.error.length === 0 && root.model.results.length === 0
@@ -143,6 +146,7 @@ Rectangle {
                     anchors { left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16; verticalCenter: parent.verticalCenter }
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "hitLabel"
                         width: parent.width
                         text: hit.modelData.label
@@ -154,6 +158,7 @@ Rectangle {
                         font.pixelSize: 15
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "hitTime"
                         text: hit.modelData.time
                         color: Theme.onSurfaceVariant

@@ -77,6 +77,7 @@ Item {
             }
             Item { width: 1; height: 14 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "wallpaperPickerTitle"
                 width: parent.width
                 text: sheet.model ? sheet.model.title : ""
@@ -86,6 +87,7 @@ Item {
                 color: Theme.onSurface
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "wallpaperPickerSubtitle"
                 width: parent.width
                 topPadding: 4

@@ -52,6 +52,7 @@ Item {
         color: swatch.icon.length > 0 ? Theme.onSurfaceVariant : swatch.accent
     }
     Text {
+        textFormat: Text.PlainText
         anchors { top: square.bottom; topMargin: 6; left: parent.left; right: parent.right }
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight

@@ -27,6 +27,7 @@ Rectangle {
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "cropTitle"
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
             text: root.model.texts.title
@@ -76,6 +77,7 @@ Rectangle {
             model: root.model
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "cropUnreadable"
                 visible: root.model.unreadable
                 anchors.centerIn: parent
@@ -120,6 +122,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: hint
         objectName: "cropHint"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24 }

@@ -199,6 +199,7 @@ Item {
             onClicked: root.close()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "avatarViewerLabel"
             anchors.centerIn: parent
             text: "1 / 1"

@@ -45,6 +45,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "contactName"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -56,6 +57,7 @@ Column {
         color: Theme.onSurface
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "presenceLine"
         visible: text !== ""
         width: parent.width
@@ -90,6 +92,7 @@ Column {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.batteryText
             font.family: Theme.fontFamily
@@ -99,6 +102,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "clientsHeader"
         visible: root.model.clientsHeaderVisible
         width: parent.width
@@ -110,6 +114,7 @@ Column {
         color: "#8E8E93"
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "clientsLine"
         visible: text !== ""
         width: parent.width

@@ -16,6 +16,7 @@ Column {
         width: parent.width
         height: 28
         Text {
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
             text: root.model.texts.allMedia
             font.family: Theme.fontFamily
@@ -28,6 +29,7 @@ Column {
             visible: root.hasItems
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 objectName: "seeAll"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.texts.seeAll
@@ -54,6 +56,7 @@ Column {
     InfoCard {
         visible: root.model.mediaState === "empty"
         Text {
+            textFormat: Text.PlainText
             objectName: "noMediaNote"
             width: parent.width
             padding: 16
@@ -108,6 +111,7 @@ Column {
                                 anchors.fill: parent
                                 color: Qt.rgba(0, 0, 0, 0.54)
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: "+" + root.model.mediaRest
                                     color: "white"

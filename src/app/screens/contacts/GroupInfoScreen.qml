@@ -27,6 +27,7 @@ Rectangle {
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "groupInfoTitle"
             visible: !root.model.gone
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
@@ -39,6 +40,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "groupGoneText"
         visible: root.model.gone
         anchors.centerIn: parent
@@ -116,6 +118,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 4
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "groupName"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.model.displayName
@@ -134,6 +137,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "groupMemberCount"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.model.membersText
@@ -179,6 +183,7 @@ Rectangle {
                             width: parent.width
                             spacing: 4
                             Text {
+                                textFormat: Text.PlainText
                                 width: Math.min(implicitWidth, parent.width - 20)
                                 text: member.modelData.name
                                 elide: Text.ElideRight
@@ -194,6 +199,7 @@ Rectangle {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "memberRole"
                             text: member.modelData.subtitle
                             font.family: Theme.fontFamily

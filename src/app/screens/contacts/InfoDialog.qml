@@ -27,6 +27,7 @@ Popup {
         width: root.availableWidth
         spacing: 16
         Text {
+            textFormat: Text.PlainText
             objectName: "infoDialogTitle"
             width: parent.width
             text: root.spec.title ?? ""
@@ -37,6 +38,7 @@ Popup {
             font.weight: Font.Bold
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "infoDialogBody"
             visible: text !== ""
             width: parent.width

@@ -40,6 +40,7 @@ Item {
         anchors { left: iconBox.right; leftMargin: 14; right: trailingSlot.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: root.title
             wrapMode: Text.Wrap
@@ -48,6 +49,7 @@ Item {
             color: root.accent
         }
         Text {
+            textFormat: Text.PlainText
             visible: root.subtitle !== ""
             width: parent.width
             text: root.subtitle

@@ -48,6 +48,7 @@ Rectangle {
                 implicitWidth: sourceText.implicitWidth + 12
                 implicitHeight: sourceText.implicitHeight + 6
                 Text {
+                    textFormat: Text.PlainText
                     id: sourceText
                     objectName: "issueSource"
                     anchors.centerIn: parent
@@ -65,6 +66,7 @@ Rectangle {
                 implicitWidth: countLabel.implicitWidth + 12
                 implicitHeight: countLabel.implicitHeight + 6
                 Text {
+                    textFormat: Text.PlainText
                     id: countLabel
                     objectName: "issueCount"
                     anchors.centerIn: parent
@@ -77,6 +79,7 @@ Rectangle {
             }
             Item { width: Math.max(0, body.width - x - timeLabel.implicitWidth); height: 1 }
             Text {
+                textFormat: Text.PlainText
                 id: timeLabel
                 objectName: "issueTime"
                 text: card.timeText
@@ -91,6 +94,7 @@ Rectangle {
             width: parent.width
             implicitHeight: message.implicitHeight
             Text {
+                textFormat: Text.PlainText
                 id: message
                 objectName: "issueMessage"
                 width: parent.width - 28
@@ -118,6 +122,7 @@ Rectangle {
         }
 
         TextEdit {
+            textFormat: TextEdit.PlainText
             objectName: "issueFullMessage"
             visible: card.expanded && card.fullMessage.length > 0
             width: parent.width
@@ -130,6 +135,7 @@ Rectangle {
             color: Theme.onSurface
         }
         TextEdit {
+            textFormat: TextEdit.PlainText
             objectName: "issueStack"
             visible: card.expanded && card.stack.length > 0
             width: parent.width
@@ -154,6 +160,7 @@ Rectangle {
             width: parent.width
             implicitHeight: Math.max(telemetry.implicitHeight, 28)
             Text {
+                textFormat: Text.PlainText
                 id: telemetry
                 objectName: "issueTelemetry"
                 anchors.verticalCenter: parent.verticalCenter
@@ -201,6 +208,7 @@ Rectangle {
                         color: Theme.primary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: card.screen ? card.screen.reportedText : ""
                         font.family: Theme.fontFamily

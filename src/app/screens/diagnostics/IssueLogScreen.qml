@@ -38,6 +38,7 @@ Rectangle {
             color: Theme.muted
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "issueLogEmptyText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -86,6 +87,7 @@ Rectangle {
                     width: parent.width - 48 - (reportAll.visible ? reportAll.width + 12 : 0)
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "issueLogSubtitle"
                         width: parent.width
                         wrapMode: Text.Wrap
@@ -95,6 +97,7 @@ Rectangle {
                         color: Theme.onSurfaceVariant
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "issueLogUnreported"
                         visible: root.model.unreportedCount > 0
                         text: root.model.unreportedText

@@ -45,6 +45,7 @@ Rectangle {
                 color: root.stateColor
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "offlineStatusText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.statusText
@@ -57,6 +58,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "offlineLogEmpty"
         visible: root.model.empty
         anchors.centerIn: parent
@@ -107,6 +109,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "offlineLogTitle"
                     width: parent.width
                     wrapMode: Text.Wrap
@@ -117,6 +120,7 @@ Rectangle {
                     color: Theme.onSurface
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: row.timeText
                     font.family: Theme.fontFamily
                     font.pixelSize: 12

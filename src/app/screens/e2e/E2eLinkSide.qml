@@ -18,6 +18,7 @@ Item {
             size: 72
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "linkHint"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

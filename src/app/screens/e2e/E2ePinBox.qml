@@ -16,6 +16,7 @@ Rectangle {
     border.width: current ? 2.5 : 1
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: root.digit
         font.family: Theme.fontFamily

@@ -25,6 +25,7 @@ Popup {
         spacing: 20
 
         Text {
+            textFormat: Text.PlainText
             objectName: "pinTitle"
             text: root.model.pinTitleText
             font.family: Theme.fontFamily
@@ -33,6 +34,7 @@ Popup {
             color: Theme.onSurface
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.model.pinHintText
             font.family: Theme.fontFamily

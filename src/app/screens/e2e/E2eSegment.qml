@@ -17,6 +17,7 @@ Rectangle {
     Keys.onReturnPressed: root.activated()
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: root.text
         font.family: Theme.fontFamily

@@ -15,6 +15,7 @@ Flickable {
         spacing: 16
 
         Text {
+            textFormat: Text.PlainText
             objectName: "linkInstruction"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -65,6 +66,7 @@ Flickable {
                     color: Theme.surfaceContainerLow
                     border.color: Theme.outline
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: parent.modelData
                         font.family: Theme.fontFamily
@@ -77,6 +79,7 @@ Flickable {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "countdown"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.model.countdownText

@@ -25,6 +25,7 @@ Rectangle {
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "forwardTitle"
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
             text: root.model.title
@@ -77,6 +78,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors { left: avatar.right; leftMargin: 14; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                 text: row.modelData.title
                 elide: Text.ElideRight

@@ -30,6 +30,7 @@ Column {
             spacing: 12
             AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "person_add"; size: 22; color: "#7C6FF0" }
             Text {
+                textFormat: Text.PlainText
                 objectName: "connectionRequestsText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 22 - 20 - 24
@@ -63,6 +64,7 @@ Column {
                 AppIcon { anchors.centerIn: parent; name: "warning_amber"; size: 20; color: "#B26A00" }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "issuesText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 34 - 20 - 24
@@ -126,6 +128,7 @@ Column {
                     width: parent.width - 40 - 22 - 28
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "newGroupTitle"
                         width: parent.width
                         text: root.cards.newGroupTitle
@@ -136,6 +139,7 @@ Column {
                         color: "#1F2937"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: root.cards.newGroupBody
                         elide: Text.ElideRight

@@ -24,6 +24,7 @@ Item {
                 width: parent.width - weather.width - 12
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "homeDate"
                     text: root.tab.dateText
                     font.family: Theme.fontFamily
@@ -34,6 +35,7 @@ Item {
                     width: parent.width
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "homeGreeting"
                         width: Math.min(implicitWidth, parent.width - peek.width - 8)
                         text: root.tab.greeting
@@ -47,6 +49,7 @@ Item {
                     NivoraLocationPeekBadge { id: peek }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "homeFirstName"
                     width: parent.width
                     text: root.tab.firstName

@@ -37,6 +37,7 @@ Item {
                     width: parent.width
                     spacing: 10
                     Text {
+                        textFormat: Text.PlainText
                         text: root.cards.activityTitle
                         font.family: Theme.fontFamily
                         font.pixelSize: 11
@@ -70,6 +71,7 @@ Item {
                                         color: chip.modelData.color
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: chip.modelData.label
                                         font.family: Theme.fontFamily

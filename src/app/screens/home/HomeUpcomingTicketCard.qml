@@ -56,6 +56,7 @@ Item {
                 width: row.width - 42 - 12 - 12 - action.width
                 spacing: 0
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ticketHeading"
                     text: root.ticket.heading
                     font.family: Theme.fontFamily
@@ -66,6 +67,7 @@ Item {
                 }
                 Item { width: 1; height: 2 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ticketTitle"
                     width: parent.width
                     text: root.ticket.title
@@ -80,6 +82,7 @@ Item {
                 }
                 Item { width: 1; height: 4 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ticketDetail"
                     width: parent.width
                     text: root.ticket.detail
@@ -91,6 +94,7 @@ Item {
                 }
                 Item { width: 1; height: 2 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ticketDate"
                     text: root.ticket.dateText
                     font.family: Theme.fontFamily

@@ -27,6 +27,7 @@ Rectangle {
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "newGroupPageTitle"
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
             text: root.model.title
@@ -82,6 +83,7 @@ Rectangle {
             Column {
                 anchors { left: avatar.right; leftMargin: 14; right: tick.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: row.modelData.name
                     elide: Text.ElideRight
@@ -90,6 +92,7 @@ Rectangle {
                     color: Theme.onSurface
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: row.modelData.isBot
                     text: row.modelData.subtitle
                     font.family: Theme.fontFamily

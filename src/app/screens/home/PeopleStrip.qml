@@ -15,6 +15,7 @@ Item {
     visible: status !== "none"
 
     Text {
+        textFormat: Text.PlainText
         objectName: "peopleTitle"
         visible: root.status === "shown"
         x: 24

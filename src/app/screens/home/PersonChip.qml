@@ -24,6 +24,7 @@ Item {
         showOnline: root.showPresence
     }
     Text {
+        textFormat: Text.PlainText
         anchors { left: parent.left; right: parent.right; top: avatar.bottom; topMargin: 6 }
         horizontalAlignment: Text.AlignHCenter
         text: root.firstName

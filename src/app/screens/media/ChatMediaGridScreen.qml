@@ -46,6 +46,7 @@ Rectangle {
             onClicked: root.model.close()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "chatMediaGridTitle"
             anchors { left: back.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
             text: root.model.title

@@ -21,6 +21,7 @@ Item {
         anchors { left: avatar.right; leftMargin: 12; right: buttons.left }
         anchors.verticalCenter: parent.verticalCenter
         Text {
+            textFormat: Text.PlainText
             objectName: "connectionRowName"
             width: parent.width
             elide: Text.ElideRight
@@ -31,6 +32,7 @@ Item {
             color: Theme.onSurface
         }
         Text {
+            textFormat: Text.PlainText
             text: row.requests.label("wantsToConnect")
             font.family: Theme.fontFamily
             font.pixelSize: Theme.smallSize

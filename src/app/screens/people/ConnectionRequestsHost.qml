@@ -59,6 +59,7 @@ Item {
                 color: Theme.outlineVariant
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "connectionSheetHeader"
                 leftPadding: 20
                 topPadding: 10

@@ -48,6 +48,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             objectName: "sessionLabel"
             width: parent.width
             elide: Text.ElideRight
@@ -58,6 +59,7 @@ Rectangle {
             color: Theme.onSurface
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "sessionSubtitle"
             width: parent.width
             elide: Text.ElideRight
@@ -73,6 +75,7 @@ Rectangle {
         width: root.current ? here.implicitWidth + 8 : 44
         height: 40
         Text {
+            textFormat: Text.PlainText
             id: here
             objectName: "sessionHere"
             visible: root.current

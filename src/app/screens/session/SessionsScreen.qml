@@ -28,6 +28,7 @@ Rectangle {
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
+            textFormat: Text.PlainText
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
             text: root.model.label("title")
             font.family: Theme.fontFamily
@@ -63,6 +64,7 @@ Rectangle {
             width: Math.min(parent.width - 48, 420)
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 objectName: "sessionsErrorText"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -94,6 +96,7 @@ Rectangle {
                 width: list.width - 32
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     bottomPadding: 8
                     text: root.model.label("hint")

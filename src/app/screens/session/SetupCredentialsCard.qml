@@ -36,6 +36,7 @@ Rectangle {
             radius: 14
             color: Theme.primaryContainer
             Text {
+                textFormat: Text.PlainText
                 id: welcome
                 x: 16
                 y: 14
@@ -60,6 +61,7 @@ Rectangle {
             onClicked: root.model.signInWithBiometrics()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "orUseEmail"
             visible: root.model.showBiometricButton
             width: parent.width

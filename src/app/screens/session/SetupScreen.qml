@@ -46,6 +46,7 @@ Rectangle {
             }
             Item { width: 1; height: 22 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "productName"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.model.productName
@@ -57,6 +58,7 @@ Rectangle {
             }
             Item { width: 1; height: 6 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "tagline"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -103,6 +105,7 @@ Rectangle {
 
             Item { width: 1; height: errorLabel.visible ? 16 : 0 }
             Text {
+                textFormat: Text.PlainText
                 id: errorLabel
                 objectName: "errorText"
                 width: parent.width
@@ -118,6 +121,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: footer
         objectName: "footer"
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }

@@ -25,6 +25,7 @@ Column {
         color: Theme.outline
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "statusText"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter

@@ -79,6 +79,7 @@ Rectangle {
             Item { width: 1; height: 28 }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "settingsMadeBy"
                 width: content.width
                 horizontalAlignment: Text.AlignHCenter
@@ -91,6 +92,7 @@ Rectangle {
             }
             Item { width: 1; height: 4 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "settingsVersion"
                 width: content.width
                 horizontalAlignment: Text.AlignHCenter

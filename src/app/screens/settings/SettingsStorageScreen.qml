@@ -27,6 +27,7 @@ Rectangle {
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "storageTitle"
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
             text: root.model.title

@@ -29,6 +29,7 @@ SettingsListTile {
     trailing: Row {
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             objectName: "storageBucketSize"
             anchors.verticalCenter: parent.verticalCenter
             text: root.bucket ? root.bucket.sizeText : ""

@@ -28,6 +28,7 @@ Popup {
         width: root.availableWidth
         spacing: 16
         Text {
+            textFormat: Text.PlainText
             objectName: "storageDialogTitle"
             width: parent.width
             text: root.title
@@ -38,6 +39,7 @@ Popup {
             font.weight: Font.Bold
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "storageDialogBody"
             width: parent.width
             text: root.body

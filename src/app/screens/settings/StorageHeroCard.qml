@@ -21,6 +21,7 @@ Rectangle {
         width: root.width - 40
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             objectName: "storageHeroHeading"
             width: parent.width
             text: root.heading
@@ -30,6 +31,7 @@ Rectangle {
             font.weight: Font.DemiBold
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "storageHeroLine"
             width: parent.width
             text: root.line
@@ -40,6 +42,7 @@ Rectangle {
         }
         Item { width: 1; height: 8 }
         Text {
+            textFormat: Text.PlainText
             objectName: "storageTotal"
             width: parent.width
             text: root.total

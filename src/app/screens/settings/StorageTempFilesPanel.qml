@@ -30,6 +30,7 @@ Item {
             size: 22
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "storageTempEmpty"
             visible: !root.loading && root.entries.length === 0
             width: parent.width
@@ -81,6 +82,7 @@ Item {
                                 anchors { left: parent.left; leftMargin: 44; right: sizeLabel.left; rightMargin: 8
                                           verticalCenter: parent.verticalCenter }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     text: entry.modelData.name
                                     maximumLineCount: 2
@@ -91,6 +93,7 @@ Item {
                                     font.pixelSize: 13
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: entry.modelData.isDirectory
                                     text: entry.modelData.kindText
                                     color: Theme.onSurfaceVariant
@@ -99,6 +102,7 @@ Item {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 id: sizeLabel
                                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                                 text: entry.modelData.sizeText

@@ -27,6 +27,7 @@ Rectangle {
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "placeholderTitle"
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
             text: root.title
@@ -49,6 +50,7 @@ Rectangle {
             color: Theme.primaryContainer
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.title
@@ -59,6 +61,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "placeholderText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

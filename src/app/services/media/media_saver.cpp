@@ -27,6 +27,9 @@ inline const TextPair folderDialogTitle = TextPair::englishOnly("Choose folder")
 inline const TextPair savedTo = TextPair::englishOnly("Saved to ");
 inline const TextPair saveFailed = TextPair::englishOnly("Could not save the file");
 inline const TextPair saveManyFailed = TextPair::englishOnly("Could not save the files");
+// Saved, asked for, not saved.
+inline const TextPair savedSomeOfMany{"Saved %1 of %2 files; %3 could not be saved",
+                                      "%2 fájlból %1 mentve; %3 nem menthető"};
 inline const TextPair copied{"Copied to clipboard", "Vágólapra másolva"};
 inline const TextPair copyFailed = TextPair::englishOnly("Could not copy to clipboard");
 }  // namespace MediaSaverTexts
@@ -179,6 +182,7 @@ QCoro::Task<int> MediaSaver::saveMultipleMediaToDevice(QPointer<QObject> view,
     MediaDialogs& dialogs = m_container.read(mediaDialogsProvider);
     if (view) toast.info(MediaSaverTexts::preparingFiles.en());
     int saved = 0;
+    int notSaved = 0;
     bool failed = false;
     try {
         QList<QPair<QString, QString>> files;  // local path, proposed name
@@ -191,18 +195,32 @@ QCoro::Task<int> MediaSaver::saveMultipleMediaToDevice(QPointer<QObject> view,
         auto asking = dialogs.chooseFolder(MediaSaverTexts::folderDialogTitle.en());
         const std::optional<QString> folder = co_await std::move(asking);
         if (!folder) co_return 0;
+        // Each file on its own: one that cannot be written (a name the
+        // folder refuses, a full disk) does not hide the ones that were.
         for (const auto& [local, name] : files) {
-            copyFile(local, uniquePathInDirectory(*folder, name, nowMs()), false);
-            ++saved;
+            try {
+                copyFile(local, uniquePathInDirectory(*folder, name, nowMs()), false);
+                ++saved;
+            } catch (const std::exception& e) {
+                qCWarning(lcMediaSaver) << "saving one of several media failed:" << e.what();
+                ++notSaved;
+            }
         }
     } catch (const std::exception& e) {
         qCWarning(lcMediaSaver) << "saving media failed:" << e.what();
         failed = true;
     }
-    if (failed) {
+    if (failed || (notSaved > 0 && saved == 0)) {
         toast.hide();
         if (view) toast.error(MediaSaverTexts::saveManyFailed.en());
         co_return 0;
+    }
+    if (notSaved > 0 && view) {
+        const LocalizationsNotifier& l10n = m_container.read(appLocalizationsProvider);
+        toast.error(l10n.text(MediaSaverTexts::savedSomeOfMany)
+                        .arg(saved)
+                        .arg(saved + notSaved)
+                        .arg(notSaved));
     }
     co_return saved;
 }

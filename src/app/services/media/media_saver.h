@@ -28,7 +28,9 @@ public:
     // Through a save dialog. True only when the file was written.
     QCoro::Task<bool> saveMediaToDevice(QPointer<QObject> view, MediaInfo item, QString kind);
     // Into one chosen folder, never over a file that is there; the number
-    // of files saved (0 after a cancel or a failure).
+    // of files saved (0 after a cancel or a failed download). Each file is
+    // copied on its own: when some cannot be written, the others still are
+    // and a toast names how many were saved and how many were not.
     QCoro::Task<int> saveMultipleMediaToDevice(QPointer<QObject> view,
                                                QList<MediaSaveEntry> entries);
     // The cached file itself goes on the clipboard as a file URL.

@@ -43,6 +43,7 @@ Item {
                 width: Math.min(root.b.maxWidth, implicitWidth)
 
                 Text {
+                    textFormat: Text.PlainText
                     visible: root.b.showSenderName
                     bottomPadding: 4
                     text: root.b.senderName

@@ -20,6 +20,7 @@ Item {
         color: Theme.surfaceContainerHighest
 
         Text {
+            textFormat: Text.PlainText
             id: systemText
 
             anchors.centerIn: parent

@@ -26,6 +26,7 @@ Item {
         bottomLeftRadius: stone.b.radii.bottomLeft
 
         Text {
+            textFormat: Text.PlainText
             id: deletedText
 
             anchors.centerIn: parent

@@ -28,6 +28,7 @@ Column {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.message.content.contactName
             color: root.textColour
@@ -40,6 +41,7 @@ Column {
         model: root.message.content.phones
 
         Text {
+            textFormat: Text.PlainText
             required property string modelData
             topPadding: 4
             text: modelData
@@ -52,6 +54,7 @@ Column {
         model: root.message.content.emails
 
         Text {
+            textFormat: Text.PlainText
             required property string modelData
             topPadding: 2
             text: modelData

@@ -28,6 +28,7 @@ Flow {
             height: 51
 
             Text {
+                textFormat: Text.PlainText
                 visible: !cell.modelData.animated
                 width: 51
                 height: 51

@@ -43,6 +43,7 @@ Item {
             bottomPadding: 2
 
             Text {
+                textFormat: Text.PlainText
                 text: root.b.senderName
                 color: Theme.primary
                 font.pixelSize: 12
@@ -100,6 +101,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 text: root.message.chat.texts.forwarded
                 color: root.b.secondaryColour
                 font.pixelSize: 11

@@ -56,6 +56,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: Math.min(implicitWidth, root.width - 18)
             text: root.content.locationLabel.length > 0 ? root.content.locationLabel : root.texts.location
             font.pixelSize: 13
@@ -77,6 +78,7 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.55)
 
         Text {
+            textFormat: Text.PlainText
             id: endedText
 
             anchors.centerIn: parent
@@ -126,6 +128,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "locationCaption"
                 visible: !(root.live && root.active && !isNaN(root.content.expiresAt.getTime()))
                 width: Math.min(implicitWidth, 100)
@@ -152,6 +155,7 @@ Item {
                 color: "#E05252"
 
                 Text {
+                    textFormat: Text.PlainText
                     id: stopText
 
                     anchors.centerIn: parent

@@ -45,6 +45,7 @@ Row {
                 spacing: 3
 
                 Text {
+                    textFormat: Text.PlainText
                     width: 16
                     height: 16
                     horizontalAlignment: Text.AlignHCenter
@@ -55,6 +56,7 @@ Row {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "reactionCount"
                     visible: chip.modelData.count > 1
                     anchors.verticalCenter: parent.verticalCenter

@@ -45,6 +45,7 @@ RoundedMediaPicture {
             width: Math.min(implicitWidth, limit)
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "replyName"
                 // Its own width, so that a short preview does not cut the name.
                 width: Math.min(implicitWidth, lines.limit)

@@ -34,6 +34,7 @@ Column {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: root.message.chat.texts.translated
             color: root.b.textColour
             font.pixelSize: 11

@@ -49,6 +49,7 @@ Column {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: root.metaOverlaid ? 40 : implicitWidth
             text: Math.floor(root.seconds / 60) + ":" + String(root.seconds % 60).padStart(2, "0")
@@ -58,6 +59,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: root.transcript.length > 0
         width: 220
         wrapMode: Text.Wrap

@@ -27,6 +27,7 @@ Item {
         color: "#FFECEEF1"
 
         Text {
+            textFormat: Text.PlainText
             id: text
             objectName: "chatDateChipText"
             anchors.centerIn: parent

@@ -23,6 +23,7 @@ Item {
         border.color: "#FFD5D8DD"
 
         Text {
+            textFormat: Text.PlainText
             id: label
             objectName: "newMessagesText"
             anchors.centerIn: parent

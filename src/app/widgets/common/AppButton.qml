@@ -66,6 +66,7 @@ Item {
             color: root.foreground
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "buttonLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: root.text

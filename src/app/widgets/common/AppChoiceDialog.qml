@@ -30,6 +30,7 @@ Popup {
         width: root.availableWidth
         spacing: 16
         Text {
+            textFormat: Text.PlainText
             objectName: "choiceDialogTitle"
             width: parent.width
             text: root.title
@@ -49,6 +50,7 @@ Popup {
                 radius: 28
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "choiceDialogBody"
                 width: parent.width
                 text: root.body

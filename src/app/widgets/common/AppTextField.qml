@@ -33,6 +33,7 @@ Item {
         color: input.activeFocus ? Theme.primary : Theme.outline
     }
     Text {
+        textFormat: Text.PlainText
         // The label rests inside the field and moves up once there is text or focus.
         id: floating
         readonly property bool raised: input.activeFocus || input.text.length > 0

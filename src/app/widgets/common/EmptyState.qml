@@ -97,6 +97,7 @@ Item {
         Item { width: 1; height: 18 }
 
         Text {
+            textFormat: Text.PlainText
             id: titleText
             objectName: "emptyStateTitle"
             width: parent.width
@@ -111,6 +112,7 @@ Item {
         Item { width: 1; height: 6; visible: root.subtitle !== "" }
 
         Text {
+            textFormat: Text.PlainText
             id: subtitleText
             objectName: "emptyStateSubtitle"
             visible: root.subtitle !== ""

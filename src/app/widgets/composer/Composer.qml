@@ -25,6 +25,7 @@ Rectangle {
         ComposerPanelHost { width: parent.width; model: root.model }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "droppedFiles"
             x: 12
             width: parent.width - 24
@@ -49,6 +50,7 @@ Rectangle {
                 spacing: 6
                 AppIcon { name: "schedule_send"; size: 16; color: root.darkGrey; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "queuedText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.model.queuedText

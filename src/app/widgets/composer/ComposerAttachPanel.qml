@@ -37,6 +37,7 @@ Rectangle {
                     AppIcon { anchors.centerIn: parent; name: panel.icons[action.index]; size: 24; color: Theme.primary }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors { top: circle.bottom; topMargin: 6; left: parent.left; right: parent.right }
                     horizontalAlignment: Text.AlignHCenter
                     text: action.modelData

@@ -34,6 +34,7 @@ Rectangle {
         anchors { left: icon.right; leftMargin: 10; right: thumb.visible ? thumb.left : close.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             objectName: banner.objectName + "Title"
             width: parent.width
             text: banner.title

@@ -34,6 +34,7 @@ Rectangle {
                     spacing: 6
                     AppIcon { name: bar.icons[chip.index]; size: 20; color: "#ff3a3a3c"; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData
                         color: "#ff3a3a3c"

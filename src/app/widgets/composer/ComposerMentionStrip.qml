@@ -34,6 +34,7 @@ ListView {
             spacing: 6
             AppIcon { name: chip.modelData.isBot ? "smart_toy" : "person"; size: 18; color: Theme.primary; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.modelData.name
                 color: Theme.onSurface

@@ -24,6 +24,7 @@ Rectangle {
         onClicked: if (root.navigator) root.navigator.popAppRoute()
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "diagnosticsTitle"
         anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
         text: root.title

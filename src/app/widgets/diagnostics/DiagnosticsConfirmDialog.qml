@@ -26,6 +26,7 @@ Popup {
         width: root.availableWidth
         spacing: 16
         Text {
+            textFormat: Text.PlainText
             objectName: "confirmDialogTitle"
             width: parent.width
             text: root.title
@@ -36,6 +37,7 @@ Popup {
             font.weight: Font.Bold
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "confirmDialogBody"
             width: parent.width
             text: root.body

@@ -51,6 +51,7 @@ Item {
         height: 0.0765 * root.size
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "Quillo"
             color: "black"

@@ -37,6 +37,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "emojiPickerError"
         anchors.centerIn: parent
         visible: panel.model.status === EmojiPickerModel.Failed
@@ -68,6 +69,7 @@ Rectangle {
             height: kind === PickerRowsModel.Heading ? 34 : 46
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "emojiPickerHeading"
                 visible: row.kind === PickerRowsModel.Heading
                 x: 14

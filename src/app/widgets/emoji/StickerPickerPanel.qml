@@ -38,6 +38,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "stickerPickerMessage"
         anchors.centerIn: parent
         width: parent.width - 32
@@ -75,6 +76,7 @@ Rectangle {
                   : kind === PickerRowsModel.Message ? 64 : 92
 
             Text {
+                textFormat: Text.PlainText
                 objectName: row.kind === PickerRowsModel.Message ? "stickerPickerEmptyAll"
                                                                   : "stickerPickerHeading"
                 visible: row.kind !== PickerRowsModel.Cells

@@ -72,6 +72,7 @@ Popup {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "stickerSheetTitle"
             x: 20
             text: sheet.model.resizeTitle
@@ -117,6 +118,7 @@ Popup {
                 stepSize: 0
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "stickerSheetSizeLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 60

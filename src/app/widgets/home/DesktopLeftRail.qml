@@ -31,6 +31,7 @@ Rectangle {
                 iconAsset: App.identityIcon
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "railIdentityName"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, identity.width - 12 - 19)

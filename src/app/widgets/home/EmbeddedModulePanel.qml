@@ -29,6 +29,7 @@ Rectangle {
             onClicked: root.closeRequested()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "modulePanelTitle"
             anchors {
                 left: root.closable ? back.right : parent.left
@@ -53,6 +54,7 @@ Rectangle {
             color: Theme.primaryContainer
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

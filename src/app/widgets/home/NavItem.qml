@@ -34,6 +34,7 @@ Item {
                 Behavior on color { ColorAnimation { duration: 240; easing.type: Easing.OutCubic } }
             }
             Text {
+                textFormat: Text.PlainText
                 id: label
                 objectName: "navItemLabel"
                 anchors.verticalCenter: parent.verticalCenter

@@ -26,6 +26,7 @@ Item {
         border.color: "white"
     }
     Text {
+        textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
         text: badge.text

@@ -58,6 +58,7 @@ Item {
         y: box.y - 2
 
         Text {
+            textFormat: Text.PlainText
             id: badgeLabel
             objectName: "railBadgeText"
             anchors.centerIn: parent

@@ -46,6 +46,7 @@ ChatHeaderExtensionPanel {
                         radius: 9.5
                         color: "#EDEAF6"
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: row.modelData.initial
                             color: "#8A7FC2"
@@ -62,7 +63,7 @@ ChatHeaderExtensionPanel {
                         verticalCenter: parent.verticalCenter
                     }
                     elide: Text.ElideRight
-                    textFormat: Text.StyledText
+                    textFormat: Text.StyledText // markup built by the panel model, names escaped
                     font.pointSize: 12.5
                     color: "#1A1430"
                     text: row.modelData.line

@@ -2,6 +2,7 @@ import QtQuick
 
 // The time left in a live share, ticking once a minute.
 Text {
+    textFormat: Text.PlainText
     id: root
 
     property date expiresAt

@@ -32,6 +32,7 @@ Row {
         width: Math.min(root.maxWidth - 50, Math.max(nameText.implicitWidth, sizeText.implicitWidth))
 
         Text {
+            textFormat: Text.PlainText
             id: nameText
 
             width: parent.width
@@ -43,6 +44,7 @@ Row {
         }
 
         Text {
+            textFormat: Text.PlainText
             id: sizeText
 
             text: root.fileSize

@@ -25,6 +25,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "galleryPosition"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 12

@@ -26,6 +26,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
         x: 8

@@ -14,6 +14,7 @@ Rectangle {
     color: Qt.rgba(0, 0, 0, 0.55)
 
     Text {
+        textFormat: Text.PlainText
         id: label
 
         anchors.centerIn: parent

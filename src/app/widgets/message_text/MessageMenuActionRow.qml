@@ -48,6 +48,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "label"
         anchors.left: square.right
         anchors.leftMargin: 12

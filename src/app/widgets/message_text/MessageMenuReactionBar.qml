@@ -47,6 +47,7 @@ Rectangle {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: cell.modelData
                     font.pixelSize: 23

@@ -40,6 +40,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.left: badge.right
         anchors.leftMargin: 10
         anchors.right: time.left
@@ -54,6 +55,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: time
 
         objectName: "time"

@@ -35,6 +35,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "metaTime"
             visible: root.model.showTime
             anchors.verticalCenter: parent.verticalCenter

@@ -47,6 +47,7 @@ Rectangle {
                 spacing: 4
 
                 Text {
+                    textFormat: Text.PlainText
                     text: "12:00"
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.pixelSize: 10

@@ -43,6 +43,7 @@ Item {
         color: root.isBot ? "#FFD8E4" : face.color
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !root.isBot
             text: face.initials

@@ -50,6 +50,7 @@ Item {
                     color: Theme.primary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "biometricOfferTitle"
                     width: parent.width
                     text: root.model.title
@@ -61,6 +62,7 @@ Item {
                     lineHeight: 1.25
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: root.model.body
                     wrapMode: Text.Wrap

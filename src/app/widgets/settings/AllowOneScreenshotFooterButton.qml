@@ -38,6 +38,7 @@ Item {
         radius: 8
         color: "#DC2626"
         Text {
+            textFormat: Text.PlainText
             objectName: "allowOneScreenshotCountdownText"
             anchors.centerIn: parent
             text: root.seconds

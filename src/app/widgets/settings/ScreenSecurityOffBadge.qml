@@ -41,6 +41,7 @@ Item {
                 color: Qt.rgba(0xB4 / 255, 0x23 / 255, 0x18 / 255, 0.9)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "screenSecurityOffBadgeText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.security.unshieldedText

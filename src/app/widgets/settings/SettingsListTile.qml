@@ -68,6 +68,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             id: titleText
             objectName: "settingsTileTitle"
             width: parent.width
@@ -79,6 +80,7 @@ Item {
             font.weight: Font.Medium
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "settingsTileSubtitle"
             width: parent.width
             visible: root.hasSubtitle

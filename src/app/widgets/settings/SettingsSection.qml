@@ -11,6 +11,7 @@ Column {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         objectName: "settingsSectionCaption"
         leftPadding: 4
         text: SettingsStyle.caption(root.caption)

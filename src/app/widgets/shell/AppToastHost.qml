@@ -97,6 +97,7 @@ Item {
                 size: 20
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "toastText"
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: 10

@@ -30,6 +30,7 @@ Item {
                 color: Theme.snackAction
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "offlineBannerText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text

@@ -82,6 +82,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "splashLabel"
             anchors.horizontalCenter: parent.horizontalCenter
             text: splash.label

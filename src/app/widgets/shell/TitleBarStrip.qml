@@ -27,6 +27,7 @@ Rectangle {
             iconAsset: App.identityIcon
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "windowTitle"
             anchors.verticalCenter: parent.verticalCenter
             text: App.title

@@ -33,6 +33,7 @@ Item {
             id: body
             width: parent.width
             Text {
+                textFormat: Text.PlainText
                 objectName: "sectionTitle"
                 leftPadding: 16
                 topPadding: 14

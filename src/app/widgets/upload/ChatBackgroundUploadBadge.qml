@@ -122,6 +122,7 @@ Item {
                         rotation: 0.09 * Math.sin(1.35 * 2 * Math.PI * root.wobble) * 180 / Math.PI
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "badgeCount"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: badge.countText
@@ -130,6 +131,7 @@ Item {
                         font.bold: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "badgePhase"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: badge.phaseLine

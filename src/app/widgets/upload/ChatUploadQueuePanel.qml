@@ -32,6 +32,7 @@ Rectangle {
             color: root.accent
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "panelTitle"
             anchors.left: headerIcon.right
             anchors.leftMargin: 10
@@ -55,6 +56,7 @@ Rectangle {
             implicitHeight: 32
             onClicked: root.cancelAllRequested()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: root.uploads.cancelAllText
                 color: Theme.error
                 font.pixelSize: Theme.smallSize

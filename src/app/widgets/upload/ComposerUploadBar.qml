@@ -54,6 +54,7 @@ Item {
                 AppIcon { anchors.centerIn: parent; name: "rocket"; size: 14; color: Theme.onPrimary }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "barLabel"
                 width: line.width - 22 - backgroundButton.width - closeButton.width - 3 * line.spacing
                 anchors.verticalCenter: parent.verticalCenter
@@ -71,6 +72,7 @@ Item {
                 implicitHeight: 28
                 onClicked: root.backgroundRequested()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: root.backgroundLabel
                     color: Theme.primary
                     font.pixelSize: Theme.smallSize

@@ -39,6 +39,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
         Text {
+            textFormat: Text.PlainText
             objectName: "rowKind"
             text: root.kindLabel
             font.bold: true
@@ -46,6 +47,7 @@ Item {
             color: Theme.onSurface
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "rowLabel"
             width: parent.width
             text: root.label
@@ -55,6 +57,7 @@ Item {
             color: Theme.onSurfaceVariant
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "rowStatus"
             text: root.status
             font.pixelSize: Theme.smallSize

@@ -45,6 +45,7 @@ Item {
                 color: "#B45309"
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "nivoraLocationPeekText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, root.maximumWidth - 12 - 9 - 3)
