@@ -60,6 +60,7 @@ function createOrigin2() {
       authorization: req.get('authorization') ?? null,
       cookie: req.get('cookie') ?? null,
       userAgent: req.get('user-agent') ?? null,
+      host: req.get('host') ?? null,
       time: new Date(now).toISOString(),
       timeMs: now,
     });

@@ -124,23 +124,21 @@ TEST_F(ChatControllerTest, AnOverDeepMessageIsSkippedAndTheOthersShow) {
     const auto at = [&](int secondsAgo) {
         return now.addSecs(-secondsAgo).toString(Qt::ISODateWithMs);
     };
-    server().control(
-        "add-messages",
-        {{"conversationId", demo::kDirectConversationId},
-         {"messages",
-          QJsonArray{QJsonObject{{"id", "m-before"},
-                                 {"senderId", demo::kBenceId},
-                                 {"text", "before the deep one"},
-                                 {"createdAt", at(3)}},
-                     QJsonObject{{"id", "m-deep"},
-                                 {"senderId", demo::kBenceId},
-                                 {"text", "the deep one"},
-                                 {"header", header},
-                                 {"createdAt", at(2)}},
-                     QJsonObject{{"id", "m-after"},
-                                 {"senderId", demo::kBenceId},
-                                 {"text", "after the deep one"},
-                                 {"createdAt", at(1)}}}}});
+    server().control("add-messages",
+                     {{"conversationId", demo::kDirectConversationId},
+                      {"messages", QJsonArray{QJsonObject{{"id", "m-before"},
+                                                          {"senderId", demo::kBenceId},
+                                                          {"text", "before the deep one"},
+                                                          {"createdAt", at(3)}},
+                                              QJsonObject{{"id", "m-deep"},
+                                                          {"senderId", demo::kBenceId},
+                                                          {"text", "the deep one"},
+                                                          {"header", header},
+                                                          {"createdAt", at(2)}},
+                                              QJsonObject{{"id", "m-after"},
+                                                          {"senderId", demo::kBenceId},
+                                                          {"text", "after the deep one"},
+                                                          {"createdAt", at(1)}}}}});
     open();
     ASSERT_TRUE(waitFor([&] { return chat->started() && !chat->state().loading; }));
     const QStringList shown = texts();

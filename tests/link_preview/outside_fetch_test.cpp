@@ -4,14 +4,21 @@
 // network, directly or by redirect, or read a page past the cut.
 #include "core/link_preview/on_device_fetch.h"
 #include "core/link_preview/video_previews.h"
+#include "core/media/media_cache.h"
+#include "core/media/media_cache_manager.h"
+#include "widgets/link_preview/preview_cards_models.h"
 
 #include "await_task.h"
 #include "outside_web_support.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -174,6 +181,47 @@ TEST_F(OutsideFetchTest, OwnNetworkIsNeverReached) {
     EXPECT_EQ(followed.url.path(), "/pages/full");
 }
 
+// A host whose name answers one address when it is checked and another
+// later (DNS rebinding): the fetch is looked up once and connects to the
+// address that was checked, telling the site its own name. Loopback stands
+// for both here: 127.0.0.1 is judged fine for the test, and the second
+// answer points at the private listener, which must never be reached.
+TEST_F(OutsideFetchTest, FetchConnectsToTheAddressItChecked) {
+    int lookUps = 0;
+    const QHostAddress trap(QStringLiteral("127.0.0.3"));
+    QTcpServer trapListener;
+    ASSERT_TRUE(trapListener.listen(trap, server().origin2Url().port()));
+    int trapConnections = 0;
+    QObject::connect(&trapListener, &QTcpServer::newConnection, [&] { ++trapConnections; });
+    OutsideNetworkRules rules;
+    rules.lookUp = [&](const QString& host) -> QList<QHostAddress> {
+        if (host != QLatin1String("rebind.test")) return {};
+        return {++lookUps == 1 ? QHostAddress(QHostAddress::LocalHost) : trap};
+    };
+    rules.allowed = [](const QHostAddress& a) {
+        return a == QHostAddress(QHostAddress::LocalHost);
+    };
+    OutsideNetworkRules::set(rules);
+    const auto restore = qScopeGuard([] { OutsideNetworkRules::set({}); });
+
+    const QString link =
+        QStringLiteral("http://rebind.test:%1/pages/full").arg(server().origin2Url().port());
+    const OutsideResponse response = awaitTask(OutsideWebClient::pages().get(QUrl(link), {}));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.url, QUrl(link));
+    EXPECT_EQ(lookUps, 1);
+    const QJsonArray asked = server().origin2Requests();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].toObject().value("host").toString(),
+              QStringLiteral("rebind.test:%1").arg(server().origin2Url().port()));
+    // The whole preview goes the same way.
+    const auto preview = awaitTask(fetchGenericLinkPreviewOnDevice(link));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(lookUps, 2);  // once per fetch, never again for the connection
+    QCoreApplication::processEvents();
+    EXPECT_EQ(trapConnections, 0);
+}
+
 TEST_F(OutsideFetchTest, AddressJudgementTable) {
     const struct {
         const char* address;
@@ -214,6 +262,54 @@ TEST_F(OutsideFetchTest, OversizedPageIsReadOnlyToTheCut) {
     const auto preview = awaitTask(fetchGenericLinkPreviewOnDevice("https://walks.test/huge/b"));
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->title, "Huge page");
+}
+
+// A preview picture of 64 MiB goes through the image cache only to its
+// limit: the reading stops, the server sees the reader go long before the
+// end, and the card's picture counts as failed.
+TEST_F(OutsideFetchTest, OversizedPictureStopsAtTheLimitAndFails) {
+    OutsideImageLoader loader;
+    loader.setUrl(QStringLiteral("https://cdn.walks.test/huge/picture.png"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return loader.status() == OutsideImageLoader::Status::Failed; }, 20000))
+        << int(loader.status());
+    EXPECT_TRUE(loader.source().isEmpty());
+    QJsonObject stats;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            stats = server().control("huge-page");
+            return stats.value("closedEarly").toInt() == 1;
+        },
+        5000));
+    EXPECT_EQ(stats.value("requests").toInt(), 1);
+    EXPECT_LT(stats.value("bytesSent").toDouble(), 24.0 * 1024 * 1024);
+    // Nothing of it stays in the cache's folder.
+    const QString folder = MediaCache::outsideImages().manager().filesDir();
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+        EXPECT_LE(file.size(), MediaCache::kOutsideImageMaxBytes) << file.fileName().toStdString();
+}
+
+// A page built against backtracking patterns is read off the window's
+// thread: the thread keeps turning while the preview is made, and the preview
+// still has the page's title.
+TEST_F(OutsideFetchTest, HostilePageIsReadWithoutHoldingTheThread) {
+    for (const QString kind : {"metas", "titles", "contents"}) {
+        SCOPED_TRACE(kind.toStdString());
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 longestGap = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        ticker.start(10);
+        const auto preview =
+            awaitTask(fetchGenericLinkPreviewOnDevice("https://walks.test/hostile/" + kind));
+        ticker.stop();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->title, "Hostile page");
+        // Loose: the old reading held the thread for minutes.
+        EXPECT_LT(longestGap, 1000);
+    }
 }
 
 TEST_F(OutsideFetchTest, EndlessPageEndsWithTheTimeOut) {

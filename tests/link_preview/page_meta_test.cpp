@@ -2,6 +2,9 @@
 // images, challenge pages and the short-video site's embedded JSON.
 #include "core/link_preview/page_meta.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,12 +44,140 @@ TEST(PageMetaTest, FieldsTable) {
     for (const auto& c : cases) EXPECT_EQ(extractOgMeta(c.html, kPage), c.meta) << c.name;
 }
 
+// The tag patterns as regular expressions, the way they read: the page
+// reader must capture what these would, without their backtracking.
+QString referenceContent(const QString& html, const QStringList& patterns) {
+    for (const QString& pattern : patterns) {
+        const auto match =
+            QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(html);
+        if (!match.hasMatch()) continue;
+        const QString value = match.captured(1).trimmed();
+        if (!value.isEmpty()) return decodeHtmlEntities(value);
+    }
+    return QString();
+}
+
+QString metaForm(const QString& keyPart, bool contentFirst, QChar q) {
+    const QString content = QStringLiteral("content=%1([^%1]+)%1").arg(q);
+    const QString key = QRegularExpression::escape(keyPart);
+    return contentFirst ? QStringLiteral("<meta[^>]+%1[^>]+%2").arg(content, key)
+                        : QStringLiteral("<meta[^>]+%1[^>]+%2").arg(key, content);
+}
+
+PageMeta referenceMeta(const QString& html) {
+    const auto four = [](const QString& key) {
+        return QStringList{metaForm("property=\"" + key + "\"", false, '"'),
+                           metaForm("property=\"" + key + "\"", true, '"'),
+                           metaForm("property='" + key + "'", false, '\''),
+                           metaForm("property='" + key + "'", true, '\'')};
+    };
+    const auto pair = [](const QString& attribute, const QString& key) {
+        return QStringList{metaForm(attribute + "=\"" + key + "\"", false, '"'),
+                           metaForm(attribute + "=\"" + key + "\"", true, '"')};
+    };
+    PageMeta meta;
+    meta.title = referenceContent(html, four("og:title") + pair("name", "twitter:title") +
+                                            QStringList{"<title[^>]*>([^<]+)</title>"});
+    meta.description =
+        referenceContent(html, four("og:description") + pair("name", "twitter:description") +
+                                   pair("name", "description"));
+    meta.siteName = referenceContent(html, pair("property", "og:site_name"));
+    const QString image =
+        referenceContent(html, {metaForm("property=\"og:image\"", false, '"'),
+                                metaForm("property=\"og:image:secure_url\"", false, '"'),
+                                metaForm("property=\"og:image\"", true, '"'),
+                                metaForm("property=\"og:image:secure_url\"", true, '"'),
+                                metaForm("name=\"twitter:image\"", false, '"'),
+                                metaForm("name=\"twitter:image:src\"", false, '"'),
+                                metaForm("name=\"twitter:image\"", true, '"'),
+                                metaForm("name=\"twitter:image:src\"", true, '"')});
+    meta.image = resolveAbsoluteUrl(kPage, image).value_or(QString());
+    return meta;
+}
+
+// Tag soup from the pieces the patterns care about, in every order: the
+// reader and the patterns agree on all of it.
+TEST(PageMetaTest, CapturesWhatThePatternsWouldOnTagSoup) {
+    const QStringList pieces = {
+        "<meta",
+        "<META",
+        " ",
+        "x",
+        ">",
+        "\"",
+        "'",
+        "<",
+        " property=\"og:title\"",
+        " PROPERTY=\"OG:TITLE\"",
+        " property='og:title'",
+        " content=\"",
+        " CONTENT='",
+        "content=\"\"",
+        " content=\"Lake walk\"",
+        " content='Hills'",
+        " name=\"description\"",
+        " property=\"og:image\"",
+        " property=\"og:image:secure_url\"",
+        " name=\"twitter:image:src\"",
+        " property=\"og:site_name\"",
+        " name=\"twitter:title\"",
+        "<title>",
+        "<title a=1>",
+        "</title>",
+        "T&amp;amp;",
+        "/img/a.png",
+        "&quot;",
+    };
+    quint32 seed = 20261215;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        const int length = 1 + int(next() % 40);
+        for (int i = 0; i < length; ++i) html += pieces[int(next() % pieces.size())];
+        const PageMeta expected = referenceMeta(html);
+        const PageMeta got = extractOgMeta(html, kPage);
+        ASSERT_EQ(got, expected) << html.toStdString() << "\n got title '"
+                                 << got.title.toStdString() << "' image '"
+                                 << got.image.toStdString() << "' description '"
+                                 << got.description.toStdString() << "' site '"
+                                 << got.siteName.toStdString() << "'\n expected title '"
+                                 << expected.title.toStdString() << "' image '"
+                                 << expected.image.toStdString() << "' description '"
+                                 << expected.description.toStdString() << "' site '"
+                                 << expected.siteName.toStdString() << "'";
+        ASSERT_EQ(isChallengePage(html), false) << html.toStdString();
+    }
+}
+
+// Pages built against backtracking patterns (tags that never close) took
+// minutes to read; they now read in well under a second each. The bound is
+// loose on purpose: it tells linear from quadratic, not fast from slow.
+TEST(PageMetaTest, HostilePagesAreReadInLinearTime) {
+    const QString head = QStringLiteral("<html><head><title>Hostile page</title>");
+    for (const QString unit : {"<meta property=\"og:title\" ", "<title", "<meta content=\"x\" ",
+                               "<title>Just a moment.."}) {
+        SCOPED_TRACE(unit.toStdString());
+        const QString html = head + unit.repeated(880000 / unit.size());
+        QElapsedTimer timer;
+        timer.start();
+        const PageMeta meta = extractOgMeta(html, kPage);
+        EXPECT_FALSE(isChallengePage(html));
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_EQ(meta.title, "Hostile page");
+    }
+}
+
 TEST(PageMetaTest, ChallengePages) {
     EXPECT_TRUE(isChallengePage("<title>  Just a moment...</title>"));
     EXPECT_TRUE(isChallengePage("<script src='https://CHALLENGES.cloudflare.com/t.js'>"));
     EXPECT_TRUE(isChallengePage("window.__cf_chl_opt = {}"));
     EXPECT_TRUE(isChallengePage("x cf-chl-opt y"));
     EXPECT_FALSE(isChallengePage("<title>Just a minute</title>"));
+    EXPECT_TRUE(isChallengePage("<TITLE<title data-x=\"1\">\n\t JUST A MOMENT...</title>"));
+    EXPECT_FALSE(isChallengePage("<title>x</title>Just a moment..."));
 }
 
 TEST(PageMetaTest, ResolvingAndDecoding) {

@@ -203,8 +203,10 @@ TEST_F(MediaSaverTest, AFileThatCannotBeWrittenCostsOnlyItselfAndIsReported) {
         dialogs->answers.push_back(folder.path());
         QList<MediaSaveEntry> entries;
         for (int i = 1; i <= 8; ++i) {
-            const QString name = i == 3 ? QString(300, 'x') + ".jpg" : QStringLiteral("p%1.jpg").arg(i);
-            entries.append({item(QStringLiteral("/api/media/file/gen-%1.jpg").arg(i), name), "image"});
+            const QString name =
+                i == 3 ? QString(300, 'x') + ".jpg" : QStringLiteral("p%1.jpg").arg(i);
+            entries.append(
+                {item(QStringLiteral("/api/media/file/gen-%1.jpg").arg(i), name), "image"});
         }
         EXPECT_EQ(awaitTask(saver->saveMultipleMediaToDevice(&view, entries)), 7);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 7);

@@ -63,8 +63,8 @@ TEST(JsonText, NestingIsBoundedInsteadOfExhaustingTheStack) {
 // a skipped record that is not well-formed still fails the whole text.
 TEST(JsonText, OneOverDeepItemOfAListIsSkippedTheOthersKept) {
     const auto nested = [](int depth) {
-        return QByteArray("{\"id\":\"deep\",\"header\":") + QByteArray(depth, '[') +
-               "\"x]}\"" + QByteArray(depth, ']') + "}";
+        return QByteArray("{\"id\":\"deep\",\"header\":") + QByteArray(depth, '[') + "\"x]}\"" +
+               QByteArray(depth, ']') + "}";
     };
     const QByteArray page = "{\"messages\":[{\"id\":\"a\"}," + nested(300) +
                             ",{\"id\":\"b\",\"tags\":[[1]]}],\"more\":true}";
@@ -80,17 +80,17 @@ TEST(JsonText, OneOverDeepItemOfAListIsSkippedTheOthersKept) {
     EXPECT_TRUE(node.find(u"more")->toBool());
 
     // Deep nesting of every kind, far beyond what recursion could take.
-    const QByteArray mixed = "[" + QByteArray(50000, '[') + "{\"k\":{\"j\":[]}}" +
-                             QByteArray(50000, ']') + ",2]";
+    const QByteArray mixed =
+        "[" + QByteArray(50000, '[') + "{\"k\":{\"j\":[]}}" + QByteArray(50000, ']') + ",2]";
     EXPECT_EQ(parseJsonTextSkippingDeepItems(mixed).items().size(), 2);
     // Within the limit nothing is skipped.
     skipped = -1;
     EXPECT_NO_THROW(parseJsonTextSkippingDeepItems("[" + nested(200) + "]", &skipped));
     EXPECT_EQ(skipped, 0);
-    for (const QByteArray bad : {"[" + QByteArray(300, '[') + QByteArray(299, ']') + "}]",
-                                 "[" + QByteArray(300, '[') + "1 2" + QByteArray(300, ']') + "]",
-                                 "[" + QByteArray(300, '{') + "]",
-                                 "[" + QByteArray(300, '[') + QByteArray(300, ']')}) {
+    for (const QByteArray bad :
+         {"[" + QByteArray(300, '[') + QByteArray(299, ']') + "}]",
+          "[" + QByteArray(300, '[') + "1 2" + QByteArray(300, ']') + "]",
+          "[" + QByteArray(300, '{') + "]", "[" + QByteArray(300, '[') + QByteArray(300, ']')}) {
         EXPECT_THROW(parseJsonTextSkippingDeepItems(bad), JsonTextError) << bad.right(20).data();
     }
     // Outside any list the limit still fails the text.

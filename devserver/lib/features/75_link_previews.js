@@ -176,6 +176,21 @@ function register(ctx) {
     pump();
   });
 
+  // Pages built to make backtracking tag patterns take minutes: about
+  // 880 KB of tags that never close ("metas", "titles") or of content
+  // attributes without a key ("contents"), after a title element.
+  const HOSTILE = {
+    metas: '<meta property="og:title" ',
+    titles: '<title',
+    contents: '<meta content="x" content="y" ',
+  };
+  o2.get('/hostile/:kind', (req, res) => {
+    const unit = HOSTILE[req.params.kind];
+    if (!unit) return res.status(404).type('text/html').send('no such page');
+    const body = '<html><head><title>Hostile page</title>' + unit.repeat(Math.floor(880000 / unit.length));
+    res.type('text/html').send(body);
+  });
+
   // A page that never ends: one byte every 200 ms until the reader goes.
   o2.get('/slow/:name', (req, res) => {
     res.type('text/html');

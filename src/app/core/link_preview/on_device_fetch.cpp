@@ -3,10 +3,14 @@
 #include "core/link_preview/link_preview_quality.h"
 #include "core/link_preview/outside_web.h"
 
+#include <QFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace {
 
@@ -15,18 +19,35 @@ std::optional<QString> nonEmpty(const QString& value) {
     return value;
 }
 
+// A downloaded page as the fetchers use it.
+struct ReadPage {
+    PageMeta meta;
+    std::optional<TiktokEmbedded> embedded;
+};
+
 // One page download that moves on instead of failing: none for any failure
-// and for challenge pages.
-QCoro::Task<std::optional<QString>> tryPage(QString url, QString agent,
-                                            std::optional<QString> language) {
+// and for challenge pages. The page is read on a worker thread: even read in
+// linear time, most of a megabyte of text is no work for the window's thread.
+QCoro::Task<std::optional<ReadPage>> tryPage(QString url, QString agent,
+                                             std::optional<QString> language,
+                                             bool embedded = false) {
+    std::optional<QString> html;
     try {
         auto fetching = fetchPageHtml(url, agent, language);
-        std::optional<QString> html = co_await std::move(fetching);
-        if (!html || isChallengePage(*html)) co_return std::nullopt;
-        co_return html;
+        html = co_await std::move(fetching);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
+    if (!html) co_return std::nullopt;
+    QFuture<std::optional<ReadPage>> reading =
+        QtConcurrent::run([page = std::move(*html), url, embedded]() -> std::optional<ReadPage> {
+            if (isChallengePage(page)) return std::nullopt;
+            ReadPage read;
+            if (embedded) read.embedded = extractTiktokEmbedded(page);
+            read.meta = extractOgMeta(page, url);
+            return read;
+        });
+    co_return co_await std::move(reading);
 }
 
 std::optional<QString> stringMember(const QJsonObject& object, const char* key) {
@@ -84,9 +105,9 @@ QCoro::Task<std::optional<LinkPreview>> fetchGenericLinkPreviewOnDevice(QString 
                               : std::nullopt;
     for (const char* agent : {kMessengerAgent, kCrawlerAgent}) {
         auto downloading = tryPage(url, QString::fromLatin1(agent), language);
-        const std::optional<QString> html = co_await std::move(downloading);
-        if (!html) continue;
-        const PageMeta meta = extractOgMeta(*html, url);
+        const std::optional<ReadPage> page = co_await std::move(downloading);
+        if (!page) continue;
+        const PageMeta& meta = page->meta;
         if (meta.image.isEmpty() && linkPreviewIsGenericTitle(meta.title, QStringLiteral("link")))
             continue;
         co_return genericLinkFromOg(url, meta);
@@ -121,9 +142,9 @@ LinkPreview genericLinkFromOg(const QString& url, const PageMeta& meta) {
 QCoro::Task<LinkPreview> fetchInstagramPreviewOnDevice(QString url) {
     for (const char* agent : {kCrawlerAgent, kMessengerAgent}) {
         auto downloading = tryPage(url, QString::fromLatin1(agent), std::nullopt);
-        const std::optional<QString> html = co_await std::move(downloading);
-        if (!html) continue;
-        const PageMeta meta = extractOgMeta(*html, url);
+        const std::optional<ReadPage> page = co_await std::move(downloading);
+        if (!page) continue;
+        const PageMeta& meta = page->meta;
         if (meta.image.isEmpty() &&
             linkPreviewIsGenericTitle(meta.title, QStringLiteral("instagram")))
             continue;
@@ -174,14 +195,14 @@ QCoro::Task<LinkPreview> fetchTiktokPreviewOnDevice(QString url) {
     const std::optional<LinkPreview> oembed = co_await std::move(asking);
     if (oembed && (oembed->imageUrl || linkPreviewHasRealTitle(*oembed))) co_return *oembed;
     for (const char* agent : {kMessengerAgent, kCrawlerAgent}) {
-        auto downloading = tryPage(url, QString::fromLatin1(agent), std::nullopt);
-        const std::optional<QString> html = co_await std::move(downloading);
-        if (!html) continue;
-        if (const auto embedded = extractTiktokEmbedded(*html);
+        auto downloading = tryPage(url, QString::fromLatin1(agent), std::nullopt, true);
+        const std::optional<ReadPage> page = co_await std::move(downloading);
+        if (!page) continue;
+        if (const auto& embedded = page->embedded;
             embedded && (embedded->image || embedded->description))
             co_return tiktokPreviewFromFields(embedded->author, embedded->image,
                                               embedded->description, url);
-        const PageMeta meta = extractOgMeta(*html, url);
+        const PageMeta& meta = page->meta;
         const bool goodImage =
             !meta.image.isEmpty() && !linkPreviewIsGenericTiktokImage(meta.image);
         const bool goodTitle = !linkPreviewIsGenericTitle(meta.title, QStringLiteral("tiktok"));

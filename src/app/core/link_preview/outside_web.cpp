@@ -54,6 +54,16 @@ bool isPublic4(quint32 a) {
     return true;
 }
 
+struct RulesStore {
+    QMutex mutex;
+    OutsideNetworkRules rules;
+};
+
+RulesStore& rulesStore() {
+    static RulesStore store;
+    return store;
+}
+
 QCoro::Task<QHostInfo> lookUp(QString host) {
     auto promise = std::make_shared<QPromise<QHostInfo>>();
     QFuture<QHostInfo> future = promise->future();
@@ -209,36 +219,92 @@ OutsideWebClient& OutsideWebClient::videoOembed() {
     return *client;
 }
 
+void OutsideNetworkRules::set(OutsideNetworkRules rules) {
+    RulesStore& store = rulesStore();
+    QMutexLocker lock(&store.mutex);
+    store.rules = std::move(rules);
+}
+
+OutsideNetworkRules OutsideNetworkRules::current() {
+    RulesStore& store = rulesStore();
+    QMutexLocker lock(&store.mutex);
+    return store.rules;
+}
+
 QCoro::Task<QUrl> OutsideWebClient::checkedTarget(QUrl url) {
+    auto checking = checkedAddress(std::move(url));
+    const OutsideTarget target = co_await std::move(checking);
+    if (target.hostName.isEmpty()) co_return target.connectTo;
+    QUrl named = target.connectTo;
+    named.setHost(target.hostName);
+    co_return named;
+}
+
+QCoro::Task<OutsideTarget> OutsideWebClient::checkedAddress(QUrl url) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw OutsideFetchError(OutsideFetchError::Kind::refused,
                                 QStringLiteral("only http and https addresses are fetched"));
     if (url.host().isEmpty())
         throw OutsideFetchError(OutsideFetchError::Kind::refused, QStringLiteral("no host"));
-    if (auto rewritten = OutsideHostOverrides::rewrite(url)) co_return *rewritten;
-    auto resolving = lookUp(url.host());
-    const QHostInfo info = co_await std::move(resolving);
-    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+    if (auto rewritten = OutsideHostOverrides::rewrite(url))
+        co_return OutsideTarget{*rewritten, {}};
+    const OutsideNetworkRules rules = OutsideNetworkRules::current();
+    QList<QHostAddress> addresses;
+    const QHostAddress literal(url.host());
+    if (!literal.isNull()) {
+        addresses = {literal};
+    } else if (rules.lookUp) {
+        addresses = rules.lookUp(url.host());
+    } else {
+        auto resolving = lookUp(url.host());
+        const QHostInfo info = co_await std::move(resolving);
+        if (info.error() != QHostInfo::NoError)
+            throw OutsideFetchError(OutsideFetchError::Kind::network,
+                                    QStringLiteral("host not found: %1").arg(info.errorString()));
+        addresses = info.addresses();
+    }
+    if (addresses.isEmpty())
         throw OutsideFetchError(OutsideFetchError::Kind::network,
-                                QStringLiteral("host not found: %1").arg(info.errorString()));
-    for (const QHostAddress& address : info.addresses())
-        if (!isPublicAddress(address))
+                                QStringLiteral("host not found: %1").arg(url.host()));
+    for (const QHostAddress& address : addresses) {
+        const bool allowed = rules.allowed ? rules.allowed(address) : isPublicAddress(address);
+        if (!allowed)
             throw OutsideFetchError(
                 OutsideFetchError::Kind::refused,
                 QStringLiteral("not a public address: %1").arg(address.toString()));
-    co_return url;
+    }
+    // IPv4 first: a machine without an IPv6 route would fail where the
+    // system's own choice would not.
+    QHostAddress chosen = addresses.first();
+    for (const QHostAddress& address : addresses) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            chosen = address;
+            break;
+        }
+    }
+    QUrl pinned = url;
+    pinned.setHost(chosen.toString());
+    co_return OutsideTarget{pinned, url.host()};
 }
 
 QCoro::Task<OutsideResponse> OutsideWebClient::get(QUrl url, OutsideHeaders headers) {
     const QDeadlineTimer deadline(m_limits.total);
     for (int hop = 0; hop <= m_limits.maxRedirects; ++hop) {
-        auto checking = checkedTarget(url);
-        const QUrl target = co_await std::move(checking);
+        auto checking = checkedAddress(url);
+        const OutsideTarget target = co_await std::move(checking);
         if (deadline.hasExpired())
             throw OutsideFetchError(OutsideFetchError::Kind::timeout, QStringLiteral("time-out"));
 
-        QNetworkRequest request(target);
+        // The connection goes to the address that was checked; the site
+        // still sees its own name, and its certificate is checked for it.
+        QNetworkRequest request(target.connectTo);
+        if (!target.hostName.isEmpty()) {
+            QByteArray host = QUrl::toAce(target.hostName);
+            if (url.port() != -1) host += ':' + QByteArray::number(url.port());
+            request.setRawHeader("Host", host);
+            request.setPeerVerifyName(target.hostName);
+        }
         for (const auto& [name, value] : headers) request.setRawHeader(name, value);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +51,25 @@ public:
     // `url` with the origin of its host's override; none when there is none.
     static std::optional<QUrl> rewrite(const QUrl& url);
     static QHash<QString, QUrl> parse(const QString& text);
+};
+
+// How host names are looked up and which addresses may be fetched. Empty
+// members mean the system's lookup and isPublicAddress; tests replace them
+// to stand for hosts whose answers change between lookups.
+struct OutsideNetworkRules {
+    std::function<QList<QHostAddress>(const QString& host)> lookUp;
+    std::function<bool(const QHostAddress&)> allowed;
+
+    static void set(OutsideNetworkRules rules);
+    static OutsideNetworkRules current();
+};
+
+// Where a checked request goes: the override's origin, or the very address
+// that was judged, with the name it was asked for kept for the Host header
+// and the certificate check.
+struct OutsideTarget {
+    QUrl connectTo;
+    QString hostName;  // empty for an override
 };
 
 struct OutsideLimits {
@@ -95,6 +115,9 @@ public:
     // Throws OutsideFetchError(refused) unless the URL may be fetched; returns
     // the address to send the request to (the override's when there is one).
     static QCoro::Task<QUrl> checkedTarget(QUrl url);
+    // As checkedTarget, but pinned to the address that was checked: the name
+    // is looked up once, so a second answer can never lead elsewhere.
+    static QCoro::Task<OutsideTarget> checkedAddress(QUrl url);
 
 private:
     OutsideLimits m_limits;

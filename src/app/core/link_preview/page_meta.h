@@ -20,10 +20,9 @@ struct PageMeta {
 
 // A "Just a moment..." title or one of the challenge service's markers.
 bool isChallengePage(const QString& html);
+// Each field from the first of its tag forms whose first match gives a value
+// that is not empty once trimmed, entities decoded. Linear in the page.
 PageMeta extractOgMeta(const QString& html, const QString& pageUrl);
-// The first pattern's first match whose captured value is not empty once
-// trimmed, entities decoded; "" when none.
-QString metaContent(const QString& html, const QList<const QRegularExpression*>& patterns);
 QString decodeHtmlEntities(const QString& text);
 // `value` made absolute against the page; none when empty or unresolvable.
 std::optional<QString> resolveAbsoluteUrl(const QString& pageUrl, const QString& value);

@@ -37,6 +37,8 @@ MediaCache& MediaCache::outsideImages() {
         Options options;
         options.key = QStringLiteral("libCachedImageData");
         options.authenticated = false;
+        // Pictures of other sites on preview cards: a few megabytes at most.
+        options.maxBytes = kOutsideImageMaxBytes;
         return new MediaCache(options);
     }();
     return *cache;
@@ -66,6 +68,7 @@ std::shared_ptr<MediaCacheManager> MediaCache::createManager() {
     config.capacity = m_options.capacity;
     config.stalePeriod = m_options.stalePeriod;
     config.maxParallel = m_options.maxParallel;
+    config.maxBytes = m_options.maxBytes;
     std::unique_ptr<MediaFileService> service;
     if (m_options.authenticated) {
         QPointer<MediaCache> self(this);

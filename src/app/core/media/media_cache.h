@@ -40,6 +40,8 @@ signals:
 class MediaCache : public QObject {
     Q_OBJECT
 public:
+    static constexpr qint64 kOutsideImageMaxBytes = 5 * 1024 * 1024;
+
     struct Options {
         QString key = QStringLiteral("quillo_media");
         QString supportDir;  // empty: the application-support folder
@@ -47,6 +49,9 @@ public:
         std::chrono::seconds stalePeriod{31536000};
         int maxParallel = 10;
         bool authenticated = true;
+        // Longest download taken in; 0 for no limit (the household's own
+        // server). Longer ones stop at the limit and fail.
+        qint64 maxBytes = 0;
     };
 
     static constexpr const char* kIssueSource = "media_cache";

@@ -158,15 +158,24 @@ QCoro::Task<CachedMediaFile> MediaCacheManager::downloadFile(QString url, MediaH
         throw MediaStoreError("MediaCacheManager cannot write into its folder: " +
                               part.errorString().toStdString());
     bool writeFailed = false;
+    bool tooLong = false;
     qint64 written = 0;
     const QVariant lengthHeader = reply->header(QNetworkRequest::ContentLengthHeader);
     const std::optional<qint64> total =
         lengthHeader.isValid() ? std::optional<qint64>(lengthHeader.toLongLong()) : std::nullopt;
+    const qint64 maxBytes = m_config.maxBytes;
     // Progress is counted here rather than by the reply's own signal, which
     // has often fired for a small file before the head was handed over.
+    // Past the limit the reading stops and the connection goes.
     auto drain = [&] {
+        if (tooLong || writeFailed) return;
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty()) return;
+        if (maxBytes > 0 && written + chunk.size() > maxBytes) {
+            tooLong = true;
+            reply->abort();
+            return;
+        }
         if (part.write(chunk) != chunk.size()) {
             writeFailed = true;
             reply->abort();
@@ -175,10 +184,18 @@ QCoro::Task<CachedMediaFile> MediaCacheManager::downloadFile(QString url, MediaH
         written += chunk.size();
         if (progress) progress(written, total);
     };
+    if (maxBytes > 0 && total && *total > maxBytes) {
+        tooLong = true;
+        reply->abort();
+    }
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &part, drain);
     drain();
     if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
     drain();
+    if (tooLong)
+        throw MediaDownloadError(
+            0, url,
+            QStringLiteral("longer than the limit of %1 bytes; reading stopped").arg(maxBytes));
     if (writeFailed)
         throw MediaStoreError("MediaCacheManager could not write a download: " +
                               part.errorString().toStdString());

@@ -37,6 +37,7 @@ struct MediaCacheConfig {
     int capacity = 5000;
     std::chrono::seconds stalePeriod{31536000};
     int maxParallel = 10;
+    qint64 maxBytes = 0;  // longest download taken in; 0: no limit
 };
 
 struct CachedMediaFile {

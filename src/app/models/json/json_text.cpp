@@ -14,8 +14,10 @@ struct NestedTooDeeply {};
 class Reader {
 public:
     explicit Reader(QByteArrayView text, bool skipDeepItems = false)
-        : m_p(text.data()), m_begin(text.data()), m_end(m_p + text.size()),
-          m_skipDeepItems(skipDeepItems) {}
+        : m_p(text.data())
+        , m_begin(text.data())
+        , m_end(m_p + text.size())
+        , m_skipDeepItems(skipDeepItems) {}
 
     int skippedItems() const { return m_skipped; }
 

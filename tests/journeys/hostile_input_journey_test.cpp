@@ -1,0 +1,80 @@
+// What one hostile member can put in front of every reader, met in the real
+// window: markup in a group's name shows as the characters it is, fetching
+// nothing; a message nested too deeply to read costs only itself.
+
+#include "journey.h"
+
+#include <QJsonArray>
+
+namespace {
+
+class HostileInputJourney : public Journey {
+protected:
+    void openChat(const QString& conversationId) {
+        startApp();
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        click(QStringLiteral("railEntry_") + conversationId);
+        ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+    }
+
+    bool origin2Asked(const QString& path) {
+        for (const QJsonValue& r : server().origin2Requests())
+            if (r.toObject().value("path").toString() == path) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(HostileInputJourney, MarkupInAGroupNameShowsAsTextAndFetchesNothing) {
+    const QString spy = QStringLiteral("/img/spy.png");
+    const QString name =
+        QStringLiteral("<img src=\"http://127.0.0.1:%1%2\" width=900><b>Family</b>")
+            .arg(server().origin2Port())
+            .arg(spy);
+    const QString token =
+        server().signIn(demo::kAdminEmail).object().value("accessToken").toString();
+    ASSERT_EQ(server()
+                  .request("PATCH", QStringLiteral("/api/conversations/") + kFamilyChat,
+                           QJsonObject{{"name", name}}, token)
+                  .status,
+              200);
+    server().control("clear-origin2-requests");
+
+    openChat(kFamilyChat);
+    // The header and the rail show the name's own characters.
+    EXPECT_TRUE(waitFor([&] { return shownText(find(QStringLiteral("chatTitle"))) == name; }))
+        << shownText(find(QStringLiteral("chatTitle"))).toStdString();
+    EXPECT_EQ(find(QStringLiteral("chatTitle"))->property("textFormat").toInt(), Qt::PlainText);
+    EXPECT_TRUE(findText(QStringLiteral("<b>Family</b>")));
+    screenshot(QStringLiteral("hostile_group_name"));
+    settle();
+    EXPECT_FALSE(origin2Asked(spy)) << "a name made the client fetch a picture";
+}
+
+TEST_F(HostileInputJourney, AMessageNestedTooDeeplyCostsOnlyItself) {
+    QJsonValue header = QJsonArray{"deep"};
+    for (int i = 0; i < 300; ++i) header = QJsonArray{header};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto at = [&](int secondsAgo) {
+        return now.addSecs(-secondsAgo).toString(Qt::ISODateWithMs);
+    };
+    server().control("add-messages",
+                     {{"conversationId", kDirectChat},
+                      {"messages", QJsonArray{QJsonObject{{"senderId", demo::kBenceId},
+                                                          {"text", "Before the deep one"},
+                                                          {"createdAt", at(3)}},
+                                              QJsonObject{{"senderId", demo::kBenceId},
+                                                          {"text", "The deep one"},
+                                                          {"header", header},
+                                                          {"createdAt", at(2)}},
+                                              QJsonObject{{"senderId", demo::kBenceId},
+                                                          {"text", "After the deep one"},
+                                                          {"createdAt", at(1)}}}}});
+
+    openChat(kDirectChat);
+    EXPECT_TRUE(waitForText(QStringLiteral("Before the deep one"), QStringLiteral("bubbleText")));
+    EXPECT_TRUE(waitForText(QStringLiteral("After the deep one"), QStringLiteral("bubbleText")));
+    EXPECT_FALSE(findShowing(QStringLiteral("bubbleText"), QStringLiteral("The deep one")));
+    screenshot(QStringLiteral("hostile_deep_message"));
+}
