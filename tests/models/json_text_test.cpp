@@ -94,7 +94,10 @@ TEST(JsonText, OneOverDeepItemOfAListIsSkippedTheOthersKept) {
         EXPECT_THROW(parseJsonTextSkippingDeepItems(bad), JsonTextError) << bad.right(20).data();
     }
     // Outside any list the limit still fails the text.
-    EXPECT_THROW(parseJsonTextSkippingDeepItems("{\"h\":" + nested(300) + "}"), JsonTextError);
+    QByteArray objects;
+    for (int i = 0; i < 300; ++i) objects += "{\"a\":";
+    objects += "1" + QByteArray(300, '}');
+    EXPECT_THROW(parseJsonTextSkippingDeepItems(objects), JsonTextError);
 }
 
 TEST(JsonText, StringEscapesAndUnicode) {
