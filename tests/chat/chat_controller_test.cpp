@@ -133,7 +133,7 @@ TEST_F(ChatControllerTest, AnOverDeepMessageIsSkippedAndTheOthersShow) {
                                               QJsonObject{{"id", "m-deep"},
                                                           {"senderId", demo::kBenceId},
                                                           {"text", "the deep one"},
-                                                          {"header", header},
+                                                          {"contact", header},
                                                           {"createdAt", at(2)}},
                                               QJsonObject{{"id", "m-after"},
                                                           {"senderId", demo::kBenceId},

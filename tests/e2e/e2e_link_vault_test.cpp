@@ -98,7 +98,7 @@ TEST_F(E2eLinkVaultTest, PictureWaitsInAPrivateUnguessableFileRemovedWhenTheUplo
         QTRY_VERIFY_WITH_TIMEOUT(!(waiting = folder.entryList(QDir::Files)).isEmpty(), 5000);
         ASSERT_EQ(waiting.size(), 1);
         const QFileInfo file(folder.filePath(waiting[0]));
-        EXPECT_EQ(file.permissions() & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+        EXPECT_EQ(file.permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
         EXPECT_FALSE(
             QRegularExpression(QStringLiteral("^link_\\d+\\.png$")).match(waiting[0]).hasMatch())

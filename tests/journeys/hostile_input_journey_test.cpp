@@ -66,7 +66,7 @@ TEST_F(HostileInputJourney, AMessageNestedTooDeeplyCostsOnlyItself) {
                                                           {"createdAt", at(3)}},
                                               QJsonObject{{"senderId", demo::kBenceId},
                                                           {"text", "The deep one"},
-                                                          {"header", header},
+                                                          {"contact", header},
                                                           {"createdAt", at(2)}},
                                               QJsonObject{{"senderId", demo::kBenceId},
                                                           {"text", "After the deep one"},

@@ -214,10 +214,12 @@ TEST_F(OutsideFetchTest, FetchConnectsToTheAddressItChecked) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].toObject().value("host").toString(),
               QStringLiteral("rebind.test:%1").arg(server().origin2Url().port()));
-    // The whole preview goes the same way.
+    // The whole preview goes the same way: its one lookup is the check.
+    lookUps = 0;
     const auto preview = awaitTask(fetchGenericLinkPreviewOnDevice(link));
     ASSERT_TRUE(preview);
-    EXPECT_EQ(lookUps, 2);  // once per fetch, never again for the connection
+    EXPECT_EQ(preview->title, "Lake walk in autumn") << preview->title.toStdString();
+    EXPECT_EQ(lookUps, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(trapConnections, 0);
 }

@@ -184,6 +184,10 @@ QCoro::Task<CachedMediaFile> MediaCacheManager::downloadFile(QString url, MediaH
         written += chunk.size();
         if (progress) progress(written, total);
     };
+    // With a limit, the network thread reads only a little ahead of us, so
+    // a longer body is neither taken into memory nor pulled from the host
+    // once the reading stops.
+    if (maxBytes > 0) reply->setReadBufferSize(std::min<qint64>(maxBytes, 256 * 1024));
     if (maxBytes > 0 && total && *total > maxBytes) {
         tooLong = true;
         reply->abort();

@@ -5,11 +5,9 @@
 #include "widgets/message_text/paragraph_layout.h"
 
 #include <QCursor>
-#include <QFutureWatcher>
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -127,31 +125,7 @@ void MessageParagraph::relayout() {
     style.alignment = m_alignment;
     style.maxLines = m_maxLines;
     style.trailingReserve = m_trailingReserve;
-    const int generation = ++m_layoutGeneration;
-    if (m_text.size() < kWorkerLayoutFrom) {
-        install(std::make_shared<ParagraphLayout>(spanMode(m_mode), m_text, style), generation);
-        return;
-    }
-    // A long text is laid out on a worker thread so no frame of the window
-    // waits for it; the item keeps its earlier layout until the new one is
-    // in, and a layout of inputs that changed meanwhile is dropped.
-    const auto spans =
-        cachedMessageSpans(spanMode(m_mode), m_text, style.font,
-                           style.maxLinkWidth < 0 ? style.maxWidth : style.maxLinkWidth);
-    QFuture<std::shared_ptr<ParagraphLayout>> laying = QtConcurrent::run(
-        [spans, style] { return std::make_shared<ParagraphLayout>(spans, style); });
-    auto* watcher = new QFutureWatcher<std::shared_ptr<ParagraphLayout>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != m_layoutGeneration) return;
-        install(watcher->result(), generation);
-    });
-    watcher->setFuture(laying);
-}
-
-void MessageParagraph::install(std::shared_ptr<ParagraphLayout> layout, int generation) {
-    m_layout = std::move(layout);
-    m_installedGeneration = generation;
+    m_layout = std::make_unique<ParagraphLayout>(spanMode(m_mode), m_text, style);
     setImplicitSize(std::ceil(m_layout->longestLineWidth()), std::ceil(m_layout->height()));
     m_pressedLink = -1;
     emit layoutChanged();

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-class ParagraphLayout;
+struct ParagraphLayout;
 
 class MessageParagraph : public QQuickPaintedItem {
     Q_OBJECT
@@ -46,8 +46,6 @@ class MessageParagraph : public QQuickPaintedItem {
 
 public:
     enum class Mode { Chat, Linkify, Formatted, Preview, Plain };
-    // Texts this long or longer are laid out on a worker thread.
-    static constexpr qsizetype kWorkerLayoutFrom = 1000;
     Q_ENUM(Mode)
 
     explicit MessageParagraph(QQuickItem* parent = nullptr);
@@ -87,11 +85,6 @@ public:
     int linkCount() const;
     // The characters as laid out (links shortened, "…" when cut), for tests.
     QString displayedText() const;
-    // Whether a layout of the current inputs is still being made (queued, or
-    // on the worker thread for a long text).
-    bool layoutPending() const {
-        return m_relayoutQueued || m_layoutGeneration != m_installedGeneration;
-    }
 
     void paint(QPainter* painter) override;
 
@@ -112,7 +105,6 @@ protected:
 private:
     void changed();
     void relayout();
-    void install(std::shared_ptr<ParagraphLayout> layout, int generation);
     int linkIndexAt(QPointF point) const;
     void setHoveringLink(bool hovering);
 
@@ -129,7 +121,5 @@ private:
     bool m_hoveringLink = false;
     int m_pressedLink = -1;
     bool m_relayoutQueued = false;
-    std::shared_ptr<ParagraphLayout> m_layout;
-    int m_layoutGeneration = 0;
-    int m_installedGeneration = 0;
+    std::unique_ptr<ParagraphLayout> m_layout;
 };
