@@ -55,6 +55,9 @@ void collect(QQuickItem* from, const std::function<bool(QQuickItem*)>& wanted,
 
 }  // namespace
 
+Journey::Journey() = default;
+Journey::~Journey() = default;
+
 void Journey::SetUpTestSuite() {
     s_server = new DevServer;
     ASSERT_TRUE(s_server->start()) << s_server->startError().toStdString();

@@ -57,6 +57,10 @@ inline const QString kFamilyChat = QString::fromLatin1(demo::kGroupConversationI
 
 class Journey : public ::testing::Test {
 public:
+    // Out of line: the client's parts are complete types only in journey.cpp.
+    Journey();
+    ~Journey() override;
+
     static void SetUpTestSuite();
     static void TearDownTestSuite();
 
