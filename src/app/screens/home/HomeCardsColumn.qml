@@ -88,7 +88,7 @@ Column {
         width: root.width
         active: root.cards.showKittenTrackerSlot
         visible: active
-        sourceComponent: KittenTrackingCard {}
+        sourceComponent: KittenTrackingCard { loading: root.cards.kittenCardLoading }
     }
     Loader {
         width: root.width

@@ -40,6 +40,10 @@ bool HomeCardsModel::showKittenTrackerSlot() const {
         .showKittenTrackerSlot(m_container.read(kittenTrackingProvider).state());
 }
 
+bool HomeCardsModel::kittenCardLoading() const {
+    return m_container.read(kittenTrackingProvider).state().showHomeCardLoading();
+}
+
 bool HomeCardsModel::showHealthCard() const {
     return m_container.read(homeModuleSlotsProvider).state().showHealthCard;
 }

@@ -17,6 +17,8 @@ class HomeCardsModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home")
     Q_PROPERTY(bool showKittenTrackerSlot READ showKittenTrackerSlot NOTIFY slotsChanged)
+    // The pets card waits for its first pet list (its loader turns only then).
+    Q_PROPERTY(bool kittenCardLoading READ kittenCardLoading NOTIFY slotsChanged)
     Q_PROPERTY(bool showHealthCard READ showHealthCard NOTIFY slotsChanged)
     Q_PROPERTY(bool showActivityCard READ showActivityCard NOTIFY slotsChanged)
     Q_PROPERTY(bool showGroupChatCard READ showGroupChatCard NOTIFY slotsChanged)
@@ -35,6 +37,7 @@ public:
     explicit HomeCardsModel(ProviderContainer& container, QObject* parent = nullptr);
 
     bool showKittenTrackerSlot() const;
+    bool kittenCardLoading() const;
     bool showHealthCard() const;
     bool showActivityCard() const;
     bool showGroupChatCard() const;

@@ -7,12 +7,14 @@ Item {
     // The pet-health card follows right below: the gap narrows as the real
     // card's does.
     property bool healthCardBelow: false
+    property alias loading: card.loading
     readonly property real marginH: 16
     readonly property real marginBottom: healthCardBelow ? 4 : 8
 
     implicitHeight: 88 + marginBottom
 
     PlaceholderCard {
+        id: card
         objectName: "kittenPlaceholderCard"
         x: root.marginH
         width: root.width - 2 * root.marginH

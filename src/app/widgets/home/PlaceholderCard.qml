@@ -7,6 +7,8 @@ PlaceholderSlot {
     id: card
 
     default property alias content: inner.data
+    // The loader shows (and turns) only while something is on its way.
+    property bool loading: true
 
     cornerRadius: 20
 
@@ -21,6 +23,7 @@ PlaceholderSlot {
 
     AppLoader {
         objectName: "placeholderLoader"
+        visible: card.loading
         anchors.centerIn: parent
         size: 22
     }
