@@ -115,8 +115,15 @@ Rectangle {
             objectName: "chatListLoader"
             anchors.fill: parent
             active: root.ready && root.model.content === ChatScreenModel.List
-            onActiveChanged: if (active) setSource(Qt.resolvedUrl("ChatMessageList.qml"),
-                                                   { screen: root.model, topInset: root.headerHeight + 8 })
+            function load() {
+                if (active)
+                    setSource(Qt.resolvedUrl("ChatMessageList.qml"),
+                              { screen: root.model, topInset: root.headerHeight + 8 });
+            }
+            // A page gets its model before it is made, so it may be active
+            // from the start, when no change is announced.
+            onActiveChanged: load()
+            Component.onCompleted: load()
         }
         ChatFloatingDateChip {
             objectName: "chatFloatingDate"
@@ -234,12 +241,15 @@ Rectangle {
     Loader {
         id: confirmLoader
         readonly property ChatMessageActions messageActions: root.model ? root.model.actions : null
-        readonly property AppChoiceDialog dialog: item ? (item as ConfirmHolder).dialog : null
+        // Handed over by the holder as it is made: a cast of the loaded item
+        // to the inline component's type gives null in this Qt.
+        property AppChoiceDialog dialog: null
         active: false
         sourceComponent: ConfirmHolder {}
     }
     component ConfirmHolder: Item {
-        readonly property AppChoiceDialog dialog: confirmDialog
+        Component.onCompleted: confirmLoader.dialog = confirmDialog
+        Component.onDestruction: if (confirmLoader.dialog === confirmDialog) confirmLoader.dialog = null
         AppChoiceDialog {
             id: confirmDialog
             readonly property ChatMessageActions messageActions: confirmLoader.messageActions
@@ -272,7 +282,13 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         active: root.ready
         height: active ? implicitHeight : 0
-        onActiveChanged: if (active) setSource(Qt.resolvedUrl("../../widgets/composer/Composer.qml"), { model: root.model.composer })
+        function load() {
+            if (active)
+                setSource(Qt.resolvedUrl("../../widgets/composer/Composer.qml"), { model: root.model.composer });
+        }
+        // Active from the start on a page (see the list's loader).
+        onActiveChanged: load()
+        Component.onCompleted: load()
     }
     Binding {
         target: composer.item
