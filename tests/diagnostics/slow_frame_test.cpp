@@ -65,6 +65,10 @@ protected:
         app = std::make_unique<DiagnosticsInstallation>(dir.path(), clock);
         app->container.read(windowFocusedProvider).set(true);
         app->startIssueLog();
+        // Past start-up: the home has shown and drawn a quick frame.
+        DeviceIssueLog::beginStartup();
+        DeviceIssueLog::noteHomeShown();
+        DeviceIssueLog::recordFrameTiming({16, 8, 8});
     }
     void TearDown() override {
         DeviceIssueLog::setCurrentRoute({});
@@ -177,6 +181,29 @@ TEST_F(SlowFrameTest, AtMostOneSlowFrameEveryEightSecondsAndNoneWithoutFocus) {
     DeviceIssueLog::recordFrameTiming(slow);
     settleRecords();
     EXPECT_EQ(entries().first().count, 3);
+}
+
+// The frames that build the first screens, up to the signed-in home's first
+// quick frame, are start-up, however slow; slow frames after it count.
+TEST_F(SlowFrameTest, StartUpFramesUpToTheHomesFirstQuickFrameAreNotRecorded) {
+    const FrameTiming slow{400, 10, 380};
+    DeviceIssueLog::beginStartup();
+    DeviceIssueLog::recordFrameTiming(slow);  // the sign-in screen's first frame
+    DeviceIssueLog::recordFrameTiming({16, 8, 8});
+    clock.advance(DeviceIssueLog::kSlowFrameIntervalMs);
+    DeviceIssueLog::noteHomeShown();
+    DeviceIssueLog::recordFrameTiming(slow);  // the home being built
+    DeviceIssueLog::recordFrameTiming(slow);
+    settleRecords();
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_FALSE(DeviceIssueLog::startupSettled());
+
+    DeviceIssueLog::recordFrameTiming({16, 8, 8});
+    EXPECT_TRUE(DeviceIssueLog::startupSettled());
+    DeviceIssueLog::recordFrameTiming(slow);
+    settleRecords();
+    ASSERT_EQ(entries().size(), 1);
+    EXPECT_EQ(entries().first().context.value("totalMs").toInt(), slow.totalMs);
 }
 
 TEST_F(SlowFrameTest, AWindowWhoseRenderingBlocksIsRecordedOnce) {

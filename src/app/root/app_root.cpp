@@ -218,8 +218,11 @@ void AppRoot::startServices() {
     banner.setSessionOffline(session.state().offline);
     followSessionWithNotifications(session.state());
     followSessionWithJournal(SessionState{}, session.state());
+    // The signed-in home is the end of start-up for the slow-frame entries.
+    if (session.state().isLoggedIn) DeviceIssueLog::noteHomeShown();
     session.listen(this, [this, &banner](const SessionState& prev, const SessionState& next) {
         banner.setSessionOffline(next.offline);
+        if (next.isLoggedIn) DeviceIssueLog::noteHomeShown();
         followSessionWithNotifications(next);
         followSessionWithJournal(prev, next);
         if (prev.isLoggedIn && !next.isLoggedIn) {
@@ -231,6 +234,7 @@ void AppRoot::startServices() {
         }
         emit sessionChanged();
     });
+    connect(&session, &SessionNotifier::sessionEndedChanged, this, &AppRoot::sessionChanged);
 
     // The lifecycle and quit handlers belong to the application, not to the
     // window set-up: they work whatever the preloads and the window do.
@@ -328,6 +332,9 @@ bool AppRoot::loggedIn() const {
 bool AppRoot::offline() const {
     return m_container.exists(sessionProvider) && m_container.read(sessionProvider).state().offline;
 }
+bool AppRoot::sessionEnded() const {
+    return m_container.exists(sessionProvider) && m_container.read(sessionProvider).sessionEnded();
+}
 QString AppRoot::userName() const {
     if (!m_container.exists(sessionProvider)) return {};
     const auto& me = m_container.read(sessionProvider).state().me;
@@ -356,6 +363,10 @@ void AppRoot::setLanguage(const QString& language) {
 
 void AppRoot::signOut() {
     fireAndForget(m_container.read(sessionProvider).logout(), QStringLiteral("signOut"));
+}
+
+void AppRoot::signInAgain() {
+    m_container.read(sessionProvider).signInAgain();
 }
 
 void AppRoot::startAfterFirstFrame() {

@@ -51,6 +51,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(bool initialized READ initialized NOTIFY sessionChanged)
     Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY sessionChanged)
     Q_PROPERTY(bool offline READ offline NOTIFY sessionChanged)
+    Q_PROPERTY(bool sessionEnded READ sessionEnded NOTIFY sessionChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY sessionChanged)
     Q_PROPERTY(QString locale READ locale NOTIFY localeChanged)
     Q_PROPERTY(ShellTexts* texts READ texts CONSTANT)
@@ -81,6 +82,8 @@ public:
     bool initialized() const;
     bool loggedIn() const;
     bool offline() const;
+    // The server refused the session's refresh: the user must sign in again.
+    bool sessionEnded() const;
     QString userName() const;
     QString locale() const;
     QString title() const { return m_title; }
@@ -130,6 +133,8 @@ public:
     // "en", "hu" or "system".
     Q_INVOKABLE void setLanguage(const QString& language);
     Q_INVOKABLE void signOut();
+    // From an ended session to the sign-in screen, keeping the local data.
+    Q_INVOKABLE void signInAgain();
 
     // The title bar is ours (the native one is hidden): its buttons and drag.
     Q_INVOKABLE void minimizeWindow();

@@ -273,8 +273,10 @@ QCoro::Task<RefreshOutcome> ApiClient::refreshAttempt() {
     } catch (const ApiError& error) {
         const int status = error.statusCode.value_or(0);
         qCInfo(lcApi) << "token refresh failed:" << apiErrorKindName(error.kind) << status;
-        co_return (status == 401 || status == 403) ? RefreshOutcome::invalid
-                                                   : RefreshOutcome::transient;
+        if (status != 401 && status != 403) co_return RefreshOutcome::transient;
+        // A refusal of tokens that are gone by now says nothing of the current ones.
+        if (generation == m_configureGeneration) emit refreshRejected();
+        co_return RefreshOutcome::invalid;
     } catch (const std::exception& error) {
         qCWarning(lcApi) << "token refresh failed:" << error.what();
         co_return RefreshOutcome::transient;

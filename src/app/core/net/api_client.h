@@ -136,6 +136,9 @@ signals:
     // The access token changed: a refresh succeeded or configure() ran.
     // Holders of pictures that failed with the old token ask again.
     void accessTokenChanged();
+    // The server refused the refresh token itself (401 or 403): the session
+    // it belongs to has ended and only a new sign-in brings one back.
+    void refreshRejected();
 
 private:
     QUrl resolve(const QString& path, const QUrlQuery& query) const;

@@ -85,6 +85,10 @@ SessionNotifier::SessionNotifier(ProviderContainer& container, Clock& clock)
             [this](const JsonNode& payload) { onUserUpdated(payload); });
     connect(&sock, &SocketService::onConnectedChanged, this,
             &SessionNotifier::onSocketConnectedChanged);
+    connect(&client, &ApiClient::refreshRejected, this, [this] { setSessionEnded(true); });
+    connect(&client, &ApiClient::accessTokenChanged, this, [this] {
+        if (api().hasAccessToken()) setSessionEnded(false);
+    });
     QTimer::singleShot(0, this, [this] {
         if (m_initStarted) return;
         m_initStarted = true;
@@ -360,7 +364,8 @@ QCoro::Task<void> SessionNotifier::onAuthed(JsonNode answer) {
         // Nothing of this account was stored. A sign-out this sign-in
         // interrupted finishes, so its tokens do not sign it back in later.
         m_signedOut = wasSignedOut;
-        if (wasSignedOut && cleanupRunning) startLogoutCleanup(true, m_logoutForgetsBiometric);
+        if (wasSignedOut && cleanupRunning)
+            startLogoutCleanup(true, m_logoutForgetsBiometric, m_logoutKeepsData);
         qCWarning(lcSession) << "Sign-in stopped: the local database could not be taken over";
         throw LocalDataUnavailableError();
     }
@@ -428,17 +433,39 @@ QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) 
     api().dropRefreshInFlight();
     m_signedOut = true;
     m_logoutForgetsBiometric = forgetBiometric;
+    m_logoutKeepsData = false;
+    setSessionEnded(false);
     setState(state().copyWith(std::nullopt, false, true));
     startLogoutCleanup(localOnly, forgetBiometric);
     co_return;
 }
 
-void SessionNotifier::startLogoutCleanup(bool localOnly, bool forgetBiometric) {
+void SessionNotifier::signInAgain() {
+    socket().disconnect();
+    api().dropRefreshInFlight();
+    m_signedOut = true;
+    m_logoutForgetsBiometric = false;
+    // The server has forgotten the session already: nothing to tell it.
+    m_logoutKeepsData = true;
+    setSessionEnded(false);
+    setState(state().copyWith(std::nullopt, false, true));
+    startLogoutCleanup(true, false, true);
+}
+
+void SessionNotifier::setSessionEnded(bool ended) {
+    if (ended == m_sessionEnded) return;
+    m_sessionEnded = ended;
+    logSessionConnectivity(ended ? QStringLiteral("session ended: the server refused the refresh")
+                                 : QStringLiteral("session ended: cleared"));
+    emit sessionEndedChanged();
+}
+
+void SessionNotifier::startLogoutCleanup(bool localOnly, bool forgetBiometric, bool keepData) {
     const quint64 generation = ++m_generation;
     // An earlier clean-up still running keeps its own latch and fires it
     // when it stops.
     m_cleanupLatch = new AsyncLatch(this);
-    fireAndForget(finishLogout(generation, localOnly, forgetBiometric),
+    fireAndForget(finishLogout(generation, localOnly, forgetBiometric, keepData),
                   QStringLiteral("Logout cleanup"));
 }
 
@@ -449,7 +476,7 @@ QCoro::Task<void> SessionNotifier::whenLoggedOutCleanupDone() {
 }
 
 QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOnly,
-                                                bool forgetBiometric) {
+                                                bool forgetBiometric, bool keepData) {
     auto alive = m_alive;
     AsyncLatch* latch = m_cleanupLatch;
     // A sign-in that completes while we run owns the tokens and the database
@@ -487,12 +514,14 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
             auto settingAside = db().setOutboxAside();
             co_await settingAside;
         }
-        if (current()) {
+        // The next sign-in decides what becomes of kept data: its own
+        // account keeps it, another account's sign-in wipes it.
+        if (current() && !keepData) {
             auto clearing = db().clear();
             co_await clearing;
         }
         // The pet-health cache belongs to the account as much as the rest.
-        if (current()) {
+        if (current() && !keepData) {
             auto clearing = db().clearKelvixCache();
             co_await clearing;
             if (current()) setKelvixHealthStatusMemo(std::nullopt);

@@ -80,6 +80,15 @@ public:
     // Signs out at once; the clean-up runs in the background.
     QCoro::Task<void> logout(bool forgetBiometric = false, bool localOnly = false);
 
+    // Whether the server refused this installation's refresh token: the
+    // session has ended and only a new sign-in brings it back. Cleared by a
+    // sign-in, a sign-out and a refresh that works after all.
+    bool sessionEnded() const { return m_sessionEnded; }
+    // Leaves an ended session for the sign-in screen. Only the tokens go:
+    // the local data stays for a sign-in as the same account, and a sign-in
+    // as another account wipes it as every sign-in does.
+    void signInAgain();
+
     // Online and degraded decisions.
     QCoro::Task<void> ensureRealtimeOnline() override;
     QCoro::Task<void> reconnectIfNeeded();
@@ -97,6 +106,9 @@ public:
     // Completes when the last sign-out clean-up has finished.
     QCoro::Task<void> whenLoggedOutCleanupDone();
 
+signals:
+    void sessionEndedChanged();
+
 private:
     ApiClient& api() const;
     SocketService& socket() const;
@@ -111,7 +123,8 @@ private:
                                         std::optional<QString> sessionId);
     QCoro::Task<void> onAuthed(JsonNode answer);
     QCoro::Task<void> authenticate(QString path, QJsonObject body, QString email, QString password);
-    QCoro::Task<void> finishLogout(quint64 generation, bool localOnly, bool forgetBiometric);
+    QCoro::Task<void> finishLogout(quint64 generation, bool localOnly, bool forgetBiometric,
+                                   bool keepData);
     QCoro::Task<bool> restoreOfflineFromCache();
     // "<scheme>://<host>:<port>" of the server the client talks to.
     QString serverOrigin() const;
@@ -121,7 +134,8 @@ private:
     // `failed` when the database refused (it is then left as it was).
     QCoro::Task<Claim> claimDatabaseFor(QString userId, bool adoptUnowned, quint64 generation);
     // Starts the background clean-up of a sign-out under a new generation.
-    void startLogoutCleanup(bool localOnly, bool forgetBiometric);
+    void startLogoutCleanup(bool localOnly, bool forgetBiometric, bool keepData = false);
+    void setSessionEnded(bool ended);
     QCoro::Task<void> forgetStoredSignIn();
     // True when a sign-in or sign-out happened since `generation` was taken:
     // a result that belongs to the earlier session must then be dropped.
@@ -152,6 +166,8 @@ private:
     bool m_signedOut = false;
     // What the last sign-out asked for, should its clean-up have to run again.
     bool m_logoutForgetsBiometric = false;
+    bool m_logoutKeepsData = false;
+    bool m_sessionEnded = false;
     int m_transientCount = 0;
     std::optional<qint64> m_firstTransientMs;
     std::optional<qint64> m_lastResumeMs;

@@ -13,6 +13,9 @@ const TextPair kSettings{"Settings", "Beállítások"};
 const TextPair kSignOut{"Sign out", "Kijelentkezés"};
 const TextPair kOffline{"You're offline — messages will send when you're back",
                         "Nincs kapcsolat — az üzenetek később mennek el"};
+const TextPair kSessionEnded{"Your session has ended — sign in again",
+                             "A munkameneted véget ért — jelentkezz be újra"};
+const TextPair kSignInAgain{"Sign in", "Bejelentkezés"};
 }  // namespace
 
 ShellTexts::ShellTexts(LocalizationsNotifier& l10n, QObject* parent)
@@ -46,6 +49,12 @@ QString ShellTexts::signOut() const {
 }
 QString ShellTexts::offline() const {
     return m_l10n.text(kOffline);
+}
+QString ShellTexts::sessionEnded() const {
+    return m_l10n.text(kSessionEnded);
+}
+QString ShellTexts::signInAgain() const {
+    return m_l10n.text(kSignInAgain);
 }
 
 const Provider<ShellTexts> shellTextsProvider{[](ProviderContainer& c) {

@@ -23,6 +23,8 @@ class ShellTexts : public QObject {
     Q_PROPERTY(QString settings READ settings NOTIFY changed)
     Q_PROPERTY(QString signOut READ signOut NOTIFY changed)
     Q_PROPERTY(QString offline READ offline NOTIFY changed)
+    Q_PROPERTY(QString sessionEnded READ sessionEnded NOTIFY changed)
+    Q_PROPERTY(QString signInAgain READ signInAgain NOTIFY changed)
 
 public:
     explicit ShellTexts(LocalizationsNotifier& l10n, QObject* parent = nullptr);
@@ -36,6 +38,8 @@ public:
     QString settings() const;
     QString signOut() const;
     QString offline() const;
+    QString sessionEnded() const;
+    QString signInAgain() const;
 
 signals:
     void changed();

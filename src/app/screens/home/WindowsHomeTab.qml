@@ -15,8 +15,15 @@ Item {
 
         OfflineBanner {
             Layout.fillWidth: true
-            shown: App.offlineBanner.shown
-            text: App.texts.offline
+            // The chat's rows run up under its translucent header and past
+            // the panel's top edge: the strip stays above them.
+            z: 1
+            // An ended session is no passing loss of connection: it is said
+            // at once, with the way back to the sign-in screen.
+            shown: App.sessionEnded || App.offlineBanner.shown
+            text: App.sessionEnded ? App.texts.sessionEnded : App.texts.offline
+            actionText: App.sessionEnded ? App.texts.signInAgain : ""
+            onActionTriggered: App.signInAgain()
         }
 
         Loader {

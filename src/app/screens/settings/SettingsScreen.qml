@@ -1,8 +1,8 @@
 import QtQuick
 import Quillo
 
-// The settings hub: look and behaviour, storage, the diagnostic entry and
-// the version footer.
+// The settings hub: look and behaviour, storage, the diagnostic entry,
+// signing out and the version footer.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -76,6 +76,24 @@ Rectangle {
                 }
             }
 
+            Item { width: 1; height: 16 }
+
+            SettingsCard {
+                width: content.width
+                SettingsListTile {
+                    objectName: "settingsSignOutRow"
+                    title: root.model.signOutTitle
+                    titleColor: Theme.error
+                    tappable: true
+                    leading: AppIcon {
+                        name: "logout"
+                        size: 22
+                        color: Theme.error
+                    }
+                    onTapped: signOutDialog.open()
+                }
+            }
+
             Item { width: 1; height: 28 }
 
             Text {
@@ -103,5 +121,16 @@ Rectangle {
                                Theme.onSurfaceVariant.b, 0.85)
             }
         }
+    }
+
+    // Cancelled or closed any other way: the session stays as it is.
+    AppChoiceDialog {
+        id: signOutDialog
+        objectName: "signOutDialog"
+        parent: root
+        title: root.model.signOutQuestion
+        actions: [{ text: root.model.cancelText, value: "cancel" },
+                  { text: root.model.signOutTitle, value: "signOut" }]
+        onChosen: (value) => { if (value === "signOut") root.model.signOut(); }
     }
 }

@@ -1,5 +1,8 @@
 #include "screens/settings/settings_screen.h"
 
+#include "core/base/task_outcome.h"
+#include "core/session/session.h"
+#include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/updates/app_version.h"
@@ -16,12 +19,15 @@ const TextPair kStorageRow{"Storage", "T\u00E1rhely"};
 const TextPair kStorageRowSubtitle{"Space used on this device and clean-up",
                                    "Helyfoglal\u00E1s ezen az eszk\u00F6z\u00F6n \u00E9s "
                                    "tiszt\u00EDt\u00E1s"};
+const TextPair kSignOut{"Sign out", "Kijelentkez\u00E9s"};
+const TextPair kSignOutQuestion{"Sign out?", "Kijelentkezel?"};
+const TextPair kCancel{"Cancel", "M\u00E9gse"};
 const TextPair kVersionPrefix{"Version ", "Verzi\u00F3 "};
 const TextPair kMadeBy = TextPair::englishOnly("Made by Brontel");
 }  // namespace
 
 SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_l10n(container.read(appLocalizationsProvider)) {
+    : QObject(parent), m_container(container), m_l10n(container.read(appLocalizationsProvider)) {
     m_l10n.onSwitch(this, [this] { emit textsChanged(); });
 }
 
@@ -49,11 +55,30 @@ QString SettingsScreenModel::storageTitle() const {
 QString SettingsScreenModel::storageSubtitle() const {
     return m_l10n.text(kStorageRowSubtitle);
 }
+QString SettingsScreenModel::signOutTitle() const {
+    return m_l10n.text(kSignOut);
+}
+QString SettingsScreenModel::signOutQuestion() const {
+    return m_l10n.text(kSignOutQuestion);
+}
+QString SettingsScreenModel::cancelText() const {
+    return m_l10n.text(kCancel);
+}
 QString SettingsScreenModel::madeByText() const {
     return m_l10n.text(kMadeBy);
 }
 QString SettingsScreenModel::versionText() const {
     return m_l10n.text(kVersionPrefix) + appVersionLabel();
+}
+
+void SettingsScreenModel::signOut() {
+    auto leaving = captureOutcome(m_container.read(sessionProvider).logout());
+    // Dropped with the page when the root view took it away meanwhile.
+    QCoro::connect(std::move(leaving), this, [this](const TaskOutcome<void>& outcome) {
+        if (!outcome.ok())
+            qWarning() << "SettingsScreenModel sign-out failed:" << errorTextOf(outcome.error);
+        m_container.read(appNavigatorProvider).goHome();
+    });
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The settings hub, so far with the rows whose pages exist: look and
-// behaviour, storage, the diagnostic entry, and the version footer. The
-// profile header, the other rows and signing out come with their pages.
+// behaviour, storage, the diagnostic entry, signing out and the version
+// footer. The profile header and the other rows come with their pages.
 
 #include "core/base/providers.h"
 
@@ -22,6 +22,9 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString storageSection READ storageSection NOTIFY textsChanged)
     Q_PROPERTY(QString storageTitle READ storageTitle NOTIFY textsChanged)
     Q_PROPERTY(QString storageSubtitle READ storageSubtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString signOutTitle READ signOutTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString signOutQuestion READ signOutQuestion NOTIFY textsChanged)
+    Q_PROPERTY(QString cancelText READ cancelText NOTIFY textsChanged)
     Q_PROPERTY(QString madeByText READ madeByText CONSTANT)
     Q_PROPERTY(QString versionText READ versionText NOTIFY textsChanged)
 
@@ -36,12 +39,20 @@ public:
     QString storageSection() const;
     QString storageTitle() const;
     QString storageSubtitle() const;
+    QString signOutTitle() const;
+    QString signOutQuestion() const;
+    QString cancelText() const;
     QString madeByText() const;
     QString versionText() const;
+
+    // The confirmed sign-out: the session ends at once (its clean-up goes
+    // on by itself) and no page of the account stays open.
+    Q_INVOKABLE void signOut();
 
 signals:
     void textsChanged();
 
 private:
+    ProviderContainer& m_container;
     LocalizationsNotifier& m_l10n;
 };

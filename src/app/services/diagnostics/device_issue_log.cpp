@@ -29,6 +29,8 @@ struct Facade {
     bool airplaneMode = false;
     bool windowFocused = true;
     bool slowFrameObserverInstalled = false;
+    bool homeShown = false;
+    bool startupSettled = false;
     std::optional<qint64> lastSlowFrameMs;  // on the bound log's monotonic clock
 };
 
@@ -240,6 +242,14 @@ bool DeviceIssueLog::isGpuBoundSlowFrame(int buildMs, int rasterMs) {
 
 void DeviceIssueLog::recordFrameTiming(const FrameTiming& timing) noexcept {
     guarded("recordFrameTiming", [&] {
+        {
+            Facade& f = facade();
+            QMutexLocker lock(&f.mutex);
+            if (!f.startupSettled) {
+                if (f.homeShown && timing.totalMs < kSlowFrameMinTotalMs) f.startupSettled = true;
+                return;
+            }
+        }
         if (timing.totalMs < kSlowFrameMinTotalMs) return;
         if (!isGpuBoundSlowFrame(timing.buildMs, timing.rasterMs)) return;
         QJsonObject context{{QStringLiteral("totalMs"), timing.totalMs},
@@ -271,6 +281,25 @@ void DeviceIssueLog::installSlowFrameObserverIfNeeded() {
     for (QWindow* window : QGuiApplication::allWindows())
         FrameTimingObserver::attach(qobject_cast<QQuickWindow*>(window));
     qGuiApp->installEventFilter(new FrameTimingWindowWatcher(qGuiApp));
+}
+
+void DeviceIssueLog::beginStartup() {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    f.homeShown = false;
+    f.startupSettled = false;
+}
+
+void DeviceIssueLog::noteHomeShown() {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    f.homeShown = true;
+}
+
+bool DeviceIssueLog::startupSettled() {
+    Facade& f = facade();
+    QMutexLocker lock(&f.mutex);
+    return f.startupSettled;
 }
 
 void DeviceIssueLog::mirrorWindowFocused(bool focused) {

@@ -51,6 +51,13 @@ public:
     // Starts timing the frames of every Qt Quick window, now and later; only
     // the first call does anything.
     static void installSlowFrameObserverIfNeeded();
+    // Start-up: the frames that build the first screens are slow by nature
+    // and no sign of a device issue. Slow frames count only from the first
+    // quick frame after the signed-in home first shows. `beginStartup` starts
+    // over (a process starts that way).
+    static void beginStartup();
+    static void noteHomeShown();
+    static bool startupSettled();
     static bool isGpuBoundSlowFrame(int buildMs, int rasterMs);
 
     // Whether recordApiError keeps this failure.

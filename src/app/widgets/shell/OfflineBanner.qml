@@ -2,11 +2,14 @@ import QtQuick
 import Quillo
 
 // The "offline" strip the home screens show while `shown` is set; it slides
-// open and closed. The screen hands it its text (App.texts.offline).
+// open and closed. The screen hands it its text (App.texts.offline), and an
+// action when the strip offers one (signing in again after the session ended).
 Item {
     id: root
     property bool shown: false
     property string text
+    property string actionText
+    signal actionTriggered()
 
     objectName: "offlineBanner"
     clip: true
@@ -38,6 +41,16 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.Medium
+            }
+            AppButton {
+                objectName: "offlineBannerAction"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.actionText.length > 0
+                kind: "text"
+                accent: Theme.snackAction
+                implicitHeight: 32
+                text: root.actionText
+                onClicked: root.actionTriggered()
             }
         }
     }
