@@ -204,3 +204,21 @@ TEST(MessageMergeTest, ReceiptsAreAddedOnceToOwnMessagesUpToTheBound) {
     EXPECT_EQ(delivered[0].readBy, read[0].readBy);
     EXPECT_EQ(withDeliveryReceipts(delivered, "u-me", "u-c", kT0), delivered);
 }
+
+// The reader's own copy learns its read: every message from others gets one
+// read and one delivery by the reader, kept when already there; the reader's
+// own messages are left alone.
+TEST(MessageMergeTest, OwnReadMarksOthersMessagesReadAndDeliveredOnce) {
+    QList<Message> list{msg("mine", 30), msg("theirs", 20, "u-b"), msg("earlier", 10, "u-b")};
+    list[2].readBy = {Receipt{"u-me", kT0}};
+    const QList<Message> read = withOwnReadReceipts(list, "u-me", kT0.addSecs(60));
+    EXPECT_EQ(read[0], list[0]);
+    ASSERT_EQ(read[1].readBy.size(), 1);
+    EXPECT_EQ(read[1].readBy[0].userId, "u-me");
+    EXPECT_EQ(read[1].readBy[0].at, kT0.addSecs(60));
+    ASSERT_EQ(read[1].deliveredTo.size(), 1);
+    EXPECT_EQ(read[2].readBy, list[2].readBy);  // the first read stands
+    EXPECT_EQ(read[2].deliveredTo.size(), 1);
+    EXPECT_EQ(withOwnReadReceipts(read, "u-me", kT0.addSecs(90)), read);
+    EXPECT_EQ(withOwnReadReceipts(list, "", kT0), list);
+}

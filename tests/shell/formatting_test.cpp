@@ -39,6 +39,25 @@ TEST(FormatMessageTime, Table) {
         EXPECT_EQ(formatMessageTime(c.time, kNow, kZone), QString::fromUtf8(c.expected)) << c.name;
 }
 
+// In Hungarian the word for now and the weekdays and dates are Hungarian;
+// the minutes and the time of day read the same.
+TEST(FormatMessageTime, HungarianTable) {
+    const MessageTimeCase cases[] = {
+        {"59 s ago", kNow.addSecs(-59), "Most"},
+        {"59 min ago", kNow.addSecs(-59 * 60), "59m"},
+        {"61 min ago today", kNow.addSecs(-61 * 60), "13:59"},
+        {"yesterday evening", local(2026, 12, 13, 21, 30), "V"},
+        {"6 days ago", local(2026, 12, 8, 15, 30), "K"},
+        {"exactly 7 days ago", kNow.addDays(-7), "dec. 7."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatMessageTime(c.time, kNow, kZone, "hu", "Most"),
+                  QString::fromUtf8(c.expected))
+            << c.name;
+    // English through the same door reads as before.
+    EXPECT_EQ(formatMessageTime(local(2026, 12, 13, 21, 30), kNow, kZone, "en", "Now"), "Sun");
+}
+
 TEST(FormatChatDateChip, TableInBothLanguages) {
     struct Case {
         const char* name;

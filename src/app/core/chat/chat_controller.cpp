@@ -563,6 +563,23 @@ void ChatController::onReceiptDelivered(const JsonNode& payload) {
         withDeliveryReceipts(state().messages, me, userId->toString(), receiptTime(payload)));
 }
 
+void ChatController::markOwnRead(const QList<Message>& seen) {
+    const QString me = myUserId();
+    if (me.isEmpty()) return;
+    QSet<QString> ids;
+    for (const Message& m : seen) ids.insert(m.id);
+    const QList<Message> read =
+        withOwnReadReceipts(state().messages, me, QDateTime::currentDateTimeUtc());
+    QList<Message> next = state().messages;
+    bool changed = false;
+    for (int i = 0; i < next.size(); ++i) {
+        if (!ids.contains(next[i].id) || read[i] == next[i]) continue;
+        next[i] = read[i];
+        changed = true;
+    }
+    if (changed) setMessages(std::move(next));
+}
+
 void ChatController::removeMessage(const QString& id) {
     QList<Message> next = state().messages;
     next.removeIf([&](const Message& m) { return m.id == id; });
@@ -588,11 +605,14 @@ void ChatController::markRead() {
 QCoro::Task<void> ChatController::sendReadReceipt() {
     auto alive = m_alive;
     try {
+        // Everything loaded by now is what the server marks read.
+        const QList<Message> seen = state().messages;
         auto emitting = m_container.read(socketProvider)
                             .emitWithAck(QStringLiteral("receipt:read"),
                                          QJsonObject{{"conversationId", m_conversationId}});
         co_await std::move(emitting);
         if (!*alive) co_return;
+        markOwnRead(seen);
         auto refreshing = m_container.read(conversationsProvider).refreshList();
         co_await std::move(refreshing);
     } catch (const std::exception& e) {

@@ -147,6 +147,8 @@ private:
     QString myUserId() const;
     std::optional<Message> find(const QString& id) const;
     QCoro::Task<void> sendReadReceipt();
+    // What the server marked read for us: the messages of `seen` still listed.
+    void markOwnRead(const QList<Message>& seen);
 
     ProviderContainer& m_container;
     QString m_conversationId;

@@ -225,6 +225,18 @@ QList<Message> withDeliveryReceipts(const QList<Message>& list, const QString& m
     return next;
 }
 
+QList<Message> withOwnReadReceipts(const QList<Message>& list, const QString& myUserId,
+                                   const QDateTime& at) {
+    QList<Message> next = list;
+    if (myUserId.isEmpty()) return next;
+    for (Message& m : next) {
+        if (m.senderId == myUserId) continue;
+        if (!hasReceiptFrom(m.deliveredTo, myUserId)) m.deliveredTo.append(Receipt{myUserId, at});
+        if (!hasReceiptFrom(m.readBy, myUserId)) m.readBy.append(Receipt{myUserId, at});
+    }
+    return next;
+}
+
 bool removeInsteadOfTombstone(const Message& message, const QString& userId) {
     if (message.senderId != userId) return false;
     return message.pending || message.failed || !message.deliveredToOthers(userId);

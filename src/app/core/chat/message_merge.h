@@ -58,6 +58,11 @@ QList<Message> withReadReceipts(const QList<Message>& list, const QString& myUse
                                 const std::optional<QDateTime>& bound);
 QList<Message> withDeliveryReceipts(const QList<Message>& list, const QString& myUserId,
                                     const QString& recipientId, const QDateTime& at);
+// The signed-in user's own read of everything others wrote: the server
+// tells the other members, not the reader, so the reader's copy learns it
+// here (read implies delivered).
+QList<Message> withOwnReadReceipts(const QList<Message>& list, const QString& myUserId,
+                                   const QDateTime& at);
 
 // An own message that nobody else has received leaves no tombstone.
 bool removeInsteadOfTombstone(const Message& message, const QString& userId);

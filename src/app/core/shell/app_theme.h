@@ -7,6 +7,11 @@
 #include <QObject>
 #include <QString>
 
+// The family of emoji drawn as text: the text font has monochrome glyphs of
+// its own for some (a heart, a thumb) and shapes a skin tone apart from its
+// emoji, as a second square.
+inline constexpr char kEmojiFontFamily[] = "Noto Color Emoji";
+
 class AppTheme : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
@@ -58,6 +63,7 @@ class AppTheme : public QObject {
     Q_PROPERTY(int fieldRadius MEMBER fieldRadius CONSTANT)
     // Type
     Q_PROPERTY(QString fontFamily MEMBER fontFamily CONSTANT)
+    Q_PROPERTY(QString emojiFontFamily MEMBER emojiFontFamily CONSTANT)
     Q_PROPERTY(int headlineSize MEMBER headlineSize CONSTANT)
     Q_PROPERTY(int titleSize MEMBER titleSize CONSTANT)
     Q_PROPERTY(int bodySize MEMBER bodySize CONSTANT)
@@ -109,6 +115,7 @@ public:
     int tileRadius = 16;
     int fieldRadius = 14;
     QString fontFamily = QStringLiteral("Noto Sans");
+    QString emojiFontFamily = QString::fromLatin1(kEmojiFontFamily);
     int headlineSize = 32;
     int titleSize = 18;
     int bodySize = 15;

@@ -114,16 +114,20 @@ QString formatMessageTime(const QDateTime& time) {
 }
 
 QString formatMessageTime(const QDateTime& time, const QDateTime& now, const QTimeZone& zone) {
+    return formatMessageTime(time, now, zone, QStringLiteral("en_US"), QStringLiteral("Now"));
+}
+
+QString formatMessageTime(const QDateTime& time, const QDateTime& now, const QTimeZone& zone,
+                          const QString& localeName, const QString& nowLabel) {
     const qint64 diffMs = time.msecsTo(now);
-    if (diffMs >= 0 && diffMs < 60 * 1000) return QStringLiteral("Now");
+    if (diffMs >= 0 && diffMs < 60 * 1000) return nowLabel;
     if (diffMs >= 0 && diffMs < 60 * 60 * 1000)
         return QStringLiteral("%1m").arg(diffMs / (60 * 1000));
-    static const QString us = QStringLiteral("en_US");
     if (localDate(time, zone) == localDate(now, zone))
-        return formatSkeleton(time, QStringLiteral("Hm"), us, zone);
+        return formatSkeleton(time, QStringLiteral("Hm"), localeName, zone);
     if (diffMs / (24LL * 60 * 60 * 1000) >= 7)
-        return formatSkeleton(time, QStringLiteral("MMMd"), us, zone);
-    return formatSkeleton(time, QStringLiteral("E"), us, zone);
+        return formatSkeleton(time, QStringLiteral("MMMd"), localeName, zone);
+    return formatSkeleton(time, QStringLiteral("E"), localeName, zone);
 }
 
 QString formatChatDateChip(const QDateTime& time, const QString& localeName,

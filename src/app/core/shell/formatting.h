@@ -11,9 +11,13 @@
 #include <QString>
 #include <QTimeZone>
 
-// "Now", "5m", "14:05", "Mon", "Dec 7" (always US English past the minutes).
+// "Now", "5m", "14:05", "Mon", "Dec 7" (US English past the minutes).
 QString formatMessageTime(const QDateTime& time);
 QString formatMessageTime(const QDateTime& time, const QDateTime& now, const QTimeZone& zone);
+// The same in a language: `nowLabel` under a minute, the weekday and the
+// date in that locale ("Most", "K", "dec. 7.").
+QString formatMessageTime(const QDateTime& time, const QDateTime& now, const QTimeZone& zone,
+                          const QString& localeName, const QString& nowLabel);
 
 // The day chip above a day's messages.
 QString formatChatDateChip(const QDateTime& time, const QString& localeName,

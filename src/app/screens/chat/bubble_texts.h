@@ -16,6 +16,7 @@ inline const TextPair decryptFailed{"Could not decrypt this message",
                                     "Nem sikerült visszafejteni ezt az üzenetet"};
 inline const TextPair translated{"Translated", "Lefordítva"};
 inline const TextPair quotedFallback{"Message", "Üzenet"};
+inline const TextPair now{"Now", "Most"};
 inline const TextPair location{"Location", "Hely"};
 inline const TextPair ended{"ENDED", "VÉGE"};
 inline const TextPair liveEnded{"Live location ended", "Élő helyzet befejezve"};

@@ -131,7 +131,7 @@ void ChatMessageListModel::tickTimes() {
         const ChatMessageRow& row = current[i];
         if (!row.layout.meta.showTime) continue;
         if (!newDay && row.message.createdAt.secsTo(now) > kRecentSeconds) continue;
-        const QString text = formatMessageTime(row.message.createdAt, now, zone);
+        const QString text = bubbleTimeText(row.message.createdAt, now, zone, m_context);
         if (text == row.layout.timeText) continue;
         if (next.isEmpty()) next = current;
         next[i].layout.timeText = text;
@@ -153,6 +153,8 @@ void ChatMessageListModel::refreshContext() {
     UsersNotifier& users = m_container.read(usersProvider);
     m_context.userById = [&users](const QString& id) { return users.userById(id); };
     m_context.fallbackSenderName = m_texts.text(BubbleTextPairs::quotedFallback);
+    m_context.localeName = m_texts.localeName();
+    m_context.nowLabel = m_texts.text(BubbleTextPairs::now);
     // Users and texts are not compared; a change of either lays every row out again.
     m_context.now = QDateTime();
     m_context.timeZone = QTimeZone();

@@ -57,6 +57,12 @@ QString senderNameOf(const Message& m, const BubbleRowContext& ctx, bool* isBot)
 
 }  // namespace
 
+QString bubbleTimeText(const QDateTime& time, const QDateTime& now, const QTimeZone& zone,
+                       const BubbleRowContext& context) {
+    if (context.localeName.isEmpty()) return formatMessageTime(time, now, zone);
+    return formatMessageTime(time, now, zone, context.localeName, context.nowLabel);
+}
+
 bool BubbleRowContext::sameLayoutInputs(const BubbleRowContext& o) const {
     return signedInUserId == o.signedInUserId && chatWidth == o.chatWidth &&
            screenWidth == o.screenWidth && switches == o.switches &&
@@ -130,8 +136,9 @@ BubbleRowLayout MessageBubbleLayout::compute(const Message& m, const Message* ol
                  : metaRowContent(m, metaInputsFor(m, l), ctx.signedInUserId);
     if (l.meta.showTime) {
         const QDateTime now = ctx.now.isValid() ? ctx.now : QDateTime::currentDateTimeUtc();
-        l.timeText = formatMessageTime(
-            m.createdAt, now, ctx.timeZone.isValid() ? ctx.timeZone : QTimeZone::systemTimeZone());
+        l.timeText = bubbleTimeText(
+            m.createdAt, now, ctx.timeZone.isValid() ? ctx.timeZone : QTimeZone::systemTimeZone(),
+            ctx);
     }
 
     if (m.replyTo) {

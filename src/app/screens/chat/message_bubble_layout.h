@@ -35,6 +35,9 @@ struct BubbleRowContext {
     QTimeZone timeZone;
     std::function<std::optional<AppUser>(const QString&)> userById;
     QString fallbackSenderName;  // "Message" in the active language
+    // The language of the time texts and its word for "now"; US English when empty.
+    QString localeName;
+    QString nowLabel;
 
     bool sameLayoutInputs(const BubbleRowContext& other) const;
 };
@@ -99,6 +102,10 @@ struct BubbleRowLayout {
 
     bool operator==(const BubbleRowLayout&) const = default;
 };
+
+// A bubble's time text in the list's language.
+QString bubbleTimeText(const QDateTime& time, const QDateTime& now, const QTimeZone& zone,
+                       const BubbleRowContext& context);
 
 class MessageBubbleLayout {
 public:

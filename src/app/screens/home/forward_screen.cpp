@@ -21,11 +21,10 @@ Q_LOGGING_CATEGORY(lcForward, "quillo.forward")
 
 namespace {
 const TextPair kForwardGroupFallback{"Group", "Csoport"};
-// The forward screen's own texts stay English in both languages.
-const TextPair kForwardOne = TextPair::englishOnly("Forward to...");
-const TextPair kForwardMany = TextPair::englishOnly("Forward %1 messages");
-const TextPair kForwarded = TextPair::englishOnly("Forwarded to %1");
-const TextPair kForwardFailed = TextPair::englishOnly("Forward failed");
+const TextPair kForwardOne{"Forward to...", "Továbbítás ide..."};
+const TextPair kForwardMany{"Forward %1 messages", "%1 üzenet továbbítása"};
+const TextPair kForwarded{"Forwarded to %1", "Továbbítva ide: %1"};
+const TextPair kForwardFailed{"Forward failed", "A továbbítás nem sikerült"};
 
 QJsonValue forwardOrNull(const std::optional<QString>& v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);

@@ -71,10 +71,12 @@ WindowsHomeTabModel::WindowsHomeTabModel(ProviderContainer& container, QObject* 
 WindowsHomeTabModel::~WindowsHomeTabModel() = default;
 
 QString WindowsHomeTabModel::dateText() const {
-    // The date formatter's default locale, whatever the app's language.
+    // In the app's language and in its own order ("Tuesday, Dec 15",
+    // "dec. 15., kedd").
     const QDateTime now = m_container.read(clockProvider).clock().now();
-    return formatPattern(now, QStringLiteral("EEEE, MMM d"), QStringLiteral("en"),
-                         QTimeZone::systemTimeZone());
+    return formatSkeleton(now, QStringLiteral("MMMEEEEd"),
+                          m_container.read(appLocalizationsProvider).texts().localeName(),
+                          QTimeZone::systemTimeZone());
 }
 
 QString WindowsHomeTabModel::greeting() const {

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import Quillo
 
 // The reaction chips under a message, in the fixed emoji order; a tap on a
 // chip reacts with that emoji.
@@ -51,6 +52,7 @@ Row {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     text: chip.modelData.emoji
+                    font.family: Theme.emojiFontFamily
                     font.pixelSize: 15
                     fontSizeMode: Text.Fit
                 }

@@ -50,6 +50,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: cell.modelData
+                    font.family: Theme.emojiFontFamily
                     font.pixelSize: 23
                 }
 

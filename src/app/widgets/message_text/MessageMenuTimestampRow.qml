@@ -40,6 +40,7 @@ Item {
     }
 
     Text {
+        objectName: "timestampLabel"
         textFormat: Text.PlainText
         anchors.left: badge.right
         anchors.leftMargin: 10
@@ -48,6 +49,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: stamp.line.label
         color: "#1A1430"
+        font.family: Theme.fontFamily
         font.pixelSize: 13
         font.weight: Font.DemiBold
         elide: Text.ElideRight
@@ -61,10 +63,12 @@ Item {
         objectName: "time"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: 118
+        // As wide as the time needs, so that the label keeps the rest.
+        width: Math.min(implicitWidth, 118)
         horizontalAlignment: Text.AlignRight
         text: stamp.line.time
         color: stamp.line.pending ? "#9A93B5" : "#1A1430"
+        font.family: Theme.fontFamily
         font.pixelSize: 13
         font.italic: stamp.line.pending
         font.weight: stamp.line.pending ? Font.Medium : Font.Bold

@@ -1,6 +1,7 @@
 #include "widgets/message_text/paragraph_layout.h"
 
 #include "core/message_text/chat_text_format.h"
+#include "core/shell/app_theme.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -32,6 +33,7 @@ struct PendingLink {
 QFont unicodeEmojiFont(const QFont& base, quint8 flags) {
     QFont f = FormattedSegment::styleFrom(base, flags);
     f.setStrikeOut(false);
+    f.setFamilies(QStringList{QString::fromLatin1(kEmojiFontFamily)} + f.families());
     // Qt takes whole pixel sizes; 17.4 logical pixels draw at 17.
     f.setPixelSize(int(kUnicodeEmojiSize));
     return f;
