@@ -96,6 +96,7 @@ void Journey::startApp(const QString& language) {
     ASSERT_FALSE(m_view) << "the client is already running";
     // What the client's entry does before its first frame.
     installLogHandler(&DeviceIssueLog::recordFrameworkError);
+    DeviceIssueLog::beginStartup();
     setUncaughtErrorHook([](const QString& where, const QString& error) {
         fprintf(stderr, "Uncaught async error: %s %s\n", qPrintable(where), qPrintable(error));
         DeviceIssueLog::recordZoneError(error, where);
@@ -172,6 +173,16 @@ QString Journey::shownText(const QQuickItem* item) {
     if (text.contains(QLatin1Char('<')) && item->property("textFormat").toInt() != Qt::PlainText)
         return QTextDocumentFragment::fromHtml(text).toPlainText();
     return text;
+}
+
+QString Journey::railBadge(const QString& conversationId) const {
+    QQuickItem* entry = find(QStringLiteral("railEntry_") + conversationId);
+    if (!entry) return {};
+    for (QQuickItem* badge : findAll(QStringLiteral("railBadgeText"))) {
+        for (QQuickItem* i = badge; i; i = i->parentItem())
+            if (i == entry) return shownText(badge);
+    }
+    return {};
 }
 
 QQuickItem* Journey::findText(const QString& text, const QString& objectName) const {

@@ -99,6 +99,8 @@ protected:
     QQuickItem* findShowing(const QString& objectName, const QString& text) const;
     // What a visible item shows ("text" property, markup removed).
     static QString shownText(const QQuickItem* item);
+    // The unread count the rail shows on a conversation's entry ("" for none).
+    QString railBadge(const QString& conversationId) const;
 
     bool waitFor(const std::function<bool()>& condition, int ms = kStepMs);
     bool waitShown(const QString& objectName, int ms = kStepMs);

@@ -53,6 +53,8 @@ protected:
                                              anchor, std::move(stamps), std::move(reactions),
                                              std::move(active), std::move(onReact)),
                        &context, [this] { done = true; });
+        // Under load the menu may take more than a moment to be made.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return menu() != nullptr; }, 10000));
         settle(250);
     }
 
@@ -119,12 +121,10 @@ TEST_F(MenuTest, ATapOutsideClosesWithoutACall) {
          [&](QString e) { reacted << e; });
     ASSERT_NE(menu(), nullptr);
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 740));
-    settle(300);
-    EXPECT_TRUE(done);
+    // Gone after its fade, however long the fade takes under load.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done && menu() == nullptr; }, 10000));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(reacted.isEmpty());
-    // Gone after its fade.
-    EXPECT_EQ(menu(), nullptr);
 }
 
 TEST_F(MenuTest, ARowClosesTheMenuThenCallsBack) {

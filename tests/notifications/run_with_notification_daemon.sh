@@ -34,13 +34,34 @@ cat >"$home/config/dunst/dunstrc" <<'RC'
     foreground = "#202020"
     timeout = 0
 RC
+# A session bus that starts no services of its own: the standard one would
+# start the packaged notification daemon (with its own settings) for the
+# first call to the name before ours has taken it, and the notifications
+# would go there.
+cat >"$home/session-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=$home/run</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 export XDG_RUNTIME_DIR=$home/run QUILLO_NOTIFICATION_DAEMON=dunst
 unset WAYLAND_DISPLAY
-exec xvfb-run -a -s "-screen 0 1024x640x24" dbus-run-session -- bash -c '
+exec xvfb-run -a -s "-screen 0 1024x640x24" \
+    dbus-run-session --config-file="$home/session-bus.conf" -- bash -c '
     dunst -config "$XDG_CONFIG_HOME/dunst/dunstrc" >"$HOME/dunst.log" 2>&1 &
     daemon=$!
-    for _ in $(seq 50); do dunstctl is-paused >/dev/null 2>&1 && break; sleep 0.1; done
+    # Ours has the name once it answers (nothing else can start for it).
+    for _ in $(seq 300); do dunstctl is-paused >/dev/null 2>&1 && break; sleep 0.1; done
     "$1" --gtest_filter="FreedesktopNotifications.*"
     status=$?
     kill $daemon 2>/dev/null || true

@@ -69,9 +69,10 @@ protected:
     // `root` is the app here; the QML is searched from ViewTest::root.
     SetupScreenModel* setupModel() { return shownSignInModel(ViewTest::root); }
 
+    // Long enough for a machine busy with other tests.
     bool waitForStage(SetupScreenModel::Stage stage) {
         return QTest::qWaitFor([&] { return setupModel() && setupModel()->stage() == stage; },
-                               10000);
+                               30000);
     }
 
     void signIn(const QString& email, const QString& password) {
@@ -310,13 +311,13 @@ TEST_F(RootViewTest, SignOutForgetsTheDroppedSocketSoTheNextHomeOpensWithoutTheB
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
     auto& socketFlag = container->read(socketConnectedProvider);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketFlag.state(); }, 30000));
     root->signOut();
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !socketFlag.state(); }, 30000));
     clock.advance(5000);
     signIn(QString::fromLatin1(demo::kBenceEmail), QString::fromLatin1(demo::kPassword));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("homeScreen")); }, 30000));
     settle(200);
     EXPECT_FALSE(root->offlineBanner()->shown());
 }

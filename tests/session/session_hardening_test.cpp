@@ -213,6 +213,58 @@ TEST_F(SessionHardeningTest, TheSameAccountKeepsItsCacheAfterALostStore) {
     EXPECT_EQ(readableCache(app), R"(cached anna | unsent anna | draft anna | [{"id":"anna"}])");
 }
 
+// ---- a session the server has ended --------------------------------------
+
+// The account signs this installation out from another device: the server
+// refuses its refresh token, and the session says it has ended, also after a
+// restart, instead of passing for a lost connection. Leaving it for the
+// sign-in forgets the tokens only: the same account signing in again finds
+// its cache, another account finds none of it.
+TEST_F(SessionHardeningTest, AnEndedSessionIsSaidAndLeavingItKeepsTheCacheForItsAccountOnly) {
+    for (const char* next : {demo::kAdminEmail, demo::kBenceEmail}) {
+        SCOPED_TRACE(next);
+        server().control("reset");
+        QTemporaryDir folder;
+        {
+            Installation anna(folder.path(), server().baseUrl());
+            signInAs(anna, demo::kAdminEmail);
+            fillCache(anna, "anna");
+            EXPECT_FALSE(anna.session().sessionEnded());
+            const QString elsewhere =
+                server().signIn(demo::kAdminEmail).object().value("accessToken").toString();
+            ASSERT_EQ(
+                server()
+                    .request("DELETE", QStringLiteral("/api/auth/sessions?exceptCurrent=true"),
+                             QJsonValue(QJsonValue::Null), elsewhere)
+                    .status,
+                200);
+            ASSERT_TRUE(waitUntil([&] { return anna.session().sessionEnded(); }, 30000));
+        }
+        Installation app(folder.path(), server().baseUrl());
+        app.start();
+        ASSERT_TRUE(waitUntil([&] { return app.session().sessionEnded(); }, 30000));
+        EXPECT_TRUE(app.session().state().isLoggedIn);  // the cached profile meanwhile
+
+        app.session().signInAgain();
+        EXPECT_FALSE(app.session().state().isLoggedIn);
+        EXPECT_FALSE(app.session().sessionEnded());
+        awaitTask(app.session().whenLoggedOutCleanupDone());
+        EXPECT_FALSE(app.secret(SecureKeys::refreshToken));
+        EXPECT_FALSE(app.secret(SecureKeys::accessToken));
+
+        awaitTask(app.session().login(QString::fromLatin1(next), demo::kPassword));
+        const QString cache = readableCache(app);
+        if (QString::fromLatin1(next) == QLatin1String(demo::kAdminEmail)) {
+            EXPECT_TRUE(cache.contains("cached anna")) << cache.toStdString();
+            EXPECT_TRUE(cache.contains("draft anna")) << cache.toStdString();
+        } else {
+            for (const char* hers : {"cached anna", "unsent anna", "draft anna"})
+                EXPECT_FALSE(cache.contains(hers)) << cache.toStdString();
+        }
+        EXPECT_FALSE(app.session().sessionEnded());
+    }
+}
+
 // ---- a database that cannot be handed over -------------------------------
 
 // The store is lost, so the first account never cleaned up; another account

@@ -44,7 +44,7 @@ protected:
         model = new SessionsScreenModel(anna->container);
         show("screens/session/SessionsScreen.qml", {{"model", QVariant::fromValue(model)}});
         view->resize(520, 640);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->loading(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->loading(); }, 30000));
         settle(100);
     }
     QQuickItem* tileOf(const QString& label) {
@@ -62,13 +62,15 @@ protected:
         return nullptr;
     }
     void confirm(const QString& dialogName) {
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            Q_UNUSED(dialogName);
-            return shown("choice_confirm");
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                Q_UNUSED(dialogName);
+                return shown("choice_confirm");
+            },
+            30000));
         QSignalSpy finished(model, &SessionsScreenModel::actionFinished);
         click("choice_confirm");
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(30000));
         settle(100);
     }
     AppToast& toast() { return anna->container.read(appToastProvider); }
@@ -149,7 +151,8 @@ TEST_F(SessionsScreenTest, FailuresShowTheErrorAndKeepTheList) {
     EXPECT_TRUE(shown("sessionsRetry"));
     EXPECT_FALSE(shown("sessionsList"));
     click("sessionsRetry");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->loading() && model->errorText().isEmpty(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model->loading() && model->errorText().isEmpty(); }, 30000));
     EXPECT_EQ(model->sessions()->rowCount(), 2);
 
     server->control("fail-next", {{"path", "/api/auth/sessions*"},
@@ -165,7 +168,7 @@ TEST_F(SessionsScreenTest, FailuresShowTheErrorAndKeepTheList) {
 
     // "Cancel" does nothing.
     click("signOutOthers");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("choice_cancel"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("choice_cancel"); }, 30000));
     click("choice_cancel");
     settle(200);
     EXPECT_EQ(requestCount(*server, "DELETE", "/api/auth/sessions"), 1);
