@@ -15,8 +15,9 @@ struct EndedWords {
     const char* action;
 };
 
-const EndedWords kEnglish{"en", "Your session has ended — sign in again", "Sign in"};
-const EndedWords kHungarian{"hu", "A munkameneted véget ért — jelentkezz be újra", "Bejelentkezés"};
+const EndedWords kEndedEnglish{"en", "Your session has ended — sign in again", "Sign in"};
+const EndedWords kEndedHungarian{"hu", "A munkameneted véget ért — jelentkezz be újra",
+                                 "Bejelentkezés"};
 
 class SessionEndedJourney : public Journey {
 protected:
@@ -78,13 +79,13 @@ TEST_P(SessionEndedLanguageJourney, TheEndedSessionIsSaidAndSigningInAgainKeepsT
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SessionEndedLanguageJourney,
-                         ::testing::Values(kEnglish, kHungarian),
+                         ::testing::Values(kEndedEnglish, kEndedHungarian),
                          [](const auto& info) { return std::string(info.param.language); });
 
 // Another account signing in after the ended session gets none of its data.
 TEST_F(SessionEndedJourney, AnotherAccountSigningInAfterwardsGetsNoneOfTheDraft) {
-    endTheSessionWithADraftLeft(kEnglish);
-    ASSERT_TRUE(waitForEndedBanner(kEnglish));
+    endTheSessionWithADraftLeft(kEndedEnglish);
+    ASSERT_TRUE(waitForEndedBanner(kEndedEnglish));
     click(QStringLiteral("offlineBannerAction"));
     signIn(QString::fromLatin1(demo::kBenceEmail));
     click(QStringLiteral("railEntry_") + kDirectChat);
