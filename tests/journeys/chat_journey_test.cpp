@@ -58,12 +58,12 @@ protected:
 
     // The delete confirm is open with its title: confirms it.
     void confirmDelete(const ChatWords& words) {
-        ASSERT_TRUE(waitShown(QStringLiteral("chatConfirmDialog")))
+        ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")))
             << "the delete confirm did not open";
         EXPECT_TRUE(
             waitForText(QString::fromUtf8(words.deleteTitle), QStringLiteral("choiceDialogTitle")));
         click(QStringLiteral("choice_delete"));
-        ASSERT_TRUE(waitGone(QStringLiteral("chatConfirmDialog")));
+        ASSERT_TRUE(waitGone(QStringLiteral("choiceDialogTitle")));
     }
 };
 
@@ -145,7 +145,7 @@ TEST_P(ChatDeleteJourney, DeleteFromTheMenuAndFromTheSelection) {
     chooseFromMenu(QString::fromUtf8(words.select));
     ASSERT_TRUE(waitShown(QStringLiteral("chatSelectionHeader")));
     click(QStringLiteral("selectionDelete"));
-    ASSERT_TRUE(waitShown(QStringLiteral("chatConfirmDialog")));
+    ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     screenshot(
         QStringLiteral("chat_delete_confirm_%1.png").arg(QString::fromLatin1(words.language)));
     click(QStringLiteral("choice_delete"));
@@ -162,15 +162,15 @@ TEST_F(ChatJourney, ACancelledDeleteKeepsTheMessage) {
     send(QStringLiteral("Keep me"));
     openMenuOn(QStringLiteral("Keep me"));
     chooseFromMenu(QStringLiteral("Delete"));
-    ASSERT_TRUE(waitShown(QStringLiteral("chatConfirmDialog")));
+    ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     click(QStringLiteral("choice_cancel"));
-    ASSERT_TRUE(waitGone(QStringLiteral("chatConfirmDialog")));
+    ASSERT_TRUE(waitGone(QStringLiteral("choiceDialogTitle")));
     // Asked again, it opens again.
     openMenuOn(QStringLiteral("Keep me"));
     chooseFromMenu(QStringLiteral("Delete"));
-    ASSERT_TRUE(waitShown(QStringLiteral("chatConfirmDialog")));
+    ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitGone(QStringLiteral("chatConfirmDialog")));
+    ASSERT_TRUE(waitGone(QStringLiteral("choiceDialogTitle")));
     EXPECT_TRUE(findText(QStringLiteral("Keep me"), QStringLiteral("bubbleText")));
 }
 

@@ -45,7 +45,7 @@ TEST_P(SignOutJourney, SignOutFromTheSettingsThenSignInAsAnotherAccount) {
     openSettings();
     EXPECT_TRUE(waitForText(QString::fromUtf8(words.row), QStringLiteral("settingsTileTitle")));
     click(QStringLiteral("settingsSignOutRow"));
-    ASSERT_TRUE(waitShown(QStringLiteral("signOutDialog")));
+    ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     EXPECT_TRUE(
         waitForText(QString::fromUtf8(words.question), QStringLiteral("choiceDialogTitle")));
     screenshot(QStringLiteral("sign_out_confirm_%1.png").arg(language));
@@ -69,13 +69,13 @@ TEST_P(SignOutJourney, ACancelledSignOutKeepsTheSession) {
     signIn(QString::fromLatin1(demo::kAdminEmail));
     openSettings();
     click(QStringLiteral("settingsSignOutRow"));
-    ASSERT_TRUE(waitShown(QStringLiteral("signOutDialog")));
+    ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     click(QStringLiteral("choice_cancel"));
-    ASSERT_TRUE(waitGone(QStringLiteral("signOutDialog")));
+    ASSERT_TRUE(waitGone(QStringLiteral("choiceDialogTitle")));
     click(QStringLiteral("settingsSignOutRow"));
-    ASSERT_TRUE(waitShown(QStringLiteral("signOutDialog")));
+    ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     press(Qt::Key_Escape);
-    ASSERT_TRUE(waitGone(QStringLiteral("signOutDialog")));
+    ASSERT_TRUE(waitGone(QStringLiteral("choiceDialogTitle")));
     EXPECT_TRUE(find(QStringLiteral("settingsScreen")));
     EXPECT_TRUE(container().read(sessionProvider).state().isLoggedIn);
 }
