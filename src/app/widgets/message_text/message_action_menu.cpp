@@ -140,8 +140,12 @@ QCoro::Task<void> showMessageActionMenu(QQuickItem* context, QList<MessageMenuAc
         delete model.data();
         co_return;
     }
+    // Made in the engine's own context, not the bubble's: the list may
+    // rebuild the bubble while the menu is open (the sent message confirmed,
+    // a reaction arriving), and a menu made in the bubble's context would
+    // then stop answering clicks.
     QObject* made = component.createWithInitialProperties(
-        {{QStringLiteral("model"), QVariant::fromValue(model.data())}}, qmlContext(context));
+        {{QStringLiteral("model"), QVariant::fromValue(model.data())}}, engine->rootContext());
     auto* overlay = qobject_cast<QQuickItem*>(made);
     if (!overlay) {
         qCWarning(lcActionMenu) << "menu failed:" << component.errorString();
