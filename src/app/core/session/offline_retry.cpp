@@ -1,6 +1,7 @@
 #include "core/session/offline_retry.h"
 
 #include "core/base/async.h"
+#include "core/base/owner_gone.h"
 #include "core/net/socket_service.h"
 #include "core/session/session.h"
 
@@ -14,6 +15,10 @@ const Provider<AppInForegroundNotifier> appInForegroundProvider{
 
 OfflineRetryLoop::OfflineRetryLoop(Inputs inputs, Clock& clock, QObject* parent)
     : QObject(parent), m_in(std::move(inputs)), m_clock(clock) {}
+
+OfflineRetryLoop::~OfflineRetryLoop() {
+    *m_alive = false;
+}
 
 void OfflineRetryLoop::startSoon() {
     QTimer::singleShot(0, this, [this] { sync(true); });
@@ -79,6 +84,7 @@ QCoro::Task<void> OfflineRetryLoop::tick(bool force) {
         reschedule();
         co_return;
     }
+    const auto alive = m_alive;
     m_lastAttemptStart = m_clock.monotonicMs();
     m_busy = true;
     const bool wasOffline = clientOffline();
@@ -89,6 +95,7 @@ QCoro::Task<void> OfflineRetryLoop::tick(bool force) {
     } catch (...) {
         failure = std::current_exception();
     }
+    throwIfOwnerGone(alive);
     m_busy = false;
     // The socket handshakes asynchronously: an attempt whose socket is not yet
     // up counts as a failure and lengthens the interval.

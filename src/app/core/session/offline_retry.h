@@ -63,6 +63,7 @@ public:
     static constexpr int kMaxFailures = 5;
 
     OfflineRetryLoop(Inputs inputs, Clock& clock, QObject* parent = nullptr);
+    ~OfflineRetryLoop() override;
 
     // Starts the loop on the next event-loop turn (an immediate attempt).
     void startSoon();
@@ -96,6 +97,9 @@ private:
     int m_failures = 0;
     bool m_busy = false;
     std::optional<qint64> m_lastAttemptStart;
+    // Cleared when the loop goes: an attempt that resumes after sign-out or
+    // shutdown stops there.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Reading it starts the reconnect loop for the container's lifetime.
