@@ -42,9 +42,11 @@ protected:
     // Opens the message menu of the bubble showing `text` (a right click).
     void openMenuOn(const QString& text) {
         QQuickItem* bubble = nullptr;
+        // The list may rebuild the bubble (the message confirmed, a
+        // reaction arriving): found again until one stands still.
         ASSERT_TRUE(waitFor([&] {
             bubble = findText(text, QStringLiteral("bubbleText"));
-            return bubble != nullptr;
+            return bubble != nullptr && waitStill(bubble, 2000);
         })) << "no bubble shows "
             << text.toStdString();
         rightClick(bubble);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -234,6 +235,37 @@ bool Journey::waitTextGone(const QString& text, const QString& objectName, int m
     return waitFor([&] { return findText(text, objectName) == nullptr; }, ms);
 }
 
+bool Journey::waitStill(QQuickItem* item, int ms) {
+    const QPointer<QQuickItem> guard(item);
+    QRectF lastRect;
+    qreal lastOpacity = -1;
+    int stillPolls = 0;
+    const bool ended = waitFor(
+        [&] {
+            // Gone (a list rebuilt its row): no use waiting for it.
+            if (!guard) return true;
+            qreal opacity = 1;
+            for (QQuickItem* i = guard; i; i = i->parentItem()) {
+                if (i->inherits("QQuickStackView") && i->property("busy").toBool()) {
+                    stillPolls = 0;
+                    return false;
+                }
+                opacity *= i->opacity();
+            }
+            const QRectF rect =
+                guard->mapRectToScene(QRectF(0, 0, guard->width(), guard->height()));
+            if (rect == lastRect && qFuzzyCompare(opacity + 1, lastOpacity + 1))
+                ++stillPolls;
+            else
+                stillPolls = 0;
+            lastRect = rect;
+            lastOpacity = opacity;
+            return stillPolls >= 3;
+        },
+        ms);
+    return ended && guard;
+}
+
 QPoint Journey::windowPoint(QQuickItem* item, std::optional<QPointF> at) const {
     const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
     return item->mapToScene(local).toPoint();
@@ -251,6 +283,8 @@ void Journey::click(const QString& objectName) {
 
 void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseButton button) {
     ASSERT_NE(item, nullptr);
+    const QString name = item->objectName();
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name.toStdString();
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     QTest::mouseClick(m_view.get(), button, Qt::NoModifier, point);
@@ -284,6 +318,7 @@ void Journey::rightClick(QQuickItem* item) {
 
 void Journey::hover(QQuickItem* item) {
     ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitStill(item));
     QTest::mouseMove(m_view.get(), windowPoint(item, std::nullopt));
     settle();
 }
@@ -334,4 +369,8 @@ QImage Journey::screenshot(const QString& name) {
 
 QStringList Journey::qmlWarnings() const {
     return m_catcher ? m_catcher->warnings() : QStringList();
+}
+
+void Journey::expectPlatformWarning(const QString& message) {
+    if (m_catcher) m_catcher->expectPlatformWarning(message);
 }

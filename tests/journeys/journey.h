@@ -107,6 +107,10 @@ protected:
     bool waitGone(const QString& objectName, int ms = kStepMs);
     bool waitForText(const QString& text, const QString& objectName = {}, int ms = kStepMs);
     bool waitTextGone(const QString& text, const QString& objectName = {}, int ms = kStepMs);
+    // Until the item stands still where a person would click it: no page
+    // transition around it (a busy page stack drops input) and neither its
+    // place nor its opacity changing (sliding or fading in).
+    bool waitStill(QQuickItem* item, int ms = kStepMs);
 
     // Waits until the item is visible and enabled, then clicks its middle
     // (or `at`, in the item's own coordinates). Fails the test otherwise.
@@ -127,6 +131,9 @@ protected:
 
     // QML warnings the window printed so far.
     QStringList qmlWarnings() const;
+    // A warning Qt itself prints on a path the journey takes on purpose (the
+    // server stopped under an open socket): not the window's.
+    void expectPlatformWarning(const QString& message);
 
 private:
     QPoint windowPoint(QQuickItem* item, std::optional<QPointF> at) const;

@@ -61,6 +61,8 @@ TEST_F(OfflineJourney, TheStripStaysOnTopAndAQueuedMessageArrivesOnceTheServerIs
     ASSERT_TRUE(
         waitForText(QStringLiteral("Line 24 of a long story"), QStringLiteral("bubbleText")));
 
+    // Qt's socket layer says so when the server goes under an open socket.
+    expectPlatformWarning(QStringLiteral("QSocketNotifier: Invalid socket specified"));
     server().stop();
     ASSERT_TRUE(waitShown(QStringLiteral("offlineBannerText"))) << "the offline strip did not show";
     QQuickItem* strip = find(QStringLiteral("offlineBanner"));
