@@ -279,13 +279,17 @@ TEST_F(HomeView, TheForwardPageInBothLanguagesSendsAndCloses) {
         ASSERT_TRUE(
             waitFor([&] { return shown("forwardTo_" + QString(demo::kDirectConversationId)); }));
         settle(300);
-        EXPECT_EQ(textOf("forwardTitle"), "Forward 2 messages");
+        const bool english = locale == "en";
+        EXPECT_EQ(textOf("forwardTitle"), english ? QStringLiteral("Forward 2 messages")
+                                                  : QStringLiteral("2 üzenet továbbítása"));
         grab("forward" + suffix(locale));
-        if (locale == "en") {
-            click("forwardTo_" + QString(demo::kDirectConversationId));
-            ASSERT_TRUE(waitFor([&] { return navigator().depth() == 1; }));
-            EXPECT_EQ(client->container.read(appToastProvider).text(), "Forwarded to Bence");
-        }
+        click("forwardTo_" + QString(demo::kDirectConversationId));
+        ASSERT_TRUE(waitFor([&] { return navigator().depth() == 1; }));
+        EXPECT_EQ(client->container.read(appToastProvider).text(),
+                  english ? QStringLiteral("Forwarded to Bence")
+                          : QStringLiteral("Továbbítva ide: Bence"));
+        // The forwarded copies have reached the server before the client closes.
+        ASSERT_TRUE(waitFor([&] { return awaitTask(client->db().outboxCount()) == 0; }));
         closeView();
         navigator().popToHome();
     }

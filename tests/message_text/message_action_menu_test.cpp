@@ -53,8 +53,9 @@ protected:
                                              anchor, std::move(stamps), std::move(reactions),
                                              std::move(active), std::move(onReact)),
                        &context, [this] { done = true; });
-        // Under load the menu may take more than a moment to be made.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return menu() != nullptr; }, 10000));
+        // Under load the menu may take more than a moment to be made; with
+        // nothing to show the operation ends without one.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return done || menu() != nullptr; }, 10000));
         settle(250);
     }
 
