@@ -10,7 +10,9 @@ Item {
     readonly property color accent: line ? line.accent : "black"
     readonly property real markAlpha: line && line.pending ? 0.55 : 1
 
-    implicitHeight: 26
+    // A label longer than its room ("Delivered to you" beside a full date)
+    // takes a second line rather than being cut.
+    implicitHeight: Math.max(26, label.implicitHeight)
 
     Rectangle {
         id: badge
@@ -40,6 +42,7 @@ Item {
     }
 
     Text {
+        id: label
         objectName: "timestampLabel"
         textFormat: Text.PlainText
         anchors.left: badge.right
@@ -52,8 +55,9 @@ Item {
         font.family: Theme.fontFamily
         font.pixelSize: 13
         font.weight: Font.DemiBold
+        wrapMode: Text.Wrap
         elide: Text.ElideRight
-        maximumLineCount: 1
+        maximumLineCount: 2
     }
 
     Text {
