@@ -209,6 +209,8 @@ TEST_F(ChatJourney, ReactionEmojiAreDrawnInColour) {
     QQuickItem* heart = find(QStringLiteral("reaction0"));
     QQuickItem* thumb = find(QStringLiteral("reaction1"));
     ASSERT_TRUE(heart && thumb);
+    // The menu fades in: its colours are measured once it stands at full strength.
+    ASSERT_TRUE(waitStill(heart));
     EXPECT_GT(colourfulPixels(screenshot(QStringLiteral("reaction_bar.png")), heart), 10)
         << "the heart in the menu's bar is not in colour";
     // The toned thumb is one emoji wide, not a thumb and a square.
