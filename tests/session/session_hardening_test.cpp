@@ -4,6 +4,7 @@
 
 #include "core/prefs/kelvix_health_cache.h"
 #include "core/session/offline.h"
+#include "core/session/offline_retry.h"
 #include "core/session/session_connectivity_log.h"
 #include "database_lock.h"
 #include "fake_clock.h"
@@ -227,6 +228,9 @@ TEST_F(SessionHardeningTest, AnEndedSessionIsSaidAndLeavingItKeepsTheCacheForIts
         QTemporaryDir folder;
         {
             Installation anna(folder.path(), server().baseUrl());
+            // As in the app: the reconnect loop is what tries the server again
+            // once it drops the socket, and so learns the session has ended.
+            anna.container.read(offlineRetryProvider);
             signInAs(anna, demo::kAdminEmail);
             fillCache(anna, "anna");
             EXPECT_FALSE(anna.session().sessionEnded());
