@@ -228,11 +228,14 @@ QCoro::Task<void> ChatController::refreshLatest() {
 
 QCoro::Task<void> ChatController::reloadLatest() {
     auto alive = m_alive;
+    // The controller may be gone when the failure arrives: the log keeps its
+    // own copy of the id.
+    const QString conversationId = m_conversationId;
     try {
         auto fetching = fetchLatest();
         co_await std::move(fetching);
     } catch (const std::exception& e) {
-        qCInfo(lcChat).noquote() << "reload of" << m_conversationId << "failed:" << e.what();
+        qCInfo(lcChat).noquote() << "reload of" << conversationId << "failed:" << e.what();
         if (*alive) setState(state().copyWith(std::nullopt, false));
     }
 }
