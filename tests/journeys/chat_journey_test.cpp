@@ -24,6 +24,35 @@ const ChatWords kHungarian{"hu", "Válasz", "Szerkesztés", "Törlés", "Kijelö
 
 class ChatJourney : public Journey {
 protected:
+    // Signed in as Anna with her chat with Bence open from the rail.
+    void openDirectChat(const QString& language = QStringLiteral("en")) {
+        startApp(language);
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        click(QStringLiteral("railEntry_") + kDirectChat);
+        ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+    }
+
+    void send(const QString& text) {
+        click(QStringLiteral("composerField"));
+        type(text);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitForText(text, QStringLiteral("bubbleText"))) << text.toStdString();
+    }
+
+    // Opens the message menu of the bubble showing `text` (a right click).
+    void openMenuOn(const QString& text) {
+        QQuickItem* bubble = nullptr;
+        // The list may rebuild the bubble (the message confirmed, a
+        // reaction arriving): found again until one stands still.
+        ASSERT_TRUE(waitFor([&] {
+            bubble = findText(text, QStringLiteral("bubbleText"));
+            return bubble != nullptr && waitStill(bubble, 2000);
+        })) << "no bubble shows "
+            << text.toStdString();
+        rightClick(bubble);
+        ASSERT_TRUE(waitShown(QStringLiteral("messageMenuCard")));
+    }
+
     void chooseFromMenu(const QString& label) {
         clickShowing(QStringLiteral("messageMenuAction*"), label);
         ASSERT_TRUE(waitGone(QStringLiteral("messageMenuCard")));

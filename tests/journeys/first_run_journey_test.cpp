@@ -11,6 +11,31 @@ namespace {
 
 class FirstRunJourney : public Journey {
 protected:
+    void signInAndOpenTheDirectChat(const QString& language) {
+        startApp(language);
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        click(QStringLiteral("railEntry_") + kDirectChat);
+        ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+    }
+
+    void send(const QString& text) {
+        click(QStringLiteral("composerField"));
+        type(text);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitForText(text, QStringLiteral("bubbleText"))) << text.toStdString();
+    }
+
+    void openMenuOn(const QString& text) {
+        QQuickItem* bubble = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            bubble = findText(text, QStringLiteral("bubbleText"));
+            return bubble != nullptr;
+        })) << "no bubble shows "
+            << text.toStdString();
+        rightClick(bubble);
+        ASSERT_TRUE(waitShown(QStringLiteral("messageMenuCard")));
+    }
+
     // The bubble time texts on screen.
     QStringList timeTexts() {
         QStringList out;
@@ -64,7 +89,7 @@ TEST_F(FirstRunJourney, TheHungarianInterfaceSpeaksHungarianOnTheHomeTheBubblesA
 // The info of an incoming message that is on screen says when it was read,
 // and its lines are not cut short.
 TEST_F(FirstRunJourney, AnIncomingMessageOnScreenIsReadByYouAndItsInfoLinesFit) {
-    openDirectChat(QStringLiteral("en"));
+    signInAndOpenTheDirectChat(QStringLiteral("en"));
     // The newest message from Bence was unread until now.
     ASSERT_TRUE(waitForText(QStringLiteral("See you tonight!"), QStringLiteral("bubbleText")));
     // Read on screen: the rail's count goes once the server has it.

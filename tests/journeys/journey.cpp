@@ -374,30 +374,3 @@ QStringList Journey::qmlWarnings() const {
 void Journey::expectPlatformWarning(const QString& message) {
     if (m_catcher) m_catcher->expectPlatformWarning(message);
 }
-
-void Journey::openDirectChat(const QString& language) {
-    startApp(language);
-    signIn(QString::fromLatin1(demo::kAdminEmail));
-    click(QStringLiteral("railEntry_") + kDirectChat);
-    ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
-}
-
-void Journey::send(const QString& text) {
-    click(QStringLiteral("composerField"));
-    type(text);
-    press(Qt::Key_Return);
-    ASSERT_TRUE(waitForText(text, QStringLiteral("bubbleText"))) << text.toStdString();
-}
-
-void Journey::openMenuOn(const QString& text) {
-    QQuickItem* bubble = nullptr;
-    // The list may rebuild the bubble (the message confirmed, a reaction
-    // arriving): found again until one stands still.
-    ASSERT_TRUE(waitFor([&] {
-        bubble = findText(text, QStringLiteral("bubbleText"));
-        return bubble != nullptr && waitStill(bubble, 2000);
-    })) << "no bubble shows "
-        << text.toStdString();
-    rightClick(bubble);
-    ASSERT_TRUE(waitShown(QStringLiteral("messageMenuCard")));
-}

@@ -112,14 +112,6 @@ protected:
     // place nor its opacity changing (sliding or fading in).
     bool waitStill(QQuickItem* item, int ms = kStepMs);
 
-    // The steps most chat journeys share. Signed in as Anna with her chat
-    // with Bence open from the rail:
-    void openDirectChat(const QString& language = QStringLiteral("en"));
-    // Types `text` into the composer and sends it with Return; its bubble shows.
-    void send(const QString& text);
-    // Opens the message menu of the bubble showing `text` (a right click).
-    void openMenuOn(const QString& text);
-
     // Waits until the item is visible and enabled, then clicks its middle
     // (or `at`, in the item's own coordinates). Fails the test otherwise.
     void click(const QString& objectName);

@@ -10,6 +10,12 @@ namespace {
 
 class KittenTrackingJourney : public Journey {
 protected:
+    void openDirectChat(const QString& language = QStringLiteral("en")) {
+        startApp(language);
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        click(QStringLiteral("railEntry_") + kDirectChat);
+        ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+    }
     QStringList panelLines() const {
         QStringList lines;
         for (QQuickItem* item : findAll(QStringLiteral("kittenDangerLine")))

@@ -11,6 +11,12 @@ namespace {
 
 class SendSafetyJourney : public Journey {
 protected:
+    void openDirectChat() {
+        startApp();
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        click(QStringLiteral("railEntry_") + kDirectChat);
+        ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+    }
     int serverCopies(const QString& text) {
         const QString token =
             server().signIn(demo::kBenceEmail).object().value("accessToken").toString();
