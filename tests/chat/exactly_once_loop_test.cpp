@@ -91,14 +91,8 @@ protected:
         const QString token = anna->api().accessToken().value_or(QString());
         if (!anna->socket().isConnected()) anna->socket().connect(token);
         ASSERT_TRUE(waitFor([&] { return anna->socket().isConnected(); }));
+        ASSERT_TRUE(outboxDrains(*anna, 40000));
         auto& outbox = anna->container.read(outboxServiceProvider);
-        ASSERT_TRUE(waitFor(
-            [&] {
-                if (outboxOf(*anna).isEmpty()) return true;
-                if (!outbox.busy()) awaitTask(outbox.flush());
-                return outboxOf(*anna).isEmpty();
-            },
-            40000));
         ASSERT_TRUE(waitFor([&] { return !outbox.busy(); }));
     }
 

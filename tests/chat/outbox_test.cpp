@@ -249,14 +249,7 @@ TEST_F(OutboxTest, UnderInjectedFaultsEveryMessageArrivesExactlyOnce) {
     server().control("clear-faults");
     if (!anna->socket().isConnected()) anna->socket().connect(token);
     ASSERT_TRUE(waitFor([&] { return anna->socket().isConnected(); }));
-    auto& outbox = anna->container.read(outboxServiceProvider);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            if (outboxOf(*anna).isEmpty()) return true;
-            if (!outbox.busy()) awaitTask(outbox.flush());
-            return outboxOf(*anna).isEmpty();
-        },
-        30000));
+    ASSERT_TRUE(outboxDrains(*anna, 30000));
     awaitTask(chat->refreshLatest());
 
     const QJsonArray onServer = serverMessages();
@@ -324,14 +317,7 @@ TEST_F(OutboxTest, UnderServerRestartsEveryMessageArrivesExactlyOnce) {
         20000));
     if (!anna->socket().isConnected()) anna->socket().connect(token);
     ASSERT_TRUE(waitFor([&] { return anna->socket().isConnected(); }));
-    auto& outbox = anna->container.read(outboxServiceProvider);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            if (outboxOf(*anna).isEmpty()) return true;
-            if (!outbox.busy()) awaitTask(outbox.flush());
-            return outboxOf(*anna).isEmpty();
-        },
-        30000));
+    ASSERT_TRUE(outboxDrains(*anna, 30000));
     awaitTask(chat->refreshLatest());
     std::cout << "[ fault loop ] " << restarts << " restarts" << std::endl;
 

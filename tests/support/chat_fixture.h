@@ -92,6 +92,18 @@ protected:
             .toObject();
     }
     QList<OutboxEntry> outboxOf(ChatClient& client) { return awaitTask(client.db().loadOutbox()); }
+    // Flushes the client's outbox whenever it is idle until no row is left;
+    // false when rows remain after `ms`.
+    bool outboxDrains(ChatClient& client, int ms) {
+        auto& outbox = client.container.read(outboxServiceProvider);
+        return waitFor(
+            [&] {
+                if (outboxOf(client).isEmpty()) return true;
+                if (!outbox.busy()) awaitTask(outbox.flush());
+                return outboxOf(client).isEmpty();
+            },
+            ms);
+    }
     int socketEventCount(const QString& event) {
         int n = 0;
         for (const auto& e : server().socketEvents())
