@@ -294,6 +294,47 @@ TEST_F(BubbleViewTest, TappingAFailedOwnMessageRetriesIt) {
     closeMenu(menu);
 }
 
+// A menu opened on a message still on its way acts on that message once the
+// server has confirmed it under the server's own id: a Reply chosen then is a
+// reply to the confirmed message, not a tap that does nothing.
+TEST_F(BubbleViewTest, AMenuOpenedWhileTheMessageIsOnItsWayActsOnItOnceConfirmed) {
+    showGallery(QSize(720, 1400));
+    settle(300);
+    // Sent over HTTP (the socket is down), the server holding its answer.
+    client->socket().disconnect();
+    server().control("delay-next",
+                     {{"path", QStringLiteral("/api/conversations/%1/messages").arg(kConversation)},
+                      {"method", "POST"},
+                      {"ms", 1500}});
+    const QString text = QStringLiteral("still on its way");
+    ASSERT_TRUE(awaitTask(model->controller().send({{"type", "text"}, {"text", text}})));
+    const auto idOf = [&] {
+        for (const ChatMessageRow& r : model->rows())
+            if (r.message.text == text) return r.message.id;
+        return QString();
+    };
+    const QString tempId = idOf();
+    ASSERT_FALSE(tempId.isEmpty());
+    QQuickItem* box = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* row = rowItem(tempId);
+        box = row ? findItem(row, QStringLiteral("bubbleBox")) : nullptr;
+        return box && box->isVisible() && box->width() > 0;
+    }));
+    QTest::mouseClick(view.get(), Qt::RightButton, {}, box->mapToScene(QPointF(12, 10)).toPoint());
+    QQuickItem* menu = waitForMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !idOf().isEmpty() && idOf() != tempId; }, 10000));
+    const QString serverId = idOf();
+    QSignalSpy chosen(model.get(), &ChatMessageListModel::actionRequested);
+    QMetaObject::invokeMethod(menu->property("model").value<QObject*>(), "chooseAction",
+                              Q_ARG(int, 0));
+    ASSERT_TRUE(waitFor([&] { return chosen.count() > 0; }, 3000));
+    EXPECT_EQ(chosen.first().at(0).toString().toStdString(), serverId.toStdString());
+    EXPECT_EQ(chosen.first().at(1).value<ChatMessageListModel::Action>(),
+              ChatMessageListModel::Action::Reply);
+}
+
 TEST_F(BubbleViewTest, TappingAQuoteAsksToScrollThereAndAnImageOpensTheGallery) {
     showGallery(QSize(720, 3000));
     scrollTo("m-sc-reply-image");

@@ -39,19 +39,7 @@ protected:
         ASSERT_TRUE(waitForText(text, QStringLiteral("bubbleText"))) << text.toStdString();
     }
 
-    // Opens the message menu of the bubble showing `text` (a right click).
-    void openMenuOn(const QString& text) {
-        QQuickItem* bubble = nullptr;
-        // The list may rebuild the bubble (the message confirmed, a
-        // reaction arriving): found again until one stands still.
-        ASSERT_TRUE(waitFor([&] {
-            bubble = findText(text, QStringLiteral("bubbleText"));
-            return bubble != nullptr && waitStill(bubble, 2000);
-        })) << "no bubble shows "
-            << text.toStdString();
-        rightClick(bubble);
-        ASSERT_TRUE(waitShown(QStringLiteral("messageMenuCard")));
-    }
+    void openMenuOn(const QString& text) { openMessageMenu(text); }
 
     void chooseFromMenu(const QString& label) {
         clickShowing(QStringLiteral("messageMenuAction*"), label);
@@ -102,7 +90,15 @@ TEST_F(ChatJourney, ReplyReactEditAndSearchThroughTheMenus) {
 
     // A reaction from the menu's bar shows as a chip under the message.
     const int chipsBefore = int(findAll(QStringLiteral("reactionChip_*")).size());
-    openMenuOn(QStringLiteral("At six, I mean"));
+    // The reaction bar is offered once the server has the message: until
+    // then the menu is closed and opened again, as a person would.
+    ASSERT_TRUE(waitFor([&] {
+        openMenuOn(QStringLiteral("At six, I mean"));
+        if (waitShown(QStringLiteral("reaction0"), 1000)) return true;
+        press(Qt::Key_Escape);
+        waitGone(QStringLiteral("messageMenuCard"));
+        return false;
+    }));
     click(QStringLiteral("reaction0"));
     EXPECT_TRUE(waitGone(QStringLiteral("messageMenuCard")));
     EXPECT_TRUE(waitFor(

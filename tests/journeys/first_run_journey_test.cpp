@@ -25,16 +25,7 @@ protected:
         ASSERT_TRUE(waitForText(text, QStringLiteral("bubbleText"))) << text.toStdString();
     }
 
-    void openMenuOn(const QString& text) {
-        QQuickItem* bubble = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            bubble = findText(text, QStringLiteral("bubbleText"));
-            return bubble != nullptr;
-        })) << "no bubble shows "
-            << text.toStdString();
-        rightClick(bubble);
-        ASSERT_TRUE(waitShown(QStringLiteral("messageMenuCard")));
-    }
+    void openMenuOn(const QString& text) { openMessageMenu(text); }
 
     // The bubble time texts on screen.
     QStringList timeTexts() {
@@ -63,11 +54,7 @@ TEST_F(FirstRunJourney, TheFirstSignInShowsNoIssueCardForTheStartUpFrames) {
 
 // In Hungarian the home's date, the bubbles' times and the forward screen
 // speak Hungarian.
-// Set aside: under a whole-suite run at eight jobs it fails about every
-// second run, a click waiting 30 s for an item that never stands still; it
-// passes on its own. Run it with --gtest_also_run_disabled_tests.
-TEST_F(FirstRunJourney,
-       DISABLED_TheHungarianInterfaceSpeaksHungarianOnTheHomeTheBubblesAndForwarding) {
+TEST_F(FirstRunJourney, TheHungarianInterfaceSpeaksHungarianOnTheHomeTheBubblesAndForwarding) {
     startApp(QStringLiteral("hu"));
     signIn(QString::fromLatin1(demo::kAdminEmail));
     const QString weekday = QLocale(QLocale::Hungarian).dayName(QDate::currentDate().dayOfWeek());

@@ -240,6 +240,7 @@ bool Journey::waitStill(QQuickItem* item, int ms) {
     QRectF lastRect;
     qreal lastOpacity = -1;
     int stillPolls = 0;
+    QString moving;
     const bool ended = waitFor(
         [&] {
             // Gone (a list rebuilt its row): no use waiting for it.
@@ -248,21 +249,37 @@ bool Journey::waitStill(QQuickItem* item, int ms) {
             for (QQuickItem* i = guard; i; i = i->parentItem()) {
                 if (i->inherits("QQuickStackView") && i->property("busy").toBool()) {
                     stillPolls = 0;
+                    moving = QStringLiteral("the page stack %1 is busy").arg(i->objectName());
                     return false;
                 }
                 opacity *= i->opacity();
             }
             const QRectF rect =
                 guard->mapRectToScene(QRectF(0, 0, guard->width(), guard->height()));
-            if (rect == lastRect && qFuzzyCompare(opacity + 1, lastOpacity + 1))
+            if (rect == lastRect && qFuzzyCompare(opacity + 1, lastOpacity + 1)) {
                 ++stillPolls;
-            else
+            } else {
                 stillPolls = 0;
+                moving = QStringLiteral(
+                             "moved from %1,%2 %3x%4 (opacity %5) to %6,%7 %8x%9 "
+                             "(opacity %10)")
+                             .arg(lastRect.x())
+                             .arg(lastRect.y())
+                             .arg(lastRect.width())
+                             .arg(lastRect.height())
+                             .arg(lastOpacity)
+                             .arg(rect.x())
+                             .arg(rect.y())
+                             .arg(rect.width())
+                             .arg(rect.height())
+                             .arg(opacity);
+            }
             lastRect = rect;
             lastOpacity = opacity;
             return stillPolls >= 3;
         },
         ms);
+    if (!ended) m_lastUnsteady = moving;
     return ended && guard;
 }
 
@@ -271,20 +288,30 @@ QPoint Journey::windowPoint(QQuickItem* item, std::optional<QPointF> at) const {
     return item->mapToScene(local).toPoint();
 }
 
-void Journey::click(const QString& objectName) {
+// Finds the item again while it is not still: a list may rebuild its row
+// (a message confirmed, the conversations list refreshed) between finding
+// and clicking it.
+QQuickItem* Journey::findStill(const std::function<QQuickItem*()>& finder) {
     QQuickItem* target = nullptr;
-    const bool ready = waitFor([&] {
-        target = find(objectName);
-        return target && target->isEnabled();
+    waitFor([&] {
+        target = finder();
+        return target && target->isEnabled() && waitStill(target, 2000);
     });
-    ASSERT_TRUE(ready) << "nothing visible and enabled is called " << objectName.toStdString();
+    return target && target->isEnabled() ? target : nullptr;
+}
+
+void Journey::click(const QString& objectName) {
+    QQuickItem* target = findStill([&] { return find(objectName); });
+    ASSERT_TRUE(target) << "nothing visible and enabled is called " << objectName.toStdString()
+                        << "; last: " << m_lastUnsteady.toStdString();
     clickItem(target);
 }
 
 void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseButton button) {
     ASSERT_NE(item, nullptr);
     const QString name = item->objectName();
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name.toStdString();
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name.toStdString()
+                                 << "; last: " << m_lastUnsteady.toStdString();
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     QTest::mouseClick(m_view.get(), button, Qt::NoModifier, point);
@@ -292,28 +319,35 @@ void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseBu
 }
 
 void Journey::clickText(const QString& text, const QString& objectName) {
-    QQuickItem* target = nullptr;
-    const bool ready = waitFor([&] {
-        target = findText(text, objectName);
-        return target != nullptr;
-    });
-    ASSERT_TRUE(ready) << "nothing visible shows " << text.toStdString();
+    QQuickItem* target = findStill([&] { return findText(text, objectName); });
+    ASSERT_TRUE(target) << "nothing visible shows " << text.toStdString()
+                        << "; last: " << m_lastUnsteady.toStdString();
     clickItem(target);
 }
 
 void Journey::clickShowing(const QString& objectName, const QString& text) {
-    QQuickItem* target = nullptr;
-    const bool ready = waitFor([&] {
-        target = findShowing(objectName, text);
-        return target && target->isEnabled();
-    });
-    ASSERT_TRUE(ready) << "nothing visible called " << objectName.toStdString() << " shows "
-                       << text.toStdString();
+    QQuickItem* target = findStill([&] { return findShowing(objectName, text); });
+    ASSERT_TRUE(target) << "nothing visible called " << objectName.toStdString() << " shows "
+                        << text.toStdString() << "; last: " << m_lastUnsteady.toStdString();
     clickItem(target);
 }
 
 void Journey::rightClick(QQuickItem* item) {
     clickItem(item, std::nullopt, Qt::RightButton);
+}
+
+void Journey::openMessageMenu(const QString& text) {
+    const QString menu = QStringLiteral("messageMenuCard");
+    const bool shown = waitFor([&] {
+        if (find(menu)) return true;
+        QQuickItem* bubble = findText(text, QStringLiteral("bubbleText"));
+        if (!bubble || !waitStill(bubble, 2000)) return false;
+        const QPoint point = windowPoint(bubble, std::nullopt);
+        QTest::mouseMove(m_view.get(), point);
+        QTest::mouseClick(m_view.get(), Qt::RightButton, Qt::NoModifier, point);
+        return waitShown(menu, 3000);
+    });
+    ASSERT_TRUE(shown) << "no menu opened on a bubble showing " << text.toStdString();
 }
 
 void Journey::hover(QQuickItem* item) {

@@ -121,6 +121,11 @@ protected:
     // Clicks the visible item of that objectName that shows `text` (a menu's row).
     void clickShowing(const QString& objectName, const QString& text);
     void rightClick(QQuickItem* item);
+    // Opens the message menu of the bubble showing `text` with a right click.
+    // The list may rebuild the bubble (the message confirmed, a reaction
+    // arriving) between finding and clicking it: found and clicked again
+    // until the menu shows.
+    void openMessageMenu(const QString& text);
     void hover(QQuickItem* item);
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -137,6 +142,8 @@ protected:
 
 private:
     QPoint windowPoint(QQuickItem* item, std::optional<QPointF> at) const;
+    // The item `finder` names once it is enabled and still; null when none.
+    QQuickItem* findStill(const std::function<QQuickItem*()>& finder);
 
     static inline DevServer* s_server = nullptr;
     QTemporaryDir m_home;
@@ -145,4 +152,6 @@ private:
     std::unique_ptr<ProviderContainer> m_container;
     std::unique_ptr<AppRoot> m_root;
     std::unique_ptr<QQuickView> m_view;
+    // What kept the last item that never stood still from standing still.
+    QString m_lastUnsteady;
 };

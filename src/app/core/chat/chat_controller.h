@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -91,6 +92,11 @@ public:
     static CopyBound boundOf(const std::optional<OutboxAnchor>& anchor,
                              const std::optional<QDateTime>& localStart);
 
+    // The id a message has now: a sent message's temporary id becomes the
+    // server's once it is confirmed, while a menu opened on it may still
+    // hold the old one.
+    QString currentId(const QString& id) const { return m_confirmedIds.value(id, id); }
+
 signals:
     // The cache read and the first reload have ended (started() is true).
     void startedChanged();
@@ -157,6 +163,8 @@ private:
     std::optional<bool> m_e2eFlag;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<bool> m_started = std::make_shared<bool>(false);
+    // Temporary id → server id of the messages sent while this chat lives.
+    QHash<QString, QString> m_confirmedIds;
 };
 
 extern const Family<ChatController, QString> chatProvider;

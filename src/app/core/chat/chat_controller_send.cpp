@@ -373,6 +373,7 @@ void ChatController::finalizeWithServerMessage(const QString& tempId, Message se
     }
     if (!placed) next.prepend(server);
     sortNewestFirst(next);
+    if (tempId != server.id) m_confirmedIds.insert(tempId, server.id);
     setMessages(std::move(next));
     // The sender's views keep showing the file just uploaded, not a download.
     if (server.media && !server.media->url.isEmpty())

@@ -54,7 +54,7 @@ void ChatMessageListModel::openMenu(QQuickItem* context, const QString& messageI
         if (entry.action) {
             const Action action = toAction(*entry.action);
             onTap = [self, messageId, action] {
-                if (self) emit self->actionRequested(messageId, action);
+                if (self) emit self->actionRequested(self->m_chat->currentId(messageId), action);
             };
         } else {
             const QString raw = message.text.value_or(QString());
@@ -82,7 +82,7 @@ void ChatMessageListModel::openMenu(QQuickItem* context, const QString& messageI
     if (bubbleMenuHasReactionBar(message)) {
         emojis = messageMenuReactionSet();
         onReact = [self, messageId](QString emoji) {
-            if (self) self->react(messageId, emoji);
+            if (self) self->react(self->m_chat->currentId(messageId), emoji);
         };
     }
     fireAndForget(
