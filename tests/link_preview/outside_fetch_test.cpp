@@ -224,6 +224,49 @@ TEST_F(OutsideFetchTest, FetchConnectsToTheAddressItChecked) {
     EXPECT_EQ(trapConnections, 0);
 }
 
+// The same host for a preview card's picture: the download is looked up
+// once, connects to the checked address, and the file is kept under the
+// name the card gave.
+TEST_F(OutsideFetchTest, APreviewPictureConnectsToTheAddressItChecked) {
+    int lookUps = 0;
+    const QHostAddress trap(QStringLiteral("127.0.0.3"));
+    QTcpServer trapListener;
+    ASSERT_TRUE(trapListener.listen(trap, server().origin2Url().port()));
+    int trapConnections = 0;
+    QObject::connect(&trapListener, &QTcpServer::newConnection, [&] { ++trapConnections; });
+    OutsideNetworkRules rules;
+    rules.lookUp = [&](const QString& host) -> QList<QHostAddress> {
+        if (host != QLatin1String("rebind.test")) return {};
+        return {++lookUps == 1 ? QHostAddress(QHostAddress::LocalHost) : trap};
+    };
+    rules.allowed = [](const QHostAddress& a) {
+        return a == QHostAddress(QHostAddress::LocalHost);
+    };
+    OutsideNetworkRules::set(rules);
+    const auto restore = qScopeGuard([] { OutsideNetworkRules::set({}); });
+
+    const QString picture = QStringLiteral("http://rebind.test:%1/img/rebind-%2.png")
+                                .arg(server().origin2Url().port())
+                                .arg(QDateTime::currentMSecsSinceEpoch());
+    OutsideImageLoader loader;
+    loader.setUrl(picture);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return loader.status() == OutsideImageLoader::Status::Ready ||
+                   loader.status() == OutsideImageLoader::Status::Failed;
+        },
+        10000));
+    EXPECT_EQ(loader.status(), OutsideImageLoader::Status::Ready);
+    EXPECT_EQ(lookUps, 1);
+    const QJsonArray asked = server().origin2Requests();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].toObject().value("host").toString(),
+              QStringLiteral("rebind.test:%1").arg(server().origin2Url().port()));
+    EXPECT_TRUE(MediaCache::outsideImages().manager().fileFromCache(picture).has_value());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(trapConnections, 0);
+}
+
 TEST_F(OutsideFetchTest, AddressJudgementTable) {
     const struct {
         const char* address;
@@ -276,6 +319,15 @@ TEST_F(OutsideFetchTest, OversizedPictureStopsAtTheLimitAndFails) {
         << int(loader.status());
     EXPECT_TRUE(loader.source().isEmpty());
     EXPECT_EQ(server().control("huge-page").value("requests").toInt(), 1);
+    // The connection went at the limit: the server could not send it all.
+    QJsonObject stats;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            stats = server().control("huge-page");
+            return stats.value("closedEarly").toInt() == 1;
+        },
+        10000));
+    EXPECT_LT(stats.value("bytesSent").toDouble(), 24.0 * 1024 * 1024);
     // Nothing of it stays in the cache's folder.
     const QString folder = MediaCache::outsideImages().manager().filesDir();
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))

@@ -231,15 +231,6 @@ OutsideNetworkRules OutsideNetworkRules::current() {
     return store.rules;
 }
 
-QCoro::Task<QUrl> OutsideWebClient::checkedTarget(QUrl url) {
-    auto checking = checkedAddress(std::move(url));
-    const OutsideTarget target = co_await std::move(checking);
-    if (target.hostName.isEmpty()) co_return target.connectTo;
-    QUrl named = target.connectTo;
-    named.setHost(target.hostName);
-    co_return named;
-}
-
 QCoro::Task<OutsideTarget> OutsideWebClient::checkedAddress(QUrl url) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))

@@ -113,10 +113,9 @@ public:
     QCoro::Task<OutsideResponse> get(QUrl url, OutsideHeaders headers);
 
     // Throws OutsideFetchError(refused) unless the URL may be fetched; returns
-    // the address to send the request to (the override's when there is one).
-    static QCoro::Task<QUrl> checkedTarget(QUrl url);
-    // As checkedTarget, but pinned to the address that was checked: the name
-    // is looked up once, so a second answer can never lead elsewhere.
+    // where to send the request: the override's origin when there is one,
+    // else pinned to the address that was checked (the name is looked up
+    // once, so a second answer can never lead elsewhere).
     static QCoro::Task<OutsideTarget> checkedAddress(QUrl url);
 
 private:

@@ -1,6 +1,7 @@
 #include "core/media/media_cache.h"
 
 #include "core/base/async.h"
+#include "core/link_preview/outside_picture_service.h"
 #include "core/media/media_auth_file_service.h"
 #include "core/net/api_client.h"
 
@@ -39,6 +40,7 @@ MediaCache& MediaCache::outsideImages() {
         options.authenticated = false;
         // Pictures of other sites on preview cards: a few megabytes at most.
         options.maxBytes = kOutsideImageMaxBytes;
+        options.makeFileService = [] { return std::make_unique<OutsidePictureFileService>(); };
         return new MediaCache(options);
     }();
     return *cache;
@@ -70,7 +72,9 @@ std::shared_ptr<MediaCacheManager> MediaCache::createManager() {
     config.maxParallel = m_options.maxParallel;
     config.maxBytes = m_options.maxBytes;
     std::unique_ptr<MediaFileService> service;
-    if (m_options.authenticated) {
+    if (m_options.makeFileService) {
+        service = m_options.makeFileService();
+    } else if (m_options.authenticated) {
         QPointer<MediaCache> self(this);
         service = std::make_unique<MediaAuthFileService>(
             [self]() -> ApiClient* { return self ? self->apiClient() : nullptr; },

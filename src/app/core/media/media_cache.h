@@ -52,6 +52,9 @@ public:
         // Longest download taken in; 0 for no limit (the household's own
         // server). Longer ones stop at the limit and fail.
         qint64 maxBytes = 0;
+        // How downloads reach the network; empty: the household server's
+        // way (with its token when authenticated).
+        std::function<std::unique_ptr<MediaFileService>()> makeFileService;
     };
 
     static constexpr const char* kIssueSource = "media_cache";

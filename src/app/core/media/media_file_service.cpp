@@ -38,7 +38,13 @@ QCoro::Task<MediaReply> HttpMediaFileService::fetch(QString url, MediaHeaders he
                          QNetworkRequest::SameOriginRedirectPolicy);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key(), it.value());
+    auto sending = send(std::move(request));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<MediaReply> HttpMediaFileService::send(QNetworkRequest request, qint64 readAhead) {
     MediaReply reply(m_network->get(request));
+    if (readAhead > 0) reply->setReadBufferSize(readAhead);
     // The answer's head is in at the first metaDataChanged; a failure below
     // HTTP ends the reply without one.
     AsyncLatch latch;

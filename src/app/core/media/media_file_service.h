@@ -14,6 +14,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 using MediaHeaders = QHash<QByteArray, QByteArray>;
 
@@ -53,6 +54,10 @@ public:
 
 protected:
     QCoro::Task<MediaReply> fetch(QString url, MediaHeaders headers);
+    // Sends the request as it is and waits for the answer's head. A
+    // `readAhead` above 0 bounds what the network thread takes in ahead of
+    // the reader, so a body read only in part is not pulled whole.
+    QCoro::Task<MediaReply> send(QNetworkRequest request, qint64 readAhead = 0);
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;

@@ -54,12 +54,15 @@ QString colourName(quint32 argb) {
 
 QCoro::Task<std::optional<QString>> loadOutsideImage(QString url, QString referer) {
     try {
-        auto checking = OutsideWebClient::checkedTarget(QUrl(url, QUrl::StrictMode));
-        const QUrl target = co_await std::move(checking);
+        // The cache's downloads check the address and connect to it.
+        const QUrl named(url, QUrl::StrictMode);
+        if (!named.isValid())
+            throw OutsideFetchError(OutsideFetchError::Kind::refused,
+                                    QStringLiteral("bad address"));
         MediaHeaders headers;
         if (!referer.isEmpty()) headers.insert("Referer", referer.toUtf8());
         auto getting = MediaCache::outsideImages().manager().getSingleFile(
-            target.toString(QUrl::FullyEncoded), headers);
+            named.toString(QUrl::FullyEncoded), headers);
         const CachedMediaFile file = co_await std::move(getting);
         co_return file.path;
     } catch (const std::exception& e) {
