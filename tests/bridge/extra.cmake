@@ -12,5 +12,5 @@ target_compile_options(codec_fuzz_sanitized PRIVATE
 target_link_options(codec_fuzz_sanitized PRIVATE -fsanitize=address,undefined)
 target_link_libraries(codec_fuzz_sanitized PRIVATE GTest::gtest GTest::gtest_main)
 set_target_properties(codec_fuzz_sanitized PROPERTIES AUTOMOC OFF)
-add_test(NAME codec_fuzz_sanitized COMMAND codec_fuzz_sanitized)
+add_test(NAME codec_fuzz_sanitized COMMAND ${test_launcher} $<TARGET_FILE:codec_fuzz_sanitized>)
 set_tests_properties(codec_fuzz_sanitized PROPERTIES TIMEOUT 300)

@@ -7,7 +7,7 @@ set_tests_properties(chat_local_day PROPERTIES
 # The chat screen in a real window (Xvfb), in the same zone; screenshots with
 # QUILLO_SCREENSHOT_DIR.
 add_test(NAME chat_real_window
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/chat/real_window.sh $<TARGET_FILE:tests_chat>)
+    COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/chat/real_window.sh $<TARGET_FILE:tests_chat>)
 set_tests_properties(chat_real_window PROPERTIES
     ENVIRONMENT "TZ=America/New_York" SKIP_RETURN_CODE 77 TIMEOUT 300)
 # Leaving a chat or closing the client while a send waits, under the address

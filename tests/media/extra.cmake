@@ -5,6 +5,6 @@ add_executable(clipboard_urls ${CMAKE_CURRENT_SOURCE_DIR}/media/tools/clipboard_
 target_link_libraries(clipboard_urls PRIVATE Qt6::Gui)
 add_dependencies(${target} clipboard_urls)
 add_test(NAME media_clipboard_x11
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/media/clipboard_x11.sh $<TARGET_FILE:${target}>
+    COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/media/clipboard_x11.sh $<TARGET_FILE:${target}>
             $<TARGET_FILE:clipboard_urls>)
 set_tests_properties(media_clipboard_x11 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

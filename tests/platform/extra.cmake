@@ -1,6 +1,6 @@
 # The Secret Service tests need a D-Bus session with a keyring of their own.
 add_test(NAME secure_storage_secret_service
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/run_with_secret_service.sh
+    COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/platform/run_with_secret_service.sh
             $<TARGET_FILE:${target}>)
 set_tests_properties(secure_storage_secret_service PROPERTIES
     SKIP_RETURN_CODE 77
@@ -11,7 +11,7 @@ set_tests_properties(secure_storage_secret_service PROPERTIES
 # notification-area balloons, the process figures) are Qt-free and cross-compiled with mingw-w64,
 # each with a console check program ...
 add_test(NAME win32_layers_mingw
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/build_win32_checks.sh
+    COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/platform/build_win32_checks.sh
             ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/win32_layers)
 set_tests_properties(win32_layers_mingw PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_SETUP win32_layers)
@@ -28,7 +28,7 @@ foreach(check IN ITEMS
     list(GET parts 2 ok_line)
     list(GET parts 3 display)
     add_test(NAME ${test_name}
-        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/run_win32_check.sh
+        COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/platform/run_win32_check.sh
                 ${CMAKE_CURRENT_BINARY_DIR}/win32_layers ${program} ${ok_line} ${display})
     set_tests_properties(${test_name} PROPERTIES
         FIXTURES_REQUIRED win32_layers SKIP_RETURN_CODE 77 TIMEOUT 300

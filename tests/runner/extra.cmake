@@ -20,7 +20,7 @@ file(GENERATE OUTPUT ${QUILLO_GENERATED_DIR}/runner_paths.h CONTENT [[
 # The Win32 runner keeps building: cross-compile it with mingw-w64 in a
 # sub-build that is reused across runs.
 add_test(NAME runner_win32_mingw_build
-    COMMAND ${CMAKE_COMMAND}
+    COMMAND ${test_launcher} ${CMAKE_COMMAND}
         -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
         -DBINARY_DIR=${CMAKE_BINARY_DIR}/win32-runner
         -P ${CMAKE_SOURCE_DIR}/cmake/build_win32_runner.cmake)
@@ -29,6 +29,7 @@ set_tests_properties(runner_win32_mingw_build PROPERTIES FIXTURES_SETUP win32_ru
 
 # Where Wine is installed, the cross-built runner is also started.
 add_test(NAME runner_win32_wine_smoke
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/runner/wine_smoke.sh ${CMAKE_BINARY_DIR}/win32-runner)
+    COMMAND ${test_launcher}
+        ${CMAKE_SOURCE_DIR}/tests/runner/wine_smoke.sh ${CMAKE_BINARY_DIR}/win32-runner)
 set_tests_properties(runner_win32_wine_smoke PROPERTIES
     FIXTURES_REQUIRED win32_runner SKIP_RETURN_CODE 77 TIMEOUT 300)
