@@ -25,13 +25,10 @@
 class ComposerTest : public ViewTest {
 protected:
     static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
+        server = &DevServer::shared();
+        ASSERT_TRUE(server->isRunning()) << server->startError().toStdString();
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
+    static void TearDownTestSuite() { server = nullptr; }
     void SetUp() override {
         server->control("reset");
         ViewTest::SetUp();

@@ -35,13 +35,10 @@ public:
 class ContactsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = new DevServer;
-        ASSERT_TRUE(server->start()) << server->startError().toStdString();
+        server = &DevServer::shared();
+        ASSERT_TRUE(server->isRunning()) << server->startError().toStdString();
     }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
+    static void TearDownTestSuite() { server = nullptr; }
     void SetUp() override {
         server->control("reset");
         anna = std::make_unique<ChatClient>(annaDir.path(), server->baseUrl());

@@ -14,14 +14,8 @@ namespace {
 
 class LinkDeviceViewTest : public ViewTest {
 public:
-    static void SetUpTestSuite() {
-        s_server = new DevServer();
-        s_server->start();
-    }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
+    static void SetUpTestSuite() { s_server = &DevServer::shared(); }
+    static void TearDownTestSuite() { s_server = nullptr; }
 
 protected:
     void SetUp() override {

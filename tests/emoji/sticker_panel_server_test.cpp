@@ -231,18 +231,18 @@ TEST_P(StickerPanelTest, ServerPacksInNaturalOrderClickAndSizeSheetSend) {
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1].file, "S1.png");
     EXPECT_DOUBLE_EQ(*sent[1].size, 187.3);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return !isShown(findItem(overlay, "stickerSheetSend")); }));
 
     // "Cancel" and Escape send nothing; each sheet starts at 150 again.
     press(named("stickerCell_all_1"), true);
     ASSERT_TRUE(waitFor([&] { return isShown(findItem(overlay, "stickerSheetCancel")); }));
     EXPECT_EQ(findItem(overlay, "stickerSheetSizeLabel")->property("text").toString(), "150 px");
     press(findItem(overlay, "stickerSheetCancel"), false);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return !isShown(findItem(overlay, "stickerSheetCancel")); }));
     press(named("stickerCell_all_1"), true);
     ASSERT_TRUE(waitFor([&] { return isShown(findItem(overlay, "stickerSheetCancel")); }));
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return !isShown(findItem(overlay, "stickerSheetCancel")); }));
     EXPECT_EQ(sent.size(), 2);
 
     // While open the recent grid stays as it was; the next opening shows the sends.

@@ -6,3 +6,5 @@ set_target_properties(${target} PROPERTIES
 set(test_environment "QT_QPA_PLATFORM=xcb")
 set(test_timeout 600)
 set(test_properties SKIP_RETURN_CODE 77)
+# A journey starts the whole client in a fresh home: one process per journey.
+set(test_each_in_own_process ON)

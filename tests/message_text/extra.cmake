@@ -10,5 +10,8 @@ endif()
 
 # The same views in a real window under Xvfb, at scale 1 and 2.
 add_test(NAME message_text_real_window
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/message_text/real_window.sh $<TARGET_FILE:${target}>)
+    COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/message_text/real_window.sh $<TARGET_FILE:${target}>)
 set_tests_properties(message_text_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+# One process per test: run all in one process, these view tests once ended in
+# a crash in ParagraphTest.UnicodeEmojiTakeTheirOwnSize that no single test shows.
+set(test_each_in_own_process ON)

@@ -261,29 +261,50 @@ QJsonArray DevServer::origin2Requests() {
         .toArray();
 }
 
+// ---- the shared server ----
+
+namespace {
+std::unique_ptr<DevServer>& sharedServer() {
+    static std::unique_ptr<DevServer> server;
+    return server;
+}
+}  // namespace
+
+DevServer& DevServer::shared() {
+    auto& server = sharedServer();
+    if (!server) server = std::make_unique<DevServer>();
+    if (!server->isRunning()) server->start();
+    return *server;
+}
+
+void DevServer::releaseShared() {
+    sharedServer().reset();
+}
+
 // ---- DevServerTest ----
 
-DevServer* DevServerTest::s_server = nullptr;
-
 void DevServerTest::SetUpTestSuite() {
-    if (!s_server) s_server = new DevServer();
-    if (!s_server->isRunning()) s_server->start();
+    DevServer::shared();
 }
 
 void DevServerTest::TearDownTestSuite() {
-    delete s_server;
-    s_server = nullptr;
+    // A suite that kept the chat data across restarts hands the next one a
+    // server that starts from the seed.
+    DevServer& s = DevServer::shared();
+    if (s.keepsChatData()) {
+        s.keepChatData(false);
+        s.restart();
+    }
 }
 
 DevServer& DevServerTest::server() {
-    return *s_server;
+    return DevServer::shared();
 }
 
 void DevServerTest::SetUp() {
-    ASSERT_NE(s_server, nullptr);
-    // A test may have stopped or killed the server; give the next one a fresh one.
-    if (!s_server->isRunning()) s_server->start();
-    ASSERT_TRUE(s_server->isRunning()) << s_server->startError().toStdString();
-    const QJsonObject answer = s_server->control(QStringLiteral("reset"));
+    // A test may have stopped or killed the server; the next one gets a fresh one.
+    DevServer& s = DevServer::shared();
+    ASSERT_TRUE(s.isRunning()) << s.startError().toStdString();
+    const QJsonObject answer = s.control(QStringLiteral("reset"));
     ASSERT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << "reset failed";
 }

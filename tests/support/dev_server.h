@@ -33,6 +33,12 @@ public:
 
     DevServer();
     ~DevServer();
+    // The test program's one server, started on first use: a start costs
+    // about a second of CPU, so the fixtures of a program share it and reset
+    // it before each test instead of starting their own. It ends with the
+    // program's tests (releaseShared, from the test main).
+    static DevServer& shared();
+    static void releaseShared();
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
@@ -48,6 +54,7 @@ public:
     // killed server held. start() and the first restart after switching it
     // on begin from the seed.
     void keepChatData(bool keep);
+    bool keepsChatData() const { return m_keepChatData; }
 
     QUrl baseUrl() const;     // "http://127.0.0.1:<port>"
     QUrl origin2Url() const;  // "http://127.0.0.1:<origin2Port>"
@@ -103,8 +110,8 @@ private:
     QString m_startError;
 };
 
-// Base for tests that need the dev server: one server per test suite, reset to
-// the seeded demo household before each test.
+// Base for tests that need the dev server: the program's shared server, reset
+// to the seeded demo household before each test.
 class DevServerTest : public ::testing::Test {
 public:
     static void SetUpTestSuite();
@@ -114,9 +121,6 @@ protected:
     void SetUp() override;
 
     static DevServer& server();
-
-private:
-    static DevServer* s_server;
 };
 
 // The demo household the server is seeded with.

@@ -1,3 +1,5 @@
+#include "dev_server.h"
+
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -13,5 +15,10 @@ int main(int argc, char** argv) {
     QGuiApplication::setOrganizationName("Quillo");
     QGuiApplication::setApplicationName("QuilloTests");
     ::testing::InitGoogleTest(&argc, argv);
+    // The program's shared dev server ends with its tests, while Qt still runs.
+    struct SharedServer : ::testing::Environment {
+        void TearDown() override { DevServer::releaseShared(); }
+    };
+    ::testing::AddGlobalTestEnvironment(new SharedServer);
     return RUN_ALL_TESTS();
 }
