@@ -25,10 +25,13 @@
 class ComposerTest : public ViewTest {
 protected:
     static void SetUpTestSuite() {
-        server = &DevServer::shared();
-        ASSERT_TRUE(server->isRunning()) << server->startError().toStdString();
+        server = new DevServer;
+        ASSERT_TRUE(server->start()) << server->startError().toStdString();
     }
-    static void TearDownTestSuite() { server = nullptr; }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
     void SetUp() override {
         server->control("reset");
         ViewTest::SetUp();

@@ -298,7 +298,10 @@ void DevServerTest::TearDownTestSuite() {
 }
 
 DevServer& DevServerTest::server() {
-    return DevServer::shared();
+    // As it is: a test that stopped the server sees it stopped.
+    auto& server = sharedServer();
+    if (!server) server = std::make_unique<DevServer>();
+    return *server;
 }
 
 void DevServerTest::SetUp() {
