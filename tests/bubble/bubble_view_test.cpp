@@ -6,6 +6,7 @@
 // bubble_gallery_<language>_<part>@<scale>x.png and bubble_failed@<scale>x.png.
 
 #include "bubble_fixture.h"
+#include "core/shell/app_navigator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -355,20 +356,20 @@ TEST_F(BubbleViewTest, TappingAQuoteAsksToScrollThereAndAnImageOpensTheGallery) 
     ASSERT_NE(picture, nullptr);
     QTest::mouseClick(view.get(), Qt::LeftButton, {},
                       picture->mapToScene(QPointF(20, 20)).toPoint());
-    QQuickItem* overlay = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            overlay = findItem(view->contentItem(), QStringLiteral("chatMediaOpenOverlay"));
-            return overlay != nullptr;
-        },
-        3000));
-    settle(500);
-    // The gallery opens at the picture's own place among the loaded media.
+    // The gallery page goes onto the navigator over the loaded media, at the
+    // picture's own place, with the conversation for Reply and Forward.
+    auto& navigator = client->container.read(appNavigatorProvider);
+    ASSERT_TRUE(waitFor([&] { return navigator.top().page.kind == "MediaGalleryScreen"; }, 3000));
+    const QVariantMap args = navigator.top().page.args;
+    const auto items = args.value("items").value<GalleryMediaItems>();
     const int index = model->galleryIndexOf("m-sc-image");
-    EXPECT_GE(index, 0);
-    EXPECT_EQ(
-        textsUnder(overlay, "galleryPosition"),
-        QStringList{QStringLiteral("%1 / %2").arg(index + 1).arg(model->galleryItems().size())});
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(args.value("initialIndex").toInt(), index);
+    ASSERT_EQ(items.size(), model->galleryItems().size());
+    EXPECT_EQ(items[index].messageId, "m-sc-image");
+    EXPECT_EQ(args.value("conversationId").toString(), kConversation);
+    EXPECT_FALSE(args.value("popWithResult").toBool());
+    navigator.pop();
 }
 
 // The time under a message moves on while the list is shown: a message sent

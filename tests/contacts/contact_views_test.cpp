@@ -70,7 +70,7 @@ import QtQuick
 import Quillo
 AppPageStack {
     width: 1120; height: 860
-    selfFramedKinds: ["HomeScreen"]
+    selfFramedKinds: ["HomeScreen", "MediaGalleryScreen"]
 }
 )",
                  {{"navigator", QVariant::fromValue(&navigator())}});
@@ -357,7 +357,8 @@ TEST_F(ContactViews, AnUnreadablePictureSaysSoAndLeavingGivesNothingBack) {
     EXPECT_FALSE(result->value().has_value());
 }
 
-// The viewer as reached from the contact page: a click on the big picture.
+// The full-size picture as reached from the contact page: a click on the
+// big picture opens the media gallery over that one picture.
 class AvatarViewerViews : public ContactViews {
 protected:
     void openFromContactPage() {
@@ -371,21 +372,21 @@ protected:
     void reopen() {
         click("contactAvatar");
         ASSERT_TRUE(waitFor([&] {
-            QQuickItem* picture = item("avatarViewerImage");
+            QQuickItem* picture = item("galleryPicture");
             return viewerOpen() && picture && picture->isVisible() && stackIdle();
         }));
-        zoom = item("avatarViewerScreen")->findChild<GalleryZoom*>();
+        zoom = item("galleryPage_0")->findChild<GalleryZoom*>();
         ASSERT_NE(zoom, nullptr);
         settle(300);
     }
     // Closed, and its items gone from the window (not only popped).
-    bool closed() { return !viewerOpen() && item("avatarViewerScreen") == nullptr && stackIdle(); }
-    double pageHeight() const { return item("avatarViewerScreen")->height(); }
+    bool closed() { return !viewerOpen() && item("mediaGalleryScreen") == nullptr && stackIdle(); }
+    double pageHeight() const { return item("mediaGalleryScreen")->height(); }
     QPointF boxCentre() const {
-        QQuickItem* box = item("avatarViewerBox");
+        QQuickItem* box = item("galleryBox");
         return box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
     }
-    bool viewerOpen() { return navigator().top().page.kind == "AvatarViewerScreen"; }
+    bool viewerOpen() { return navigator().top().page.kind == "MediaGalleryScreen"; }
     GalleryZoom* zoom = nullptr;
 };
 
@@ -401,18 +402,18 @@ TEST_F(AvatarViewerViews, APictureOnThisDeviceZoomsPansAndClosesInBothLanguages)
                           std::make_unique<ContactPrefs>(dir->filePath("avatars")))
             .saveLocalAvatar(demo::kBenceId, picture);
         ASSERT_NO_FATAL_FAILURE(openFromContactPage());
-        EXPECT_EQ(textOf("avatarViewerLabel"), "1 / 1");
-        EXPECT_FALSE(shown("avatarViewerCopy"));  // a file of this device: nothing to save
-        EXPECT_EQ(item("avatarViewerBack")->property("tooltip").toString(),
+        EXPECT_EQ(textOf("galleryLabel"), "1 / 1");
+        EXPECT_FALSE(shown("galleryCopy"));  // a file of this device: nothing to save
+        EXPECT_EQ(item("galleryBack")->property("tooltip").toString(),
                   locale == "hu" ? "Vissza" : "Back");
-        QQuickItem* box = item("avatarViewerBox");
+        QQuickItem* box = item("galleryBox");
         EXPECT_NEAR(box->height(), pageHeight(), 1);  // contain-fitted, full height
         EXPECT_NEAR(box->width(), pageHeight() * 400.0 / 600.0, 1);
-        grab("avatar_viewer_local" + suffix(locale));
+        grab("avatar_gallery_local" + suffix(locale));
 
         // The wheel zooms only over the picture, about the pointer.
         const QPointF beside =
-            item("avatarViewerScreen")->mapToScene(QPointF(box->x() / 2, pageHeight() / 2));
+            item("mediaGalleryScreen")->mapToScene(QPointF(box->x() / 2, pageHeight() / 2));
         sendWheel(view.get(), beside, 120);
         EXPECT_EQ(zoom->scale(), 1);
         sendWheel(view.get(), boxCentre(), 120);
@@ -425,8 +426,8 @@ TEST_F(AvatarViewerViews, APictureOnThisDeviceZoomsPansAndClosesInBothLanguages)
         QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, boxCentre().toPoint());
         ASSERT_TRUE(
             waitFor([&] { return std::abs(zoom->scale() - 2.5) < 1e-9 && !zoom->animating(); }));
-        ASSERT_TRUE(waitFor([&] { return item("avatarViewerBar")->opacity() == 0; }));
-        grab("avatar_viewer_zoomed" + suffix(locale));
+        ASSERT_TRUE(waitFor([&] { return item("galleryBar")->opacity() == 0; }));
+        grab("avatar_gallery_zoomed" + suffix(locale));
         const double tx = zoom->translateX();
         dragBy(view.get(), boxCentre(), QPointF(50, 0));
         EXPECT_NEAR(zoom->translateX(), tx + 50, 1e-6);
@@ -446,13 +447,12 @@ TEST_F(AvatarViewerViews, APictureOnThisDeviceZoomsPansAndClosesInBothLanguages)
         dragBy(view.get(), boxCentre(), QPointF(0, 120));
         settle(100);
         EXPECT_TRUE(viewerOpen());
-        EXPECT_EQ(item("avatarViewerScreen")->property("dragOffset").toDouble(), 0);
+        EXPECT_EQ(item("mediaGalleryScreen")->property("dragOffset").toDouble(), 0);
         dragBy(view.get(), boxCentre(), QPointF(0, 80 + 0.17 * pageHeight() + 10), 16);
         ASSERT_TRUE(waitFor([&] { return closed(); }));
         ASSERT_NO_FATAL_FAILURE(reopen());
         view->requestActivate();
-        ASSERT_TRUE(waitFor(
-            [&] { return view->isActive() && item("avatarViewerScreen")->hasActiveFocus(); }));
+        ASSERT_TRUE(waitFor([&] { return view->isActive(); }));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         ASSERT_TRUE(waitFor([&] { return closed(); }));
     }
@@ -477,20 +477,20 @@ TEST_F(AvatarViewerViews, TheServersPictureIsShownWithCopyAndSaveInBothLanguages
         }));
         ASSERT_NO_FATAL_FAILURE(openFromContactPage());
         ASSERT_TRUE(waitFor([&] {
-            return item("avatarViewerImage")->property("status").toInt() == 1;  // Image.Ready
+            return item("galleryPicture")->property("status").toInt() == 1;  // Image.Ready
         }));
-        EXPECT_TRUE(shown("avatarViewerCopy"));
-        EXPECT_TRUE(shown("avatarViewerSave"));
-        EXPECT_EQ(item("avatarViewerSave")->property("tooltip").toString(),
+        EXPECT_TRUE(shown("galleryCopy"));
+        EXPECT_TRUE(shown("gallerySave"));
+        EXPECT_EQ(item("gallerySave")->property("tooltip").toString(),
                   locale == "hu" ? "Mentés" : "Save");
-        EXPECT_EQ(item("avatarViewerCopy")->property("tooltip").toString(),
+        EXPECT_EQ(item("galleryCopy")->property("tooltip").toString(),
                   locale == "hu" ? "Másolás a vágólapra" : "Copy to clipboard");
-        QQuickItem* box = item("avatarViewerBox");
-        const double pageWidth = item("avatarViewerScreen")->width();
+        QQuickItem* box = item("galleryBox");
+        const double pageWidth = item("mediaGalleryScreen")->width();
         EXPECT_NEAR(box->width(), pageWidth, 1);
         EXPECT_NEAR(box->height(), pageWidth * 360.0 / 640.0, 1);
         settle(200);
-        const QImage screen = grab("avatar_viewer_server" + suffix(locale));
+        const QImage screen = grab("avatar_gallery_server" + suffix(locale));
         // The server's picture, its upper-left quarter where it should be.
         const QPointF upperLeft = box->mapToScene(QPointF(box->width() / 4, box->height() / 4));
         EXPECT_TRUE(sameColour(screen.pixelColor((upperLeft * screen.devicePixelRatio()).toPoint()),

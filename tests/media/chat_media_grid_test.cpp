@@ -110,10 +110,12 @@ TEST_F(ChatMediaGridTest, PagesBackThroughEveryPhotoAndVideoNewestFirst) {
     EXPECT_EQ(ids.last(), "m-ab-media-1");
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(ids.contains(QString("m-grid-%1").arg(70 + 3 + i)));
-    // The gallery gets the same items, with the full picture of a photo.
-    const QVariantList gallery = grid.galleryItems();
+    // The gallery gets the same items, with the full media record of each.
+    const GalleryMediaItems gallery = grid.galleryItems();
     ASSERT_EQ(gallery.size(), ids.size());
-    EXPECT_EQ(gallery.last().toMap().value("reference"), "/api/media/file/photo-1.png");
+    EXPECT_EQ(gallery.last().messageId, "m-ab-media-1");
+    EXPECT_EQ(gallery.last().media.url, "/api/media/file/photo-1.png");
+    EXPECT_EQ(gallery.last().senderId, QString("u-bence"));
 
     const int before = mediaRequests();
     grid.loadMore();
@@ -310,17 +312,18 @@ void ChatMediaGridViewTest::cellsAndGallery(const char* locale, const char* titl
     }
     shoot(QString("chat_media_grid_%1").arg(locale));
 
-    QQuickItem* gallery = find("chatMediaGridGallery");
-    EXPECT_FALSE(gallery->isVisible());
+    auto& navigator = anna->container.read(appNavigatorProvider);
     QQuickItem* photo = find("mediaCell_m-grid-3");
     ASSERT_NE(photo, nullptr);
     const QPointF middle = photo->mapToScene(QPointF(photo->width() / 2, photo->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, middle.toPoint());
-    ASSERT_TRUE(waitFor([&] { return gallery->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return navigator.top().page.kind == "MediaGalleryScreen"; }));
     // Newest first: the video m-grid-8, then the photos 7 down to 3.
-    EXPECT_EQ(gallery->property("startIndex").toInt(), 5);
-    EXPECT_EQ(grid->galleryItems()[5].toMap().value("messageId"), "m-grid-3");
-    shoot(QString("chat_media_grid_gallery_%1").arg(locale));
+    const QVariantMap args = navigator.top().page.args;
+    EXPECT_EQ(args.value("initialIndex").toInt(), 5);
+    EXPECT_TRUE(args.value("popWithResult").toBool());
+    EXPECT_EQ(args.value("items").value<GalleryMediaItems>()[5].messageId, "m-grid-3");
+    navigator.pop();
 }
 
 TEST_F(ChatMediaGridViewTest, CellsOpenTheGalleryEnglish) {

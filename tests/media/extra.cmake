@@ -8,3 +8,9 @@ add_test(NAME media_clipboard_x11
     COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/media/clipboard_x11.sh $<TARGET_FILE:${target}>
             $<TARGET_FILE:clipboard_urls>)
 set_tests_properties(media_clipboard_x11 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The gallery and the bubble pictures in a real window (Xvfb); screenshots
+# with QUILLO_SCREENSHOT_DIR.
+add_test(NAME media_real_window
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/media/real_window.sh $<TARGET_FILE:${target}>)
+set_tests_properties(media_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -2,11 +2,14 @@
 
 #include "core/base/async.h"
 #include "core/link_preview/link_preview_text.h"
+#include "core/media/sent_media_local.h"
 #include "core/people/users_notifier.h"
 #include "core/prefs/chat_prefs.h"
 #include "core/session/session.h"
+#include "core/shell/app_navigator.h"
 #include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
+#include "screens/media/media_gallery_screen.h"
 #include "widgets/message_text/message_meta_row.h"
 
 #include <QHash>
@@ -405,22 +408,39 @@ void ChatMessageListModel::openLocation(const QString& messageId) {
     emit locationOpenRequested(messageId);
 }
 
-QVariantList ChatMessageListModel::galleryItems() const {
-    QVariantList out;
+GalleryMediaItems ChatMessageListModel::galleryItems() const {
+    GalleryMediaItems out;
+    const auto& sent = SentMediaLocalRegistry::instance();
     for (qsizetype i = rows().size() - 1; i >= 0; --i) {
         const Message& m = rows()[i].message;
         if (m.deleted || !m.media) continue;
         if (m.type != QLatin1String("image") && m.type != QLatin1String("video")) continue;
-        const QString reference =
-            m.type == QLatin1String("image") ? m.media->url : videoCellPicture(m.media).reference;
-        out.append(QVariantMap{{"messageId", m.id}, {"type", m.type}, {"reference", reference}});
+        GalleryMediaItem item;
+        item.messageId = m.id;
+        item.type = m.type;
+        item.media = *m.media;
+        // A picture sent from this computer shows from its own file.
+        if (m.type == QLatin1String("image")) item.localPath = sent.lookup(m.media->url, m.id);
+        if (m.createdAt.isValid()) item.createdAt = m.createdAt;
+        if (!m.senderId.isEmpty()) item.senderId = m.senderId;
+        out.append(std::move(item));
     }
     return out;
 }
 
 int ChatMessageListModel::galleryIndexOf(const QString& messageId) const {
-    const QVariantList items = galleryItems();
+    const GalleryMediaItems items = galleryItems();
     for (int i = 0; i < items.size(); ++i)
-        if (items[i].toMap().value(QStringLiteral("messageId")).toString() == messageId) return i;
+        if (items[i].messageId == messageId) return i;
     return -1;
+}
+
+void ChatMessageListModel::openGallery(const QString& messageId) {
+    GalleryMediaItems items = galleryItems();
+    int index = -1;
+    for (int i = 0; i < items.size() && index < 0; ++i)
+        if (items[i].messageId == messageId) index = i;
+    if (index < 0) return;
+    showChatMediaGallery(m_container.read(appNavigatorProvider), index, std::move(items),
+                         conversationId());
 }

@@ -7,6 +7,7 @@
 #include "core/base/clock.h"
 #include "core/base/keyed_list_model.h"
 #include "core/chat/chat_controller.h"
+#include "models/gallery_media_item.h"
 #include "models/message.h"
 #include "screens/chat/bubble_texts.h"
 #include "screens/chat/message_bubble_layout.h"
@@ -125,9 +126,11 @@ public:
     Q_INVOKABLE void tapQuote(const QString& messageId, const QString& quotedId, bool longPress);
     Q_INVOKABLE void openLocation(const QString& messageId);
     // The loaded pictures and videos, oldest first, as the gallery shows them.
-    Q_INVOKABLE QVariantList galleryItems() const;
+    GalleryMediaItems galleryItems() const;
     // The message's place in galleryItems(), or -1.
-    Q_INVOKABLE int galleryIndexOf(const QString& messageId) const;
+    int galleryIndexOf(const QString& messageId) const;
+    // A tap on a picture or video: the gallery over the loaded media, at it.
+    Q_INVOKABLE void openGallery(const QString& messageId);
 
 signals:
     void statusChanged();

@@ -152,6 +152,11 @@ void ChatScreenModel::attachConversation() {
     m_wallpaper = new ChatWallpaperModel(m_container, m_conversationId, this);
     connect(m_header, &ChatHeaderModel::sharedMediaPicked, this,
             &ChatScreenModel::handleSharedMediaAction);
+    m_pendingMediaAction = m_container.acquire(pendingSharedMediaActionProvider, m_conversationId);
+    m_pendingMediaAction->listen(this, [this](const SharedMediaAction&, const SharedMediaAction&) {
+        takePendingSharedMediaAction();
+    });
+    takePendingSharedMediaAction();
     if (m_container.read(sessionProvider).state().me && m_conversation->state()) activateChat();
     checkGone();
 }

@@ -19,6 +19,7 @@
 #include "core/base/providers.h"
 #include "core/chat/chat_controller.h"
 #include "core/chat/conversations_notifier.h"
+#include "core/media/shared_media_actions.h"
 #include "core/people/typing_notifier.h"
 #include "screens/chat/chat_header.h"
 #include "screens/chat/chat_list_model.h"
@@ -188,6 +189,9 @@ public:
     // the composer replies to it ("Couldn't find the original message" when
     // it is not in the chat or deleted).
     void handleSharedMediaAction(const QString& messageId);
+    // A Reply chosen in a gallery opened from this chat's bubbles, parked
+    // among the pending shared-media actions: taken (and removed) once.
+    void takePendingSharedMediaAction();
     // The list's answer to `revealRequested`: the row of `messageId` is in
     // view (or could not be built).
     Q_INVOKABLE void revealAnswered(const QString& messageId, bool shown);
@@ -282,6 +286,7 @@ private:
     FamilyRef<ConversationByIdNotifier> m_conversation;
     FamilyRef<TypingForConversationNotifier> m_typing;
     FamilyRef<ChatController> m_chat;
+    FamilyRef<PendingSharedMediaActionNotifier> m_pendingMediaAction;
     ChatMessageListModel* m_messages = nullptr;
     ChatListModel* m_list = nullptr;
     ComposerModel* m_composer = nullptr;

@@ -112,6 +112,15 @@ void ChatScreenModel::scrollToMessage(const QString& messageId) {
         this, [this, messageId](bool loaded) { pagedForJump(messageId, loaded); });
 }
 
+void ChatScreenModel::takePendingSharedMediaAction() {
+    const SharedMediaAction action = m_pendingMediaAction ? m_pendingMediaAction->state() : nullptr;
+    if (!action) return;
+    m_container.read(pendingSharedMediaActionsProvider).clear(m_conversationId);
+    if (!action->reply) return;
+    const QString messageId = action->messageId;
+    afterFrame([this, messageId] { handleSharedMediaAction(messageId); });
+}
+
 void ChatScreenModel::handleSharedMediaAction(const QString& messageId) {
     scrollToMessage(messageId);
     const auto reply = [this, messageId] {

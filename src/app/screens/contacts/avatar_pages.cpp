@@ -1,13 +1,11 @@
 #include "screens/contacts/avatar_pages.h"
 
-#include "core/base/async.h"
 #include "core/net/api_client.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
 #include "l10n/text_pair.h"
-#include "services/media/media_saver.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -26,9 +24,6 @@ const TextPair kAvatarCropHint{"Pinch to zoom. Drag to reposition your photo.",
 const TextPair kAvatarCropUnreadable{"This picture can't be opened.",
                                      "Ezt a képet nem sikerült megnyitni."};
 const TextPair kAvatarCropSaveFailed{"Couldn't save the photo", "Nem sikerült menteni a fotót"};
-const TextPair kViewerBack{"Back", "Vissza"};
-const TextPair kViewerCopy{"Copy to clipboard", "Másolás a vágólapra"};
-const TextPair kViewerSave{"Save", "Mentés"};
 
 // A fresh name in the temporary folder; the caller owns the file.
 QString cropOutputPath() {
@@ -110,56 +105,6 @@ void AvatarCropViewport::paint(QPainter* painter) {
     avatar_crop::paint(*painter, m_model->picture(), m_model->framing());
 }
 
-AvatarViewerScreenModel::AvatarViewerScreenModel(ProviderContainer& container, QString localSource,
-                                                 QString avatarUrl, QObject* parent)
-    : QObject(parent)
-    , m_container(container)
-    , m_localSource(std::move(localSource))
-    , m_avatarUrl(std::move(avatarUrl)) {}
-
-QVariantMap AvatarViewerScreenModel::texts() const {
-    const auto& l10n = m_container.read(appLocalizationsProvider);
-    return {{QStringLiteral("back"), l10n.text(kViewerBack)},
-            {QStringLiteral("copy"), l10n.text(kViewerCopy)},
-            {QStringLiteral("save"), l10n.text(kViewerSave)}};
-}
-
-MediaInfo AvatarViewerScreenModel::media() const {
-    MediaInfo media;
-    media.url = m_avatarUrl;
-    media.mimeType = QStringLiteral("image/jpeg");
-    media.name = QStringLiteral("avatar.jpg");
-    return media;
-}
-
-namespace {
-QCoro::Task<void> copyAvatar(ProviderContainer* container, QPointer<QObject> view,
-                             MediaInfo media) {
-    MediaSaver saver(*container);
-    auto copying = saver.copyMediaToClipboard(view, std::move(media));
-    co_await std::move(copying);
-}
-
-QCoro::Task<void> saveAvatar(ProviderContainer* container, QPointer<QObject> view,
-                             MediaInfo media) {
-    MediaSaver saver(*container);
-    auto saving = saver.saveMediaToDevice(view, std::move(media), QStringLiteral("image"));
-    co_await std::move(saving);
-}
-}  // namespace
-
-void AvatarViewerScreenModel::copyToClipboard() {
-    if (!canCopyAndSave()) return;
-    fireAndForget(copyAvatar(&m_container, QPointer<QObject>(this), media()),
-                  QStringLiteral("copy the picture"));
-}
-
-void AvatarViewerScreenModel::save() {
-    if (!canCopyAndSave()) return;
-    fireAndForget(saveAvatar(&m_container, QPointer<QObject>(this), media()),
-                  QStringLiteral("save the picture"));
-}
-
 QCoro::Task<std::optional<QString>> openAvatarCrop(AppNavigator* navigator, QString path) {
     auto opening = navigator->pushAppPage(
         AppPage{QStringLiteral("AvatarCropScreen"), {{QStringLiteral("path"), path}}});
@@ -169,32 +114,11 @@ QCoro::Task<std::optional<QString>> openAvatarCrop(AppNavigator* navigator, QStr
     co_return cropped;
 }
 
-bool openAvatarViewer(ProviderContainer& container, const QString& avatarUrl,
-                      const QString& localPath) {
-    QVariantMap args;
-    if (!localPath.isEmpty() && QFileInfo::exists(localPath))
-        args.insert(QStringLiteral("localSource"), QUrl::fromLocalFile(localPath).toString());
-    else if (!avatarUrl.isEmpty())
-        args.insert(QStringLiteral("avatarUrl"), avatarUrl);
-    else
-        return false;
-    container.read(appNavigatorProvider).push(AppPage{QStringLiteral("AvatarViewerScreen"), args});
-    return true;
-}
-
 namespace {
 const PageRegistration cropPage{
     {QStringLiteral("AvatarCropScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/contacts/AvatarCropScreen.qml")),
      [](ProviderContainer& c, const AppPage& page) -> QObject* {
          return new AvatarCropScreenModel(c, page.args.value(QStringLiteral("path")).toString());
-     }}};
-const PageRegistration viewerPage{
-    {QStringLiteral("AvatarViewerScreen"),
-     QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/contacts/AvatarViewerScreen.qml")),
-     [](ProviderContainer& c, const AppPage& page) -> QObject* {
-         return new AvatarViewerScreenModel(
-             c, page.args.value(QStringLiteral("localSource")).toString(),
-             page.args.value(QStringLiteral("avatarUrl")).toString());
      }}};
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Pages for a person's picture: the framing page for a picked picture and
-// the full-size viewer. Both are pushed as pages.
+// The framing page for a picked picture, pushed as a page. (A person's
+// picture at full size opens in the media gallery: openAvatarViewer.)
 #include "core/base/providers.h"
 #include "models/message_parts.h"
 #include "screens/contacts/avatar_crop.h"
@@ -80,43 +80,6 @@ private:
     QPointer<AvatarCropScreenModel> m_model;
 };
 
-// A person's or group's picture at full size: the file on this device, or
-// the server's picture, which can also be copied or saved.
-class AvatarViewerScreenModel : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Created by the navigator")
-    // A file URL for a picture on this device; else the server's avatarUrl.
-    Q_PROPERTY(QString localSource READ localSource CONSTANT)
-    Q_PROPERTY(QString avatarUrl READ avatarUrl CONSTANT)
-    // Copy and save are offered for the server's picture only.
-    Q_PROPERTY(bool canCopyAndSave READ canCopyAndSave CONSTANT)
-    Q_PROPERTY(QVariant texts READ textsValue CONSTANT)
-public:
-    AvatarViewerScreenModel(ProviderContainer& container, QString localSource, QString avatarUrl,
-                            QObject* parent = nullptr);
-    QString localSource() const { return m_localSource; }
-    QString avatarUrl() const { return m_avatarUrl; }
-    bool canCopyAndSave() const { return m_localSource.isEmpty() && !m_avatarUrl.isEmpty(); }
-    QVariantMap texts() const;
-    QVariant textsValue() const { return texts(); }
-    // The server's picture as a media item: a JPEG named "avatar.jpg".
-    MediaInfo media() const;
-
-    Q_INVOKABLE void copyToClipboard();
-    Q_INVOKABLE void save();
-
-private:
-    ProviderContainer& m_container;
-    QString m_localSource;
-    QString m_avatarUrl;
-};
-
 // Pushes the crop page; the cropped file's path, or nothing when the user
 // left without cropping.
 QCoro::Task<std::optional<QString>> openAvatarCrop(AppNavigator* navigator, QString path);
-
-// The local file when it exists, else the server picture at a non-empty URL;
-// nothing when neither is there. Returns whether a page was opened.
-bool openAvatarViewer(ProviderContainer& container, const QString& avatarUrl,
-                      const QString& localPath);

@@ -17,6 +17,7 @@
 #include "e2e/e2e_service.h"
 #include "screens/contacts/avatar_pages.h"
 #include "screens/contacts/contact_info_texts.h"
+#include "screens/media/media_gallery_screen.h"
 #include "screens/people/connection_requests.h"
 #include "services/media/media_dialogs.h"
 #include "widgets/people/avatar.h"

@@ -21,16 +21,6 @@ Rectangle {
         if (!root.model.loading && !root.model.failed && root.model.hasMore && grid.atYEnd)
             root.model.loadMore();
     }
-    function openGallery(index) {
-        const items = root.model.galleryItems();
-        if (index < 0 || index >= items.length)
-            return;
-        gallery.items = items;
-        gallery.startIndex = index;
-        gallery.visible = true;
-        gallery.forceActiveFocus();
-    }
-
     Rectangle {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -83,14 +73,22 @@ Rectangle {
             width: grid.cellWidth
             height: grid.cellHeight
 
+            OfflineMediaPlaceholder {
+                anchors { fill: parent; margins: 2 }
+                visible: picture.status !== RoundedMediaPicture.Ready
+                kind: cell.type === "video" ? "video" : "image"
+                loading: picture.status === RoundedMediaPicture.Loading
+                compact: true
+                radius: 6
+            }
             RoundedMediaPicture {
+                id: picture
                 objectName: "mediaCellPicture"
                 anchors { fill: parent; margins: 2 }
                 topLeftRadius: 6
                 topRightRadius: 6
                 bottomLeftRadius: 6
                 bottomRightRadius: 6
-                background: Theme.surfaceContainerHigh
                 decodeWidth: Math.ceil(width * Screen.devicePixelRatio)
                 source: cell.thumb.length > 0 ? MediaImages.url(cell.thumb, MediaImages.generation) : ""
             }
@@ -121,7 +119,7 @@ Rectangle {
                     if (mouse.button === Qt.RightButton)
                         cell.openMenu(mouse.x, mouse.y);
                     else
-                        root.openGallery(cell.index);
+                        root.model.openGallery(cell.index);
                 }
                 onPressAndHold: (mouse) => cell.openMenu(mouse.x, mouse.y)
             }
@@ -180,14 +178,5 @@ Rectangle {
             text: root.model.forwardText
             onTriggered: root.model.forward(root.menuMessageId)
         }
-    }
-
-    MediaGalleryScreen {
-        id: gallery
-        objectName: "chatMediaGridGallery"
-        anchors.fill: parent
-        visible: false
-        conversationId: root.model.conversationId
-        onClosed: gallery.visible = false
     }
 }

@@ -10,6 +10,7 @@
 #include "core/shell/page_registry.h"
 #include "l10n/text_pair.h"
 #include "models/message.h"
+#include "screens/media/media_gallery_screen.h"
 
 #include <QCoro/QCoroTask>
 
@@ -148,17 +149,33 @@ void ChatMediaGridScreenModel::received(const QList<MediaGridItem>& page) {
         const bool video = item.type == QLatin1String("video");
         const QString thumb =
             video ? videoCellPicture(item.media).reference : imageCellReference(item.media);
-        m_rows.append(ChatMediaGridRow{item, thumb, video ? thumb : item.media.url});
+        m_rows.append(ChatMediaGridRow{item, thumb});
     }
     m_items->setRows(m_rows);
 }
 
-QVariantList ChatMediaGridScreenModel::galleryItems() const {
-    QVariantList out;
-    for (const ChatMediaGridRow& row : m_rows)
-        out.append(QVariantMap{
-            {"messageId", row.item.messageId}, {"type", row.item.type}, {"reference", row.full}});
+GalleryMediaItems ChatMediaGridScreenModel::galleryItems() const {
+    GalleryMediaItems out;
+    for (const ChatMediaGridRow& row : m_rows) {
+        GalleryMediaItem item;
+        item.messageId = row.item.messageId;
+        item.type = row.item.type;
+        item.media = row.item.media;
+        if (row.item.createdAt.isValid()) item.createdAt = row.item.createdAt;
+        item.senderId = row.item.senderId;
+        out.append(std::move(item));
+    }
     return out;
+}
+
+void ChatMediaGridScreenModel::openGallery(int index) {
+    if (index < 0 || index >= m_rows.size()) return;
+    auto opening = openChatMediaGallery(&m_container.read(appNavigatorProvider), index,
+                                        galleryItems(), m_conversationId);
+    QCoro::connect(std::move(opening), this,
+                   [this](const std::optional<SharedMediaPopResult>& result) {
+                       if (result && result->reply) reply(result->messageId);
+                   });
 }
 
 std::optional<MediaGridItem> ChatMediaGridScreenModel::find(const QString& messageId) const {

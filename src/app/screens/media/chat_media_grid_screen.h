@@ -2,12 +2,13 @@
 // The shared-media grid page of a conversation (ChatMediaGridScreen.qml):
 // its photos and videos from the server, newest first, a page of 60 at a
 // time as the user scrolls, without the ones hidden on this device. A tap
-// opens the gallery viewer; the cell menu replies (the page closes with the
+// opens the gallery; Reply there or in the cell menu replies (the page closes with the
 // message id, {"messageId", "reply": true}, as its result) or forwards the
 // item (the forward page opens).
 #include "core/base/keyed_list_model.h"
 #include "core/base/providers.h"
 #include "core/chat/chat_search.h"
+#include "models/gallery_media_item.h"
 #include "models/media_grid_item.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -22,7 +23,6 @@
 struct ChatMediaGridRow {
     MediaGridItem item;
     QString thumb;  // what the cell shows: the thumbnail, else the file
-    QString full;   // what the viewer shows
     bool operator==(const ChatMediaGridRow&) const = default;
 };
 
@@ -78,8 +78,11 @@ public:
 
     // The next older page, when there is one and none is loading.
     Q_INVOKABLE void loadMore();
-    // For the gallery viewer: [{messageId, type, reference}], newest first.
-    Q_INVOKABLE QVariantList galleryItems() const;
+    // What the gallery shows, newest first, as the cells stand.
+    GalleryMediaItems galleryItems() const;
+    // A tap on a cell: the gallery at it; a Reply chosen there closes this
+    // page with it.
+    Q_INVOKABLE void openGallery(int index);
     Q_INVOKABLE void reply(const QString& messageId);
     Q_INVOKABLE void forward(const QString& messageId);
     Q_INVOKABLE void close();

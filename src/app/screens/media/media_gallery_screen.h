@@ -1,0 +1,160 @@
+#pragma once
+// The full-screen gallery (MediaGalleryScreen.qml): one page per picture or
+// video, paged sideways, with a bar that names the position, time and sender
+// and offers Reply, Forward, Copy to clipboard and Save. Every picture comes
+// through the media cache (the aspect probe, a video's poster and the image
+// itself); a full picture that fails falls back once to its thumbnail, and
+// after that the page shows a broken picture.
+//
+//   auto opening = openChatMediaGallery(&navigator, 2, items, conversationId);
+//   if (auto reply = co_await std::move(opening)) ...   // the user chose Reply
+#include "core/base/providers.h"
+#include "core/media/shared_media_actions.h"
+#include "core/shell/app_routes.h"
+#include "models/gallery_media_item.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QTimeZone>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class AppNavigator;
+
+struct GalleryPageState {
+    GalleryMediaItem item;
+    // What the page loads through the media cache now: the full picture, its
+    // thumbnail after a failure, a video's poster; "" for a local file or a
+    // video without a poster.
+    QString reference;
+    bool onThumbnail = false;
+    // Width ÷ height; 0 while unknown.
+    double aspect = 0;
+    bool broken = false;
+    bool probing = false;
+};
+
+class MediaGalleryPagesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the gallery's screen model")
+public:
+    enum Role {
+        MessageIdRole = Qt::UserRole + 1,
+        IsVideoRole,
+        ReferenceRole,
+        LocalSourceRole,
+        OnThumbnailRole,
+        AspectRole,
+        BrokenRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<GalleryPageState>& pages() const { return m_pages; }
+    void setPages(QList<GalleryPageState> pages);
+    void update(int row, const GalleryPageState& page);
+
+private:
+    QList<GalleryPageState> m_pages;
+};
+
+class MediaGalleryScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the navigator")
+    Q_PROPERTY(MediaGalleryPagesModel* pages READ pages CONSTANT)
+    Q_PROPERTY(int count READ count CONSTANT)
+    Q_PROPERTY(int initialIndex READ initialIndex CONSTANT)
+    Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
+    Q_PROPERTY(QString label READ label NOTIFY labelChanged)
+    Q_PROPERTY(bool canReply READ canReply NOTIFY indexChanged)
+    Q_PROPERTY(bool canForward READ canReply NOTIFY indexChanged)
+    Q_PROPERTY(bool canCopyAndSave READ canCopyAndSave NOTIFY indexChanged)
+    Q_PROPERTY(QVariant texts READ textsValue NOTIFY textsChanged)
+public:
+    MediaGalleryScreenModel(ProviderContainer& container, GalleryMediaItems items, int initialIndex,
+                            QString conversationId, bool popWithResult, QObject* parent = nullptr);
+
+    MediaGalleryPagesModel* pages() const { return m_pages; }
+    int count() const { return m_pages->rowCount(); }
+    int initialIndex() const { return m_initialIndex; }
+    int index() const { return m_index; }
+    void setIndex(int index);
+    QString label() const;
+    bool canReply() const;
+    bool canCopyAndSave() const;
+    QVariantMap texts() const;
+    QVariant textsValue() const { return texts(); }
+    const GalleryMediaItem& current() const;
+
+    // The label's time is shown in this zone (the computer's by default).
+    void setTimeZone(const QTimeZone& zone);
+
+    // The page's width ÷ height: from the record when it has one, else read
+    // from the picture's header once the file is in the cache.
+    Q_INVOKABLE void ensureAspect(int row);
+    // The page's picture could not be loaded or decoded: the full picture
+    // gives way to a distinct thumbnail once (and leaves the cache, so a
+    // later look downloads it afresh); anything else shows as broken.
+    Q_INVOKABLE void pictureFailed(int row);
+    Q_INVOKABLE void reply();
+    Q_INVOKABLE void forward();
+    Q_INVOKABLE void copyToClipboard();
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void close();
+
+signals:
+    void indexChanged();
+    void labelChanged();
+    void textsChanged();
+
+private:
+    void probe(int row);
+    void probed(int row, const QString& reference, std::optional<QString> path);
+
+    ProviderContainer& m_container;
+    MediaGalleryPagesModel* m_pages;
+    QString m_conversationId;
+    bool m_popWithResult;
+    int m_initialIndex = 0;
+    int m_index = 0;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+};
+
+// The image's width ÷ height as its header gives it, turned as it will be
+// shown; 0 when the file is not a readable picture.
+double galleryPictureAspect(const QString& path);
+
+// The page the gallery is pushed as (index held within the list).
+AppPage mediaGalleryPage(GalleryMediaItems items, int index, QString conversationId,
+                         bool popWithResult);
+
+// Pushes the gallery and completes with the Reply the user chose, or nothing
+// when the gallery closed any other way (at once for an empty list).
+QCoro::Task<std::optional<SharedMediaPopResult>> openChatMediaGallery(AppNavigator* navigator,
+                                                                      int index,
+                                                                      GalleryMediaItems items,
+                                                                      QString conversationId = {});
+
+// The gallery of a chat's bubbles: nobody waits for it, so a Reply waits for
+// the conversation's chat screen among the pending shared-media actions.
+// Returns whether a page was pushed.
+bool showChatMediaGallery(AppNavigator& navigator, int index, GalleryMediaItems items,
+                          const QString& conversationId);
+
+// One picture without chat actions (only Copy to clipboard and Save).
+void openImageViewer(AppNavigator& navigator, const MediaInfo& media);
+
+// A person's or group's picture: the local file when it exists, else the
+// server's picture at a non-empty URL; nothing when neither is there.
+// Returns whether a page was pushed.
+bool openAvatarViewer(ProviderContainer& container, const QString& avatarUrl,
+                      const QString& localPath);
