@@ -139,7 +139,7 @@ TEST_F(GalleryJourney, ACellOfTheSharedMediaOpensTheGalleryAndReplyClosesBoth) {
 
     // A long drag down closes the gallery; the grid is still there.
     ASSERT_TRUE(waitFor([&] { return galleryIdle(); }));
-    drag(middle(), QPointF(0, 80 + 0.17 * window()->height() + 40));
+    drag(middle(), QPointF(0, 80 + 0.17 * window()->height() + 100));
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("chatMediaGrid")));
 

@@ -14,3 +14,8 @@ set_tests_properties(media_clipboard_x11 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 
 add_test(NAME media_real_window
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/media/real_window.sh $<TARGET_FILE:${target}>)
 set_tests_properties(media_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# The gallery's tests compile on their own: their file-local helpers share
+# names with other files of this program.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/media/media_gallery_test.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

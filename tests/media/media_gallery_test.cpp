@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString kChat = QString::fromLatin1(demo::kDirectConversationId);
+const QString kGalleryChat = QString::fromLatin1(demo::kDirectConversationId);
 
 MediaInfo mediaAt(const QString& url, std::optional<QString> thumb = std::nullopt, int w = 0,
                   int h = 0) {
@@ -127,7 +127,7 @@ TEST_F(GalleryTest, TheLabelNamesThePositionTheTimeAndTheSender) {
     GalleryMediaItem stranger = itemOf("m-4", mediaAt("/d.png"));
     stranger.senderId = QStringLiteral("u-nobody");
     items << mine << theirs << stranger;
-    MediaGalleryScreenModel model(anna->container, items, 0, kChat, false);
+    MediaGalleryScreenModel model(anna->container, items, 0, kGalleryChat, false);
     model.setTimeZone(zone);
 
     struct Case {
@@ -160,10 +160,10 @@ TEST_F(GalleryTest, TheActionsFollowTheItemAndTheOpener) {
         QString conversation;
         bool reply, copyAndSave;
     };
-    for (const Case& c : {Case{"a chat's picture", chat, kChat, true, true},
-                          Case{"a picture of this device", local, kChat, true, false},
+    for (const Case& c : {Case{"a chat's picture", chat, kGalleryChat, true, true},
+                          Case{"a picture of this device", local, kGalleryChat, true, false},
                           Case{"no conversation", chat, {}, false, true},
-                          Case{"no message", noId, kChat, false, true}}) {
+                          Case{"no message", noId, kGalleryChat, false, true}}) {
         MediaGalleryScreenModel model(anna->container, {c.item}, 0, c.conversation, false);
         EXPECT_EQ(model.canReply(), c.reply) << c.what;
         EXPECT_EQ(model.canCopyAndSave(), c.copyAndSave) << c.what;
@@ -172,14 +172,14 @@ TEST_F(GalleryTest, TheActionsFollowTheItemAndTheOpener) {
 
 TEST_F(GalleryTest, OpeningHoldsTheIndexInTheListAndAnEmptyListShowsNothing) {
     const int depth = navigator().depth();
-    auto empty = openChatMediaGallery(&navigator(), 0, {}, kChat);
+    auto empty = openChatMediaGallery(&navigator(), 0, {}, kGalleryChat);
     EXPECT_FALSE(awaitTask(std::move(empty)).has_value());
     EXPECT_EQ(navigator().depth(), depth);
 
     const GalleryMediaItems items{itemOf("m-1", mediaAt("/a.png")),
                                   itemOf("m-2", mediaAt("/b.png"))};
     for (const auto& [asked, shown] : {std::pair{9, 1}, std::pair{-3, 0}}) {
-        auto opening = openChatMediaGallery(&navigator(), asked, items, kChat);
+        auto opening = openChatMediaGallery(&navigator(), asked, items, kGalleryChat);
         auto* gallery = topGallery();
         ASSERT_NE(gallery, nullptr);
         EXPECT_EQ(gallery->index(), shown) << asked;
@@ -192,7 +192,7 @@ TEST_F(GalleryTest, ReplyReturnsToTheOpenerOrWaitsForTheChatScreen) {
     const GalleryMediaItems items{itemOf("m-ab-media-1", mediaAt("/a.png")),
                                   itemOf("m-ab-media-3", mediaAt("/b.png"))};
     // Opened by the grid: the Reply is the gallery's result.
-    auto opening = openChatMediaGallery(&navigator(), 1, items, kChat);
+    auto opening = openChatMediaGallery(&navigator(), 1, items, kGalleryChat);
     ASSERT_NE(topGallery(), nullptr);
     topGallery()->reply();
     const auto result = awaitTask(std::move(opening));
@@ -202,20 +202,20 @@ TEST_F(GalleryTest, ReplyReturnsToTheOpenerOrWaitsForTheChatScreen) {
     EXPECT_EQ(anna->container.read(pendingSharedMediaActionsProvider).state().size(), 0);
 
     // Opened by a bubble: the Reply is parked for the chat, and the gallery closes.
-    ASSERT_TRUE(showChatMediaGallery(navigator(), 0, items, kChat));
+    ASSERT_TRUE(showChatMediaGallery(navigator(), 0, items, kGalleryChat));
     ASSERT_NE(topGallery(), nullptr);
     topGallery()->reply();
     EXPECT_EQ(topGallery(), nullptr);
     const auto pending = anna->container.read(pendingSharedMediaActionsProvider).state();
-    ASSERT_TRUE(pending.value(kChat));
-    EXPECT_EQ(pending.value(kChat)->messageId, "m-ab-media-1");
+    ASSERT_TRUE(pending.value(kGalleryChat));
+    EXPECT_EQ(pending.value(kGalleryChat)->messageId, "m-ab-media-1");
 }
 
 TEST_F(GalleryTest, ForwardClosesTheGalleryAndOpensTheForwardPageWithTheMessage) {
     GalleryMediaItem item = itemOf("m-ab-media-1", mediaAt("/api/media/file/photo-1.png"));
     item.senderId = QString::fromLatin1(demo::kBenceId);
     item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-600);
-    ASSERT_TRUE(showChatMediaGallery(navigator(), 0, {item}, kChat));
+    ASSERT_TRUE(showChatMediaGallery(navigator(), 0, {item}, kGalleryChat));
     const int depth = navigator().depth();
     topGallery()->forward();
     EXPECT_EQ(navigator().depth(), depth);  // the gallery went, the forward page came
@@ -223,7 +223,7 @@ TEST_F(GalleryTest, ForwardClosesTheGalleryAndOpensTheForwardPageWithTheMessage)
     const auto messages = navigator().top().page.args.value("messages").value<QList<Message>>();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].id, "m-ab-media-1");
-    EXPECT_EQ(messages[0].conversationId, kChat);
+    EXPECT_EQ(messages[0].conversationId, kGalleryChat);
     EXPECT_EQ(messages[0].senderId, demo::kBenceId);
     EXPECT_EQ(messages[0].type, "image");
     EXPECT_EQ(messages[0].media, item.media);
@@ -244,7 +244,8 @@ TEST_F(GalleryTest, AFailedFullPictureFallsBackToItsThumbnailOnceThroughTheCache
                mediaAt("/api/media/file/gen-missing-2.zip", "/api/media/file/gen-missing-2.zip"),
                false},
           Case{"no thumbnail", mediaAt("/api/media/file/gen-missing-3.zip"), false}}) {
-        MediaGalleryScreenModel model(anna->container, {itemOf("m-1", c.media)}, 0, kChat, false);
+        MediaGalleryScreenModel model(anna->container, {itemOf("m-1", c.media)}, 0, kGalleryChat,
+                                      false);
         auto* pages = model.pages();
         const auto role = [&](int r) { return pages->data(pages->index(0), r); };
         // Without a size in the record, the probe fetches the picture first.
@@ -280,7 +281,7 @@ TEST_F(GalleryTest, AVideoPageShowsItsPosterAndNeverFetchesTheVideo) {
     MediaInfo bare = mediaAt("/api/media/file/gen-bare.mp4");
     MediaGalleryScreenModel model(
         anna->container, {itemOf("m-v1", withPoster, "video"), itemOf("m-v2", bare, "video")}, 0,
-        kChat, false);
+        kGalleryChat, false);
     auto* pages = model.pages();
     const auto role = [&](int row, int r) { return pages->data(pages->index(row), r); };
     EXPECT_EQ(role(0, MediaGalleryPagesModel::ReferenceRole).toString(), *withPoster.thumbUrl);
@@ -358,6 +359,7 @@ protected:
             new MediaImageProvider(MediaCache::instance(), [api] { return api; }));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setColor(Qt::white);
+        view->resize(1000, 700);
         client->container.read(appLocalizationsProvider).setLocale(locale);
         showText(R"(
 import QtQuick
@@ -395,6 +397,12 @@ AppPageStack {
     bool pictureReady(int index) {
         QQuickItem* picture = onPage(index, "galleryPicture");
         return picture && picture->isVisible() && picture->property("status").toInt() == 1;
+    }
+    // The pager has come to rest on the page.
+    bool pagerAt(int index) const {
+        QQuickItem* pager = item("galleryPager");
+        return pager &&
+               std::abs(pager->property("contentX").toDouble() - index * pager->width()) < 0.5;
     }
     QPointF centreOf(QQuickItem* it) const {
         return it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
@@ -438,7 +446,7 @@ TEST_F(GalleryViews, PagesByArrowsKeysAndSwipeAndClosesByADragInBothLanguages) {
         SCOPED_TRACE(locale.toStdString());
         restart(locale);
         const bool hu = locale == "hu";
-        auto opening = openChatMediaGallery(&navigator(), 1, fiveItems(), kChat);
+        auto opening = openChatMediaGallery(&navigator(), 1, fiveItems(), kGalleryChat);
         ASSERT_TRUE(waitFor([&] { return gallery() && pictureReady(1) && stackIdle(); }));
         // The tall picture, contain-fitted to the full height.
         QQuickItem* box = onPage(1, "galleryBox");
@@ -457,11 +465,13 @@ TEST_F(GalleryViews, PagesByArrowsKeysAndSwipeAndClosesByADragInBothLanguages) {
         // The arrow button, then the keys.
         click("galleryNext");
         ASSERT_TRUE(waitFor([&] { return gallery()->index() == 2; }));
+        ASSERT_TRUE(waitFor([&] { return pagerAt(2); }));
         view->requestActivate();
         QTest::keyClick(view.get(), Qt::Key_Right);
         ASSERT_TRUE(waitFor([&] { return gallery()->index() == 3; }));
         QTest::keyClick(view.get(), Qt::Key_Left);
-        ASSERT_TRUE(waitFor([&] { return gallery()->index() == 2 && pictureReady(2); }));
+        ASSERT_TRUE(
+            waitFor([&] { return gallery()->index() == 2 && pictureReady(2) && pagerAt(2); }));
         const QString bence =
             client->container.read(usersProvider).userById(demo::kBenceId)->displayName;
         EXPECT_TRUE(textOf("galleryLabel").endsWith(" · " + bence))
@@ -470,7 +480,7 @@ TEST_F(GalleryViews, PagesByArrowsKeysAndSwipeAndClosesByADragInBothLanguages) {
         // A swipe to the left: the undecodable file shows a broken picture.
         QQuickItem* screen = item("mediaGalleryScreen");
         dragBy(view.get(), centreOf(screen), QPointF(-0.6 * screen->width(), 0), 12);
-        ASSERT_TRUE(waitFor([&] { return gallery()->index() == 3; }));
+        ASSERT_TRUE(waitFor([&] { return gallery()->index() == 3 && pagerAt(3); }));
         ASSERT_TRUE(waitFor([&] {
             QQuickItem* broken = onPage(3, "galleryBroken");
             return broken && broken->isVisible();
@@ -510,7 +520,12 @@ TEST_F(GalleryViews, PagesByArrowsKeysAndSwipeAndClosesByADragInBothLanguages) {
         EXPECT_NE(gallery(), nullptr);
 
         // A long drag upwards closes it, without a result.
-        dragBy(view.get(), middle, QPointF(0, -(80 + 0.17 * height + 20)), 16);
+        QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        for (int i = 1; i <= 16; ++i)
+            QTest::mouseMove(view.get(), (middle - QPointF(0, 18 * i)).toPoint(), 10);
+        EXPECT_GE(std::abs(screen->property("dragOffset").toDouble()), 0.17 * height);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier,
+                            (middle - QPointF(0, 18 * 16)).toPoint(), 10);
         ASSERT_TRUE(waitFor([&] { return closed(); }));
         EXPECT_FALSE(awaitTask(std::move(opening)).has_value());
     }
@@ -518,7 +533,7 @@ TEST_F(GalleryViews, PagesByArrowsKeysAndSwipeAndClosesByADragInBothLanguages) {
 
 TEST_F(GalleryViews, AZoomedPictureFollowsTheWheelAndBlocksPagingAndDismissing) {
     restart("en");
-    auto opening = openChatMediaGallery(&navigator(), 0, fiveItems(), kChat);
+    auto opening = openChatMediaGallery(&navigator(), 0, fiveItems(), kGalleryChat);
     ASSERT_TRUE(waitFor([&] { return gallery() && pictureReady(0) && stackIdle(); }));
     settle(200);
     auto* zoom = item("galleryPage_0")->findChild<GalleryZoom*>();

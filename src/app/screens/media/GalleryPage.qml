@@ -118,6 +118,8 @@ Item {
         id: gestures
         objectName: "galleryGestures"
         property point last
+        // In the window's coordinates: the page itself moves with a dismiss drag.
+        property point lastInWindow
         property point pressedAt
         property bool pressedOnPicture: false
         anchors.fill: parent
@@ -131,17 +133,21 @@ Item {
         onPressed: mouse => {
             zoom.stop();
             gestures.last = Qt.point(mouse.x, mouse.y);
+            gestures.lastInWindow = gestures.mapToItem(null, mouse.x, mouse.y);
             gestures.pressedAt = gestures.last;
             gestures.pressedOnPicture = gestures.onPicture(mouse.x, mouse.y);
         }
         onPositionChanged: mouse => {
             const dx = mouse.x - gestures.last.x;
             const dy = mouse.y - gestures.last.y;
+            const inWindow = gestures.mapToItem(null, mouse.x, mouse.y);
+            const windowDy = inWindow.y - gestures.lastInWindow.y;
             gestures.last = Qt.point(mouse.x, mouse.y);
+            gestures.lastInWindow = inWindow;
             if (page.zoomed) {
                 if (gestures.pressedOnPicture) zoom.panBy(dx, dy);
             } else {
-                page.dismissDrag(dy);
+                page.dismissDrag(windowDy);
             }
         }
         onReleased: page.dismissEnd()

@@ -24,6 +24,9 @@ Item {
     readonly property int current: root.model.index
 
     objectName: "mediaGalleryScreen"
+    // The page stack places a page that draws its own frame without sizing it.
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
     focus: true
 
     function close() {
@@ -82,7 +85,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             // Only the page in view is alive.
             cacheBuffer: 0
-            interactive: !root.zoomed && !root.dismissing
+            interactive: !root.zoomed
             currentIndex: root.model.initialIndex
             model: root.model.pages
             delegate: GalleryPage {
