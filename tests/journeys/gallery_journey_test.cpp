@@ -78,10 +78,10 @@ protected:
         settle();
     }
     QPointF middle() const { return QPointF(window()->width() / 2.0, window()->height() / 2.0); }
+    // Shown, its opening transition over.
     bool galleryIdle() {
-        QQuickItem* stack = find(QStringLiteral("appPageStack"));
-        return find(QStringLiteral("mediaGalleryScreen")) && stack &&
-               !stack->property("busy").toBool();
+        QQuickItem* screen = find(QStringLiteral("mediaGalleryScreen"));
+        return screen && screen->opacity() >= 1 && screen->scale() >= 1;
     }
 };
 
@@ -99,7 +99,7 @@ TEST_F(GalleryJourney, APictureInTheChatOpensTheGalleryThatPagesClosesAndReplies
     const int n = count();
     EXPECT_TRUE(shownText(find(QStringLiteral("galleryLabel"))).endsWith(QStringLiteral("Bence")));
     EXPECT_FALSE(find(QStringLiteral("galleryNext")));
-    screenshot(QStringLiteral("gallery_from_bubble"));
+    screenshot(QStringLiteral("gallery_from_bubble.png"));
 
     // Back by the key, on by the arrow button, back again by a swipe.
     press(Qt::Key_Left);
@@ -107,7 +107,7 @@ TEST_F(GalleryJourney, APictureInTheChatOpensTheGalleryThatPagesClosesAndReplies
     click(QStringLiteral("galleryNext"));
     ASSERT_TRUE(waitFor([&] { return position() == position(n, n); }));
     ASSERT_TRUE(waitFor([&] { return galleryIdle(); }));
-    drag(middle(), QPointF(window()->width() * 0.6, 0));
+    drag(middle(), QPointF(window()->width() * 0.4, 0));
     ASSERT_TRUE(waitFor([&] { return position() == position(n - 1, n); }));
 
     // Escape closes it, back to the chat.
@@ -121,7 +121,7 @@ TEST_F(GalleryJourney, APictureInTheChatOpensTheGalleryThatPagesClosesAndReplies
     click(QStringLiteral("galleryReply"));
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("replyBanner")));
-    screenshot(QStringLiteral("gallery_reply_in_chat"));
+    screenshot(QStringLiteral("gallery_reply_in_chat.png"));
 }
 
 TEST_F(GalleryJourney, ACellOfTheSharedMediaOpensTheGalleryAndReplyClosesBoth) {
@@ -170,7 +170,7 @@ TEST_F(GalleryJourney, AContactsPictureOpensInTheGalleryInHungarian) {
               QStringLiteral("Másolás a vágólapra"));
     EXPECT_EQ(find(QStringLiteral("gallerySave"))->property("tooltip").toString(),
               QStringLiteral("Mentés"));
-    screenshot(QStringLiteral("gallery_avatar_hu"));
+    screenshot(QStringLiteral("gallery_avatar_hu.png"));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("contactAvatar")));
