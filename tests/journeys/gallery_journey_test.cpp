@@ -78,10 +78,16 @@ protected:
         settle();
     }
     QPointF middle() const { return QPointF(window()->width() / 2.0, window()->height() / 2.0); }
+    // No page of the stack is still coming or going: a page popped a moment
+    // ago fades out over the one a click would open next.
+    bool stackIdle() {
+        QQuickItem* stack = find(QStringLiteral("appPageStack"));
+        return stack && !stack->property("busy").toBool();
+    }
     // Shown, its opening transition over.
     bool galleryIdle() {
         QQuickItem* screen = find(QStringLiteral("mediaGalleryScreen"));
-        return screen && screen->opacity() >= 1 && screen->scale() >= 1;
+        return stackIdle() && screen && screen->opacity() >= 1 && screen->scale() >= 1;
     }
 };
 
@@ -114,6 +120,7 @@ TEST_F(GalleryJourney, APictureInTheChatOpensTheGalleryThatPagesClosesAndReplies
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
 
     // Reply: the gallery closes and the composer replies to the picture.
     clickItem(newestPicture());
@@ -142,6 +149,7 @@ TEST_F(GalleryJourney, ACellOfTheSharedMediaOpensTheGalleryAndReplyClosesBoth) {
     drag(middle(), QPointF(0, 80 + 0.17 * window()->height() + 100));
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("chatMediaGrid")));
+    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
 
     click(QStringLiteral("mediaCell_m-j-1"));
     ASSERT_TRUE(waitFor([&] { return galleryIdle(); }));
