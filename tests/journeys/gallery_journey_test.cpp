@@ -78,11 +78,17 @@ protected:
         settle();
     }
     QPointF middle() const { return QPointF(window()->width() / 2.0, window()->height() / 2.0); }
-    // No page of the stack is still coming or going: a page popped a moment
-    // ago fades out over the one a click would open next.
+    // No page of the stack is still coming or going. The stack takes no
+    // clicks while a page slides in or out, so a person's click on a page that
+    // has just appeared waits for it to settle, as this does.
     bool stackIdle() {
         QQuickItem* stack = find(QStringLiteral("appPageStack"));
         return stack && !stack->property("busy").toBool();
+    }
+    void clickSettled(const QString& objectName) {
+        ASSERT_TRUE(waitShown(objectName));
+        ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+        click(objectName);
     }
     // Shown, its opening transition over.
     bool galleryIdle() {
@@ -135,8 +141,7 @@ TEST_F(GalleryJourney, ACellOfTheSharedMediaOpensTheGalleryAndReplyClosesBoth) {
     ASSERT_NO_FATAL_FAILURE(addPictures());
     ASSERT_NO_FATAL_FAILURE(openDirectChat());
     click(QStringLiteral("chatSharedMedia"));
-    ASSERT_TRUE(waitShown(QStringLiteral("mediaCell_m-j-2")));
-    click(QStringLiteral("mediaCell_m-j-2"));
+    ASSERT_NO_FATAL_FAILURE(clickSettled(QStringLiteral("mediaCell_m-j-2")));
     ASSERT_TRUE(waitFor([&] { return galleryIdle(); }));
     // Newest first: the newest picture is the first.
     ASSERT_TRUE(waitFor([&] { return position() == position(1, count()) && count() >= 2; }));
@@ -149,9 +154,8 @@ TEST_F(GalleryJourney, ACellOfTheSharedMediaOpensTheGalleryAndReplyClosesBoth) {
     drag(middle(), QPointF(0, 80 + 0.17 * window()->height() + 100));
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("chatMediaGrid")));
-    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
 
-    click(QStringLiteral("mediaCell_m-j-1"));
+    ASSERT_NO_FATAL_FAILURE(clickSettled(QStringLiteral("mediaCell_m-j-1")));
     ASSERT_TRUE(waitFor([&] { return galleryIdle(); }));
     click(QStringLiteral("galleryReply"));
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
@@ -164,7 +168,7 @@ TEST_F(GalleryJourney, AContactsPictureOpensInTheGalleryInHungarian) {
                      {{"userId", demo::kBenceId}, {"avatarUrl", "/api/media/file/photo-2.png"}});
     ASSERT_NO_FATAL_FAILURE(openDirectChat(QStringLiteral("hu")));
     click(QStringLiteral("chatIdentity"));
-    click(QStringLiteral("contactAvatar"));
+    ASSERT_NO_FATAL_FAILURE(clickSettled(QStringLiteral("contactAvatar")));
     ASSERT_TRUE(waitFor([&] { return galleryIdle(); }));
     ASSERT_TRUE(waitForText(QStringLiteral("1 / 1"), QStringLiteral("galleryLabel")));
     ASSERT_TRUE(waitFor([&] {
