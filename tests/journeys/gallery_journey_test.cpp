@@ -140,7 +140,10 @@ TEST_F(GalleryJourney, APictureInTheChatOpensTheGalleryThatPagesClosesAndReplies
 TEST_F(GalleryJourney, ACellOfTheSharedMediaOpensTheGalleryAndReplyClosesBoth) {
     ASSERT_NO_FATAL_FAILURE(addPictures());
     ASSERT_NO_FATAL_FAILURE(openDirectChat());
-    click(QStringLiteral("chatSharedMedia"));
+    // The contact page's "See all" (the chat header's grid button gives way
+    // to the pet panel's paw in this household).
+    click(QStringLiteral("chatIdentity"));
+    ASSERT_NO_FATAL_FAILURE(clickSettled(QStringLiteral("seeAll")));
     ASSERT_NO_FATAL_FAILURE(clickSettled(QStringLiteral("mediaCell_m-j-2")));
     ASSERT_TRUE(waitFor([&] { return galleryIdle(); }));
     // Newest first: the newest picture is the first.
@@ -159,8 +162,10 @@ TEST_F(GalleryJourney, ACellOfTheSharedMediaOpensTheGalleryAndReplyClosesBoth) {
     ASSERT_TRUE(waitFor([&] { return galleryIdle(); }));
     click(QStringLiteral("galleryReply"));
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
+    // The grid closes with the Reply as its result, back to the contact page
+    // it was opened from.
     ASSERT_TRUE(waitGone(QStringLiteral("chatMediaGrid")));
-    ASSERT_TRUE(waitShown(QStringLiteral("replyBanner")));
+    ASSERT_TRUE(waitShown(QStringLiteral("contactAvatar")));
 }
 
 TEST_F(GalleryJourney, AContactsPictureOpensInTheGalleryInHungarian) {
