@@ -371,6 +371,10 @@ AppPageStack {
 )",
                  {{"navigator", QVariant::fromValue(&navigator())}});
         view->resize(1000, 700);
+        // Keys reach the window that has the focus, and an X server without
+        // a window manager gives it only when asked.
+        view->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
         settle(200);
     }
     void restart(const QString& locale) {
@@ -466,7 +470,6 @@ TEST_F(GalleryViews, PagesByArrowsKeysAndSwipeAndClosesByADragInBothLanguages) {
         click("galleryNext");
         ASSERT_TRUE(waitFor([&] { return gallery()->index() == 2; }));
         ASSERT_TRUE(waitFor([&] { return pagerAt(2); }));
-        view->requestActivate();
         QTest::keyClick(view.get(), Qt::Key_Right);
         ASSERT_TRUE(waitFor([&] { return gallery()->index() == 3; }));
         QTest::keyClick(view.get(), Qt::Key_Left);
@@ -566,7 +569,6 @@ TEST_F(GalleryViews, AZoomedPictureFollowsTheWheelAndBlocksPagingAndDismissing) 
     EXPECT_TRUE(sameColour(frame.pixelColor(mid.toPoint()), QColor(220, 40, 40)));
 
     // Zoomed: no paging by keys or swipe, and a drag pans instead of dismissing.
-    view->requestActivate();
     QTest::keyClick(view.get(), Qt::Key_Right);
     const double tx = zoom->translateX();
     dragBy(view.get(), centreOf(box), QPointF(-40, 120));
