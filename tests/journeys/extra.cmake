@@ -8,3 +8,11 @@ set(test_timeout 600)
 set(test_properties SKIP_RETURN_CODE 77)
 # A journey starts the whole client in a fresh home: one process per journey.
 set(test_each_in_own_process ON)
+
+# The gallery's journeys again, in one process: an app started after another
+# one there opens the media cache afresh in its own folder.
+add_test(NAME journeys_gallery_one_process
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/journeys/in_xvfb.sh $<TARGET_FILE:${target}>
+            --gtest_filter=GalleryJourney.*)
+set_tests_properties(journeys_gallery_one_process PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 600 ENVIRONMENT QT_QPA_PLATFORM=xcb)

@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -34,10 +37,11 @@ protected:
     }
     void TearDown() override { MediaCache::setIssueRecorder({}); }
 
-    std::unique_ptr<MediaCache> makeCache(int capacity = 5000) {
+    std::unique_ptr<MediaCache> makeCache(int capacity = 5000, int maxParallel = 10) {
         MediaCache::Options options;
         options.supportDir = m_dir.path();
         options.capacity = capacity;
+        options.maxParallel = maxParallel;
         auto made = std::make_unique<MediaCache>(options);
         made->setApiClient(api.get());
         return made;
@@ -206,6 +210,56 @@ TEST_F(MediaCacheTest, AStoreFailureMidRequestIsRepairedRetriedAndRecorded) {
     EXPECT_TRUE(QFile::exists(other));
     ASSERT_EQ(issues.size(), 1);
     EXPECT_EQ(issues.at(0).first, "media_cache");
+}
+
+TEST_F(MediaCacheTest, ManyRequestsPastTheParallelLimitLandAndRepairAVanishedFolderOnce) {
+    // Two downloads at a time; the rest wait for a slot. The folder vanishes
+    // once the store is open, so the first ones fail together: one repair,
+    // and every request still ends with its file.
+    cache = makeCache(5000, 2);
+    awaitTask(cache->getFile(api.get(), kPhoto));
+    ASSERT_TRUE(QDir(supportPath("quillo_media")).removeRecursively());
+    std::vector<QCoro::Task<QString>> requests;
+    for (int i = 0; i < 12; ++i)
+        requests.push_back(
+            cache->getFile(api.get(), QString("/api/media/file/gen-many-%1.bin").arg(i)));
+    QStringList paths;
+    for (auto& request : requests) paths << awaitTask(std::move(request));
+    for (const QString& path : paths) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(QSet<QString>(paths.cbegin(), paths.cend()).size(), 12);
+    EXPECT_EQ(issues.size(), 1);
+    EXPECT_EQ(cache->manager().runningDownloads(), 0);
+}
+
+TEST_F(MediaCacheTest, AfterAShutDownTheStoreOpensAfreshInTheFolderOfTheNextApp) {
+    // The folder follows the home of the moment, as for a new app in the
+    // same process.
+    const QByteArray home = qgetenv("HOME");
+    QTemporaryDir first, second;
+    qputenv("HOME", QFile::encodeName(first.path()));
+    MediaCache shared(MediaCache::Options{});
+    shared.setApiClient(api.get());
+    const QString before = awaitTask(shared.getFile(api.get(), kPhoto));
+    EXPECT_TRUE(before.startsWith(first.path())) << before.toStdString();
+
+    // A request still on its way when the app goes fails instead of going
+    // on with the client of the app that is gone.
+    const QString slow = QStringLiteral("/api/media/file/gen-slow-at-exit.png");
+    server().control("delay-next", {{"path", slow}, {"ms", 300}});
+    auto pending = shared.getFile(api.get(), slow);
+    QCoreApplication::processEvents();
+    shared.shutDown();
+    EXPECT_EQ(shared.apiClient(), nullptr);
+    awaitFailure<std::runtime_error>(std::move(pending));
+
+    qputenv("HOME", QFile::encodeName(second.path()));
+    ASSERT_TRUE(first.remove());
+    shared.setApiClient(api.get());
+    const QString after = awaitTask(shared.getFile(api.get(), kPhoto));
+    qputenv("HOME", home);
+    EXPECT_TRUE(after.startsWith(second.path())) << after.toStdString();
+    EXPECT_TRUE(QFile::exists(after));
+    EXPECT_TRUE(issues.isEmpty());
 }
 
 TEST_F(MediaCacheTest, ACachedFileDeletedBehindTheCachesBackIsFetchedAgain) {

@@ -9,6 +9,7 @@
 #include "core/location/kitten_daily_walk.h"
 #include "core/location/kitten_in_chat_alert.h"
 #include "core/location/kitten_tracking_notifier.h"
+#include "core/media/media_cache.h"
 #include "core/media/media_prefetch.h"
 #include "core/net/api_client.h"
 #include "core/net/api_errors.h"
@@ -148,6 +149,9 @@ AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
 
 AppRoot::~AppRoot() {
     if (g_instance == this) g_instance = nullptr;
+    // The caches outlive the app in the process; another app started in it
+    // opens them afresh in its own folder.
+    MediaCache::shutDownShared();
 }
 
 void AppRoot::setInstance(AppRoot* root) {

@@ -52,7 +52,35 @@ QString MediaCache::applicationSupportDir() {
 
 MediaCache::MediaCache(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
+    m_folderFollowsApp = m_options.supportDir.isEmpty();
+}
+
+QString MediaCache::supportDir() {
+    // Read at the first use, so a new app in the process finds its own folder.
     if (m_options.supportDir.isEmpty()) m_options.supportDir = applicationSupportDir();
+    return m_options.supportDir;
+}
+
+void MediaCache::dropManager() {
+    if (auto old = std::exchange(m_manager, nullptr)) old->release();
+    ++m_storeGeneration;
+}
+
+void MediaCache::shutDown() {
+    dropManager();
+    if (m_folderFollowsApp) m_options.supportDir.clear();
+    m_legacyDropped = false;
+    // Downloads of the old store end on their own; nothing new waits for them.
+    m_inFlight.clear();
+    ++m_shutDowns;
+    QObject::disconnect(m_tokenWatch);
+    m_api = nullptr;
+    m_lastToken.reset();
+}
+
+void MediaCache::shutDownShared() {
+    instance().shutDown();
+    outsideImages().shutDown();
 }
 
 MediaCache::~MediaCache() {
@@ -66,7 +94,7 @@ void MediaCache::setIssueRecorder(IssueRecorder recorder) {
 std::shared_ptr<MediaCacheManager> MediaCache::createManager() {
     MediaCacheConfig config;
     config.key = m_options.key;
-    config.supportDir = m_options.supportDir;
+    config.supportDir = supportDir();
     config.capacity = m_options.capacity;
     config.stalePeriod = m_options.stalePeriod;
     config.maxParallel = m_options.maxParallel;
@@ -138,18 +166,29 @@ QString MediaCache::absoluteUrl(ApiClient* api, const QString& reference) const 
 void MediaCache::dropLegacySqliteIndex() {
     if (m_legacyDropped) return;
     m_legacyDropped = true;
-    QFile::remove(QDir(m_options.supportDir).filePath(m_options.key + kLegacyIndexSuffix));
-    QFile::remove(QDir(QDir(m_options.supportDir).filePath(QStringLiteral("databases")))
+    QFile::remove(QDir(supportDir()).filePath(m_options.key + kLegacyIndexSuffix));
+    QFile::remove(QDir(QDir(supportDir()).filePath(QStringLiteral("databases")))
                       .filePath(m_options.key + kLegacyIndexSuffix));
 }
 
+void MediaCache::checkNotShutDown(int shutDowns) const {
+    // The client the request came with may be gone with its app.
+    if (shutDowns != m_shutDowns)
+        throw std::runtime_error("MediaCache was shut down during the request");
+}
+
 QCoro::Task<QString> MediaCache::getFileOnce(ApiClient* api, QString reference) {
+    const int shutDowns = m_shutDowns;
     const QString url = absoluteUrl(api, reference);
     if (auto cached = currentManager()->fileFromCache(url)) co_return cached->path;
     // A second caller for a file on its way waits for it instead of
     // downloading (and replacing) it again; after a failure it tries itself.
     if (std::shared_ptr<AsyncLatch> running = m_inFlight.value(url)) {
-        if (!running->isFired()) co_await qCoro(running.get(), &AsyncLatch::fired);
+        if (!running->isFired()) {
+            auto landed = qCoro(running.get(), &AsyncLatch::fired);
+            co_await std::move(landed);
+        }
+        checkNotShutDown(shutDowns);
         if (auto cached = currentManager()->fileFromCache(url)) co_return cached->path;
     }
     auto latch = std::make_shared<AsyncLatch>();
@@ -173,19 +212,31 @@ QCoro::Task<QString> MediaCache::getFileOnce(ApiClient* api, QString reference) 
 QCoro::Task<QString> MediaCache::getFile(ApiClient* api, QString reference) {
     dropLegacySqliteIndex();
     QString storeFailure;
+    const int storeGeneration = m_storeGeneration;
+    const int shutDowns = m_shutDowns;
     try {
         auto once = getFileOnce(api, reference);
         co_return co_await std::move(once);
     } catch (const MediaStoreError& e) {
         storeFailure = QString::fromStdString(e.what());
     }
-    auto recovering = recoverFromStoreFailure(storeFailure);
+    checkNotShutDown(shutDowns);
+    auto recovering = recoverFromStoreFailure(storeFailure, storeGeneration);
     co_await std::move(recovering);
     auto again = getFileOnce(api, std::move(reference));
     co_return co_await std::move(again);
 }
 
-QCoro::Task<void> MediaCache::recoverFromStoreFailure(QString error) {
+QCoro::Task<void> MediaCache::recoverFromStoreFailure(QString error, int storeGeneration) {
+    // The store the request used was replaced meanwhile (another request's
+    // repair, clearAll, a shutdown): its failure says nothing of the new one,
+    // which the request simply tries. Many requests failing together thus
+    // repair the store once instead of throwing away each other's store.
+    if (storeGeneration != m_storeGeneration) {
+        qCInfo(lcMediaCache).noquote()
+            << "media cache store was replaced during a request:" << error;
+        co_return;
+    }
     qCWarning(lcMediaCache).noquote() << "media cache store failed, recreating:" << error;
     if (const auto& record = issueRecorder()) {
         try {
@@ -193,16 +244,15 @@ QCoro::Task<void> MediaCache::recoverFromStoreFailure(QString error) {
         } catch (...) {
         }
     }
-    if (auto old = std::exchange(m_manager, nullptr)) old->release();
+    dropManager();
     dropLegacySqliteIndex();
     auto repairing = repairCorruptIndex();
     co_await std::move(repairing);
-    m_manager = createManager();
+    if (!m_manager) m_manager = createManager();
 }
 
 QCoro::Task<void> MediaCache::repairCorruptIndex() {
-    const QString path =
-        QDir(m_options.supportDir).filePath(m_options.key + QStringLiteral(".json"));
+    const QString path = QDir(supportDir()).filePath(m_options.key + QStringLiteral(".json"));
     try {
         QFile file(path);
         if (!file.exists()) co_return;
@@ -241,8 +291,8 @@ QCoro::Task<void> MediaCache::clearAll() {
     } catch (const std::exception& e) {
         qCWarning(lcMediaCache) << "media cache could not empty itself:" << e.what();
     }
-    if (auto old = std::exchange(m_manager, nullptr)) old->release();
-    const QDir support(m_options.supportDir);
+    dropManager();
+    const QDir support(supportDir());
     QFile::remove(support.filePath(m_options.key + QStringLiteral(".json")));
     QFile::remove(support.filePath(m_options.key + kLegacyIndexSuffix));
     QDir(support.filePath(m_options.key)).removeRecursively();
@@ -268,16 +318,25 @@ MediaFileStream* MediaCache::getFileStream(ApiClient* api, QString reference) {
 
 QCoro::Task<void> MediaCache::runStream(QPointer<MediaFileStream> stream, ApiClient* api,
                                         QString reference) {
+    const int shutDowns = m_shutDowns;
     // The caller connects to the stream after getFileStream returns.
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);
     co_await turn;
+    if (shutDowns != m_shutDowns) {
+        if (stream) {
+            emit stream->failed(QStringLiteral("MediaCache was shut down during the request"));
+            emit stream->finished();
+        }
+        co_return;
+    }
     dropLegacySqliteIndex();
     const QString url = absoluteUrl(api, reference);
     bool deliveredCached = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         QString storeFailure;
+        const int storeGeneration = m_storeGeneration;
         try {
             std::shared_ptr<MediaCacheManager> manager = currentManager();
             if (!deliveredCached) {
@@ -308,11 +367,11 @@ QCoro::Task<void> MediaCache::runStream(QPointer<MediaFileStream> stream, ApiCli
             if (!deliveredCached && stream) emit stream->failed(QString::fromStdString(e.what()));
             break;
         }
-        if (attempt == 1) {
+        if (attempt == 1 || shutDowns != m_shutDowns) {
             if (stream) emit stream->failed(storeFailure);
             break;
         }
-        auto recovering = recoverFromStoreFailure(storeFailure);
+        auto recovering = recoverFromStoreFailure(storeFailure, storeGeneration);
         co_await std::move(recovering);
     }
     if (stream) emit stream->finished();

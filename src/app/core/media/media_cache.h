@@ -83,6 +83,14 @@ public:
     QCoro::Task<void> clearAll();
     QCoro::Task<void> repairCorruptIndex();
 
+    // The app that used the cache is gone (another one may start in the same
+    // process): the index is written, the client forgotten, and the next use
+    // opens the store afresh, in the application-support folder of that
+    // moment when none was given.
+    void shutDown();
+    // shutDown() of both caches.
+    static void shutDownShared();
+
     // The token holder for the file service; the session sets it whenever it
     // configures the HTTP client.
     void setApiClient(ApiClient* client);
@@ -108,7 +116,7 @@ private:
     std::shared_ptr<MediaCacheManager> currentManager();
     std::shared_ptr<MediaCacheManager> createManager();
     QCoro::Task<QString> getFileOnce(ApiClient* api, QString reference);
-    QCoro::Task<void> recoverFromStoreFailure(QString error);
+    QCoro::Task<void> recoverFromStoreFailure(QString error, int storeGeneration);
     QCoro::Task<void> runStream(QPointer<MediaFileStream> stream, ApiClient* api,
                                 QString reference);
     void dropLegacySqliteIndex();
@@ -116,8 +124,20 @@ private:
     // Bumps the generation when the client's token is not the one seen last.
     void noteAccessToken();
 
+    // The folder of the index and the files.
+    QString supportDir();
+    // Lets the manager go; the next use makes a new one.
+    void dropManager();
+    // Throws when shutDown() ran since `shutDowns` was read.
+    void checkNotShutDown(int shutDowns) const;
+
     Options m_options;
+    bool m_folderFollowsApp = false;
     std::shared_ptr<MediaCacheManager> m_manager;
+    // Grows whenever the manager is let go, so a request whose store failed
+    // repairs it only when no one has replaced it meanwhile.
+    int m_storeGeneration = 0;
+    int m_shutDowns = 0;
     QPointer<ApiClient> m_api;
     std::optional<QString> m_lastToken;
     QMetaObject::Connection m_tokenWatch;

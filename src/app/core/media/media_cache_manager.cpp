@@ -1,5 +1,7 @@
 #include "core/media/media_cache_manager.h"
 
+#include "core/base/async.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -33,16 +35,6 @@ bool isOwnFileName(const QString& name) {
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
-
-// Keeps the running count right whichever way a download ends.
-struct SlotHold {
-    int& running;
-    MediaCacheManager* manager;
-    ~SlotHold() {
-        --running;
-        emit manager->slotFreed();
-    }
-};
 
 }  // namespace
 
@@ -139,9 +131,24 @@ QCoro::Task<CachedMediaFile> MediaCacheManager::getSingleFile(QString url, Media
 QCoro::Task<CachedMediaFile> MediaCacheManager::downloadFile(QString url, MediaHeaders headers,
                                                              MediaProgress progress) {
     open();
-    while (m_running >= m_config.maxParallel) co_await qCoro(this, &MediaCacheManager::slotFreed);
+    // Not a signal of this manager awaited directly: two downloads ending in
+    // the same turn queue two resumptions of each waiter, and the second
+    // lands in a wait that is already over.
+    while (m_running >= m_config.maxParallel) {
+        auto turn = std::make_shared<AsyncLatch>();
+        m_slotWaiters.push_back(turn);
+        auto freed = qCoro(turn.get(), &AsyncLatch::fired);
+        co_await std::move(freed);
+    }
     ++m_running;
-    SlotHold hold{m_running, this};
+    // Keeps the running count right whichever way the download ends.
+    struct SlotHold {
+        MediaCacheManager* manager;
+        ~SlotHold() {
+            --manager->m_running;
+            manager->wakeSlotWaiters();
+        }
+    } hold{this};
 
     auto fetching = m_service->get(url, std::move(headers));
     MediaReply reply = co_await std::move(fetching);
@@ -235,6 +242,11 @@ QCoro::Task<CachedMediaFile> MediaCacheManager::downloadFile(QString url, MediaH
     evictBeyondCapacity();
     markDirty();
     co_return CachedMediaFile{target, QDateTime::fromMSecsSinceEpoch(entry.validTillMs)};
+}
+
+void MediaCacheManager::wakeSlotWaiters() {
+    const auto waiters = std::exchange(m_slotWaiters, {});
+    for (const auto& waiter : waiters) waiter->fire();
 }
 
 void MediaCacheManager::removeFile(const QString& key) {

@@ -23,6 +23,9 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+class AsyncLatch;
 
 // The cache's own store failed: its index could not be read or its folder
 // could not take a file.
@@ -78,9 +81,6 @@ public:
     static constexpr std::chrono::hours kDefaultValidity{24 * 7};
     static constexpr int kSaveDelayMs = 300;
 
-signals:
-    void slotFreed();
-
 private:
     struct Entry {
         QString file;  // name inside filesDir()
@@ -94,6 +94,8 @@ private:
     void saveIndex();
     void evictBeyondCapacity();
     void dropEntry(const QString& key);
+    // Every download waiting for a slot tries again.
+    void wakeSlotWaiters();
     QString pathOf(const Entry& entry) const;
     static QString fileNameFor(const QString& key, const QString& contentType);
     static qint64 validityFrom(const QNetworkReply& reply, qint64 nowMs);
@@ -105,5 +107,8 @@ private:
     bool m_dirty = false;
     bool m_released = false;
     int m_running = 0;
+    // One latch per waiting download: each fires once, so a waiter is
+    // resumed once however many slots free up in the same turn.
+    std::vector<std::shared_ptr<AsyncLatch>> m_slotWaiters;
     QTimer m_saveTimer;
 };

@@ -11,7 +11,10 @@
 void ReplyDeleter::operator()(QNetworkReply* reply) const {
     if (!reply) return;
     reply->disconnect();
-    if (!reply->isFinished()) reply->abort();
+    // Deleting a reply that is still running stops it. abort() is not used
+    // here: an error the network thread has already queued for the reply
+    // (the 404 of an answer whose head was read) would land after it as a
+    // second error, which Qt reports with a warning.
     reply->deleteLater();
 }
 
