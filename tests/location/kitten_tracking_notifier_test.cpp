@@ -179,6 +179,9 @@ TEST_F(KittenTrackingTest, AnUpdateThatMakesACollarLiveMovesTheMapToTheLiveTier)
         {{"pets", QJsonArray{QJsonObject{{"id", "pet-bogyo"}, {"liveActive", true}}}}});
     ASSERT_TRUE(waitFor([&] { return tracking.watchTier() == "live"; }));
     EXPECT_EQ(tracking.watchLiveTrackerIds(), QStringList{"TRK-BOGYO"});
+    // One watch call is in the air at a time and a later tier replaces one
+    // still owed: the server is told "live" before the collar goes back.
+    ASSERT_TRUE(waitFor([&] { return watchTiers() == QStringList{"map", "live"}; }));
     server().control(
         "tractive-update",
         {{"pets", QJsonArray{QJsonObject{{"id", "pet-bogyo"}, {"liveActive", false}}}}});
