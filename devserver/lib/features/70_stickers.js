@@ -77,8 +77,8 @@ function makePack(id, name, stickers) {
   return {
     id,
     name,
-    stickers: stickers.map(({ file, label }) => {
-      const s = { packId: id, file, url: `/api/stickers/file/${encodeURIComponent(file)}` };
+    stickers: stickers.map(({ file, label, url }) => {
+      const s = { packId: id, file, url: url || `/api/stickers/file/${encodeURIComponent(file)}` };
       if (label !== undefined) s.label = label;
       return s;
     }),
@@ -111,7 +111,8 @@ function register(ctx) {
   });
 
   if (ctx.controls) {
-    // Replaces the packs: {packs: [{id, name, stickers: [{file, label?}]}], brokenFiles?: [file]}.
+    // Replaces the packs: {packs: [{id, name, stickers: [{file, label?, url?}]}], brokenFiles?: [file]};
+    // a sticker's url may stand on another origin.
     ctx.testRouter.post('/sticker-packs', (req, res) => {
       const body = req.body || {};
       if (!Array.isArray(body.packs)) throw badRequest('packs must be an array');
