@@ -6,6 +6,7 @@
 #include "core/base/providers.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -21,6 +22,10 @@ public:
     // One image file to open (a picture for a person or a group), or nothing
     // when the user cancels. Dialogs that offer no such choice cancel.
     virtual QCoro::Task<std::optional<QString>> openImage(QString title);
+    // Several files to open, limited to the given extensions ("png", "gif"),
+    // or an empty list when the user cancels. Dialogs that offer no such
+    // choice cancel.
+    virtual QCoro::Task<QStringList> openFiles(QString title, QStringList extensions);
 };
 
 // Until the root puts the app's dialogs in place, every dialog is cancelled.

@@ -75,6 +75,10 @@ QCoro::Task<std::optional<QString>> MediaDialogs::openImage(QString) {
     co_return std::nullopt;
 }
 
+QCoro::Task<QStringList> MediaDialogs::openFiles(QString, QStringList) {
+    co_return QStringList();
+}
+
 const Provider<MediaDialogs> mediaDialogsProvider{
     [](ProviderContainer&) { return std::make_unique<CancellingDialogs>(); }};
 

@@ -1,23 +1,27 @@
 import QtQuick
 import QtQuick.Dialogs
 
-// The save and folder dialogs of saving media and the image picker, opened
-// from C++ (QuickMediaDialogs). `done` reports the chosen URL, or accepted false.
+// The save and folder dialogs of saving media, the image picker and the
+// several-files picker, opened from C++ (QuickMediaDialogs). `done` reports
+// the chosen URLs, or accepted false.
 Item {
     id: root
 
-    property string mode: "save" // "save", "folder" or "openImage"
+    property string mode: "save" // "save", "folder", "openImage" or "openFiles"
     property string title: ""
     property url initialFile
     property url initialFolder
+    property var nameFilters: []
 
-    signal done(url chosen, bool accepted)
+    signal done(var chosen, bool accepted)
 
     function open() {
         if (root.mode === "folder")
             folderDialog.open();
         else if (root.mode === "openImage")
             imageDialog.open();
+        else if (root.mode === "openFiles")
+            filesDialog.open();
         else
             fileDialog.open();
     }
@@ -32,8 +36,8 @@ Item {
         fileMode: FileDialog.SaveFile
         currentFolder: root.initialFolder
         selectedFile: root.initialFile
-        onAccepted: root.done(fileDialog.selectedFile, true)
-        onRejected: root.done("", false)
+        onAccepted: root.done([fileDialog.selectedFile], true)
+        onRejected: root.done([], false)
     }
 
     FileDialog {
@@ -44,8 +48,20 @@ Item {
         fileMode: FileDialog.OpenFile
         currentFolder: root.initialFolder
         nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"]
-        onAccepted: root.done(imageDialog.selectedFile, true)
-        onRejected: root.done("", false)
+        onAccepted: root.done([imageDialog.selectedFile], true)
+        onRejected: root.done([], false)
+    }
+
+    FileDialog {
+        id: filesDialog
+
+        objectName: "filesOpenDialog"
+        title: root.title
+        fileMode: FileDialog.OpenFiles
+        currentFolder: root.initialFolder
+        nameFilters: root.nameFilters
+        onAccepted: root.done(filesDialog.selectedFiles, true)
+        onRejected: root.done([], false)
     }
 
     FolderDialog {
@@ -54,7 +70,7 @@ Item {
         objectName: "mediaFolderDialog"
         title: root.title
         currentFolder: root.initialFolder
-        onAccepted: root.done(folderDialog.selectedFolder, true)
-        onRejected: root.done("", false)
+        onAccepted: root.done([folderDialog.selectedFolder], true)
+        onRejected: root.done([], false)
     }
 }

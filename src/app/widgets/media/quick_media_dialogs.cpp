@@ -21,10 +21,15 @@ class DialogOutcome : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    std::optional<QString> path;
+    QStringList paths;
 public slots:
-    void take(const QUrl& chosen, bool accepted) {
-        if (accepted && chosen.isLocalFile()) path = chosen.toLocalFile();
+    // `chosen` is the list of picked URLs.
+    void take(const QVariant& chosen, bool accepted) {
+        if (accepted)
+            for (const QVariant& item : chosen.toList()) {
+                const QUrl url = item.toUrl();
+                if (url.isLocalFile()) paths.append(url.toLocalFile());
+            }
         emit ended();
     }
 signals:
@@ -38,27 +43,38 @@ QuickMediaDialogs::QuickMediaDialogs(QQuickItem* host) : m_host(host) {}
 QCoro::Task<std::optional<QString>> QuickMediaDialogs::saveFile(QString title,
                                                                 QString proposedName) {
     auto running = run(QStringLiteral("save"), std::move(title), std::move(proposedName));
-    co_return co_await std::move(running);
+    const QStringList paths = co_await std::move(running);
+    co_return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.first());
 }
 
 QCoro::Task<std::optional<QString>> QuickMediaDialogs::chooseFolder(QString title) {
     auto running = run(QStringLiteral("folder"), std::move(title), {});
-    co_return co_await std::move(running);
+    const QStringList paths = co_await std::move(running);
+    co_return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.first());
 }
 
 QCoro::Task<std::optional<QString>> QuickMediaDialogs::openImage(QString title) {
     auto running = run(QStringLiteral("openImage"), std::move(title), {});
+    const QStringList paths = co_await std::move(running);
+    co_return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.first());
+}
+
+QCoro::Task<QStringList> QuickMediaDialogs::openFiles(QString title, QStringList extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions) patterns.append(QStringLiteral("*.") + extension);
+    auto running = run(QStringLiteral("openFiles"), std::move(title), {},
+                       {QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')))});
     co_return co_await std::move(running);
 }
 
-QCoro::Task<std::optional<QString>> QuickMediaDialogs::run(QString mode, QString title,
-                                                           QString proposedName) {
+QCoro::Task<QStringList> QuickMediaDialogs::run(QString mode, QString title, QString proposedName,
+                                                QStringList nameFilters) {
     QQmlEngine* engine = m_host ? qmlEngine(m_host) : nullptr;
     if (!engine) {
         qCWarning(lcMediaDialogs) << "no view to show the file dialog in";
-        co_return std::nullopt;
+        co_return QStringList();
     }
-    const bool opening = mode == QLatin1String("openImage");
+    const bool opening = mode.startsWith(QLatin1String("open"));
     QString folder = QStandardPaths::writableLocation(opening ? QStandardPaths::PicturesLocation
                                                               : QStandardPaths::DownloadLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
@@ -68,11 +84,12 @@ QCoro::Task<std::optional<QString>> QuickMediaDialogs::run(QString mode, QString
     auto* item = qobject_cast<QQuickItem*>(dialog.get());
     if (!item) {
         qCWarning(lcMediaDialogs) << "file dialog failed:" << component.errorString();
-        co_return std::nullopt;
+        co_return QStringList();
     }
     component.setInitialProperties(item,
                                    {{QStringLiteral("mode"), mode},
                                     {QStringLiteral("title"), title},
+                                    {QStringLiteral("nameFilters"), nameFilters},
                                     {QStringLiteral("initialFolder"), QUrl::fromLocalFile(folder)},
                                     {QStringLiteral("initialFile"),
                                      QUrl::fromLocalFile(QDir(folder).filePath(proposedName))}});
@@ -80,10 +97,10 @@ QCoro::Task<std::optional<QString>> QuickMediaDialogs::run(QString mode, QString
     item->setParentItem(m_host);
     component.completeCreate();
     DialogOutcome outcome;
-    QObject::connect(item, SIGNAL(done(QUrl, bool)), &outcome, SLOT(take(QUrl, bool)));
+    QObject::connect(item, SIGNAL(done(QVariant, bool)), &outcome, SLOT(take(QVariant, bool)));
     QMetaObject::invokeMethod(item, "open");
     co_await qCoro(&outcome, &DialogOutcome::ended);
-    co_return outcome.path;
+    co_return outcome.paths;
 }
 
 #include "quick_media_dialogs.moc"

@@ -15,13 +15,15 @@ public:
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString proposedName) override;
     QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
     QCoro::Task<std::optional<QString>> openImage(QString title) override;
+    QCoro::Task<QStringList> openFiles(QString title, QStringList extensions) override;
 
     static constexpr const char* kDialogUrl =
         "qrc:/qt/qml/Quillo/widgets/media/MediaFileDialog.qml";
 
 private:
-    // `mode`: "save", "folder" or "openImage".
-    QCoro::Task<std::optional<QString>> run(QString mode, QString title, QString proposedName);
+    // `mode`: "save", "folder", "openImage" or "openFiles"; the chosen local paths.
+    QCoro::Task<QStringList> run(QString mode, QString title, QString proposedName,
+                                 QStringList nameFilters = {});
 
     QPointer<QQuickItem> m_host;
 };
