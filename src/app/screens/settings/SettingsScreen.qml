@@ -1,8 +1,9 @@
 import QtQuick
 import Quillo
 
-// The settings hub: look and behaviour, storage, the diagnostic entry,
-// signing out and the version footer.
+// The settings hub: look and behaviour, the administrator menu, the
+// server's statistics, storage, the diagnostic entry, signing out and the
+// version footer.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -39,6 +40,29 @@ Rectangle {
                     title: root.model.appStyleTitle
                     tappable: true
                     onTapped: if (root.navigator) root.navigator.pushPage("SettingsAppStyleScreen")
+                }
+                SettingsDivider { visible: root.model.isAdmin }
+                SettingsNavTile {
+                    objectName: "settingsAdminRow"
+                    visible: root.model.isAdmin
+                    iconName: "admin_panel_settings"
+                    title: root.model.adminTitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsAdminScreen")
+                }
+            }
+
+            Item { width: 1; height: 16 }
+
+            SettingsCard {
+                width: content.width
+                SettingsNavTile {
+                    objectName: "settingsServerRow"
+                    iconName: "insights"
+                    title: root.model.serverTitle
+                    subtitle: root.model.serverSubtitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("StatsScreen")
                 }
             }
 

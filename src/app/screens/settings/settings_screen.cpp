@@ -6,10 +6,16 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/updates/app_version.h"
+#include "screens/settings/admin_texts.h"
+#include "screens/settings/settings_admin_screen.h"
 #include "screens/settings/settings_app_style_screen.h"
 
 namespace {
 const TextPair kSettingsTitle{"Settings", "Be\u00E1ll\u00EDt\u00E1sok"};
+const TextPair kServerRow{"Server", "Szerver"};
+const TextPair kServerRowSubtitle{
+    "Server activity and usage stats",
+    "Szerver aktivit\u00E1s \u00E9s haszn\u00E1lati statisztik\u00E1k"};
 const TextPair kDiagnosticSection{"Diagnostic", "Diagnosztika"};
 const TextPair kDiagnosticRow{"Diagnostic", "Diagnosztika"};
 const TextPair kDiagnosticRowSubtitle{"Diagnostics and connection logs",
@@ -29,6 +35,24 @@ const TextPair kMadeBy = TextPair::englishOnly("Made by Brontel");
 SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container), m_l10n(container.read(appLocalizationsProvider)) {
     m_l10n.onSwitch(this, [this] { emit textsChanged(); });
+    m_isAdmin = signedInIsAdmin(container);
+    // The administrator row comes and goes with the role, without leaving the page.
+    container.read(sessionProvider).listen(this, [this](const auto&, const auto&) {
+        const bool admin = signedInIsAdmin(m_container);
+        if (admin == m_isAdmin) return;
+        m_isAdmin = admin;
+        emit isAdminChanged();
+    });
+}
+
+QString SettingsScreenModel::adminTitle() const {
+    return m_l10n.text(AdminTexts::menuTitle);
+}
+QString SettingsScreenModel::serverTitle() const {
+    return m_l10n.text(kServerRow);
+}
+QString SettingsScreenModel::serverSubtitle() const {
+    return m_l10n.text(kServerRowSubtitle);
 }
 
 QString SettingsScreenModel::title() const {

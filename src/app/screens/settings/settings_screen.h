@@ -1,6 +1,7 @@
 #pragma once
 // The settings hub, so far with the rows whose pages exist: look and
-// behaviour, storage, the diagnostic entry, signing out and the version
+// behaviour, the administrator menu (administrators only), the server's
+// statistics, storage, the diagnostic entry, signing out and the version
 // footer. The profile header and the other rows come with their pages.
 
 #include "core/base/providers.h"
@@ -16,6 +17,10 @@ class SettingsScreenModel : public QObject {
     QML_UNCREATABLE("Created by the navigator")
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString appStyleTitle READ appStyleTitle NOTIFY textsChanged)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY isAdminChanged)
+    Q_PROPERTY(QString adminTitle READ adminTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString serverTitle READ serverTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString serverSubtitle READ serverSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticSection READ diagnosticSection NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticTitle READ diagnosticTitle NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticSubtitle READ diagnosticSubtitle NOTIFY textsChanged)
@@ -33,6 +38,10 @@ public:
 
     QString title() const;
     QString appStyleTitle() const;
+    bool isAdmin() const { return m_isAdmin; }
+    QString adminTitle() const;
+    QString serverTitle() const;
+    QString serverSubtitle() const;
     QString diagnosticSection() const;
     QString diagnosticTitle() const;
     QString diagnosticSubtitle() const;
@@ -51,8 +60,10 @@ public:
 
 signals:
     void textsChanged();
+    void isAdminChanged();
 
 private:
     ProviderContainer& m_container;
     LocalizationsNotifier& m_l10n;
+    bool m_isAdmin = false;
 };
