@@ -64,10 +64,15 @@ DesktopChrome {
                 opacity: current ? 1 : 0
                 transform: Translate { y: statsTab.current ? 0 : statsTab.height * 0.02 }
                 Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
-                title: frame.model.serverTabText
-                closeText: frame.model.closeText
-                bodyText: frame.model.comingSoonText
-                onCloseRequested: frame.model.selectTab(0)
+                model: frame.model.stats
+                hasBackAction: true
+                onBackRequested: frame.model.selectTab(0)
+                // Polls only while the tab is the one shown.
+                Binding {
+                    target: frame.model.stats
+                    property: "active"
+                    value: statsTab.current && frame.model.signedIn
+                }
             }
         }
 

@@ -12,6 +12,7 @@
 #include "core/shell/page_registry.h"
 #include "core/shell/session_position.h"
 #include "core/weather/morning_routine.h"
+#include "screens/diagnostics/stats_screen.h"
 #include "screens/home/home_cards.h"
 #include "screens/home/home_texts.h"
 #include "screens/home/home_ticket_card.h"
@@ -50,6 +51,7 @@ HomeScreenModel::HomeScreenModel(ProviderContainer& container, QObject* parent)
     m_rail = new DesktopLeftRailModel(container, this);
     m_tab = new WindowsHomeTabModel(container, this);
     m_cards = new HomeCardsModel(container, this);
+    m_stats = new StatsScreenModel(container, true, this);
     m_ticket = new HomeUpcomingTicketCardModel(container, this);
     // The connection flow opens a person's chat in the panel, not as a page.
     m_connections = new ConnectionRequestsModel(

@@ -27,6 +27,7 @@ class ConnectionRequestsModel;
 class DesktopLeftRailModel;
 class HomeCardsModel;
 class HomeUpcomingTicketCardModel;
+class StatsScreenModel;
 class WindowsHomeTabModel;
 
 class HomeScreenModel : public QObject {
@@ -56,6 +57,8 @@ class HomeScreenModel : public QObject {
     Q_PROPERTY(HomeCardsModel* cards READ cards CONSTANT)
     Q_PROPERTY(HomeUpcomingTicketCardModel* ticket READ ticket CONSTANT)
     Q_PROPERTY(ConnectionRequestsModel* connections READ connections CONSTANT)
+    // The Server tab's statistics (polling only while that tab is shown).
+    Q_PROPERTY(StatsScreenModel* stats READ stats CONSTANT)
 
 public:
     static constexpr const char* kMediaBankId = "__mediabank__";
@@ -88,6 +91,7 @@ public:
     HomeCardsModel* cards() const { return m_cards; }
     HomeUpcomingTicketCardModel* ticket() const { return m_ticket; }
     ConnectionRequestsModel* connections() const { return m_connections; }
+    StatsScreenModel* stats() const { return m_stats; }
 
     // A bottom bar item.
     Q_INVOKABLE void selectTab(int index);
@@ -138,6 +142,7 @@ private:
     DesktopLeftRailModel* m_rail = nullptr;
     WindowsHomeTabModel* m_tab = nullptr;
     HomeCardsModel* m_cards = nullptr;
+    StatsScreenModel* m_stats = nullptr;
     HomeUpcomingTicketCardModel* m_ticket = nullptr;
     ConnectionRequestsModel* m_connections = nullptr;
     std::unique_ptr<AppTimer> m_startupWork;
