@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
-// The diagnostics hub: one card per log of this device, each opening its
-// screen.
+// The diagnostics hub: this device, the link-scan switch, today's weather
+// calls, then one tile per log (and the background jobs for administrators).
 Rectangle {
     id: root
     required property DebugScreenModel model
@@ -20,36 +20,84 @@ Rectangle {
         navigator: root.navigator
     }
 
-    Flickable {
+    Connections {
+        target: root.model
+        function onRefreshed() { refresher.finishRefresh() }
+    }
+
+    QuilloRefreshIndicator {
+        id: refresher
         anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
-        contentHeight: tiles.implicitHeight + 12 + 32
-        clip: true
+        flickable: list
+        onRefreshRequested: root.model.refresh()
 
-        Column {
-            id: tiles
-            x: 16
-            y: 12
-            width: parent.width - 32
-            spacing: 10
+        Flickable {
+            id: list
+            anchors.fill: parent
+            contentHeight: tiles.implicitHeight + 12 + 32
+            clip: true
 
-            Repeater {
-                model: [
-                    { name: "debugIssueLogTile", page: "IssueLogScreen", icon: "warning_amber",
-                      title: root.model.issueLogTitle, subtitle: root.model.issueLogSubtitle },
-                    { name: "debugOfflineTile", page: "OfflineDebugScreen", icon: "cloud_off",
-                      title: root.model.offlineTitle, subtitle: root.model.offlineSubtitle }
-                ]
-                delegate: SettingsCard {
-                    id: tile
-                    required property var modelData
+            Column {
+                id: tiles
+                x: 16
+                y: 12
+                width: list.width - 32
+                spacing: 10
+
+                DebugDeviceCard {
                     width: tiles.width
-                    SettingsNavTile {
-                        objectName: tile.modelData.name
-                        iconName: tile.modelData.icon
-                        title: tile.modelData.title
-                        subtitle: tile.modelData.subtitle
-                        tappable: true
-                        onTapped: if (root.navigator) root.navigator.pushPage(tile.modelData.page)
+                    title: root.model.texts.thisDevice
+                    rows: root.model.deviceRows
+                    note: root.model.memoryUnavailable ? root.model.texts.memoryNote : ""
+                }
+
+                SettingsCard {
+                    width: tiles.width
+                    SettingsSwitchTile {
+                        objectName: "debugLinkScanSwitch"
+                        title: root.model.texts.linkScanTitle
+                        subtitle: root.model.texts.linkScanSubtitle
+                        checked: root.model.linkScanDebug
+                        leading: SettingsPastelIcon { iconName: "qr_code_scanner"; key: "E2eScanDebug" }
+                        onToggled: (value) => root.model.setLinkScanDebug(value)
+                    }
+                }
+
+                DebugUsagePlaceholder {
+                    width: tiles.width
+                    visible: root.model.usageLoading
+                }
+                DebugUsageCard {
+                    width: tiles.width
+                    visible: !root.model.usageLoading && root.model.usage.total !== undefined
+                    usage: root.model.usage
+                    title: root.model.texts.usageTitle
+                    sourcesCaption: root.model.texts.sources
+                }
+
+                Repeater {
+                    model: [
+                        { name: "debugIssueLogTile", page: "IssueLogScreen", icon: "warning_amber",
+                          title: root.model.issueLogTitle, subtitle: root.model.issueLogSubtitle, shown: true },
+                        { name: "debugOfflineTile", page: "OfflineDebugScreen", icon: "cloud_off",
+                          title: root.model.offlineTitle, subtitle: root.model.offlineSubtitle, shown: true },
+                        { name: "debugJobsTile", page: "BackgroundJobsDebugScreen", icon: "schedule",
+                          title: root.model.texts.jobsTitle, subtitle: root.model.texts.jobsSubtitle,
+                          shown: root.model.isAdmin }
+                    ]
+                    delegate: SettingsCard {
+                        id: tile
+                        required property var modelData
+                        width: tiles.width
+                        visible: tile.modelData.shown
+                        SettingsNavTile {
+                            objectName: tile.modelData.name
+                            iconName: tile.modelData.icon
+                            title: tile.modelData.title
+                            subtitle: tile.modelData.subtitle
+                            tappable: true
+                            onTapped: if (root.navigator) root.navigator.pushPage(tile.modelData.page)
+                        }
                     }
                 }
             }
