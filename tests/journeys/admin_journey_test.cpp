@@ -48,7 +48,7 @@ TEST_P(AdminJourney, AnAdministratorChangesAPersonAndAddsAnother) {
     startApp(language);
     signIn(QString::fromLatin1(demo::kAdminEmail));
     openPanel();
-    EXPECT_FALSE(findText(QStringLiteral("Nivora"), QStringLiteral("settingsTileTitle")))
+    EXPECT_FALSE(find(QStringLiteral("adminUserRow_u-nivora")))
         << "the persona's account is listed";
     screenshot(QStringLiteral("admin_panel_%1.png").arg(language));
 

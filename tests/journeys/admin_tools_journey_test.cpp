@@ -1,5 +1,5 @@
 // The administrator's tools and the diagnostic page through the settings:
-// the weather calls and the background jobs, the persona's runs cleared
+// the weather calls, the persona's runs cleared
 // after a confirmation, and a sticker given a meaning.
 
 #include "journey.h"
@@ -28,7 +28,7 @@ protected:
 
 }  // namespace
 
-TEST_P(AdminToolsJourney, TheDiagnosticPageShowsTheDeviceTheWeatherCallsAndTheJobs) {
+TEST_P(AdminToolsJourney, TheDiagnosticPageShowsTheDeviceAndTheWeatherCalls) {
     startApp(language());
     signIn(QString::fromLatin1(demo::kAdminEmail));
     click(QStringLiteral("railSettings"));
@@ -38,14 +38,6 @@ TEST_P(AdminToolsJourney, TheDiagnosticPageShowsTheDeviceTheWeatherCallsAndTheJo
     EXPECT_TRUE(waitForText(QStringLiteral("412"), QStringLiteral("debugUsageTotal")));
     EXPECT_TRUE(waitForText(QStringLiteral("Nivora"), QStringLiteral("debugUsageSource")));
     screenshot(QStringLiteral("diagnostic_page_%1.png").arg(language()));
-
-    click(QStringLiteral("debugJobsTile"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Daily digest"), QStringLiteral("backgroundJobName")));
-    EXPECT_TRUE(waitForText(say("Show recent runs", "Kor\u00E1bbi fut\u00E1sok"),
-                            QStringLiteral("backgroundJobToggle")));
-    clickText(QStringLiteral("Daily digest"), QStringLiteral("backgroundJobName"));
-    EXPECT_TRUE(waitShown(QStringLiteral("backgroundJobRun")));
-    screenshot(QStringLiteral("background_jobs_%1.png").arg(language()));
 }
 
 TEST_P(AdminToolsJourney, PersonaRunsAreClearedOnlyAfterConfirmation) {

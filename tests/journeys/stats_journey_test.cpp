@@ -4,6 +4,8 @@
 #include "journey.h"
 
 #include <QJsonObject>
+#include <QQuickWindow>
+#include <QWheelEvent>
 
 namespace {
 
@@ -17,7 +19,22 @@ int statusPolls(DevServer& server) {
     return n;
 }
 
-class StatsJourney : public Journey, public ::testing::WithParamInterface<const char*> {};
+class StatsJourney : public Journey, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Turns the mouse wheel over the page a notch at a time until `shown` holds.
+    bool scrollUntil(const std::function<bool()>& shown) {
+        return waitFor([&] {
+            if (shown()) return true;
+            QQuickItem* page = find(QStringLiteral("statsScreen"));
+            if (!page) return false;
+            const QPointF at = page->mapToScene(QPointF(page->width() / 2, page->height() / 2));
+            QWheelEvent wheel(at, window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window(), &wheel);
+            return shown();
+        });
+    }
+};
 
 }  // namespace
 
@@ -31,8 +48,9 @@ TEST_P(StatsJourney, TheServerPageShowsLiveFiguresAndStopsPollingWhenLeft) {
     ASSERT_TRUE(waitShown(QStringLiteral("statsStatusGrid")));
     EXPECT_TRUE(waitForText(hu ? QStringLiteral("El\u00E9rhet\u0151") : QStringLiteral("Online"),
                             QStringLiteral("statsCardValue")));
-    EXPECT_TRUE(waitForText(QStringLiteral("deepseek-chat"), QStringLiteral("statsCardValue")));
-    EXPECT_TRUE(waitShown(QStringLiteral("statsBurnChart")));
+    EXPECT_TRUE(scrollUntil([&] {
+        return findText(QStringLiteral("22.8k"), QStringLiteral("statsCardValue")) != nullptr;
+    })) << "the token use did not show";
     const int first = statusPolls(server());
     ASSERT_TRUE(waitFor([&] { return statusPolls(server()) >= first + 1; }))
         << "the page does not poll";

@@ -44,7 +44,10 @@ protected:
     }
     void TearDown() override {
         closeView();
+        delete panel;
         panel = nullptr;
+        delete menu;
+        menu = nullptr;
         client.reset();
         ViewTest::TearDown();
     }
@@ -96,6 +99,7 @@ protected:
     std::unique_ptr<ChatClient> client;
     ScriptedFilePicker* picker = nullptr;
     AdminScreenModel* panel = nullptr;
+    SettingsAdminScreenModel* menu = nullptr;
 };
 
 }  // namespace
@@ -277,7 +281,7 @@ TEST_F(AdminScreenAsUserTest, TheServerRefusesSomeoneWhoIsNotAnAdministrator) {
 }
 
 TEST_F(AdminScreenTest, TheMenuShowsItsToolsToAnAdministrator) {
-    auto* menu = new SettingsAdminScreenModel(client->container);
+    menu = new SettingsAdminScreenModel(client->container);
     show("screens/settings/SettingsAdminScreen.qml", {{"model", QVariant::fromValue(menu)}});
     view->resize(520, 640);
     settle(50);
@@ -294,7 +298,7 @@ TEST_F(AdminScreenTest, TheMenuShowsItsToolsToAnAdministrator) {
 }
 
 TEST_F(AdminScreenAsUserTest, TheMenuShowsADashToSomeoneWhoIsNotAnAdministrator) {
-    auto* menu = new SettingsAdminScreenModel(client->container);
+    menu = new SettingsAdminScreenModel(client->container);
     show("screens/settings/SettingsAdminScreen.qml", {{"model", QVariant::fromValue(menu)}});
     settle(50);
     EXPECT_FALSE(menu->isAdmin());
