@@ -8,7 +8,8 @@ Rectangle {
     id: root
     required property BackgroundJobsDebugScreenModel model
     property AppNavigator navigator
-    readonly property string title: model.texts.title
+    readonly property var texts: root.model.texts
+    readonly property string title: root.texts.title
 
     objectName: "backgroundJobsScreen"
     color: "#FBFAFF"
@@ -16,7 +17,7 @@ Rectangle {
     DiagnosticsAppBar {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: root.model.texts.title
+        title: root.texts.title
         navigator: root.navigator
     }
 
@@ -25,7 +26,7 @@ Rectangle {
         objectName: "backgroundJobsDash"
         anchors.centerIn: parent
         visible: !root.model.isAdmin
-        text: root.model.texts.dash
+        text: root.texts.dash
         color: Theme.onSurfaceVariant
         font.family: Theme.fontFamily
         font.pixelSize: 20
@@ -68,7 +69,7 @@ Rectangle {
                     width: body.width
                     visible: root.model.state === "failed" || root.model.state === "empty"
                     topPadding: 24
-                    text: root.model.state === "failed" ? root.model.texts.failed : root.model.texts.empty
+                    text: root.model.state === "failed" ? root.texts.failed : root.texts.empty
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     color: root.model.state === "failed" ? Theme.error : Theme.onSurfaceVariant
@@ -80,7 +81,7 @@ Rectangle {
                     objectName: "backgroundJobsIntro"
                     width: body.width
                     visible: root.model.state === "data"
-                    text: root.model.texts.intro
+                    text: root.texts.intro
                     wrapMode: Text.Wrap
                     color: Theme.onSurfaceVariant
                     font.family: Theme.fontFamily
@@ -112,8 +113,8 @@ Rectangle {
                                 required property var modelData
                                 width: section.width
                                 job: modelData
-                                showText: root.model.texts.showRuns
-                                hideText: root.model.texts.hideRuns
+                                showText: root.texts.showRuns
+                                hideText: root.texts.hideRuns
                             }
                         }
                     }

@@ -8,6 +8,8 @@ Rectangle {
     id: root
     required property DebugScreenModel model
     property AppNavigator navigator
+    readonly property var texts: root.model.texts
+    readonly property var usage: root.model.usage
     readonly property string title: model.title
 
     objectName: "debugScreen"
@@ -46,17 +48,17 @@ Rectangle {
 
                 DebugDeviceCard {
                     width: tiles.width
-                    title: root.model.texts.thisDevice
+                    title: root.texts.thisDevice
                     rows: root.model.deviceRows
-                    note: root.model.memoryUnavailable ? root.model.texts.memoryNote : ""
+                    note: root.model.memoryUnavailable ? root.texts.memoryNote : ""
                 }
 
                 SettingsCard {
                     width: tiles.width
                     SettingsSwitchTile {
                         objectName: "debugLinkScanSwitch"
-                        title: root.model.texts.linkScanTitle
-                        subtitle: root.model.texts.linkScanSubtitle
+                        title: root.texts.linkScanTitle
+                        subtitle: root.texts.linkScanSubtitle
                         checked: root.model.linkScanDebug
                         leading: SettingsPastelIcon { iconName: "qr_code_scanner"; key: "E2eScanDebug" }
                         onToggled: (value) => root.model.setLinkScanDebug(value)
@@ -69,10 +71,10 @@ Rectangle {
                 }
                 DebugUsageCard {
                     width: tiles.width
-                    visible: !root.model.usageLoading && root.model.usage.total !== undefined
-                    usage: root.model.usage
-                    title: root.model.texts.usageTitle
-                    sourcesCaption: root.model.texts.sources
+                    visible: !root.model.usageLoading && root.usage.total !== undefined
+                    usage: root.usage
+                    title: root.texts.usageTitle
+                    sourcesCaption: root.texts.sources
                 }
 
                 Repeater {
@@ -82,7 +84,7 @@ Rectangle {
                         { name: "debugOfflineTile", page: "OfflineDebugScreen", icon: "cloud_off",
                           title: root.model.offlineTitle, subtitle: root.model.offlineSubtitle, shown: true },
                         { name: "debugJobsTile", page: "BackgroundJobsDebugScreen", icon: "schedule",
-                          title: root.model.texts.jobsTitle, subtitle: root.model.texts.jobsSubtitle,
+                          title: root.texts.jobsTitle, subtitle: root.texts.jobsSubtitle,
                           shown: root.model.isAdmin }
                     ]
                     delegate: SettingsCard {

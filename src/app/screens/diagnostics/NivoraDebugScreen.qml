@@ -8,7 +8,8 @@ Rectangle {
     id: root
     required property NivoraDebugScreenModel model
     property AppNavigator navigator
-    readonly property string title: model.texts.title
+    readonly property var texts: root.model.texts
+    readonly property string title: root.texts.title
 
     objectName: "nivoraDebugScreen"
     color: Theme.pageBackground
@@ -16,17 +17,17 @@ Rectangle {
     DiagnosticsAppBar {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: root.model.texts.title
+        title: root.texts.title
         navigator: root.navigator
         clearVisible: true
-        clearTooltip: root.model.texts.clear
+        clearTooltip: root.texts.clear
         onClearRequested: clearDialog.open()
         AppIconButton {
             objectName: "nivoraDebugRefresh"
             anchors { right: parent.right; rightMargin: 56; verticalCenter: parent.verticalCenter }
             iconName: "refresh"
             iconSize: 22
-            tooltip: root.model.texts.refresh
+            tooltip: root.texts.refresh
             onClicked: root.model.refresh()
         }
     }
@@ -55,7 +56,7 @@ Rectangle {
         visible: root.model.state === "empty"
         spacing: 6
         Repeater {
-            model: [root.model.texts.empty1, root.model.texts.empty2]
+            model: [root.texts.empty1, root.texts.empty2]
             delegate: Text {
                 required property string modelData
                 textFormat: Text.PlainText
@@ -98,7 +99,7 @@ Rectangle {
                         required property var modelData
                         width: cards.width
                         log: modelData
-                        texts: root.model.texts
+                        texts: root.texts
                     }
                 }
             }
@@ -109,10 +110,10 @@ Rectangle {
         id: clearDialog
         objectName: "nivoraClearDialog"
         parent: root
-        title: root.model.texts.clearTitle
-        body: root.model.texts.clearBody
-        cancelText: root.model.texts.cancel
-        confirmText: root.model.texts.clear
+        title: root.texts.clearTitle
+        body: root.texts.clearBody
+        cancelText: root.texts.cancel
+        confirmText: root.texts.clear
         onConfirmed: root.model.clear()
     }
 }

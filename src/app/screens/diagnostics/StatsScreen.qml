@@ -9,8 +9,9 @@ Rectangle {
     id: root
     required property StatsScreenModel model
     property AppNavigator navigator
+    readonly property var texts: root.model.texts
     property bool hasBackAction: false
-    readonly property string title: model.texts.title
+    readonly property string title: root.texts.title
     signal backRequested()
 
     objectName: "statsScreen"
@@ -39,7 +40,7 @@ Rectangle {
             textFormat: Text.PlainText
             objectName: "statsTitle"
             anchors { left: back.visible ? back.right : parent.left; leftMargin: back.visible ? 8 : 16; verticalCenter: parent.verticalCenter }
-            text: root.model.texts.title
+            text: root.texts.title
             font.family: Theme.fontFamily
             font.pixelSize: 20
             font.weight: Font.DemiBold
@@ -69,7 +70,7 @@ Rectangle {
                 width: list.width - 32
                 spacing: 10
 
-                StatsSectionLabel { text: root.model.texts.service }
+                StatsSectionLabel { text: root.texts.service }
                 StatsGrid {
                     objectName: "statsStatusGrid"
                     width: body.width
@@ -82,13 +83,13 @@ Rectangle {
                     visible: root.model.statusState !== "data"
                     loading: root.model.statusState === "loading"
                     iconName: root.model.statusState === "offline" ? "wifi_off" : "cloud_off"
-                    message: root.model.statusState === "offline" ? root.model.texts.offline
-                                                                   : root.model.texts.statusError
+                    message: root.model.statusState === "offline" ? root.texts.offline
+                                                                   : root.texts.statusError
                 }
 
                 Item { width: 1; height: 2 }
 
-                StatsSectionLabel { text: root.model.texts.usage }
+                StatsSectionLabel { text: root.texts.usage }
                 StatsGrid {
                     objectName: "statsUsageGrid"
                     width: body.width
@@ -106,7 +107,7 @@ Rectangle {
                         y: 4
                         width: parent.width
                         height: implicitHeight
-                        title: root.model.texts.burnTitle
+                        title: root.texts.burnTitle
                         bars: root.model.burnBars
                     }
                 }
@@ -116,8 +117,8 @@ Rectangle {
                     visible: root.model.usageState !== "data"
                     loading: root.model.usageState === "loading"
                     iconName: root.model.usageState === "offline" ? "wifi_off" : "cloud_off"
-                    message: root.model.usageState === "offline" ? root.model.texts.offline
-                                                                  : root.model.texts.usageError
+                    message: root.model.usageState === "offline" ? root.texts.offline
+                                                                  : root.texts.usageError
                 }
             }
         }

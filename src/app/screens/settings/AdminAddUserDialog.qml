@@ -28,7 +28,7 @@ Popup {
     onOpened: nameField.input.forceActiveFocus()
     onClosed: passwordField.text = ""
 
-    contentItem: Column {
+    Column {
         width: root.availableWidth
         spacing: 12
         Text {

@@ -9,7 +9,8 @@ Rectangle {
     id: root
     required property AdminScreenModel model
     property AppNavigator navigator
-    readonly property string title: model.texts.title
+    readonly property var texts: root.model.texts
+    readonly property string title: root.texts.title
     // The person whose menu or password prompt is open.
     property string actionUserId
 
@@ -19,7 +20,7 @@ Rectangle {
     DiagnosticsAppBar {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: root.model.texts.title
+        title: root.texts.title
         navigator: root.navigator
     }
 
@@ -37,7 +38,7 @@ Rectangle {
 
             SettingsSection {
                 width: content.width
-                caption: root.model.texts.users
+                caption: root.texts.users
                 SettingsCard {
                     Repeater {
                         model: root.model.users
@@ -70,7 +71,7 @@ Rectangle {
                                         objectName: "adminUserYou"
                                         anchors.centerIn: parent
                                         visible: userRow.isSelf
-                                        text: root.model.texts.you
+                                        text: root.texts.you
                                         color: Theme.onSurfaceVariant
                                         font.family: Theme.fontFamily
                                         font.pixelSize: 13
@@ -99,7 +100,7 @@ Rectangle {
             AppButton {
                 objectName: "adminAddUser"
                 iconName: "person_add"
-                text: root.model.texts.addUser
+                text: root.texts.addUser
                 onClicked: addDialog.openEmpty()
             }
 
@@ -107,18 +108,18 @@ Rectangle {
 
             SettingsSection {
                 width: content.width
-                caption: root.model.texts.stickers
+                caption: root.texts.stickers
                 SettingsCard {
                     SettingsListTile {
                         objectName: "adminUploadStickers"
-                        title: root.model.texts.uploadPack
-                        subtitle: root.model.texts.uploadPackSubtitle
+                        title: root.texts.uploadPack
+                        subtitle: root.texts.uploadPackSubtitle
                         tappable: !root.model.busy
                         leading: SettingsPastelIcon {
                             iconName: "sentiment_satisfied"
                             key: "Stickers"
                         }
-                        onTapped: packPrompt.ask(root.model.texts.packName, false)
+                        onTapped: packPrompt.ask(root.texts.packName, false)
                     }
                 }
             }
@@ -139,7 +140,7 @@ Rectangle {
                 font.family: Theme.fontFamily
                 onTriggered: {
                     if (modelData.value === "reset")
-                        passwordPrompt.ask(root.model.texts.newPassword, true);
+                        passwordPrompt.ask(root.texts.newPassword, true);
                     else
                         root.model.runAction(root.actionUserId, modelData.value);
                 }
@@ -151,22 +152,22 @@ Rectangle {
         id: passwordPrompt
         objectName: "adminPasswordPrompt"
         parent: root
-        cancelText: root.model.texts.cancel
-        okText: root.model.texts.ok
+        cancelText: root.texts.cancel
+        okText: root.texts.ok
         onAnswered: (text) => root.model.resetPassword(root.actionUserId, text)
     }
     AdminTextPrompt {
         id: packPrompt
         objectName: "adminPackPrompt"
         parent: root
-        cancelText: root.model.texts.cancel
-        okText: root.model.texts.ok
+        cancelText: root.texts.cancel
+        okText: root.texts.ok
         onAnswered: (text) => root.model.uploadStickers(text)
     }
     AdminAddUserDialog {
         id: addDialog
         parent: root
-        texts: root.model.texts
+        texts: root.texts
         onSubmitted: (name, email, password) => root.model.addUser(name, email, password)
     }
 }

@@ -37,7 +37,7 @@ Popup {
     onOpened: field.input.forceActiveFocus()
     onClosed: field.text = ""
 
-    contentItem: Column {
+    Column {
         width: root.availableWidth
         spacing: 16
         Text {

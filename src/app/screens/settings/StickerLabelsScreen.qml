@@ -8,7 +8,8 @@ Rectangle {
     id: root
     required property StickerLabelsScreenModel model
     property AppNavigator navigator
-    readonly property string title: model.texts.title
+    readonly property var texts: root.model.texts
+    readonly property string title: root.texts.title
 
     objectName: "stickerLabelsScreen"
     color: Theme.pageBackground
@@ -16,7 +17,7 @@ Rectangle {
     DiagnosticsAppBar {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: root.model.texts.title
+        title: root.texts.title
         navigator: root.navigator
     }
 
@@ -32,7 +33,7 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 48
         visible: root.model.state === "failed" || root.model.state === "empty"
-        text: root.model.state === "failed" ? root.model.texts.failed : root.model.texts.empty
+        text: root.model.state === "failed" ? root.texts.failed : root.texts.empty
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         color: Theme.onSurfaceVariant
@@ -72,7 +73,7 @@ Rectangle {
                     objectName: "stickerLabelsExplain"
                     anchors { left: sparkles.right; leftMargin: 10; right: parent.right; rightMargin: 14 }
                     y: 14
-                    text: root.model.texts.explain
+                    text: root.texts.explain
                     wrapMode: Text.Wrap
                     color: Theme.onSurface
                     font.family: Theme.fontFamily
@@ -105,7 +106,7 @@ Rectangle {
                             required property var modelData
                             width: pack.width
                             sticker: modelData
-                            prompt: root.model.texts.prompt
+                            prompt: root.texts.prompt
                             onEditRequested: editor.edit(modelData)
                         }
                     }
@@ -118,7 +119,7 @@ Rectangle {
     StickerLabelDialog {
         id: editor
         parent: root
-        texts: root.model.texts
+        texts: root.texts
         onAnswered: (packId, file, text) => root.model.saveLabel(packId, file, text)
     }
 }

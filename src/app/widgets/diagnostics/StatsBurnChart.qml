@@ -52,7 +52,6 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 6 + 14
                     radius: 6
-                    height: 4
                     gradient: Gradient {
                         GradientStop { position: 0; color: "#F38FB6" }
                         GradientStop { position: 1; color: "#7C6FF0" }

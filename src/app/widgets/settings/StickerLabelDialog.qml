@@ -32,7 +32,7 @@ Popup {
     background: Rectangle { radius: Theme.dialogRadius; color: Theme.surface }
     onOpened: field.input.forceActiveFocus()
 
-    contentItem: Column {
+    Column {
         width: root.availableWidth
         spacing: 12
         Text {
