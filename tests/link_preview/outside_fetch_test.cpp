@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -181,29 +180,40 @@ TEST_F(OutsideFetchTest, OwnNetworkIsNeverReached) {
     EXPECT_EQ(followed.url.path(), "/pages/full");
 }
 
+// "rebind.test" answers 127.0.0.1 at its first lookup and a listening trap
+// at every later one (DNS rebinding). Loopback stands for both: 127.0.0.1 is
+// judged fine for the test, the trap must never be reached.
+class RebindingHostTest : public OutsideFetchTest {
+protected:
+    void SetUp() override {
+        OutsideFetchTest::SetUp();
+        ASSERT_TRUE(trapListener.listen(kTrap, server().origin2Url().port()));
+        QObject::connect(&trapListener, &QTcpServer::newConnection, [this] { ++trapConnections; });
+        OutsideNetworkRules rules;
+        rules.lookUp = [this](const QString& host) -> QList<QHostAddress> {
+            if (host != QLatin1String("rebind.test")) return {};
+            return {++lookUps == 1 ? QHostAddress(QHostAddress::LocalHost) : kTrap};
+        };
+        rules.allowed = [](const QHostAddress& a) {
+            return a == QHostAddress(QHostAddress::LocalHost);
+        };
+        OutsideNetworkRules::set(rules);
+    }
+    void TearDown() override {
+        OutsideNetworkRules::set({});
+        OutsideFetchTest::TearDown();
+    }
+
+    inline static const QHostAddress kTrap{QStringLiteral("127.0.0.3")};
+    QTcpServer trapListener;
+    int lookUps = 0;
+    int trapConnections = 0;
+};
+
 // A host whose name answers one address when it is checked and another
 // later (DNS rebinding): the fetch is looked up once and connects to the
-// address that was checked, telling the site its own name. Loopback stands
-// for both here: 127.0.0.1 is judged fine for the test, and the second
-// answer points at the private listener, which must never be reached.
-TEST_F(OutsideFetchTest, FetchConnectsToTheAddressItChecked) {
-    int lookUps = 0;
-    const QHostAddress trap(QStringLiteral("127.0.0.3"));
-    QTcpServer trapListener;
-    ASSERT_TRUE(trapListener.listen(trap, server().origin2Url().port()));
-    int trapConnections = 0;
-    QObject::connect(&trapListener, &QTcpServer::newConnection, [&] { ++trapConnections; });
-    OutsideNetworkRules rules;
-    rules.lookUp = [&](const QString& host) -> QList<QHostAddress> {
-        if (host != QLatin1String("rebind.test")) return {};
-        return {++lookUps == 1 ? QHostAddress(QHostAddress::LocalHost) : trap};
-    };
-    rules.allowed = [](const QHostAddress& a) {
-        return a == QHostAddress(QHostAddress::LocalHost);
-    };
-    OutsideNetworkRules::set(rules);
-    const auto restore = qScopeGuard([] { OutsideNetworkRules::set({}); });
-
+// address that was checked, telling the site its own name.
+TEST_F(RebindingHostTest, FetchConnectsToTheAddressItChecked) {
     const QString link =
         QStringLiteral("http://rebind.test:%1/pages/full").arg(server().origin2Url().port());
     const OutsideResponse response = awaitTask(OutsideWebClient::pages().get(QUrl(link), {}));
@@ -227,24 +237,7 @@ TEST_F(OutsideFetchTest, FetchConnectsToTheAddressItChecked) {
 // The same host for a preview card's picture: the download is looked up
 // once, connects to the checked address, and the file is kept under the
 // name the card gave.
-TEST_F(OutsideFetchTest, APreviewPictureConnectsToTheAddressItChecked) {
-    int lookUps = 0;
-    const QHostAddress trap(QStringLiteral("127.0.0.3"));
-    QTcpServer trapListener;
-    ASSERT_TRUE(trapListener.listen(trap, server().origin2Url().port()));
-    int trapConnections = 0;
-    QObject::connect(&trapListener, &QTcpServer::newConnection, [&] { ++trapConnections; });
-    OutsideNetworkRules rules;
-    rules.lookUp = [&](const QString& host) -> QList<QHostAddress> {
-        if (host != QLatin1String("rebind.test")) return {};
-        return {++lookUps == 1 ? QHostAddress(QHostAddress::LocalHost) : trap};
-    };
-    rules.allowed = [](const QHostAddress& a) {
-        return a == QHostAddress(QHostAddress::LocalHost);
-    };
-    OutsideNetworkRules::set(rules);
-    const auto restore = qScopeGuard([] { OutsideNetworkRules::set({}); });
-
+TEST_F(RebindingHostTest, APreviewPictureConnectsToTheAddressItChecked) {
     const QString picture = QStringLiteral("http://rebind.test:%1/img/rebind-%2.png")
                                 .arg(server().origin2Url().port())
                                 .arg(QDateTime::currentMSecsSinceEpoch());
