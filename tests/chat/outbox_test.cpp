@@ -154,6 +154,42 @@ TEST_F(OutboxTest, ARetryAndAFlushOfOneRowSendItOnce) {
     EXPECT_FALSE(findIn(*chat, tempId));
 }
 
+// A failed message waits in the outbox; the user writes the next one, whose
+// first delivery gets the conversation's lane before the flush's resend of
+// the older one does. The newer one must step behind the older one, not take
+// it for a delivery under way and reach the server first.
+TEST_F(OutboxTest, ANewMessageDoesNotOvertakeAnOlderOneWaitingToBeResent) {
+    signIn(*anna, demo::kAdminEmail);
+    open();
+    server().control("ack-next",
+                     {{"event", "message:send"}, {"ack", QJsonObject{{"error", "Server busy"}}}});
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "older"}})));
+    ASSERT_TRUE(waitFor([&] { return messages().first().failed; }));
+    ASSERT_EQ(outboxOf(*anna).size(), 1);
+
+    OutboxService& outbox = anna->container.read(outboxServiceProvider);
+    std::optional<OutboxService::LanePass> held;
+    held.emplace(awaitTask(outbox.enterLane(demo::kDirectConversationId)));
+    // The newer message is written and waits for the lane first...
+    ASSERT_TRUE(awaitTask(chat->send({{"type", "text"}, {"text", "newer"}})));
+    ASSERT_TRUE(waitFor([&] { return outboxOf(*anna).size() == 2; }));
+    // ...then the flush reads the rows (the database answers in order, so
+    // by the time this read is answered the flush has asked for the lane
+    // too) and the resend of the older one waits behind it.
+    auto flushing = outbox.flush();
+    outboxOf(*anna);
+    held.reset();
+    awaitTask(std::move(flushing));
+    ASSERT_TRUE(outboxDrains(*anna, 20000));
+
+    QStringList order;
+    for (const auto& m : serverMessages()) {
+        const QString text = m.toObject().value("text").toString();
+        if (text == "older" || text == "newer") order.prepend(text);
+    }
+    EXPECT_EQ(order.join(", ").toStdString(), "older, newer");
+}
+
 // The server stored the message but its acknowledgement was lost and the
 // reload failed, so it waits in the outbox; by the time the outbox is
 // flushed more than a page of newer messages has arrived. The resend must

@@ -397,17 +397,23 @@ QCoro::Task<void> ChatController::sendQueued(QString id, QJsonObject payload,
     const auto outboxAlive = outbox->aliveToken();
     LocalDb* db = &m_container.read(localDbProvider);
     if (account.isEmpty()) account = myUserId();
-    // The flush and the user's retry may both reach one row: only one of
-    // them sends it, the other fails and leaves the row to the first.
-    if (!outbox->beginSending(id)) throw std::runtime_error("The message is already being sent");
-    const auto done = qScopeGuard([outbox, outboxAlive, id] {
-        if (*outboxAlive) outbox->endSending(id);
-    });
+    // The row counts as being sent only once it holds the lane: a newer
+    // message that got the lane first then sees this older one still queued
+    // and steps behind it, instead of taking it for a delivery under way and
+    // overtaking it.
     std::optional<OutboxService::LanePass> pass;
     {
         auto entering = outbox->enterLane(m_conversationId);
         pass.emplace(co_await std::move(entering));
     }
+    if (!*outboxAlive) throw ChatClosedError();
+    // The flush and the user's retry may both reach one row: the second to
+    // get the lane finds the row gone, or its first delivery still under way
+    // and leaves it to that one.
+    if (!outbox->beginSending(id)) throw std::runtime_error("The message is already being sent");
+    const auto done = qScopeGuard([outbox, outboxAlive, id] {
+        if (*outboxAlive) outbox->endSending(id);
+    });
     if (!*alive) throw ChatClosedError();
     // Sent by another road while this one waited for its turn.
     auto checking = db->hasOutboxRow(id);
