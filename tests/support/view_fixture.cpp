@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMutex>
 
@@ -140,9 +141,40 @@ void ViewTest::settle(int ms) {
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+qreal effectiveOpacity(const QQuickItem* item) {
+    qreal opacity = 1;
+    for (; item; item = item->parentItem()) opacity *= item->opacity();
+    return opacity;
+}
+
+// Until the item is laid out and stands still: a button of a dialog that is
+// still opening (laid out on the next frame, fading and growing in) moves
+// away from where a click computed a moment earlier, and on a busy machine
+// that click lands beside it. Two looks a frame apart that agree are enough.
+void waitUntilStill(QQuickItem* target) {
+    QRectF last;
+    qreal lastOpacity = -1;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000) {
+        QCoreApplication::processEvents();
+        const QRectF now = target->mapRectToScene(target->boundingRect());
+        const qreal opacity = effectiveOpacity(target);
+        if (!now.isEmpty() && now == last && qFuzzyCompare(opacity, lastOpacity)) return;
+        last = now;
+        lastOpacity = opacity;
+        QTest::qWait(16);
+    }
+}
+
+}  // namespace
+
 void ViewTest::click(const QString& objectName) {
     QQuickItem* target = item(objectName);
     ASSERT_NE(target, nullptr) << objectName.toStdString();
+    waitUntilStill(target);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     settle();
