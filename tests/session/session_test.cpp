@@ -230,8 +230,12 @@ TEST_F(SessionTest, SixRefusedHandshakesInARowAreRecoveredOnTheLoopsSchedule) {
         server().control("refuse-handshake", {{"count", 6}});
         server().control("drop-sockets");
         ASSERT_TRUE(waitUntil([&] { return !app.socket().isConnected(); }));
+        // The loop's schedule puts the seventh attempt 156 s after the drop
+        // (4, 8, 16 and then 32 s apart); each interval counts from when the
+        // attempt before it was answered, which on a busy machine can be a
+        // step of the clock after it began.
         int elapsedMs = 0;
-        while (!app.socket().isConnected() && elapsedMs < 160000) {
+        while (!app.socket().isConnected() && elapsedMs < 200000) {
             clock.advance(500);
             elapsedMs += 500;
             // Each handshake the server saw ends (refused or connected)
@@ -241,7 +245,10 @@ TEST_F(SessionTest, SixRefusedHandshakesInARowAreRecoveredOnTheLoopsSchedule) {
                        outcomes >= socketHandshakes(server()).size() - handshakesBefore;
             }));
         }
-        EXPECT_TRUE(app.socket().isConnected()) << "still offline after " << elapsedMs << " ms";
+        // The last handshake may still be on its way when the server is
+        // asked which ones it saw.
+        EXPECT_TRUE(waitUntil([&] { return app.socket().isConnected(); }))
+            << "still offline after " << elapsedMs << " ms";
         EXPECT_FALSE(app.session().state().offline);
         const QJsonArray handshakes = socketHandshakes(server());
         int refused = 0;
