@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST_F(MediaCacheTest, TwoCallersOfAFileOnItsWayShareOneDownload) {
     const QString a = awaitTask(std::move(first));
     EXPECT_EQ(awaitTask(std::move(second)), a);
     EXPECT_EQ(authorizationsFor(kPhoto).size(), 1);
+}
+
+// A window's own cache can go while its pictures are still on their way:
+// the download and the caller waiting for it end with an error, and neither
+// touches the cache that is gone (this crashed now and then).
+TEST_F(MediaCacheTest, ACacheClosedWhileADownloadIsOnItsWayIsLeftAlone) {
+    server().control("delay-next", {{"path", kPhoto}, {"ms", 300}});
+    auto first = cache->getFile(api.get(), kPhoto);
+    auto second = cache->getFile(api.get(), kPhoto);
+    auto* stream = cache->getFileStream(api.get(), kPhoto);
+    QSignalSpy streamFinished(stream, &MediaFileStream::finished);
+    cache.reset();
+    for (auto* task : {&first, &second}) {
+        const auto error = awaitFailure<std::runtime_error>(std::move(*task));
+        EXPECT_STREQ(error.what(), "The media cache was closed during the request");
+    }
+    EXPECT_TRUE(streamFinished.count() > 0 || streamFinished.wait(5000));
+    delete stream;
 }
 
 TEST_F(MediaCacheTest, AnotherHostNeverSeesTheToken) {

@@ -84,6 +84,7 @@ void MediaCache::shutDownShared() {
 }
 
 MediaCache::~MediaCache() {
+    *m_alive = false;
     if (m_manager) m_manager->release();
 }
 
@@ -185,8 +186,10 @@ QCoro::Task<QString> MediaCache::getFileOnce(ApiClient* api, QString reference) 
     // downloading (and replacing) it again; after a failure it tries itself.
     if (std::shared_ptr<AsyncLatch> running = m_inFlight.value(url)) {
         if (!running->isFired()) {
+            const auto alive = m_alive;
             auto landed = qCoro(running.get(), &AsyncLatch::fired);
             co_await std::move(landed);
+            if (!*alive) throw std::runtime_error("The media cache was closed during the request");
         }
         checkNotShutDown(shutDowns);
         if (auto cached = currentManager()->fileFromCache(url)) co_return cached->path;
@@ -195,13 +198,14 @@ QCoro::Task<QString> MediaCache::getFileOnce(ApiClient* api, QString reference) 
     m_inFlight.insert(url, latch);
     struct Landing {
         QHash<QString, std::shared_ptr<AsyncLatch>>& inFlight;
+        std::shared_ptr<bool> alive;
         QString url;
         std::shared_ptr<AsyncLatch> latch;
         ~Landing() {
-            if (inFlight.value(url) == latch) inFlight.remove(url);
+            if (*alive && inFlight.value(url) == latch) inFlight.remove(url);
             latch->fire();
         }
-    } landing{m_inFlight, url, latch};
+    } landing{m_inFlight, m_alive, url, latch};
     std::shared_ptr<MediaCacheManager> manager = currentManager();
     MediaHeaders headers = api ? api->authHeaders() : MediaHeaders{};
     auto fetching = manager->getSingleFile(url, std::move(headers));
@@ -214,12 +218,14 @@ QCoro::Task<QString> MediaCache::getFile(ApiClient* api, QString reference) {
     QString storeFailure;
     const int storeGeneration = m_storeGeneration;
     const int shutDowns = m_shutDowns;
+    const auto alive = m_alive;
     try {
         auto once = getFileOnce(api, reference);
         co_return co_await std::move(once);
     } catch (const MediaStoreError& e) {
         storeFailure = QString::fromStdString(e.what());
     }
+    if (!*alive) throw std::runtime_error("The media cache was closed during the request");
     checkNotShutDown(shutDowns);
     auto recovering = recoverFromStoreFailure(storeFailure, storeGeneration);
     co_await std::move(recovering);
@@ -319,12 +325,13 @@ MediaFileStream* MediaCache::getFileStream(ApiClient* api, QString reference) {
 QCoro::Task<void> MediaCache::runStream(QPointer<MediaFileStream> stream, ApiClient* api,
                                         QString reference) {
     const int shutDowns = m_shutDowns;
+    const auto alive = m_alive;
     // The caller connects to the stream after getFileStream returns.
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);
     co_await turn;
-    if (shutDowns != m_shutDowns) {
+    if (!*alive || shutDowns != m_shutDowns) {
         if (stream) {
             emit stream->failed(QStringLiteral("MediaCache was shut down during the request"));
             emit stream->finished();
@@ -360,14 +367,14 @@ QCoro::Task<void> MediaCache::runStream(QPointer<MediaFileStream> stream, ApiCli
         } catch (const MediaStoreError& e) {
             storeFailure = QString::fromStdString(e.what());
         } catch (const MediaDownloadError& e) {
-            if (deliveredCached && e.status() == 404) manager().removeFile(url);
+            if (*alive && deliveredCached && e.status() == 404) manager().removeFile(url);
             if (!deliveredCached && stream) emit stream->failed(QString::fromStdString(e.what()));
             break;
         } catch (const std::exception& e) {
             if (!deliveredCached && stream) emit stream->failed(QString::fromStdString(e.what()));
             break;
         }
-        if (attempt == 1 || shutDowns != m_shutDowns) {
+        if (attempt == 1 || !*alive || shutDowns != m_shutDowns) {
             if (stream) emit stream->failed(storeFailure);
             break;
         }

@@ -144,4 +144,7 @@ private:
     int m_tokenGeneration = 0;
     bool m_legacyDropped = false;
     QHash<QString, std::shared_ptr<AsyncLatch>> m_inFlight;
+    // False once the cache is gone: a download that ends after it (a test's
+    // or a window's own cache) touches nothing of it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
