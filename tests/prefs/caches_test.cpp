@@ -34,6 +34,9 @@ TEST_F(PrefsTest, UnreadableKittenCacheIsPrintedAndGivesNone) {
 }
 
 TEST(KittenTrackingPreload, CacheIsHandedOverOnce) {
+    // A tracking notifier of an app that an earlier test of this process
+    // started may still be listening, and would take the cache first.
+    setPreloadedKittenTrackingCacheHook({});
     setPreloadedKittenTrackingCache(QJsonObject{{"hasAccess", true}});
     EXPECT_EQ(takePreloadedKittenTrackingCache(), QJsonObject({{"hasAccess", true}}));
     EXPECT_EQ(takePreloadedKittenTrackingCache(), std::nullopt);
