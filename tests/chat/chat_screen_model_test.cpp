@@ -63,8 +63,10 @@ protected:
 }  // namespace
 
 TEST_F(ChatScreenModelTest, OpensOnTheNewestPageWithoutAnimationOrEffects) {
-    signIn(*anna, demo::kAdminEmail);
+    // Written before Anna signs in: one that reached her while the chat opened
+    // would rightly arrive as a new message, with its effects.
     postFromBence(QStringLiteral("Yaaay! 🥳 ❤️"));
+    signIn(*anna, demo::kAdminEmail);
     screen = std::make_unique<ChatScreenModel>(anna->container, demo::kDirectConversationId);
     EXPECT_EQ(ChatVisibility::foregroundConversationId, demo::kDirectConversationId);
     QSignalSpy scrolls(screen.get(), &ChatScreenModel::scrollToBottomRequested);
