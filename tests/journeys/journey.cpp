@@ -307,6 +307,20 @@ void Journey::click(const QString& objectName) {
     clickItem(target);
 }
 
+void Journey::drag(QQuickItem* item, QPointF from, QPointF to, int steps) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
+                                 << item->objectName().toStdString();
+    QTest::mouseMove(m_view.get(), windowPoint(item, from));
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, windowPoint(item, from));
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at = from + (to - from) * (double(i) / steps);
+        QTest::mouseMove(m_view.get(), windowPoint(item, at));
+    }
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, windowPoint(item, to));
+    settle();
+}
+
 void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseButton button) {
     ASSERT_NE(item, nullptr);
     const QString name = item->objectName();

@@ -121,6 +121,9 @@ protected:
     // Clicks the visible item of that objectName that shows `text` (a menu's row).
     void clickShowing(const QString& objectName, const QString& text);
     void rightClick(QQuickItem* item);
+    // Presses the left button at `from` (the item's own coordinates), moves
+    // through `steps` points to `to` and lets go, as a hand drawing would.
+    void drag(QQuickItem* item, QPointF from, QPointF to, int steps = 8);
     // Opens the message menu of the bubble showing `text` with a right click.
     // The list may rebuild the bubble (the message confirmed, a reaction
     // arriving) between finding and clicking it: found and clicked again

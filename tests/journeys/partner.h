@@ -30,6 +30,8 @@ public:
     void react(const QString& conversationId, const QString& messageId, const QString& emoji);
     // Signs out every other device of this account ("sign out all others").
     int signOutOtherDevices();
+    // The partner's own realtime connection, to send and hear any event.
+    SocketService& socket() { return m_socket; }
 
 private:
     DevServer& m_server;

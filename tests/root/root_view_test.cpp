@@ -438,7 +438,7 @@ TEST_F(RootViewTest, HomeHasTheRailAndPushedPagesTheirOwnFrame) {
                   demo::kGroupConversationId);
         click(QStringLiteral("railEntry___board__"));
         settle(100);
-        EXPECT_EQ(textOf(QStringLiteral("modulePanelTitle")),
+        EXPECT_EQ(textOf(QStringLiteral("boardTitle")),
                   QByteArray(language) == "hu" ? QString::fromUtf8("Tábla") : "Board");
         grab(QStringLiteral("quillo_home_rail_selected_%1.png").arg(language));
         click(QStringLiteral("railHome"));

@@ -86,9 +86,7 @@ Item {
     Component {
         id: board
         BoardScreen {
-            title: root.home.panelTitle
-            closeText: root.home.closeText
-            bodyText: root.home.comingSoonText
+            embedded: true
             onCloseRequested: root.home.selectConversation(null)
         }
     }

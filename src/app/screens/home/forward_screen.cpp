@@ -103,10 +103,10 @@ QString ForwardScreenModel::title() const {
     return l10n.text(kForwardMany).arg(m_ordered.size());
 }
 
-QVariantList ForwardScreenModel::chats() const {
-    const ConversationsState& list = m_container.read(visibleChatsProvider).state();
-    const auto& users = m_container.read(usersProvider).state().value;
-    const auto& me = m_container.read(sessionProvider).state().me;
+QVariantList chatPickerRows(ProviderContainer& container) {
+    const ConversationsState& list = container.read(visibleChatsProvider).state();
+    const auto& users = container.read(usersProvider).state().value;
+    const auto& me = container.read(sessionProvider).state().me;
     const QString myId = me ? me->id : QString();
     QVariantList out;
     if (!list.value) return out;
@@ -116,7 +116,7 @@ QVariantList ForwardScreenModel::chats() const {
         if (c.isGroup()) {
             const QString name =
                 c.name.value_or(QString()).isEmpty()
-                    ? m_container.read(appLocalizationsProvider).text(kForwardGroupFallback)
+                    ? container.read(appLocalizationsProvider).text(kForwardGroupFallback)
                     : *c.name;
             row.insert(QStringLiteral("title"), name);
             row.insert(QStringLiteral("groupName"), name);
@@ -136,6 +136,10 @@ QVariantList ForwardScreenModel::chats() const {
         out.append(row);
     }
     return out;
+}
+
+QVariantList ForwardScreenModel::chats() const {
+    return chatPickerRows(m_container);
 }
 
 void ForwardScreenModel::forwardTo(const QString& conversationId) {

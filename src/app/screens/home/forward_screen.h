@@ -22,6 +22,12 @@ class AppNavigator;
 // reactions.
 QJsonObject forwardPayloadFor(const Message& message);
 
+// One row per visible chat, in the chat list's order, for the screens that
+// pick a chat to send something into: {conversationId, title, isGroup,
+// groupName, avatarUrl, user}. A group without a name is "Group"; a direct
+// chat shows its other member ("..." when unknown), or the user alone.
+QVariantList chatPickerRows(ProviderContainer& container);
+
 // Opens the forward screen for the messages; the page's argument
 // "messages" holds them as a QList<Message>.
 void openForwardScreen(AppNavigator& navigator, QList<Message> messages);

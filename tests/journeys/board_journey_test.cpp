@@ -1,0 +1,208 @@
+// The shared board as people use it: Anna opens it from the rail and draws
+// with the mouse; Bence, on another device, sees her stroke and draws too,
+// his stroke in progress showing faded at Anna's before it lands; Anna undoes,
+// clears the board after confirming, starts a blank board and restores the
+// old one from the menu, and closing the panel leaves the board.
+
+#include "await_task.h"
+#include "core/net/socket_service.h"
+#include "journey.h"
+#include "partner.h"
+
+#include <QJsonArray>
+
+namespace {
+
+class BoardJourney : public Journey {
+protected:
+    // Bence's ears: every board event his socket hears, by name.
+    void listen(Partner& partner) {
+        for (const char* event : {"whiteboard:stroke", "whiteboard:undo", "whiteboard:clear",
+                                  "whiteboard:blank", "whiteboard:restore"}) {
+            const QString name = QString::fromLatin1(event);
+            partner.socket().on(name, &context, [this, name](const JsonNode& payload) {
+                heard.append({name, payload.toQJsonObject()});
+            });
+        }
+    }
+    bool heardEvent(const QString& event, const QString& key = {}, const QString& value = {}) {
+        for (const auto& [name, payload] : heard)
+            if (name == event && (key.isEmpty() || payload.value(key).toString() == value))
+                return true;
+        return false;
+    }
+    bool sentByAnna(const QString& event) {
+        for (const auto& e : server().socketEvents()) {
+            const QJsonObject o = e.toObject();
+            if (o.value("event") == event && o.value("userId") == demo::kAdminId) return true;
+        }
+        return false;
+    }
+    // The colour the window shows at a unit point of the board's frame.
+    QColor boardPixel(double x, double y) {
+        QQuickItem* canvas = find("boardCanvas");
+        if (!canvas) return {};
+        const QPointF at = canvas->mapToScene(QPointF(x * canvas->width(), y * canvas->height()));
+        const QImage shot = screenshot();
+        const double ratio = shot.devicePixelRatio();
+        return shot.pixelColor(qRound(at.x() * ratio), qRound(at.y() * ratio));
+    }
+    bool boardShows(double x, double y, const std::function<bool(QColor)>& test) {
+        return waitFor([&] { return test(boardPixel(x, y)); });
+    }
+    static QJsonObject line(double y, const QString& color) {
+        return {{"points",
+                 QJsonArray{QJsonObject{{"x", 0.1}, {"y", y}}, QJsonObject{{"x", 0.9}, {"y", y}}}},
+                {"color", color},
+                {"width", 14},
+                {"tool", "pen"}};
+    }
+
+    QObject context;
+    QList<std::pair<QString, QJsonObject>> heard;
+};
+
+const auto isWhite = [](QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
+const auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; };
+const auto isBlue = [](QColor c) {
+    return c.red() < 60 && c.green() > 130 && c.green() < 170 && c.blue() > 220;
+};
+const auto isFadedBlue = [](QColor c) {
+    return c.red() > 100 && c.red() < 170 && c.blue() > 240 && !isWhite(c);
+};
+
+TEST_F(BoardJourney, TwoPeopleDrawUndoClearBlankAndRestore) {
+    startApp();
+    signIn(demo::kAdminEmail);
+    Partner bence(server(), demo::kBenceEmail);
+    ASSERT_TRUE(bence.ok());
+    listen(bence);
+
+    click("railEntry___board__");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    ASSERT_TRUE(waitFor([&] { return sentByAnna("whiteboard:join"); }));
+    EXPECT_FALSE(find("boardUndo")->isEnabled());
+
+    // Anna draws a red line; Bence hears it and it stays on her board.
+    drag(find("boardCanvas"), QPointF(40, 120), QPointF(200, 120), 12);
+    ASSERT_TRUE(waitFor([&] { return heardEvent("whiteboard:stroke", "userId", demo::kAdminId); }));
+    QQuickItem* canvas = find("boardCanvas");
+    const double redY = 120 / canvas->height();
+    ASSERT_TRUE(boardShows(120 / canvas->width(), redY, isRed));
+    ASSERT_TRUE(waitFor([&] { return find("boardUndo")->isEnabled(); }));
+
+    // Bence's stroke in progress shows faded, then lands in full.
+    bence.socket().emitWhiteboardStrokeLive(line(0.6, "#2196F3"));
+    ASSERT_TRUE(boardShows(0.5, 0.6, isFadedBlue));
+    screenshot("board_live_en");
+    auto committing = bence.socket().emitWithAck("whiteboard:stroke", line(0.6, "#2196F3"));
+    awaitTask(std::move(committing));
+    ASSERT_TRUE(boardShows(0.5, 0.6, isBlue));
+
+    // Undo takes Anna's line at both.
+    click("boardUndo");
+    ASSERT_TRUE(waitFor([&] { return heardEvent("whiteboard:undo"); }));
+    ASSERT_TRUE(boardShows(120 / canvas->width(), redY, isWhite));
+    EXPECT_TRUE(boardShows(0.5, 0.6, isBlue));
+
+    // Clearing the whole board asks first; cancelling sends nothing.
+    click("boardMenuButton");
+    click("boardMenuClearAll");
+    ASSERT_TRUE(waitForText("Erase everything on the board for everyone?", "choiceDialogBody"));
+    screenshot("board_confirm_en");
+    click("choice_no");
+    ASSERT_TRUE(waitGone("choiceDialog"));
+    EXPECT_FALSE(sentByAnna("whiteboard:clear:all"));
+    click("boardMenuButton");
+    click("boardMenuClearAll");
+    click("choice_yes");
+    ASSERT_TRUE(waitFor([&] { return heardEvent("whiteboard:clear", "scope", "all"); }));
+    ASSERT_TRUE(boardShows(0.5, 0.6, isWhite));
+
+    // A blank board archives the current one; restoring brings it back.
+    auto again = bence.socket().emitWithAck("whiteboard:stroke", line(0.4, "#2196F3"));
+    awaitTask(std::move(again));
+    ASSERT_TRUE(boardShows(0.5, 0.4, isBlue));
+    click("boardMenuButton");
+    ASSERT_TRUE(waitShown("boardMenuBlank"));
+    EXPECT_FALSE(find("boardMenuRestore") && find("boardMenuRestore")->isVisible());
+    screenshot("board_menu_en");
+    click("boardMenuBlank");
+    click("choice_yes");
+    ASSERT_TRUE(waitFor([&] { return heardEvent("whiteboard:blank"); }));
+    ASSERT_TRUE(boardShows(0.5, 0.4, isWhite));
+    click("boardMenuButton");
+    click("boardMenuRestore");
+    click("choice_yes");
+    ASSERT_TRUE(waitFor([&] { return heardEvent("whiteboard:restore"); }));
+    ASSERT_TRUE(boardShows(0.5, 0.4, isBlue));
+
+    // Closing the panel leaves the board.
+    click("boardBack");
+    ASSERT_TRUE(waitGone("boardCanvas"));
+    ASSERT_TRUE(waitFor([&] { return sentByAnna("whiteboard:leave"); }));
+}
+
+TEST_F(BoardJourney, ALargeWindowShowsTheReferenceFrameInHungarian) {
+    const QString layer = server().origin2Url().toString() + "/layer.png";
+    server().control(
+        "whiteboard-seed",
+        {{"referenceViewport",
+          QJsonObject{{"width", 390}, {"height", 844}, {"sourceUserId", "u-bence"}}},
+         {"images", QJsonArray{QJsonObject{{"id", "wi-1"},
+                                           {"userId", "u-bence"},
+                                           {"mediaUrl", layer},
+                                           {"x", 0.1},
+                                           {"y", 0.1},
+                                           {"width", 0.8},
+                                           {"height", 0.3},
+                                           {"createdAt", "2026-12-01T10:00:00Z"}}}},
+         {"strokes", QJsonArray{QJsonObject{{"id", "ws-1"},
+                                            {"userId", "u-bence"},
+                                            {"points", line(0.2, "#000000").value("points")},
+                                            {"color", "#9C27B0"},
+                                            {"width", 10}}}}});
+    startApp("hu");
+    signIn(demo::kAdminEmail);
+    click("railEntry___board__");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Tábla"), "boardTitle"));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("390×844 view"), "boardReferenceLabel"));
+    // The layer comes from the other origin, without the token.
+    ASSERT_TRUE(boardShows(0.5, 0.35, [](QColor c) {
+        return c.red() == 0xE8 && c.green() == 0xE4 && c.blue() == 0xD8;
+    }));
+    bool reached = false;
+    for (const auto& r : server().origin2Requests()) {
+        const QJsonObject o = r.toObject();
+        if (o.value("path") != "/layer.png") continue;
+        reached = true;
+        EXPECT_TRUE(o.value("authorization").isNull());
+    }
+    EXPECT_TRUE(reached);
+    ASSERT_TRUE(boardShows(0.5, 0.2, [](QColor c) { return c.red() > 130 && c.green() < 60; }));
+    screenshot("board_large_hu");
+    click("boardMenuButton");
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Egész tábla törlése")));
+    screenshot("board_menu_hu");
+    click("boardMenuClearMine");
+    ASSERT_TRUE(
+        waitForText(QString::fromUtf8("Töröljük az összes saját vonaladat"), "choiceDialogBody"));
+    screenshot("board_confirm_hu");
+    click("choice_no");
+    ASSERT_TRUE(waitGone("choiceDialog"));
+}
+
+TEST_F(BoardJourney, ABoardThatCannotLoadSaysSoAndRetries) {
+    server().control("fail-next", {{"path", "/api/whiteboard"}, {"status", 500}, {"count", 4}});
+    startApp();
+    signIn(demo::kAdminEmail);
+    click("railEntry___board__");
+    ASSERT_TRUE(waitShown("boardErrorBanner"));
+    screenshot("board_error_en");
+    click("boardRetry");
+    ASSERT_TRUE(waitGone("boardErrorBanner"));
+    ASSERT_TRUE(waitShown("boardCanvas"));
+}
+
+}  // namespace
