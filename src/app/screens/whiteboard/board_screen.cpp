@@ -246,7 +246,15 @@ void BoardScreenModel::setArea(qreal width, qreal height, qreal windowWidth, qre
 }
 
 void BoardScreenModel::relayout() {
-    m_layout = BoardLayout::compute(m_area, m_windowSize, m_whiteboard.state().referenceViewport);
+    const BoardViewport& reference = m_whiteboard.state().referenceViewport;
+    m_layout = BoardLayout::compute(m_area, m_windowSize, reference);
+    if (m_layout.screenExceedsReference) {
+        // The label above the frame needs its line even when the frame
+        // would reach the top of the room.
+        const QSizeF room(m_area.width(), std::max(0.0, m_area.height() - kLabelRoom));
+        m_layout = BoardLayout::compute(room, m_windowSize, reference);
+        m_layout.frame.translate(0, kLabelRoom);
+    }
     emit layoutChanged();
 }
 

@@ -48,6 +48,8 @@ public:
     static constexpr qint64 kLiveEmitMs = 50;
     static constexpr double kMinWidth = 2;
     static constexpr double kMaxWidth = 24;
+    // Kept above the frame for its reference label when the window is larger.
+    static constexpr double kLabelRoom = 26;
 
     explicit BoardScreenModel(ProviderContainer& container, QObject* parent = nullptr);
     ~BoardScreenModel() override;
