@@ -8,8 +8,13 @@
 #include "core/net/socket_service.h"
 #include "journey.h"
 #include "partner.h"
+#include "services/media/media_dialogs.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 
@@ -17,8 +22,9 @@ class BoardJourney : public Journey {
 protected:
     // Bence's ears: every board event his socket hears, by name.
     void listen(Partner& partner) {
-        for (const char* event : {"whiteboard:stroke", "whiteboard:undo", "whiteboard:clear",
-                                  "whiteboard:blank", "whiteboard:restore"}) {
+        for (const char* event :
+             {"whiteboard:stroke", "whiteboard:undo", "whiteboard:clear", "whiteboard:blank",
+              "whiteboard:restore", "whiteboard:image:added"}) {
             const QString name = QString::fromLatin1(event);
             partner.socket().on(name, &context, [this, name](const JsonNode& payload) {
                 heard.append({name, payload.toQJsonObject()});
@@ -203,6 +209,111 @@ TEST_F(BoardJourney, ABoardThatCannotLoadSaysSoAndRetries) {
     click("boardRetry");
     ASSERT_TRUE(waitGone("boardErrorBanner"));
     ASSERT_TRUE(waitShown("boardCanvas"));
+}
+
+}  // namespace
+
+namespace {
+
+// The file dialogs of the desktop, answered as the journey says (the window
+// itself has no file system to click through under Xvfb).
+class PickedFile : public MediaDialogs {
+public:
+    explicit PickedFile(QString path) : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> openImage(QString) override {
+        std::optional<QString> out = m_path;
+        co_return out;
+    }
+
+private:
+    QString m_path;
+};
+
+int uploads(DevServer& server) {
+    int n = 0;
+    for (const auto& r : server.requests())
+        if (r.toObject().value("path").toString() == "/api/media/upload") ++n;
+    return n;
+}
+
+TEST_F(BoardJourney, AnImageIsPlacedUnderTheDrawingsAndTheBoardIsSentToAChat) {
+    QTemporaryDir files;
+    const QString picture = files.path() + "/garden.jpg";
+    QImage green(300, 150, QImage::Format_RGB32);
+    green.fill(QColor(0x4C, 0xAF, 0x50));
+    ASSERT_TRUE(green.save(picture, "JPG", 100));
+
+    startApp();
+    signIn(demo::kAdminEmail);
+    container().overrideWith(mediaDialogsProvider,
+                             std::unique_ptr<MediaDialogs>(new PickedFile(picture)));
+    Partner bence(server(), demo::kBenceEmail);
+    ASSERT_TRUE(bence.ok());
+    QList<QJsonObject> messages;
+    bence.socket().on("message:new", &context, [&](const JsonNode& payload) {
+        messages.append(payload.toQJsonObject().value("message").toObject());
+    });
+    listen(bence);
+
+    click("railEntry___board__");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    click("boardAddImage");
+    ASSERT_TRUE(waitShown("boardPlacementImage"));
+    ASSERT_TRUE(waitForText("Pinch to zoom and drag to move.", "boardPlacementHelp"));
+    press(Qt::Key_Minus);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(waitStill(find("boardPlacementFrame")));
+    screenshot("board_placement_en");
+    click("boardPlacementConfirm");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    // The layer arrives at both; Anna's board shows it under the frame's strokes.
+    ASSERT_TRUE(
+        waitFor([&] { return heardEvent("whiteboard:image:added", "userId", demo::kAdminId); }));
+    ASSERT_TRUE(waitForText("Image layer added"));
+    ASSERT_TRUE(boardShows(0.5, 0.5, [](QColor c) {
+        return std::abs(c.red() - 0x4C) < 12 && std::abs(c.green() - 0xAF) < 12 &&
+               std::abs(c.blue() - 0x50) < 12;
+    }));
+    EXPECT_EQ(uploads(server()), 1);
+    screenshot("board_layer_en");
+
+    // The board goes to Bence's chat as a picture.
+    click("boardShare");
+    ASSERT_TRUE(waitShown("boardShareTo_" + kDirectChat));
+    ASSERT_TRUE(waitForText("Share in chat", "boardShareTitle"));
+    ASSERT_TRUE(waitStill(find("boardShareTo_" + kDirectChat)));
+    screenshot("board_share_en");
+    click("boardShareTo_" + kDirectChat);
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    ASSERT_TRUE(waitFor([&] {
+        for (const QJsonObject& m : messages)
+            if (m.value("type") == "image" && m.value("senderId") == demo::kAdminId) return true;
+        return false;
+    }));
+    ASSERT_TRUE(waitForText("Board sent to Bence"));
+}
+
+TEST_F(BoardJourney, AFileThatIsNoImageUploadsNothingAndSaysSo) {
+    QTemporaryDir files;
+    const QString fake = files.path() + "/notes.png";
+    QFile file(fake);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a picture at all");
+    file.close();
+    startApp();
+    signIn(demo::kAdminEmail);
+    container().overrideWith(mediaDialogsProvider,
+                             std::unique_ptr<MediaDialogs>(new PickedFile(fake)));
+    click("railEntry___board__");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    click("boardAddImage");
+    ASSERT_TRUE(waitForText("This file is not an image that can be read"));
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    EXPECT_EQ(uploads(server()), 0);
 }
 
 }  // namespace
