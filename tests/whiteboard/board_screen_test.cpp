@@ -207,7 +207,7 @@ protected:
 };
 
 TEST_F(BoardExportTest, ThePictureHasTheFramesSizeAndItsStrokesAndSavesAsAsked) {
-    model->setArea(1000, 800, 1280, 720);
+    model->setArea(1000, 800, 390, 844);
     drag({{40, 400}, {300, 400}}, 60);
     ASSERT_TRUE(waitFor([&] { return board().state().strokes.size() == 1; }));
     // Another user's stroke in progress is in the picture, faded.
@@ -272,6 +272,22 @@ TEST_F(BoardExportTest, AFailedCaptureSaysSoAndOpensNoDialog) {
     EXPECT_EQ(toast.text(), "Could not make a picture of the board");
     EXPECT_TRUE(dialogs->askedTitle.isEmpty());
     EXPECT_EQ(uncaught.size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardScreenTest, ALargerWindowKeepsALineAboveTheFrameForItsLabel) {
+    model->setArea(1000, 800, 1280, 720);
+    EXPECT_TRUE(model->exceedsReference());
+    EXPECT_EQ(model->referenceLabel(), QString::fromUtf8("390×844 view"));
+    EXPECT_NEAR(model->frame().top(), BoardScreenModel::kLabelRoom, 1e-9);
+    EXPECT_NEAR(model->frame().height(), 800 - BoardScreenModel::kLabelRoom, 1e-9);
+    model->setArea(1000, 800, 390, 844);
+    EXPECT_FALSE(model->exceedsReference());
+    EXPECT_NEAR(model->frame().height(), 800, 1e-9);
+    EXPECT_NEAR(model->frame().left(), 315.17, 0.01);
 }
 
 }  // namespace
