@@ -317,3 +317,65 @@ TEST_F(BoardJourney, AFileThatIsNoImageUploadsNothingAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoardJourney, ALostConnectionReloadsTheBoardWithoutJoiningAgain) {
+    startApp();
+    signIn(demo::kAdminEmail);
+    click("railEntry___board__");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    const auto joins = [&] {
+        int n = 0;
+        for (const auto& e : server().socketEvents()) {
+            const QJsonObject o = e.toObject();
+            if (o.value("event") == "whiteboard:join" && o.value("userId") == demo::kAdminId) ++n;
+        }
+        return n;
+    };
+    ASSERT_TRUE(waitFor([&] { return joins() == 1; }));
+    // Drawn while Anna's connection is down: she sees it once it is back.
+    server().control("drop-sockets");
+    server().control(
+        "whiteboard-seed",
+        {{"strokes", QJsonArray{QJsonObject{{"id", "ws-away"},
+                                            {"userId", "u-bence"},
+                                            {"points", line(0.5, "#000000").value("points")},
+                                            {"color", "#000000"},
+                                            {"width", 14}}}}});
+    ASSERT_TRUE(boardShows(0.5, 0.5, [](QColor c) { return c.red() < 40 && c.green() < 40; }));
+    EXPECT_EQ(joins(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardJourney, GoingBackFromPlacementOrThePickerSendsNothingInHungarian) {
+    QTemporaryDir files;
+    const QString picture = files.path() + "/kert.png";
+    QImage blue(120, 240, QImage::Format_RGB32);
+    blue.fill(QColor(0x21, 0x96, 0xF3));
+    ASSERT_TRUE(blue.save(picture, "PNG"));
+    startApp("hu");
+    signIn(demo::kAdminEmail);
+    container().overrideWith(mediaDialogsProvider,
+                             std::unique_ptr<MediaDialogs>(new PickedFile(picture)));
+    click("railEntry___board__");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    click("boardAddImage");
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Kép elhelyezése"), "boardPlacementTitle"));
+    ASSERT_TRUE(waitStill(find("boardPlacementFrame")));
+    screenshot("board_placement_hu");
+    click("boardPlacementBack");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    click("boardShare");
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Megosztás chatbe"), "boardShareTitle"));
+    ASSERT_TRUE(waitStill(find("boardShareTo_" + kDirectChat)));
+    screenshot("board_share_hu");
+    click("boardShareBack");
+    ASSERT_TRUE(waitShown("boardCanvas"));
+    EXPECT_EQ(uploads(server()), 0);
+}
+
+}  // namespace
