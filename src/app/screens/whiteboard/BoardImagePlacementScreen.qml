@@ -8,12 +8,18 @@ Rectangle {
     id: root
     required property BoardImagePlacementScreenModel model
     property AppNavigator navigator
+    readonly property var texts: root.model.texts
 
     objectName: "boardPlacementScreen"
     color: Theme.pageBackground
     focus: true
 
-    Component.onCompleted: Qt.callLater(root.model.checkDecoded)
+    // Once the page is in place, so that closing it again is an ordinary pop.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: root.model.checkDecoded()
+    }
     Keys.onPressed: (event) => {
         const step = 12;
         if (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal) root.model.zoomBy(1.1);
@@ -38,14 +44,14 @@ Rectangle {
             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
             iconName: "arrow_back"
             iconSize: 20
-            tooltip: root.model.texts.back
+            tooltip: root.texts.back
             onClicked: if (root.navigator) root.navigator.popAppRoute()
         }
         Text {
             textFormat: Text.PlainText
             objectName: "boardPlacementTitle"
             anchors { left: back.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            text: root.model.texts.title
+            text: root.texts.title
             font.family: Theme.fontFamily
             font.pixelSize: 20
             font.weight: Font.DemiBold
@@ -56,7 +62,7 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
             kind: "text"
             enabled: root.model.canConfirm
-            text: root.model.texts.confirm
+            text: root.texts.confirm
             onClicked: root.model.confirm()
         }
     }
@@ -67,7 +73,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: appBar.bottom; margins: 16 }
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
-        text: root.model.texts.help
+        text: root.texts.help
         font.family: Theme.fontFamily
         font.pixelSize: 14
         color: Theme.onSurfaceVariant

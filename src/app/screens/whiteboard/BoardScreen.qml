@@ -11,6 +11,7 @@ Rectangle {
     property bool embedded: false
     property BoardScreenModel model: null
     readonly property var hostWindow: Window.window
+    readonly property var texts: root.model?.texts ?? ({})
     signal closeRequested()
 
     objectName: "boardScreen"
@@ -28,7 +29,7 @@ Rectangle {
             App.navigator.popAppRoute();
     }
     function confirm(action) {
-        const t = root.model.texts;
+        const t = root.texts;
         confirmation.action = action;
         confirmation.title = t[action];
         confirmation.body = t[action + "Message"];
@@ -67,14 +68,14 @@ Rectangle {
             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
             iconName: "arrow_back"
             iconSize: 20
-            tooltip: root.model?.texts.back ?? ""
+            tooltip: root.texts.back ?? ""
             onClicked: root.back()
         }
         Text {
             textFormat: Text.PlainText
             objectName: "boardTitle"
             anchors { left: backButton.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            text: root.model?.texts.title ?? ""
+            text: root.texts.title ?? ""
             font.family: Theme.fontFamily
             font.pixelSize: 20
             font.weight: Font.DemiBold
@@ -103,7 +104,7 @@ Rectangle {
             objectName: "boardRetry"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             kind: "text"
-            text: root.model?.texts.retry ?? ""
+            text: root.texts.retry ?? ""
             onClicked: root.model?.retry()
         }
     }
