@@ -321,11 +321,26 @@ TEST_F(WhiteboardNotifierTest, JoinAndLeaveFollowTheAcknowledgedJoin) {
     ASSERT_TRUE(waitFor([&] { return sentCount("whiteboard:leave") == 1; }));
     EXPECT_EQ(sentCount("whiteboard:join"), 1);
 
-    // Not connected: nothing is sent and the earlier leave stands.
+    // Not connected: nothing is sent yet and the earlier leave stands...
     anna->socket().disconnect();
     awaitTask(a.join(QSizeF(1000, 700)));
     EXPECT_FALSE(a.joined());
     EXPECT_EQ(sentCount("whiteboard:join"), 1);
+    // ...the join goes out once the connection is there (a board opened
+    // right after sign-in, before the socket is up).
+    anna->socket().connect(anna->api().accessToken().value_or(QString()));
+    ASSERT_TRUE(waitFor([&] { return a.joined(); }));
+    EXPECT_EQ(sentCount("whiteboard:join"), 2);
+
+    // A board left before the connection came back does not join.
+    anna->socket().disconnect();
+    awaitTask(a.join(QSizeF(1000, 700)));
+    a.leave();
+    anna->socket().connect(anna->api().accessToken().value_or(QString()));
+    ASSERT_TRUE(waitFor([&] { return anna->socket().isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return !a.state().loading; }));
+    EXPECT_FALSE(a.joined());
+    EXPECT_EQ(sentCount("whiteboard:join"), 2);
 }
 
 TEST_F(WhiteboardNotifierTest, AReconnectReloadsWithoutANewJoin) {

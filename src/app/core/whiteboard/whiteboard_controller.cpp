@@ -35,7 +35,10 @@ WhiteboardNotifier::WhiteboardNotifier(ApiClient& api, SocketService& socket, Cl
     bindSocket();
     m_subscriptions.append(
         connect(&m_socket, &SocketService::onConnectedChanged, this, [this](bool connected) {
-            if (connected) fireAndForget(load(true), "whiteboard load");
+            if (!connected) return;
+            fireAndForget(load(true), "whiteboard load");
+            if (auto pending = std::exchange(m_pendingJoin, std::nullopt))
+                fireAndForget(join(*pending), "whiteboard join");
         }));
     // The first load runs once the creator has the notifier in hand.
     QTimer::singleShot(0, this, [this] { fireAndForget(load(false), "whiteboard load"); });
@@ -111,7 +114,13 @@ void WhiteboardNotifier::applySnapshot(const JsonNode& body) {
 }
 
 QCoro::Task<void> WhiteboardNotifier::join(QSizeF viewportSize) {
-    if (!m_socket.isConnected()) co_return;
+    // Opened right after sign-in the board can come before the connection;
+    // the others should still learn that the user is here.
+    if (!m_socket.isConnected()) {
+        m_pendingJoin = viewportSize;
+        co_return;
+    }
+    m_pendingJoin.reset();
     const std::shared_ptr<bool> alive = m_alive;
     try {
         auto sending =
@@ -130,6 +139,7 @@ QCoro::Task<void> WhiteboardNotifier::join(QSizeF viewportSize) {
 }
 
 void WhiteboardNotifier::leave() {
+    m_pendingJoin.reset();
     if (!m_joined) return;
     m_joined = false;
     m_socket.emitWhiteboardLeave();

@@ -14,6 +14,7 @@
 #include <QSizeF>
 
 #include <memory>
+#include <optional>
 
 class ApiClient;
 class Clock;
@@ -78,6 +79,8 @@ private:
     SocketService& m_socket;
     Clock& m_clock;
     bool m_joined = false;
+    // A join asked for before the socket was up: sent once it connects.
+    std::optional<QSizeF> m_pendingJoin;
     QHash<QString, qint64> m_lastLiveAt;
     quint64 m_loadGeneration = 0;
     QList<QMetaObject::Connection> m_subscriptions;
