@@ -333,7 +333,7 @@ TEST_F(BoardJourney, ALostConnectionReloadsTheBoardWithoutJoiningAgain) {
         }
         return n;
     };
-    ASSERT_TRUE(waitFor([&] { return joins() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return joins() == 1; })) << joins() << " joins";
     // Drawn while Anna's connection is down: she sees it once it is back.
     server().control("drop-sockets");
     server().control(
