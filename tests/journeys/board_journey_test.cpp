@@ -200,10 +200,21 @@ TEST_F(BoardJourney, ALargeWindowShowsTheReferenceFrameInHungarian) {
 }
 
 TEST_F(BoardJourney, ABoardThatCannotLoadSaysSoAndRetries) {
-    server().control("fail-next", {{"path", "/api/whiteboard"}, {"status", 500}, {"count", 4}});
+    // With the connection up before the board opens, the board loads twice
+    // (when made and after its first frame) and then only when asked.
+    server().control("fail-next", {{"path", "/api/whiteboard"}, {"status", 500}, {"count", 2}});
     startApp();
     signIn(demo::kAdminEmail);
+    ASSERT_TRUE(
+        waitFor([&] { return !server().get("/api/test/sockets")["sockets"].toArray().isEmpty(); }));
     click("railEntry___board__");
+    const auto loads = [&] {
+        int n = 0;
+        for (const auto& r : server().requests())
+            if (r.toObject().value("path").toString() == "/api/whiteboard") ++n;
+        return n;
+    };
+    ASSERT_TRUE(waitFor([&] { return loads() == 2; })) << loads() << " loads";
     ASSERT_TRUE(waitShown("boardErrorBanner"));
     screenshot("board_error_en");
     click("boardRetry");

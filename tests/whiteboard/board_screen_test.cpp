@@ -145,6 +145,10 @@ TEST_F(BoardScreenTest, JoinsAfterTheFirstFrameAndOnReturnButNotOnAFocusChange) 
 
     auto& lifecycle = anna->container.read(appLifecycleProvider);
     lifecycle.set(AppLifecycleState::inactive);
+    lifecycle.set(AppLifecycleState::resumed);
+    FakeClock::settle();
+    EXPECT_EQ(sent("whiteboard:join").size(), 1);
+    lifecycle.set(AppLifecycleState::inactive);
     lifecycle.set(AppLifecycleState::hidden);
     FakeClock::settle();
     EXPECT_EQ(sent("whiteboard:join").size(), 1);

@@ -1,5 +1,7 @@
 #include "screens/whiteboard/board_screen.h"
 
+#include <utility>
+
 #include "core/base/async.h"
 #include "core/base/clock.h"
 #include "core/net/api_client.h"
@@ -117,7 +119,15 @@ BoardScreenModel::BoardScreenModel(ProviderContainer& container, QObject* parent
     });
     m_container.read(appLifecycleProvider)
         .listen(this, [this](AppLifecycleState before, AppLifecycleState now) {
-            if (now == AppLifecycleState::resumed && before != now) refreshBoard();
+            // A focus change passes through inactive only; rejoining then
+            // would announce the user again each time another window is clicked.
+            if (now == AppLifecycleState::hidden || now == AppLifecycleState::paused ||
+                now == AppLifecycleState::detached) {
+                m_awayFromView = true;
+            } else if (now == AppLifecycleState::resumed && before != now &&
+                       std::exchange(m_awayFromView, false)) {
+                refreshBoard();
+            }
         });
 }
 
@@ -280,13 +290,12 @@ void BoardScreenModel::followWindow(QQuickWindow* window) {
     if (!window || window == m_window) return;
     m_window = window;
     disconnect(m_firstFrame);
+    // Frames are swapped on the render thread: a busy window thread can find
+    // several of them queued, and each would join again. A single-shot
+    // connection lets only the first one through.
     m_firstFrame = connect(
-        window, &QQuickWindow::frameSwapped, this,
-        [this] {
-            disconnect(m_firstFrame);
-            refreshBoard();
-        },
-        Qt::QueuedConnection);
+        window, &QQuickWindow::frameSwapped, this, [this] { refreshBoard(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     window->update();
 }
 

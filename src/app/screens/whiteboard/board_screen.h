@@ -128,6 +128,8 @@ private:
     BoardLayout m_layout;
     QSizeF m_area;
     QSizeF m_windowSize;
+    // Set while the app is out of view; only coming back from there joins again.
+    bool m_awayFromView = false;
     BoardTool m_tool = BoardTool::pen;
     QColor m_color = QColor(0xE5, 0x39, 0x35);
     double m_width = 4;
