@@ -1,0 +1,158 @@
+#if !defined(_WIN32)
+
+#include "platform/linux/positioning_location_provider.h"
+
+#include <QGeoPositionInfoSource>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroSignal>
+
+#include <cmath>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcPosition, "quillo.position")
+
+namespace {
+
+// Collects the one answer of a position request.
+class PositionRequest : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QGeoPositionInfo> fix;
+    std::optional<QGeoPositionInfoSource::Error> error;
+
+    void settle() {
+        if (m_settled) return;
+        m_settled = true;
+        emit settled();
+    }
+    bool isSettled() const { return m_settled; }
+
+signals:
+    void settled();
+
+private:
+    bool m_settled = false;
+};
+
+}  // namespace
+
+PositionSourceSetting PositionSourceSetting::parse(const QString& text) {
+    PositionSourceSetting setting;
+    const QString trimmed = text.trimmed();
+    const qsizetype mark = trimmed.indexOf(QLatin1Char('?'));
+    setting.plugin = trimmed.left(mark < 0 ? trimmed.size() : mark);
+    if (mark >= 0) {
+        const QUrlQuery query(trimmed.mid(mark + 1));
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+            setting.parameters.insert(key, value);
+    }
+    return setting;
+}
+
+PositioningLocationProvider::PositioningLocationProvider(PositionSourceSetting setting,
+                                                         QObject* parent)
+    : LocationProvider(parent), m_setting(std::move(setting)) {}
+
+PositioningLocationProvider::~PositioningLocationProvider() = default;
+
+QGeoPositionInfoSource* PositioningLocationProvider::source() {
+    if (m_source) return m_source;
+    if (m_setting.plugin.isEmpty())
+        m_source = QGeoPositionInfoSource::createDefaultSource(this);
+    else
+        m_source =
+            QGeoPositionInfoSource::createSource(m_setting.plugin, m_setting.parameters, this);
+    if (!m_source)
+        qCInfo(lcPosition).noquote()
+            << "no position source"
+            << (m_setting.plugin.isEmpty() ? QStringLiteral("(default)") : m_setting.plugin);
+    return m_source;
+}
+
+QCoro::Task<LocationPermission> PositioningLocationProvider::checkPermission() {
+    // The desktop has no prompt: access is what the source last allowed.
+    co_return m_accessRefused ? LocationPermission::permanentlyDenied : LocationPermission::granted;
+}
+
+QCoro::Task<LocationPermission> PositioningLocationProvider::requestPermission() {
+    auto checking = checkPermission();
+    co_return co_await std::move(checking);
+}
+
+QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccuracy accuracy,
+                                                                 int timeLimitMs) {
+    QGeoPositionInfoSource* positions = source();
+    if (!positions)
+        throw LocationError(LocationError::Kind::unavailable, QStringLiteral("no position source"));
+    positions->setPreferredPositioningMethods(
+        accuracy == LocationAccuracy::low ? QGeoPositionInfoSource::NonSatellitePositioningMethods
+                                          : QGeoPositionInfoSource::AllPositioningMethods);
+
+    auto request = std::make_unique<PositionRequest>();
+    PositionRequest* pending = request.get();
+    connect(positions, &QGeoPositionInfoSource::positionUpdated, pending,
+            [pending](const QGeoPositionInfo& info) {
+                if (!info.isValid() || pending->isSettled()) return;
+                pending->fix = info;
+                pending->settle();
+            });
+    connect(positions, &QGeoPositionInfoSource::errorOccurred, pending,
+            [pending](QGeoPositionInfoSource::Error error) {
+                if (pending->isSettled()) return;
+                pending->error = error;
+                pending->settle();
+            });
+    // A source that never answers still ends the request, a moment after
+    // its own limit would have.
+    QTimer backstop;
+    backstop.setSingleShot(true);
+    connect(&backstop, &QTimer::timeout, pending, [pending] {
+        pending->error = QGeoPositionInfoSource::UpdateTimeoutError;
+        pending->settle();
+    });
+    backstop.start(timeLimitMs + 1000);
+    positions->requestUpdate(timeLimitMs);
+    if (!pending->isSettled()) {
+        auto waiting = qCoro(pending, &PositionRequest::settled);
+        co_await std::move(waiting);
+    }
+    backstop.stop();
+
+    if (pending->fix) {
+        const QGeoPositionInfo& info = *pending->fix;
+        GeoFix fix;
+        fix.latitude = info.coordinate().latitude();
+        fix.longitude = info.coordinate().longitude();
+        if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
+            const double metres = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+            if (std::isfinite(metres) && metres > 0) fix.accuracyM = metres;
+        }
+        fix.timestamp = info.timestamp();
+        co_return fix;
+    }
+    switch (pending->error.value_or(QGeoPositionInfoSource::UnknownSourceError)) {
+        case QGeoPositionInfoSource::UpdateTimeoutError:
+            throw LocationError(LocationError::Kind::timeout,
+                                QStringLiteral("no position in time"));
+        case QGeoPositionInfoSource::AccessError:
+            m_accessRefused = true;
+            throw LocationError(LocationError::Kind::denied,
+                                QStringLiteral("position access refused"));
+        default:
+            throw LocationError(LocationError::Kind::unavailable,
+                                QStringLiteral("the position source failed"));
+    }
+}
+
+std::unique_ptr<LocationProvider> createPlatformLocationProvider() {
+    return std::make_unique<PositioningLocationProvider>(
+        PositionSourceSetting::parse(qEnvironmentVariable("QUILLO_POSITION_SOURCE")));
+}
+
+#include "positioning_location_provider.moc"
+
+#endif
