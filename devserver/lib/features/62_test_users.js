@@ -3,6 +3,8 @@
 // with no connections, for flows that need a stranger or a second
 // administrator. "set-last-seen": when a person was last seen, for clients
 // whose clock is not the server's. "set-user-avatar": a person's picture.
+// "set-user-bot": whether a user is a bot (the assistant persona), so that a
+// household without a persona can be tried.
 const { badRequest, conflict, isPlainObject } = require('../http_errors');
 
 function register(ctx) {
@@ -35,6 +37,14 @@ function register(ctx) {
     res.json({ user: state.userJson(user) });
   });
   // A person's picture on the server (an uploaded file's url; empty removes it).
+  ctx.testRouter.post('/set-user-bot', (req, res) => {
+    const b = req.body;
+    if (!isPlainObject(b) || typeof b.userId !== 'string' || !state.users.has(b.userId)) throw badRequest('"userId" must name a user');
+    if (typeof b.isBot !== 'boolean') throw badRequest('"isBot" must be a boolean');
+    const user = state.users.get(b.userId);
+    user.isBot = b.isBot;
+    res.json({ user: state.userJson(user) });
+  });
   ctx.testRouter.post('/set-user-avatar', (req, res) => {
     const b = req.body;
     if (!isPlainObject(b) || typeof b.userId !== 'string' || typeof b.avatarUrl !== 'string') {

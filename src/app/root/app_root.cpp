@@ -31,6 +31,7 @@
 #include "core/shell/session_position.h"
 #include "core/shell/shell_texts.h"
 #include "core/shell/toasts.h"
+#include "core/weather/home_weather.h"
 #include "e2e/e2e_service.h"
 #include "platform/window_manager.h"
 #include "root/startup_preload.h"
@@ -222,6 +223,7 @@ void AppRoot::startServices() {
     banner.setSessionOffline(session.state().offline);
     followSessionWithNotifications(session.state());
     followSessionWithJournal(SessionState{}, session.state());
+    followSessionWithWeather(session.state());
     // The signed-in home is the end of start-up for the slow-frame entries.
     if (session.state().isLoggedIn) DeviceIssueLog::noteHomeShown();
     session.listen(this, [this, &banner](const SessionState& prev, const SessionState& next) {
@@ -229,6 +231,7 @@ void AppRoot::startServices() {
         if (next.isLoggedIn) DeviceIssueLog::noteHomeShown();
         followSessionWithNotifications(next);
         followSessionWithJournal(prev, next);
+        followSessionWithWeather(next);
         if (prev.isLoggedIn && !next.isLoggedIn) {
             // Signing out drops the socket on purpose: the next session's
             // socket has not said anything yet.
@@ -262,6 +265,12 @@ void AppRoot::followSessionWithNotifications(const SessionState& state) {
     } else if (!signedIn && notifications.bound()) {
         notifications.unbindIncomingMessages();
     }
+}
+
+void AppRoot::followSessionWithWeather(const SessionState& state) {
+    // The weather starts with the first sign-in and then keeps its schedule
+    // for the rest of the run.
+    if (state.isLoggedIn && state.me.has_value()) m_container.read(homeWeatherProvider);
 }
 
 void AppRoot::followSessionWithJournal(const SessionState& prev, const SessionState& next) {

@@ -5,7 +5,10 @@
 #include "core/net/api_client.h"
 #include "core/net/socket_service.h"
 #include "core/session/session.h"
+#include "core/weather/home_weather.h"
 #include "models/iso_time.h"
+
+#include <cmath>
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -14,12 +17,40 @@ Q_LOGGING_CATEGORY(lcPersonaLocation, "quillo.persona.location")
 
 namespace {
 const QString kSettingsPath = QStringLiteral("/api/users/me/nivora-location");
+const QString kSyncPath = QStringLiteral("/api/users/me/nivora-location/sync");
+const QString kPeeksPath = QStringLiteral("/api/users/me/nivora-location/peeks");
 }  // namespace
+
+double coarseCoordinate(double degrees) {
+    // Whole steps of 0.05° (20 to the degree), so the text sent has no tail
+    // of binary fractions that would be finer than the grid.
+    return std::round(degrees * 20.0) / 20.0;
+}
+
+NivoraLocationPeekEntry NivoraLocationPeekEntry::fromJson(const JsonNode& json) {
+    if (!json.isObject()) throw std::runtime_error("a peek is not an object");
+    const JsonNode* id = json.find(u"id");
+    if (!id || !id->isString()) throw std::runtime_error("a peek has no id");
+    const JsonNode* at = json.find(u"peekedAt");
+    const auto peekedAt = at && at->isString() ? parseIsoDateTime(at->toString()) : std::nullopt;
+    if (!peekedAt) throw std::runtime_error("a peek has no time");
+    NivoraLocationPeekEntry entry;
+    entry.id = id->toString();
+    const JsonNode* purpose = json.find(u"purpose");
+    entry.purpose = purpose && purpose->isString() ? purpose->toString() : QStringLiteral("sync");
+    const JsonNode* place = json.find(u"placeLabel");
+    entry.placeLabel = place && place->isString() ? place->toString() : QString();
+    entry.peekedAt = *peekedAt;
+    return entry;
+}
 
 NivoraLocationPeekNotifier::NivoraLocationPeekNotifier(ProviderContainer& container)
     : StateNotifier<NivoraLocationPeekState>(NivoraLocationPeekState{}), m_container(container) {
     m_checkingTimer = container.read(clockProvider).clock().createTimer(this);
     m_checkingTimer->setSingleShot(true);
+    m_syncTimer = container.read(clockProvider).clock().createTimer(this);
+    connect(m_syncTimer.get(), &AppTimer::timeout, this,
+            [this] { fireAndForget(syncLocationNow(), QStringLiteral("persona location sync")); });
     connect(m_checkingTimer.get(), &AppTimer::timeout, this, [this] {
         auto next = state();
         next.checking = false;
@@ -37,12 +68,14 @@ NivoraLocationPeekNotifier::NivoraLocationPeekNotifier(ProviderContainer& contai
 NivoraLocationPeekNotifier::~NivoraLocationPeekNotifier() {
     *m_alive = false;
     m_checkingTimer->stop();
+    m_syncTimer->stop();
 }
 
 void NivoraLocationPeekNotifier::onSession() {
     const SessionState& session = m_container.read(sessionProvider).state();
     if (!session.isLoggedIn || !session.me) {
         m_checkingTimer->stop();
+        m_syncTimer->stop();
         m_loadedFor.clear();
         setState(NivoraLocationPeekState{});
         return;
@@ -54,7 +87,19 @@ void NivoraLocationPeekNotifier::onSession() {
     }
     if (m_loadedFor == session.me->id) return;
     m_loadedFor = session.me->id;
+    // The loop starts before the settings answer, under the state held now;
+    // a tick after the server said "off" sends nothing.
+    startSyncLoop();
     fireAndForget(loadSettings(), QStringLiteral("persona location settings"));
+}
+
+void NivoraLocationPeekNotifier::startSyncLoop() {
+    m_syncTimer->stop();
+    if (state().enabled) m_syncTimer->start(kSyncIntervalMs);
+}
+
+bool NivoraLocationPeekNotifier::syncLoopRunning() const {
+    return m_syncTimer->isActive();
 }
 
 void NivoraLocationPeekNotifier::applySettings(const JsonNode& settings) {
@@ -70,13 +115,15 @@ void NivoraLocationPeekNotifier::applySettings(const JsonNode& settings) {
     setState(std::move(next));
 }
 
-QCoro::Task<void> NivoraLocationPeekNotifier::loadSettings() {
+QCoro::Task<void> NivoraLocationPeekNotifier::loadSettings(bool syncWhenEnabled) {
     auto alive = m_alive;
+    bool loaded = false;
     try {
         auto request = m_container.read(apiProvider).get(kSettingsPath);
         const ApiResponse response = co_await std::move(request);
         if (!*alive) co_return;
         applySettings(response.json());
+        loaded = true;
     } catch (const std::exception& e) {
         qCInfo(lcPersonaLocation).noquote() << "settings failed:" << e.what();
         if (!*alive) co_return;
@@ -84,6 +131,79 @@ QCoro::Task<void> NivoraLocationPeekNotifier::loadSettings() {
         next.loaded = true;
         setState(std::move(next));
     }
+    if (loaded && syncWhenEnabled && state().enabled) {
+        auto syncing = syncLocationNow();
+        co_await std::move(syncing);
+    }
+}
+
+QCoro::Task<void> NivoraLocationPeekNotifier::syncLocationNow() {
+    auto alive = m_alive;
+    const auto allowed = [this] {
+        const SessionState& session = m_container.read(sessionProvider).state();
+        return state().enabled && session.isLoggedIn && session.me && !session.offline;
+    };
+    try {
+        if (!allowed()) co_return;
+        LocationProvider& location = m_container.read(locationProvider).provider();
+        auto permitting = ensureLocationPermission(&location);
+        const bool permitted = co_await std::move(permitting);
+        if (!*alive || !permitted) co_return;
+        auto fixing = location.currentPosition(LocationAccuracy::low, kSyncFixLimitMs);
+        const GeoFix fix = co_await std::move(fixing);
+        // Switched off (or signed out) while the fix was on its way: the
+        // place stays on the device.
+        if (!*alive || !allowed()) co_return;
+        const QJsonObject body{{QStringLiteral("lat"), coarseCoordinate(fix.latitude)},
+                               {QStringLiteral("lng"), coarseCoordinate(fix.longitude)}};
+        Clock& clock = m_container.read(clockProvider).clock();
+        std::optional<ApiResponse> answer;
+        for (int attempt = 1; !answer; ++attempt) {
+            bool again = false;
+            try {
+                auto posting = m_container.read(apiProvider).post(kSyncPath, body);
+                answer = co_await std::move(posting);
+            } catch (const ApiError& e) {
+                const int status = e.statusCode.value_or(0);
+                if (attempt > 1 || (status != 500 && status != 503)) throw;
+                again = true;
+            }
+            if (!*alive) co_return;
+            if (again) {
+                auto pausing = sleepFor(clock, kSyncRetryDelayMs);
+                co_await std::move(pausing);
+                if (!*alive) co_return;
+            }
+        }
+        const JsonNode synced = answer->json();
+        if (!synced.isObject()) throw std::runtime_error("the sync answer is not an object");
+        auto next = state();
+        if (const JsonNode* label = synced.find(u"label"); label && label->isString())
+            next.placeLabel = label->toString();
+        const JsonNode* at = synced.find(u"syncedAt");
+        if (!at || at->isNull()) {
+            next.lastSyncedAt = clock.now();
+        } else if (at->isString()) {
+            if (auto parsed = parseIsoDateTime(at->toString())) next.lastSyncedAt = *parsed;
+        }
+        setState(std::move(next));
+    } catch (const std::exception& e) {
+        qCInfo(lcPersonaLocation).noquote() << "sync failed:" << e.what();
+    }
+}
+
+QCoro::Task<QList<NivoraLocationPeekEntry>> NivoraLocationPeekNotifier::fetchPeekHistory() {
+    auto request = m_container.read(apiProvider).get(kPeeksPath);
+    const ApiResponse response = co_await std::move(request);
+    const JsonNode body = response.json();
+    if (!body.isObject()) throw std::runtime_error("the peek history is not an object");
+    QList<NivoraLocationPeekEntry> entries;
+    const JsonNode* peeks = body.find(u"peeks");
+    if (!peeks || peeks->isNull()) co_return entries;
+    if (!peeks->isArray()) throw std::runtime_error("\"peeks\" is not a list");
+    for (const JsonNode& row : peeks->items())
+        entries.append(NivoraLocationPeekEntry::fromJson(row));
+    co_return entries;
 }
 
 QCoro::Task<void> NivoraLocationPeekNotifier::setEnabled(bool enabled) {
@@ -102,10 +222,22 @@ QCoro::Task<void> NivoraLocationPeekNotifier::setEnabled(bool enabled) {
         qCInfo(lcPersonaLocation).noquote() << "switch failed:" << e.what();
         failed = true;
     }
-    if (failed && *alive) {
-        auto reloading = loadSettings();
-        co_await std::move(reloading);
+    if (!*alive) co_return;
+    if (!failed) {
+        if (enabled) {
+            auto syncing = syncLocationNow();
+            co_await std::move(syncing);
+            if (!*alive) co_return;
+            startSyncLoop();
+        } else {
+            m_syncTimer->stop();
+        }
+        co_return;
     }
+    // The server's value goes back. A user who just asked to stop sharing
+    // is not synced by that reload, whatever the server still says.
+    auto reloading = loadSettings(enabled);
+    co_await std::move(reloading);
 }
 
 void NivoraLocationPeekNotifier::onPeek(const JsonNode& payload) {
