@@ -41,7 +41,7 @@ HomeWeatherNotifier::HomeWeatherNotifier(ProviderContainer& container)
     : StateNotifier<HomeWeatherValue>(HomeWeatherValue::loading())
     , m_container(container)
     , m_clock(container.read(clockProvider).clock())
-    , m_geocoder(std::make_unique<ReverseGeocoder>(ReverseGeocoder::sharedClient())) {
+    , m_geocoder(std::make_shared<ReverseGeocoder>(ReverseGeocoder::sharedClient())) {
     m_pollTimer = m_clock.createTimer(this);
     m_pollTimer->setSingleShot(true);
     connect(m_pollTimer.get(), &AppTimer::timeout, this, [this] {
@@ -314,12 +314,16 @@ QCoro::Task<HomeWeatherState> HomeWeatherNotifier::load(bool include15min, bool 
     auto forecasting = m_container.read(apiProvider).get(kForecastPath, query);
     std::optional<QString> city;
     std::optional<QString> country;
-    if (labelWanted && (!m_placeLabel || force)) {
-        auto naming = m_geocoder->resolveCity(lat, lon, language, nowMs);
+    // The geocoder outlives this notifier while a lookup of this load runs.
+    const std::shared_ptr<ReverseGeocoder> geocoder = m_geocoder;
+    const bool nameWanted = labelWanted && (!m_placeLabel || force);
+    const bool codeWanted = !m_countryCode || force;
+    if (nameWanted) {
+        auto naming = geocoder->resolveCity(lat, lon, language, nowMs);
         city = co_await std::move(naming);
     }
-    if (!m_countryCode || force) {
-        auto coding = m_geocoder->resolveCountryCode(lat, lon, language, nowMs);
+    if (codeWanted) {
+        auto coding = geocoder->resolveCountryCode(lat, lon, language, nowMs);
         country = co_await std::move(coding);
     }
     const ApiResponse response = co_await std::move(forecasting);

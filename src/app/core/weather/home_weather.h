@@ -77,7 +77,7 @@ private:
     ProviderContainer& m_container;
     Clock& m_clock;
     std::unique_ptr<AppTimer> m_pollTimer;
-    std::unique_ptr<ReverseGeocoder> m_geocoder;
+    std::shared_ptr<ReverseGeocoder> m_geocoder;
     bool m_refreshing = false;
     bool m_pendingQuarterHour = false;
     std::optional<double> m_lat;
