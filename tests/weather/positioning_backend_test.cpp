@@ -88,3 +88,16 @@ TEST(PositioningBackend, AnUnknownSourceIsUnavailable) {
         awaitFailure<LocationError>(provider.currentPosition(LocationAccuracy::medium, 1000));
     EXPECT_EQ(error.kind(), LocationError::Kind::unavailable);
 }
+
+// The weather and the persona's sync can wait on the source at once; when
+// it gives up, both end, and each may ask again at once.
+TEST_F(PositioningBackendTest, RequestsWaitingTogetherAllEndWhenTheSourceGivesUp) {
+    auto provider = providerFor(false);
+    auto first = provider->currentPosition(LocationAccuracy::medium, 500);
+    auto second = provider->currentPosition(LocationAccuracy::low, 500);
+    EXPECT_EQ(awaitFailure<LocationError>(std::move(first)).kind(), LocationError::Kind::timeout);
+    EXPECT_EQ(awaitFailure<LocationError>(std::move(second)).kind(), LocationError::Kind::timeout);
+    EXPECT_EQ(
+        awaitFailure<LocationError>(provider->currentPosition(LocationAccuracy::low, 300)).kind(),
+        LocationError::Kind::timeout);
+}

@@ -5,6 +5,7 @@
 #include <QGeoPositionInfoSource>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -92,8 +93,11 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
         accuracy == LocationAccuracy::low ? QGeoPositionInfoSource::NonSatellitePositioningMethods
                                           : QGeoPositionInfoSource::AllPositioningMethods);
 
-    auto request = std::make_unique<PositionRequest>();
-    PositionRequest* pending = request.get();
+    // The wait can end inside one of the request's own signals (the source
+    // answering, the backstop firing): the request goes later, never while
+    // it is still emitting.
+    auto* pending = new PositionRequest;
+    const auto release = qScopeGuard([pending] { pending->deleteLater(); });
     connect(positions, &QGeoPositionInfoSource::positionUpdated, pending,
             [pending](const QGeoPositionInfo& info) {
                 if (!info.isValid() || pending->isSettled()) return;
@@ -108,19 +112,23 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
             });
     // A source that never answers still ends the request, a moment after
     // its own limit would have.
-    QTimer backstop;
-    backstop.setSingleShot(true);
-    connect(&backstop, &QTimer::timeout, pending, [pending] {
+    auto* backstop = new QTimer(pending);
+    backstop->setSingleShot(true);
+    connect(backstop, &QTimer::timeout, pending, [pending] {
+        if (pending->isSettled()) return;
         pending->error = QGeoPositionInfoSource::UpdateTimeoutError;
         pending->settle();
     });
-    backstop.start(timeLimitMs + 1000);
+    // Gone with the source (the provider closing): then nothing resumes
+    // into a provider that no longer exists.
+    connect(positions, &QObject::destroyed, backstop, &QTimer::stop);
+    backstop->start(timeLimitMs + 1000);
     positions->requestUpdate(timeLimitMs);
     if (!pending->isSettled()) {
         auto waiting = qCoro(pending, &PositionRequest::settled);
         co_await std::move(waiting);
     }
-    backstop.stop();
+    backstop->stop();
 
     if (pending->fix) {
         const QGeoPositionInfo& info = *pending->fix;
