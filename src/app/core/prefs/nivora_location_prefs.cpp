@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcPersonaLocation, "quillo.persona.location")
 
@@ -145,11 +146,11 @@ QCoro::Task<void> NivoraLocationPeekNotifier::syncLocationNow() {
     };
     try {
         if (!allowed()) co_return;
-        LocationProvider& location = m_container.read(locationProvider).provider();
-        auto permitting = ensureLocationPermission(&location);
+        QPointer<LocationProvider> location = &m_container.read(locationProvider).provider();
+        auto permitting = ensureLocationPermission(location.data());
         const bool permitted = co_await std::move(permitting);
-        if (!*alive || !permitted) co_return;
-        auto fixing = location.currentPosition(LocationAccuracy::low, kSyncFixLimitMs);
+        if (!*alive || !permitted || !location) co_return;
+        auto fixing = location->currentPosition(LocationAccuracy::low, kSyncFixLimitMs);
         const GeoFix fix = co_await std::move(fixing);
         // Switched off (or signed out) while the fix was on its way: the
         // place stays on the device.

@@ -11,6 +11,7 @@
 #include "core/weather/weather_cache.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <QCoro/QCoroSignal>
@@ -257,18 +258,21 @@ QCoro::Task<HomeWeatherState> HomeWeatherNotifier::runLoad(bool include15min, bo
 }
 
 QCoro::Task<GeoFix> HomeWeatherNotifier::fetchPosition(bool force) {
-    LocationProvider& location = m_container.read(locationProvider).provider();
+    // The source can close with the app while a request waits.
+    QPointer<LocationProvider> location = &m_container.read(locationProvider).provider();
     const bool longLimit = force || m_accuracyM <= 0 || m_accuracyM > kPreciseAccuracyM;
     if (longLimit) {
         try {
-            auto fixing = location.currentPosition(LocationAccuracy::medium, kLongFixLimitMs);
+            auto fixing = location->currentPosition(LocationAccuracy::medium, kLongFixLimitMs);
             co_return co_await std::move(fixing);
         } catch (const LocationError& e) {
             // One more try with the short limit, whose failure passes on.
             qCInfo(lcHomeWeather).noquote() << "no fix within the long limit:" << e.what();
         }
     }
-    auto fixing = location.currentPosition(LocationAccuracy::medium, kShortFixLimitMs);
+    if (!location)
+        throw LocationError(LocationError::Kind::unavailable, QStringLiteral("no position source"));
+    auto fixing = location->currentPosition(LocationAccuracy::medium, kShortFixLimitMs);
     co_return co_await std::move(fixing);
 }
 

@@ -58,7 +58,9 @@ PositioningLocationProvider::PositioningLocationProvider(PositionSourceSetting s
                                                          QObject* parent)
     : LocationProvider(parent), m_setting(std::move(setting)) {}
 
-PositioningLocationProvider::~PositioningLocationProvider() = default;
+PositioningLocationProvider::~PositioningLocationProvider() {
+    *m_alive = false;
+}
 
 QGeoPositionInfoSource* PositioningLocationProvider::source() {
     if (m_source) return m_source;
@@ -89,6 +91,7 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
     QGeoPositionInfoSource* positions = source();
     if (!positions)
         throw LocationError(LocationError::Kind::unavailable, QStringLiteral("no position source"));
+    const std::shared_ptr<bool> alive = m_alive;
     positions->setPreferredPositioningMethods(
         accuracy == LocationAccuracy::low ? QGeoPositionInfoSource::NonSatellitePositioningMethods
                                           : QGeoPositionInfoSource::AllPositioningMethods);
@@ -129,6 +132,9 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
         co_await std::move(waiting);
     }
     backstop->stop();
+    if (!*alive)
+        throw LocationError(LocationError::Kind::unavailable,
+                            QStringLiteral("the provider closed"));
 
     if (pending->fix) {
         const QGeoPositionInfo& info = *pending->fix;

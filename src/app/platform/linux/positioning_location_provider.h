@@ -7,6 +7,8 @@
 
 #include <QVariantMap>
 
+#include <memory>
+
 class QGeoPositionInfoSource;
 
 struct PositionSourceSetting {
@@ -31,4 +33,5 @@ private:
     PositionSourceSetting m_setting;
     QGeoPositionInfoSource* m_source = nullptr;
     bool m_accessRefused = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
