@@ -66,6 +66,9 @@ TEST_F(KittenWalkTest, PetDataForTodayRaisesThePolledValueAndAMissingPetIsDroppe
     const QTimeZone utc = QTimeZone::utc();
     auto& walk = walkIn(utc);
     ASSERT_TRUE(waitFor([&] { return walk.state().metersFor("pet-mici") == 700; }));
+    // Updates come over the connection: one sent before it is up reaches no one.
+    ASSERT_TRUE(
+        waitFor([&] { return !server().get("/api/test/sockets")["sockets"].toArray().isEmpty(); }));
     // A pet reporting more for today wins; one reporting yesterday is ignored.
     const QString today = kittenLocalDayKey(client->clock.now(), utc);
     server().control("tractive-update",
