@@ -78,3 +78,43 @@ TEST_F(HostileInputJourney, AMessageNestedTooDeeplyCostsOnlyItself) {
     EXPECT_FALSE(findShowing(QStringLiteral("bubbleText"), QStringLiteral("The deep one")));
     screenshot(QStringLiteral("hostile_deep_message"));
 }
+
+TEST_F(HostileInputJourney, AVeryLongLetterShowsWhileTheWindowGoesOnWorking) {
+    QString letter = QStringLiteral("Dear Anna, ");
+    while (letter.size() < 400'000) letter += QStringLiteral("the garden gate needs paint again ");
+    letter += QStringLiteral("THE END");
+    server().control(
+        "add-messages",
+        {{"conversationId", kDirectChat},
+         {"messages",
+          QJsonArray{QJsonObject{{"senderId", demo::kBenceId},
+                                 {"text", letter},
+                                 {"createdAt", QDateTime::currentDateTimeUtc().addSecs(-5).toString(
+                                                   Qt::ISODateWithMs)}}}}});
+
+    openChat(kDirectChat);
+    // The composer takes an answer while the letter is still being laid out.
+    click(QStringLiteral("composerField"));
+    type(QStringLiteral("Got it"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitForText(QStringLiteral("Got it"), QStringLiteral("bubbleText")));
+
+    // The whole letter shows, its last line right above the answer.
+    QQuickItem* paragraph = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QQuickItem* p : findAll(QStringLiteral("bubbleTextParagraph")))
+            if (p->property("text").toString().endsWith(QStringLiteral("THE END"))) paragraph = p;
+        return paragraph && paragraph->property("complete").toBool();
+    }));
+    ASSERT_TRUE(waitStill(paragraph));
+    const QImage shot = screenshot(QStringLiteral("hostile_long_letter"));
+    const QRectF onScreen =
+        paragraph->mapRectToScene(QRectF(0, paragraph->height() - 20, paragraph->width(), 20));
+    const QRect lastLine = onScreen.toAlignedRect().intersected(shot.rect());
+    ASSERT_FALSE(lastLine.isEmpty()) << "the letter's end is out of view";
+    int inked = 0;
+    for (int y = lastLine.top(); y <= lastLine.bottom(); ++y)
+        for (int x = lastLine.left(); x <= lastLine.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 120) ++inked;
+    EXPECT_GT(inked, 30) << "the letter's last line is painted";
+}

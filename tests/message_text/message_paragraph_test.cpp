@@ -7,6 +7,7 @@
 #include "view_fixture.h"
 
 #include <QFontMetricsF>
+#include <QThreadPool>
 
 namespace {
 
@@ -186,9 +187,11 @@ TEST_F(ParagraphTest, UnicodeEmojiTakeTheirOwnSize) {
     ASSERT_NE(p, nullptr);
     // Not a QML slot: the paragraph draws it.
     EXPECT_TRUE(p->emojiSlots().isEmpty());
+    // Showing the next paragraph deletes this one.
+    const double height = p->implicitHeight();
     auto* plain = showParagraph("FormattedChatText", QStringLiteral("ok \U0001F973"));
     ASSERT_NE(plain, nullptr);
-    EXPECT_GE(p->implicitHeight(), plain->implicitHeight());
+    EXPECT_GE(height, plain->implicitHeight());
 }
 
 TEST_F(ParagraphTest, WidthIsTheLongestLine) {
@@ -277,6 +280,82 @@ TEST_F(ParagraphTest, HostileTextsLayOutWithoutTrouble) {
         ASSERT_NE(preview, nullptr);
         EXPECT_LE(preview->lineCount(), 2);
     }
+}
+
+// About 400,000 characters of words, a link at the very end.
+QString longText(const QString& word = QStringLiteral("lorem")) {
+    QString t;
+    t.reserve(400'100);
+    for (int i = 0; t.size() < 400'000; ++i) t += word + QString::number(i % 97) + QLatin1Char(' ');
+    return t + QStringLiteral("https://example.org/end");
+}
+
+TEST_F(ParagraphTest, ALongTextShowsItsBeginningAtOnceAndAllOfItOnceLaidOut) {
+    const QString text = longText();
+    auto* p = showParagraph("ChatMessageText", text);
+    ASSERT_NE(p, nullptr);
+    // Until the worker is done the beginning shows, ending in an ellipsis.
+    if (!p->complete()) {
+        EXPECT_TRUE(p->displayedText().startsWith(QStringLiteral("lorem0 lorem1 lorem2")));
+        EXPECT_LT(p->displayedText().size(), MessageParagraph::kPreviewChars + 2);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->complete(); }, 60000));
+    EXPECT_EQ(p->displayedText(), text);
+    EXPECT_GT(p->implicitHeight(), 40 * MessageParagraph::kBandHeight);
+    ASSERT_EQ(p->linkCount(), 1);
+
+    // Only the bands near the view are painted, wherever the view is.
+    settle();
+    EXPECT_GE(p->bandCount(), 1);
+    EXPECT_LE(p->bandCount(), 3);
+    auto* host = item(QStringLiteral("p"));
+    host->setY(-(p->implicitHeight() - 300));
+    settle();
+    EXPECT_GE(p->bandCount(), 1);
+    EXPECT_LE(p->bandCount(), 3);
+
+    // The end shows and its link opens.
+    const QRectF link = p->linkRects(0).value(0);
+    ASSERT_FALSE(link.isEmpty());
+    const QImage shot = grab(QStringLiteral("paragraph_long_end.png"));
+    const QRect onScreen = p->mapRectToScene(link).toAlignedRect();
+    int inked = 0;
+    for (int y = onScreen.top(); y <= onScreen.bottom(); ++y)
+        for (int x = onScreen.left(); x <= onScreen.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 200) ++inked;
+    EXPECT_GT(inked, 20) << "the link at the end is painted";
+    clickAt(p, link.center());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/end")});
+}
+
+TEST_F(ParagraphTest, TheNewestTextWinsOverLayoutsStillOnTheirWay) {
+    auto* p = showParagraph("ChatMessageText", longText(QStringLiteral("first")));
+    ASSERT_NE(p, nullptr);
+    auto* host = item(QStringLiteral("p"));
+    const QString second = longText(QStringLiteral("second"));
+    host->setProperty("text", second);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->complete(); }, 60000));
+    EXPECT_EQ(p->displayedText(), second);
+
+    host->setProperty("text", longText(QStringLiteral("third")));
+    settle();
+    host->setProperty("text", QStringLiteral("short at last"));
+    settle();
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    EXPECT_TRUE(p->complete());
+    EXPECT_EQ(p->displayedText(), QStringLiteral("short at last"));
+    EXPECT_EQ(p->bandCount(), 0);
+}
+
+TEST_F(ParagraphTest, AParagraphGoneBeforeItsLayoutIsDoneIsLeftAlone) {
+    auto* p = showParagraph("ChatMessageText", longText());
+    ASSERT_NE(p, nullptr);
+    delete root;
+    root = nullptr;
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QtConcurrent>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -21,9 +22,15 @@ struct CatalogState {
     QStringList orderedIds;
 };
 
-std::shared_ptr<const CatalogState>& installedState() {
-    static std::shared_ptr<const CatalogState> state;
+// Message texts are also laid out on worker threads, which read the catalog
+// while a load may install a new one.
+std::atomic<std::shared_ptr<const CatalogState>>& catalogSlot() {
+    static std::atomic<std::shared_ptr<const CatalogState>> state;
     return state;
+}
+
+std::shared_ptr<const CatalogState> installedState() {
+    return catalogSlot().load();
 }
 
 QString& assetRoot() {
@@ -247,7 +254,7 @@ QCoro::Task<QList<EmojiPack>> EmojiCatalog::loadAllPacks() {
     LoadResult result = co_await std::move(future);
     if (!result.error.isEmpty()) throw std::runtime_error(result.error.toStdString());
     // Another load may have finished meanwhile; each installs a complete catalog.
-    installedState() = buildState(result.packs);
+    catalogSlot().store(buildState(result.packs));
     co_return result.packs;
 }
 
@@ -499,5 +506,5 @@ void EmojiCatalog::setAssetRootForTesting(const QString& folder) {
 }
 
 void EmojiCatalog::resetForTesting() {
-    installedState().reset();
+    catalogSlot().store(nullptr);
 }

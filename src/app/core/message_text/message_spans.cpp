@@ -322,6 +322,15 @@ MessageSpanList buildMessageSpans(MessageTextMode mode, const QString& text,
     return std::move(b.result);
 }
 
+std::shared_ptr<const MessageSpanList> measuredMessageSpans(MessageTextMode mode,
+                                                            const QString& text, const QFont& font,
+                                                            double maxLinkWidth) {
+    const bool links = mode == MessageTextMode::chat || mode == MessageTextMode::linkify;
+    const LayoutTextMeasurer measurer(font);
+    return std::make_shared<const MessageSpanList>(
+        buildMessageSpans(mode, text, links ? &measurer : nullptr, maxLinkWidth));
+}
+
 std::shared_ptr<const MessageSpanList> cachedMessageSpans(MessageTextMode mode, const QString& text,
                                                           const QFont& font, double maxLinkWidth) {
     const bool links = mode == MessageTextMode::chat || mode == MessageTextMode::linkify;
@@ -332,9 +341,7 @@ std::shared_ptr<const MessageSpanList> cachedMessageSpans(MessageTextMode mode, 
         QChar(0x1f) + text;
     if (auto* hit = spanCache().object(key)) return *hit;
     ++buildCounter();
-    const LayoutTextMeasurer measurer(font);
-    auto built = std::make_shared<const MessageSpanList>(
-        buildMessageSpans(mode, text, links ? &measurer : nullptr, maxLinkWidth));
+    auto built = measuredMessageSpans(mode, text, font, maxLinkWidth);
     spanCache().insert(key, new std::shared_ptr<const MessageSpanList>(built),
                        std::max<qsizetype>(1, text.size()));
     return built;

@@ -81,6 +81,12 @@ QString conversationPreviewLine(const QString& overrideText, const QString& prev
 MessageSpanList buildMessageSpans(MessageTextMode mode, const QString& text,
                                   const TextMeasurer* measurer, double maxLinkWidth);
 
+// The same with the links measured in `font`; touches no shared cache, so
+// worker threads may call it.
+std::shared_ptr<const MessageSpanList> measuredMessageSpans(MessageTextMode mode,
+                                                            const QString& text, const QFont& font,
+                                                            double maxLinkWidth);
+
 // The same, kept per mode, text, font and link width for the run (bounded by
 // total text length), so list rows that come back cost a lookup.
 std::shared_ptr<const MessageSpanList> cachedMessageSpans(MessageTextMode mode, const QString& text,

@@ -4,10 +4,14 @@
 #include "core/emoji/emoji_catalog.h"
 #include "widgets/message_text/paragraph_layout.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -28,6 +32,34 @@ MessageTextMode spanMode(MessageParagraph::Mode mode) {
     }
     return MessageTextMode::plain;
 }
+
+// The beginning of a long text, ended at a space where one is near.
+QString previewOf(const QString& text) {
+    QString head = text.left(MessageParagraph::kPreviewChars);
+    const qsizetype space = head.lastIndexOf(QLatin1Char(' '));
+    if (space > MessageParagraph::kPreviewChars / 2) head.truncate(space);
+    return head + QChar(0x2026);
+}
+
+// One band of a tall paragraph: the lines between `top` and its bottom.
+class ParagraphBand : public QQuickPaintedItem {
+public:
+    ParagraphBand(QQuickItem* parent, std::shared_ptr<const ParagraphLayout> layout, double top,
+                  double height)
+        : QQuickPaintedItem(parent), m_layout(std::move(layout)), m_top(top) {
+        setAntialiasing(true);
+        setY(top);
+        setHeight(height);
+    }
+    void paint(QPainter* painter) override {
+        painter->translate(0, -m_top);
+        m_layout->draw(painter, QRectF(0, m_top, width(), height()));
+    }
+
+private:
+    std::shared_ptr<const ParagraphLayout> m_layout;
+    double m_top;
+};
 
 }  // namespace
 
@@ -125,11 +157,112 @@ void MessageParagraph::relayout() {
     style.alignment = m_alignment;
     style.maxLines = m_maxLines;
     style.trailingReserve = m_trailingReserve;
-    m_layout = std::make_unique<ParagraphLayout>(spanMode(m_mode), m_text, style);
+    const MessageTextMode mode = spanMode(m_mode);
+    const quint64 generation = ++m_generation;
+    if (m_text.size() <= kBackgroundLayoutChars) {
+        m_complete = true;
+        m_layoutText = m_text;
+        adopt(std::make_shared<const ParagraphLayout>(mode, m_text, style));
+        return;
+    }
+    // Laying out hundreds of thousands of characters takes seconds; the
+    // window goes on drawing meanwhile. A new width or font keeps the full
+    // text of the old layout on screen; a new text shows its beginning.
+    m_complete = false;
+    if (m_layoutText != m_text) {
+        m_layoutText.clear();
+        adopt(std::make_shared<const ParagraphLayout>(mode, previewOf(m_text), style));
+    } else {
+        emit layoutChanged();
+    }
+    QPointer<MessageParagraph> self(this);
+    QThreadPool::globalInstance()->start([self, generation, mode, text = m_text, style] {
+        const double linkWidth = style.maxLinkWidth < 0 ? style.maxWidth : style.maxLinkWidth;
+        auto layout = std::make_shared<const ParagraphLayout>(
+            measuredMessageSpans(mode, text, style.font, linkWidth), style);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, generation, text, layout = std::move(layout)]() mutable {
+                if (!self || self->m_generation != generation) return;
+                self->m_complete = true;
+                self->m_layoutText = text;
+                self->adopt(std::move(layout));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MessageParagraph::adopt(std::shared_ptr<const ParagraphLayout> layout) {
+    m_layout = std::move(layout);
+    clearBands();
+    setFlag(ItemHasContents, !banded());
     setImplicitSize(std::ceil(m_layout->longestLineWidth()), std::ceil(m_layout->height()));
     m_pressedLink = -1;
     emit layoutChanged();
+    followWindow(window());
+    updateBands();
     update();
+}
+
+bool MessageParagraph::banded() const {
+    return m_layout && m_layout->height() > 2 * kBandHeight;
+}
+
+// Bands within one band's height of the window's view are painted; the rest
+// are let go, with their textures.
+void MessageParagraph::updateBands() {
+    QQuickWindow* w = window();
+    if (!banded() || !w || !isVisible()) {
+        clearBands();
+        return;
+    }
+    const QRectF seen = mapRectFromScene(QRectF(0, 0, w->width(), w->height()))
+                            .adjusted(0, -kBandHeight, 0, kBandHeight);
+    const double total = m_layout->height();
+    const int last = int(std::ceil(total / kBandHeight)) - 1;
+    const int from = std::max(0, int(std::floor(seen.top() / kBandHeight)));
+    const int to = std::min(last, int(std::floor(seen.bottom() / kBandHeight)));
+    for (auto it = m_bands.begin(); it != m_bands.end();) {
+        if (it->first < from || it->first > to) {
+            delete it->second;
+            it = m_bands.erase(it);
+        } else {
+            it->second->setWidth(width());
+            ++it;
+        }
+    }
+    for (int i = from; i <= to; ++i) {
+        if (m_bands.count(i)) continue;
+        const double top = i * kBandHeight;
+        auto* band = new ParagraphBand(this, m_layout, top, std::min(kBandHeight, total - top));
+        band->setWidth(width());
+        m_bands.emplace(i, band);
+    }
+}
+
+void MessageParagraph::clearBands() {
+    for (auto& [index, band] : m_bands) delete band;
+    m_bands.clear();
+}
+
+// While banded, each frame checks which bands the view needs: the item moves
+// with the list around it, which tells it nothing.
+void MessageParagraph::followWindow(QQuickWindow* w) {
+    disconnect(m_frameHook);
+    if (!w || !banded()) return;
+    m_frameHook = connect(w, &QQuickWindow::afterAnimating, this, &MessageParagraph::updateBands);
+}
+
+void MessageParagraph::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        followWindow(value.window);
+        if (!value.window) clearBands();
+    } else if (change == ItemVisibleHasChanged) {
+        updateBands();
+    }
 }
 
 QVariantList MessageParagraph::emojiSlots() const {
@@ -190,7 +323,7 @@ QString MessageParagraph::linkAt(double x, double y) const {
 }
 
 void MessageParagraph::paint(QPainter* painter) {
-    m_layout->draw(painter);
+    if (!banded()) m_layout->draw(painter);
 }
 
 void MessageParagraph::mousePressEvent(QMouseEvent* event) {

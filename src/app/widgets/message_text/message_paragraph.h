@@ -5,6 +5,9 @@
 // and still emoji whose boxes are reported in `emojiSlots` so QML places the
 // emoji items there. The item is as wide as its longest line; with `maxLines`
 // it ends in an ellipsis. Layout happens when an input changes, never in paint.
+// A long text is laid out on a worker thread (its beginning shows meanwhile)
+// and a tall one is painted in bands, only those near the window's view, so
+// neither a frame nor the texture memory grows with the text.
 
 #include "core/message_text/message_spans.h"
 
@@ -15,9 +18,10 @@
 #include <QTextLayout>
 #include <QVariantList>
 
+#include <map>
 #include <memory>
 
-struct ParagraphLayout;
+class ParagraphLayout;
 
 class MessageParagraph : public QQuickPaintedItem {
     Q_OBJECT
@@ -43,10 +47,19 @@ class MessageParagraph : public QQuickPaintedItem {
     Q_PROPERTY(bool truncated READ truncated NOTIFY layoutChanged)
     Q_PROPERTY(double longestLineWidth READ longestLineWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool hoveringLink READ hoveringLink NOTIFY hoveringLinkChanged)
+    // False while a long text's full layout is still on its way.
+    Q_PROPERTY(bool complete READ complete NOTIFY layoutChanged)
 
 public:
     enum class Mode { Chat, Linkify, Formatted, Preview, Plain };
     Q_ENUM(Mode)
+
+    // Longer texts are laid out off the window's thread.
+    static constexpr int kBackgroundLayoutChars = 4000;
+    // What shows of such a text until its layout is done.
+    static constexpr int kPreviewChars = 1500;
+    // A paragraph taller than two bands is painted band by band.
+    static constexpr double kBandHeight = 1024;
 
     explicit MessageParagraph(QQuickItem* parent = nullptr);
     ~MessageParagraph() override;
@@ -77,6 +90,9 @@ public:
     bool truncated() const;
     double longestLineWidth() const;
     bool hoveringLink() const { return m_hoveringLink; }
+    bool complete() const { return m_complete; }
+    // The bands painted now (none when the paragraph paints itself whole).
+    int bandCount() const { return int(m_bands.size()); }
 
     // The link under a point of the item (its whole trimmed target), or empty.
     Q_INVOKABLE QString linkAt(double x, double y) const;
@@ -101,10 +117,16 @@ protected:
     void mouseUngrabEvent() override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void changed();
     void relayout();
+    void adopt(std::shared_ptr<const ParagraphLayout> layout);
+    bool banded() const;
+    void updateBands();
+    void clearBands();
+    void followWindow(QQuickWindow* window);
     int linkIndexAt(QPointF point) const;
     void setHoveringLink(bool hovering);
 
@@ -121,5 +143,12 @@ private:
     bool m_hoveringLink = false;
     int m_pressedLink = -1;
     bool m_relayoutQueued = false;
-    std::unique_ptr<ParagraphLayout> m_layout;
+    bool m_complete = true;
+    // Counts layouts asked for: a worker's result for an older one is dropped.
+    quint64 m_generation = 0;
+    // The text m_layout shows in full (empty while only its beginning shows).
+    QString m_layoutText;
+    std::shared_ptr<const ParagraphLayout> m_layout;
+    std::map<int, QQuickItem*> m_bands;
+    QMetaObject::Connection m_frameHook;
 };

@@ -308,11 +308,12 @@ void ParagraphLayout::build(const MessageSpanList& spans) {
     }
 }
 
-void ParagraphLayout::draw(QPainter* painter) const {
+void ParagraphLayout::draw(QPainter* painter, const QRectF& clip) const {
     if (!m_layout) return;
-    m_layout->draw(painter, QPointF(0, 0));
+    m_layout->draw(painter, QPointF(0, 0), {}, clip);
     for (const ParagraphSlot& s : m_boxes) {
         if (s.kind != MessageSpanKind::unicodeEmoji) continue;
+        if (!clip.isNull() && !s.box.intersects(clip)) continue;
         painter->setFont(s.glyphFont);
         painter->setPen(m_style.color);
         painter->drawText(s.box, Qt::AlignCenter | Qt::TextDontClip, s.glyph);

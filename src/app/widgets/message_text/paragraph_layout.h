@@ -52,7 +52,8 @@ public:
     const QList<ParagraphSlot>& emojiBoxes() const { return m_boxes; }
     const QList<ParagraphLink>& links() const { return m_links; }
     QString displayedText() const { return m_layout ? m_layout->text() : QString(); }
-    void draw(QPainter* painter) const;
+    // Only the lines that meet `clip` when it is not null.
+    void draw(QPainter* painter, const QRectF& clip = QRectF()) const;
 
     // The paragraph's characters and formats before layout (in the .cpp).
     struct Composed;
