@@ -103,8 +103,15 @@ function makeRequestMiddleware(ctx) {
       body: null, // filled in after the body parser
       time: new Date(now).toISOString(),
       timeMs: now,
+      endMs: null, // set when the answer has gone out or the connection closed
     });
     req.logEntry = controls.requests[controls.requests.length - 1];
+    const entry = req.logEntry;
+    const ended = () => {
+      if (entry.endMs === null) entry.endMs = Date.now();
+    };
+    res.on('finish', ended);
+    res.on('close', ended);
     const delay = Controls.take(controls.delayRules, req.method, req.path);
     if (delay) await new Promise((r) => setTimeout(r, delay.ms));
     const fail = Controls.take(controls.failRules, req.method, req.path);
@@ -198,6 +205,27 @@ function register(ctx) {
     r.post(path, handler);
   };
   both('/requests', (_req, res) => res.json({ requests: controls.requests }));
+  // The most requests under a path prefix that were in the server at once
+  // since the last reset or clear (a request counts from its arrival, delay
+  // included, until its answer went out).
+  both('/max-in-flight', (req, res) => {
+    const prefix = typeof req.query.prefix === 'string' ? req.query.prefix : (req.body && req.body.prefix) || '';
+    const edges = [];
+    for (const e of controls.requests) {
+      if (!e.path.startsWith(prefix)) continue;
+      edges.push([e.timeMs, 1]);
+      edges.push([e.endMs === null ? Infinity : e.endMs, -1]);
+    }
+    // Ends before starts at the same millisecond: touching is not overlapping.
+    edges.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    let current = 0;
+    let max = 0;
+    for (const [, step] of edges) {
+      current += step;
+      max = Math.max(max, current);
+    }
+    res.json({ prefix, max, count: edges.length / 2 });
+  });
   r.post('/clear-requests', (_req, res) => {
     controls.requests = [];
     res.json({ ok: true });

@@ -100,6 +100,8 @@ function register(ctx) {
   };
   reset();
   state.resetHooks.push(reset);
+  // The pet-health records serve the collar pets' pictures.
+  ctx.tractivePets = () => t.pets;
 
   const accessOf = (userId) => (t.enabled ? t.access.get(userId) || null : null);
   const settingsOf = (userId) => {
