@@ -75,3 +75,47 @@ TEST(IsoTime, WrittenAsUtcWithMillisAndZ) {
 }
 
 }  // namespace
+
+namespace {
+
+class LenientIsoTimes : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(LenientIsoTimes, ParseOrRefuse) {
+    const TimeCase& c = GetParam();
+    const std::optional<QDateTime> got = parseLenientIsoDateTime(QString::fromUtf8(c.text));
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text;
+    if (got) {
+        EXPECT_EQ(*got, *c.expected) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LenientIsoTimes,
+    ::testing::Values(
+        TimeCase{"Plain", "2024-05-01T09:00:00Z", utc(2024, 5, 1, 9)},
+        TimeCase{"SixDigitYear", "+002024-05-01T09:00Z", utc(2024, 5, 1, 9)},
+        TimeCase{"FiveDigitYear", "12024-05-01T09:00Z", utc(12024, 5, 1, 9)},
+        TimeCase{"NegativeYear", "-0044-03-15T12:00Z", utc(-45, 3, 15, 12)},
+        TimeCase{"YearZeroIsOneBc", "0000-01-01T00:00Z", utc(-1, 1, 1)},
+        TimeCase{"Compact", "20240501T0900Z", utc(2024, 5, 1, 9)},
+        TimeCase{"CompactSeconds", "20240501T090030.25Z", utc(2024, 5, 1, 9, 0, 30, 250)},
+        TimeCase{"CommaFraction", "2024-05-01T09:00:00,5Z", utc(2024, 5, 1, 9, 0, 0, 500)},
+        TimeCase{"BlankBeforeZone", "2024-05-01 09:00 +02:00", utc(2024, 5, 1, 7)},
+        TimeCase{"HourOnly", "2024-05-01T09Z", utc(2024, 5, 1, 9)},
+        TimeCase{"SevenDigitYear", "1202400-05-01", std::nullopt},
+        TimeCase{"ThreeDigitYear", "202-05-01", std::nullopt},
+        TimeCase{"Month13", "2024-13-01", std::nullopt},
+        TimeCase{"Hour24", "2024-05-01T24:00Z", std::nullopt},
+        TimeCase{"MixedSeparators", "2024-0501", std::nullopt},
+        TimeCase{"Slashes", "2024/05/01", std::nullopt},
+        TimeCase{"TrailingText", "2024-05-01Tx", std::nullopt},
+        TimeCase{"Empty", "", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+TEST(IsoTime, LenientWithoutZoneIsLocalTime) {
+    const std::optional<QDateTime> t = parseLenientIsoDateTime(u"20240501");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t, QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::LocalTime));
+}

@@ -105,3 +105,107 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text) {
 QString isoDateTimeText(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
 }
+
+namespace {
+
+// The ISO year as Qt counts it: Qt has no year 0, so 0 is 1 BC (-1) and
+// every earlier year moves one down.
+int qtYear(int isoYear) {
+    return isoYear > 0 ? isoYear : isoYear - 1;
+}
+
+bool digitAt(QStringView text, qsizetype pos) {
+    return pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9';
+}
+
+bool takeDigits(QStringView text, qsizetype& pos, int count, int& value) {
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!digitAt(text, pos)) return false;
+        value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<QDateTime> parseLenientIsoDateTime(QStringView text) {
+    qsizetype pos = 0;
+    int sign = 1;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
+        sign = text[pos] == u'-' ? -1 : 1;
+        ++pos;
+    }
+    // The year runs to the first "-", or is the digits before the last four
+    // of a compact date.
+    qsizetype yearEnd = pos;
+    while (digitAt(text, yearEnd)) ++yearEnd;
+    const bool dashed = yearEnd < text.size() && text[yearEnd] == u'-';
+    qsizetype yearDigits = dashed ? yearEnd - pos : yearEnd - pos - 4;
+    if (yearDigits < 4 || yearDigits > 6) return std::nullopt;
+    int year = 0, month = 0, day = 0;
+    if (!takeDigits(text, pos, int(yearDigits), year)) return std::nullopt;
+    if (dashed) ++pos;
+    if (!takeDigits(text, pos, 2, month)) return std::nullopt;
+    if (dashed && !(pos < text.size() && text[pos] == u'-')) return std::nullopt;
+    if (dashed) ++pos;
+    if (!takeDigits(text, pos, 2, day)) return std::nullopt;
+    year = qtYear(sign * year);
+    const QDate date(year, month, day);
+    if (!date.isValid() || date.month() != month || date.day() != day) return std::nullopt;
+
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (pos < text.size() && (text[pos] == u'T' || text[pos] == u't' || text[pos] == u' ') &&
+        digitAt(text, pos + 1)) {
+        ++pos;
+        if (!takeDigits(text, pos, 2, hour)) return std::nullopt;
+        const auto part = [&](int& value) {
+            qsizetype at = pos;
+            if (at < text.size() && text[at] == u':') ++at;
+            if (!digitAt(text, at)) return false;
+            pos = at;
+            return takeDigits(text, pos, 2, value);
+        };
+        if (part(minute) && part(second) && pos < text.size() &&
+            (text[pos] == u'.' || text[pos] == u',')) {
+            ++pos;
+            if (!digitAt(text, pos)) return std::nullopt;
+            int scale = 100;
+            while (digitAt(text, pos)) {
+                msec += (text[pos].unicode() - u'0') * scale;
+                scale /= 10;
+                ++pos;
+            }
+        }
+        if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    }
+    const QTime time(hour, minute, second, msec);
+    if (pos < text.size() && text[pos] == u' ') ++pos;
+    if (pos >= text.size()) {
+        QDateTime local(date, time, Qt::LocalTime);
+        if (!local.isValid()) return std::nullopt;
+        return local;
+    }
+    int offsetSeconds = 0;
+    if (text[pos] == u'Z' || text[pos] == u'z') {
+        ++pos;
+    } else if (text[pos] == u'+' || text[pos] == u'-') {
+        const int offsetSign = text[pos] == u'-' ? -1 : 1;
+        ++pos;
+        int oh = 0, om = 0;
+        if (!takeDigits(text, pos, 2, oh)) return std::nullopt;
+        if (pos < text.size() && text[pos] == u':') {
+            ++pos;
+            if (!takeDigits(text, pos, 2, om)) return std::nullopt;
+        } else if (digitAt(text, pos)) {
+            if (!takeDigits(text, pos, 2, om)) return std::nullopt;
+        }
+        if (oh > 23 || om > 59) return std::nullopt;
+        offsetSeconds = offsetSign * (oh * 3600 + om * 60);
+    } else {
+        return std::nullopt;
+    }
+    if (pos != text.size()) return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}

@@ -14,6 +14,13 @@
 
 std::optional<QDateTime> parseIsoDateTime(QStringView text);
 
+// The wider ISO-8601 forms some services write, on top of the above: a year
+// of 4 to 6 digits with an optional sign ("+012024-05-01", "-0044-03-15"),
+// the compact date "YYYYMMDD", times without colons ("T0920", "T092030"), a
+// fraction after "," as after ".", and a blank before the zone. Out-of-range
+// fields are still refused. With a zone the result is in UTC, else local.
+std::optional<QDateTime> parseLenientIsoDateTime(QStringView text);
+
 // UTC with milliseconds and a "Z": "2024-05-01T08:20:30.000Z". Local times are
 // converted first, so the text always names one instant.
 QString isoDateTimeText(const QDateTime& time);
