@@ -2,7 +2,7 @@
 // the preferences and the pet-health status row in the local database.
 
 #include "await_task.h"
-#include "core/prefs/kelvix_health_cache.h"
+#include "core/pet_health/kelvix_health_cache.h"
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "prefs_fixture.h"
 

@@ -2,7 +2,7 @@
 // one account reaches another, and nothing arriving late acts for an account
 // that has left.
 
-#include "core/prefs/kelvix_health_cache.h"
+#include "core/pet_health/kelvix_health_cache.h"
 #include "core/session/offline.h"
 #include "core/session/offline_retry.h"
 #include "core/session/session_connectivity_log.h"

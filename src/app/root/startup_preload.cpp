@@ -2,9 +2,9 @@
 
 #include "core/base/async.h"
 #include "core/db/local_db.h"
+#include "core/pet_health/kelvix_health_cache.h"
 #include "core/prefs/chat_prefs.h"
 #include "core/prefs/journal_prefs.h"
-#include "core/prefs/kelvix_health_cache.h"
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "core/prefs/nivora_routine_prefs.h"
 #include "core/prefs/screen_security_prefs.h"

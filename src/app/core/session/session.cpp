@@ -7,7 +7,7 @@
 #include "core/net/api_client.h"
 #include "core/net/network_link.h"
 #include "core/net/socket_service.h"
-#include "core/prefs/kelvix_health_cache.h"
+#include "core/pet_health/kelvix_health_cache.h"
 #include "core/session/secure_storage.h"
 #include "core/session/session_connectivity_log.h"
 #include "core/session/timezone_sync.h"
@@ -522,9 +522,9 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
         }
         // The pet-health cache belongs to the account as much as the rest.
         if (current() && !keepData) {
-            auto clearing = db().clearKelvixCache();
+            KelvixHealthCache kelvixCache(&db());
+            auto clearing = kelvixCache.clearAll();
             co_await clearing;
-            if (current()) setKelvixHealthStatusMemo(std::nullopt);
         }
         if (current() && forgetBiometric && m_hooks.disableBiometric) {
             auto disabling = m_hooks.disableBiometric();
