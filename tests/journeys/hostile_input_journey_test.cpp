@@ -1,10 +1,14 @@
 // What one hostile member can put in front of every reader, met in the real
 // window: markup in a group's name shows as the characters it is, fetching
-// nothing; a message nested too deeply to read costs only itself.
+// nothing; a message nested too deeply to read costs only itself; a letter of
+// 400,000 characters shows whole while the window goes on taking input.
 
 #include "journey.h"
 
 #include <QJsonArray>
+#include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -99,22 +103,38 @@ TEST_F(HostileInputJourney, AVeryLongLetterShowsWhileTheWindowGoesOnWorking) {
     press(Qt::Key_Return);
     ASSERT_TRUE(waitForText(QStringLiteral("Got it"), QStringLiteral("bubbleText")));
 
-    // The whole letter shows, its last line right above the answer.
-    QQuickItem* paragraph = nullptr;
+    // The whole letter shows, its last line right above the answer. The
+    // letter is far taller than the window: it is found by name, and what
+    // counts is that its end is on screen and painted.
+    QPointer<QQuickItem> paragraph;
     ASSERT_TRUE(waitFor([&] {
-        for (QQuickItem* p : findAll(QStringLiteral("bubbleTextParagraph")))
-            if (p->property("text").toString().endsWith(QStringLiteral("THE END"))) paragraph = p;
+        paragraph = nullptr;
+        std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+            if (!item->isVisible()) return;
+            if (item->objectName() == QStringLiteral("bubbleTextParagraph") &&
+                item->property("text").toString().endsWith(QStringLiteral("THE END")))
+                paragraph = item;
+            for (QQuickItem* child : item->childItems()) look(child);
+        };
+        look(window()->contentItem());
         return paragraph && paragraph->property("complete").toBool();
-    }));
+    })) << (paragraph ? "still being laid out, lines: " +
+                            paragraph->property("lineCount").toString().toStdString()
+                      : std::string("no letter"));
     ASSERT_TRUE(waitStill(paragraph));
-    const QImage shot = screenshot(QStringLiteral("hostile_long_letter"));
-    const QRectF onScreen =
-        paragraph->mapRectToScene(QRectF(0, paragraph->height() - 20, paragraph->width(), 20));
-    const QRect lastLine = onScreen.toAlignedRect().intersected(shot.rect());
-    ASSERT_FALSE(lastLine.isEmpty()) << "the letter's end is out of view";
-    int inked = 0;
-    for (int y = lastLine.top(); y <= lastLine.bottom(); ++y)
-        for (int x = lastLine.left(); x <= lastLine.right(); ++x)
-            if (qGray(shot.pixel(x, y)) < 120) ++inked;
-    EXPECT_GT(inked, 30) << "the letter's last line is painted";
+    const auto inkOnTheLastLine = [&] {
+        if (!paragraph) return 0;
+        const QImage shot = window()->grabWindow();
+        const QRectF onScreen =
+            paragraph->mapRectToScene(QRectF(0, paragraph->height() - 20, paragraph->width(), 20));
+        const QRect lastLine = onScreen.toAlignedRect().intersected(shot.rect());
+        int inked = 0;
+        for (int y = lastLine.top(); y <= lastLine.bottom(); ++y)
+            for (int x = lastLine.left(); x <= lastLine.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 120) ++inked;
+        return inked;
+    };
+    EXPECT_TRUE(waitFor([&] { return inkOnTheLastLine() > 30; }))
+        << "the letter's last line is not painted: " << inkOnTheLastLine() << " dark pixels";
+    screenshot(QStringLiteral("hostile_long_letter"));
 }

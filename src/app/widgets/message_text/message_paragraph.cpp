@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QHash>
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -61,7 +63,75 @@ private:
     double m_top;
 };
 
+QString longLayoutKey(MessageTextMode mode, const QString& text, const ParagraphStyle& style) {
+    const QChar sep(0x1f);
+    return QString::number(int(mode)) + sep + style.font.key() + sep +
+           QString::number(style.maxWidth, 'g', 10) + sep +
+           QString::number(style.maxLinkWidth, 'g', 10) + sep + QString::number(style.alignment) +
+           sep + QString::number(style.maxLines) + sep +
+           QString::number(style.trailingReserve, 'g', 10) + sep +
+           QString::number(style.color.rgba(), 16) + sep +
+           QString::number(style.linkColor.rgba(), 16) + sep + text;
+}
+
 }  // namespace
+
+// Long layouts are shared on the window's thread: a list row made again
+// (scrolled back, or rebuilt when the rows change) takes the finished layout,
+// or waits for the one on its way instead of starting another.
+class LongLayouts {
+public:
+    static LongLayouts& instance() {
+        static LongLayouts* layouts = [] {
+            auto* l = new LongLayouts;
+            // Layouts hold fonts: they go while the application is still there.
+            qAddPostRoutine([] { LongLayouts::instance().m_finished.clear(); });
+            return l;
+        }();
+        return *layouts;
+    }
+
+    std::shared_ptr<const ParagraphLayout> finished(const QString& key) {
+        for (qsizetype i = 0; i < m_finished.size(); ++i) {
+            if (m_finished[i].first != key) continue;
+            auto entry = m_finished.takeAt(i);
+            m_finished.append(entry);
+            return entry.second;
+        }
+        return nullptr;
+    }
+
+    void await(const QString& key, MessageParagraph* paragraph,
+               std::function<std::shared_ptr<const ParagraphLayout>()> build) {
+        auto& waiting = m_pending[key];
+        waiting.append(paragraph);
+        if (waiting.size() > 1) return;
+        QThreadPool::globalInstance()->start([key, build = std::move(build)] {
+            auto layout = build();
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app) return;
+            QMetaObject::invokeMethod(
+                app, [key, layout = std::move(layout)] { instance().finish(key, layout); },
+                Qt::QueuedConnection);
+        });
+    }
+
+private:
+    void finish(const QString& key, const std::shared_ptr<const ParagraphLayout>& layout) {
+        const QList<QPointer<MessageParagraph>> waiting = m_pending.take(key);
+        m_finished.append({key, layout});
+        // Kept up to about two million characters of text, the oldest going first.
+        qsizetype kept = 0;
+        for (const auto& f : std::as_const(m_finished)) kept += f.first.size();
+        while (m_finished.size() > 1 && kept > 2'000'000)
+            kept -= m_finished.takeFirst().first.size();
+        for (const auto& p : waiting)
+            if (p) p->longLayoutDone(key, layout);
+    }
+
+    QHash<QString, QList<QPointer<MessageParagraph>>> m_pending;
+    QList<std::pair<QString, std::shared_ptr<const ParagraphLayout>>> m_finished;
+};
 
 MessageParagraph::MessageParagraph(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -158,16 +228,25 @@ void MessageParagraph::relayout() {
     style.maxLines = m_maxLines;
     style.trailingReserve = m_trailingReserve;
     const MessageTextMode mode = spanMode(m_mode);
-    const quint64 generation = ++m_generation;
     if (m_text.size() <= kBackgroundLayoutChars) {
+        m_pendingKey.clear();
         m_complete = true;
         m_layoutText = m_text;
         adopt(std::make_shared<const ParagraphLayout>(mode, m_text, style));
         return;
     }
+    const QString key = longLayoutKey(mode, m_text, style);
+    if (auto done = LongLayouts::instance().finished(key)) {
+        m_pendingKey.clear();
+        m_complete = true;
+        m_layoutText = m_text;
+        adopt(std::move(done));
+        return;
+    }
     // Laying out hundreds of thousands of characters takes seconds; the
     // window goes on drawing meanwhile. A new width or font keeps the full
     // text of the old layout on screen; a new text shows its beginning.
+    m_pendingKey = key;
     m_complete = false;
     if (m_layoutText != m_text) {
         m_layoutText.clear();
@@ -175,23 +254,20 @@ void MessageParagraph::relayout() {
     } else {
         emit layoutChanged();
     }
-    QPointer<MessageParagraph> self(this);
-    QThreadPool::globalInstance()->start([self, generation, mode, text = m_text, style] {
+    LongLayouts::instance().await(key, this, [mode, text = m_text, style] {
         const double linkWidth = style.maxLinkWidth < 0 ? style.maxWidth : style.maxLinkWidth;
-        auto layout = std::make_shared<const ParagraphLayout>(
+        return std::make_shared<const ParagraphLayout>(
             measuredMessageSpans(mode, text, style.font, linkWidth), style);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, generation, text, layout = std::move(layout)]() mutable {
-                if (!self || self->m_generation != generation) return;
-                self->m_complete = true;
-                self->m_layoutText = text;
-                self->adopt(std::move(layout));
-            },
-            Qt::QueuedConnection);
     });
+}
+
+void MessageParagraph::longLayoutDone(const QString& key,
+                                      std::shared_ptr<const ParagraphLayout> layout) {
+    if (key != m_pendingKey) return;
+    m_pendingKey.clear();
+    m_complete = true;
+    m_layoutText = m_text;
+    adopt(std::move(layout));
 }
 
 void MessageParagraph::adopt(std::shared_ptr<const ParagraphLayout> layout) {

@@ -22,6 +22,7 @@
 #include <memory>
 
 class ParagraphLayout;
+class LongLayouts;
 
 class MessageParagraph : public QQuickPaintedItem {
     Q_OBJECT
@@ -123,6 +124,8 @@ private:
     void changed();
     void relayout();
     void adopt(std::shared_ptr<const ParagraphLayout> layout);
+    friend class LongLayouts;
+    void longLayoutDone(const QString& key, std::shared_ptr<const ParagraphLayout> layout);
     bool banded() const;
     void updateBands();
     void clearBands();
@@ -144,8 +147,8 @@ private:
     int m_pressedLink = -1;
     bool m_relayoutQueued = false;
     bool m_complete = true;
-    // Counts layouts asked for: a worker's result for an older one is dropped.
-    quint64 m_generation = 0;
+    // The long layout this paragraph waits for; a result for another is dropped.
+    QString m_pendingKey;
     // The text m_layout shows in full (empty while only its beginning shows).
     QString m_layoutText;
     std::shared_ptr<const ParagraphLayout> m_layout;
