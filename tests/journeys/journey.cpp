@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QWheelEvent>
 
 namespace {
 
@@ -318,6 +319,28 @@ void Journey::drag(QQuickItem* item, QPointF from, QPointF to, int steps) {
         QTest::mouseMove(m_view.get(), windowPoint(item, at));
     }
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, windowPoint(item, to));
+    settle();
+}
+
+void Journey::doubleClick(QQuickItem* item, QPointF at) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
+                                 << item->objectName().toStdString();
+    const QPoint point = windowPoint(item, at);
+    QTest::mouseMove(m_view.get(), point);
+    QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, point);
+    settle();
+}
+
+void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
+                                 << item->objectName().toStdString();
+    const QPoint point = windowPoint(item, at);
+    QTest::mouseMove(m_view.get(), point);
+    QWheelEvent event(point, m_view->mapToGlobal(point), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_view.get(), &event);
     settle();
 }
 

@@ -121,6 +121,8 @@ protected:
     // Clicks the visible item of that objectName that shows `text` (a menu's row).
     void clickShowing(const QString& objectName, const QString& text);
     void rightClick(QQuickItem* item);
+    // Two quick clicks at one place (in the item's own coordinates).
+    void doubleClick(QQuickItem* item, QPointF at);
     // Presses the left button at `from` (the item's own coordinates), moves
     // through `steps` points to `to` and lets go, as a hand drawing would.
     void drag(QQuickItem* item, QPointF from, QPointF to, int steps = 8);
@@ -130,6 +132,9 @@ protected:
     // until the menu shows.
     void openMessageMenu(const QString& text);
     void hover(QQuickItem* item);
+    // Turns the mouse wheel over the item (`at`, in its own coordinates) by
+    // `angle` eighths of a degree (120 is one notch; negative: towards the user).
+    void wheel(QQuickItem* item, QPointF at, int angle);
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

@@ -1,0 +1,128 @@
+// The cats' live map as a person reaches it today: from a chat, a tap on the
+// danger panel opens the map with the garden, the zones and the cats' pins;
+// a drag moves it, the wheel zooms it, the map button switches between the
+// satellite and the street map (whose tiles then come), the home button
+// frames the home zone, and the back button returns to the chat. The same
+// in Hungarian. Tiles come from the dev server's second origin, set as the
+// tile hosts; none of them, nor the garden's, carries a token or a cookie.
+
+#include "core/base/prefs.h"
+#include "core/location/map_tiles.h"
+
+#include "journey.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+class KittenMapJourney : public Journey {
+protected:
+    void openMap(const QString& language = QStringLiteral("en")) {
+        const QString tiles = server().origin2Url().toString();
+        Prefs::instance().setString(kKittenStreetTileHostKey, tiles);
+        Prefs::instance().setString(kKittenImageryTileHostKey, tiles);
+        startApp(language);
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        click(QStringLiteral("railEntry_") + kDirectChat);
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenDangerLine")));
+        click(QStringLiteral("kittenDangerPanel"));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenMap")));
+    }
+    QQuickItem* map() const { return find(QStringLiteral("kittenMap")); }
+    double mapValue(const char* name) const { return map()->property(name).toDouble(); }
+    // The tiles the view wants have come and are drawn.
+    bool tilesShown() {
+        return waitFor([&] {
+            bool pending = true;
+            if (!map() ||
+                !QMetaObject::invokeMethod(map(), "tilesPending", Q_RETURN_ARG(bool, pending)))
+                return false;
+            return !pending && map()->property("drawnTiles").toInt() > 0;
+        });
+    }
+    QStringList origin2Paths() {
+        QStringList out;
+        for (const QJsonValue& r : server().origin2Requests())
+            out.append(r.toObject().value("path").toString());
+        return out;
+    }
+    void expectNoCredentialsSent() {
+        for (const QJsonValue& r : server().origin2Requests()) {
+            EXPECT_TRUE(r.toObject().value("authorization").isNull());
+            EXPECT_TRUE(r.toObject().value("cookie").isNull());
+        }
+        for (const QJsonValue& r :
+             server().control("garden-tile-requests").value("requests").toArray()) {
+            EXPECT_TRUE(r.toObject().value("authorization").isNull());
+            EXPECT_TRUE(r.toObject().value("cookie").isNull());
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(KittenMapJourney, TheDangerPanelOpensTheMapThatPansZoomsAndSwitchesStyle) {
+    openMap();
+    ASSERT_TRUE(waitForText("Kitten Finder", "kittenTrackingTitle"));
+    ASSERT_TRUE(waitFor([&] { return !findAll(QStringLiteral("kittenMapMarker")).isEmpty(); }));
+    ASSERT_TRUE(tilesShown());
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& p : origin2Paths())
+            if (p.contains("/World_Imagery/")) return true;
+        return false;
+    })) << "the satellite map is the first";
+
+    // The wheel zooms out around the pointer: all three cats show, Cirmi and
+    // Bogyó outside, Mici at home.
+    const QPointF middle(map()->width() / 2, map()->height() / 2);
+    const double zoom = mapValue("zoom");
+    wheel(map(), middle, -480);
+    EXPECT_NEAR(mapValue("zoom"), zoom - 2, 1e-6);
+    ASSERT_TRUE(waitFor([&] { return findAll(QStringLiteral("kittenMapMarker")).size() == 3; }))
+        << findAll(QStringLiteral("kittenMapMarker")).size();
+    ASSERT_TRUE(tilesShown());
+    screenshot(QStringLiteral("kitten_map_satellite"));
+
+    // A drag moves the map with the pointer.
+    const double lat = mapValue("centerLat"), lng = mapValue("centerLng");
+    drag(map(), middle, middle + QPointF(-160, 120));
+    EXPECT_GT(mapValue("centerLat"), lat) << "dragged up: the map shows what lies south";
+    EXPECT_GT(mapValue("centerLng"), lng);
+
+    // The street map, then home.
+    server().control("clear-origin2-requests");
+    click(QStringLiteral("kittenMapStyle"));
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& p : origin2Paths())
+            if (p.startsWith("/rastertiles/voyager/")) return true;
+        return false;
+    }));
+    ASSERT_TRUE(tilesShown());
+    click(QStringLiteral("kittenMapZoomHome"));
+    EXPECT_GE(mapValue("zoom"), 17);
+    screenshot(QStringLiteral("kitten_map_street"));
+    expectNoCredentialsSent();
+
+    click(QStringLiteral("kittenTrackingBack"));
+    ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+}
+
+TEST_F(KittenMapJourney, HungarianMapButtons) {
+    openMap(QStringLiteral("hu"));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Macskakereső"), "kittenTrackingTitle"));
+    ASSERT_TRUE(waitFor([&] { return !findAll(QStringLiteral("kittenMapMarker")).isEmpty(); }));
+    ASSERT_TRUE(tilesShown());
+    EXPECT_EQ(find(QStringLiteral("kittenMapStyle"))->property("label").toString(),
+              QString::fromUtf8("Térkép"));
+    click(QStringLiteral("kittenMapStyle"));
+    EXPECT_EQ(find(QStringLiteral("kittenMapStyle"))->property("label").toString(),
+              QString::fromUtf8("Műhold"));
+    // A double click zooms in a level.
+    const double zoom = mapValue("zoom");
+    doubleClick(map(), QPointF(map()->width() / 3, map()->height() / 3));
+    ASSERT_TRUE(waitFor([&] { return mapValue("zoom") > zoom + 0.5; }));
+    ASSERT_TRUE(tilesShown());
+    screenshot(QStringLiteral("kitten_map_hu"));
+    expectNoCredentialsSent();
+}
