@@ -93,4 +93,4 @@ function createOrigin2() {
   return { app, router: featureRouter, requests, tilePng: tile };
 }
 
-module.exports = { createOrigin2, makeTilePng };
+module.exports = { createOrigin2, makeTilePng, pngChunk };

@@ -9,29 +9,11 @@
 // or answer with bytes that are no picture, and the garden's requests are
 // logged beside the second origin's.
 const zlib = require('zlib');
+const { pngChunk: chunk } = require('../origin2');
 
 // The garden: the same square round the household's default centre as the
 // client's built-in bounds.
 const GARDEN = { south: 47.5139, west: 19.0764, north: 47.5159, east: 19.0794 };
-
-function crc32(buf) {
-  let crc = 0xffffffff;
-  for (let n = 0; n < buf.length; n++) {
-    let c = (crc ^ buf[n]) & 0xff;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    crc = (crc >>> 8) ^ c;
-  }
-  return (crc ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type, data) {
-  const len = Buffer.alloc(4);
-  len.writeUInt32BE(data.length);
-  const td = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(td));
-  return Buffer.concat([len, td, crc]);
-}
 
 // 5x7 glyphs for the tile's label.
 const GLYPHS = {
