@@ -121,14 +121,29 @@ QCoro::Task<void> KelvixHealthCache::save(QString key, QJsonValue value) {
     co_await std::move(writing);
 }
 
-QCoro::Task<std::optional<KelvixStatus>> KelvixHealthCache::readStatus() {
-    if (statusMemo) co_return statusMemo;
-    const QString key = QString::fromLatin1(kKelvixStatusCacheKey);
+template <class R>
+QCoro::Task<std::optional<R>> KelvixHealthCache::loadRecord(QString key) {
     auto loading = load(key);
     const std::optional<QJsonValue> value = co_await std::move(loading);
     if (!value) co_return std::nullopt;
-    const KelvixStatus status = recordAt<KelvixStatus>(key, *value);
-    statusMemo = status;
+    const R record = recordAt<R>(key, *value);
+    co_return record;
+}
+
+template <class R>
+QCoro::Task<std::optional<QList<R>>> KelvixHealthCache::loadList(QString key) {
+    auto loading = load(key);
+    const std::optional<QJsonValue> value = co_await std::move(loading);
+    if (!value) co_return std::nullopt;
+    const QList<R> list = listAt<R>(key, *value);
+    co_return list;
+}
+
+QCoro::Task<std::optional<KelvixStatus>> KelvixHealthCache::readStatus() {
+    if (statusMemo) co_return statusMemo;
+    auto loading = loadRecord<KelvixStatus>(QString::fromLatin1(kKelvixStatusCacheKey));
+    const std::optional<KelvixStatus> status = co_await std::move(loading);
+    if (status) statusMemo = status;
     co_return status;
 }
 
@@ -147,11 +162,9 @@ QCoro::Task<void> KelvixHealthCache::clearAll() {
 }
 
 QCoro::Task<std::optional<QList<KelvixKitten>>> KelvixHealthCache::readKittensList() {
-    const QString key = QStringLiteral("kelvix:kittens");
-    auto loading = load(key);
-    const std::optional<QJsonValue> value = co_await std::move(loading);
-    if (!value) co_return std::nullopt;
-    co_return listAt<KelvixKitten>(key, *value);
+    auto loading = loadList<KelvixKitten>(QStringLiteral("kelvix:kittens"));
+    auto value = co_await std::move(loading);
+    co_return value;
 }
 
 QCoro::Task<void> KelvixHealthCache::writeKittensList(QList<JsonNode> rawMaps) {
@@ -162,11 +175,9 @@ QCoro::Task<void> KelvixHealthCache::writeKittensList(QList<JsonNode> rawMaps) {
 }
 
 QCoro::Task<std::optional<KelvixKitten>> KelvixHealthCache::readKitten(QString kittenId) {
-    const QString key = kittenKey(kittenId);
-    auto loading = load(key);
-    const std::optional<QJsonValue> value = co_await std::move(loading);
-    if (!value) co_return std::nullopt;
-    co_return recordAt<KelvixKitten>(key, *value);
+    auto loading = loadRecord<KelvixKitten>(kittenKey(kittenId));
+    auto value = co_await std::move(loading);
+    co_return value;
 }
 
 QCoro::Task<void> KelvixHealthCache::writeKitten(QString kittenId, JsonNode rawMap) {
@@ -176,11 +187,9 @@ QCoro::Task<void> KelvixHealthCache::writeKitten(QString kittenId, JsonNode rawM
 
 QCoro::Task<std::optional<KelvixBloodTestDetail>> KelvixHealthCache::readBloodTest(QString kittenId,
                                                                                    QString testId) {
-    const QString key = bloodKey(kittenId, testId);
-    auto loading = load(key);
-    const std::optional<QJsonValue> value = co_await std::move(loading);
-    if (!value) co_return std::nullopt;
-    co_return recordAt<KelvixBloodTestDetail>(key, *value);
+    auto loading = loadRecord<KelvixBloodTestDetail>(bloodKey(kittenId, testId));
+    auto value = co_await std::move(loading);
+    co_return value;
 }
 
 QCoro::Task<void> KelvixHealthCache::writeBloodTest(QString kittenId, QString testId,
@@ -191,11 +200,9 @@ QCoro::Task<void> KelvixHealthCache::writeBloodTest(QString kittenId, QString te
 
 QCoro::Task<std::optional<QList<KelvixHealthSummary>>> KelvixHealthCache::readSummaries(
     QString kittenId) {
-    const QString key = summariesKey(kittenId);
-    auto loading = load(key);
-    const std::optional<QJsonValue> value = co_await std::move(loading);
-    if (!value) co_return std::nullopt;
-    co_return listAt<KelvixHealthSummary>(key, *value);
+    auto loading = loadList<KelvixHealthSummary>(summariesKey(kittenId));
+    auto value = co_await std::move(loading);
+    co_return value;
 }
 
 QCoro::Task<void> KelvixHealthCache::writeSummaries(QString kittenId,
@@ -207,11 +214,9 @@ QCoro::Task<void> KelvixHealthCache::writeSummaries(QString kittenId,
 }
 
 QCoro::Task<std::optional<QList<KelvixWeightDiff>>> KelvixHealthCache::readWeightDiffs() {
-    const QString key = QStringLiteral("kelvix:weight-diffs");
-    auto loading = load(key);
-    const std::optional<QJsonValue> value = co_await std::move(loading);
-    if (!value) co_return std::nullopt;
-    co_return listAt<KelvixWeightDiff>(key, *value);
+    auto loading = loadList<KelvixWeightDiff>(QStringLiteral("kelvix:weight-diffs"));
+    auto value = co_await std::move(loading);
+    co_return value;
 }
 
 QCoro::Task<void> KelvixHealthCache::writeWeightDiffs(QList<KelvixWeightDiff> diffs) {
@@ -222,11 +227,9 @@ QCoro::Task<void> KelvixHealthCache::writeWeightDiffs(QList<KelvixWeightDiff> di
 }
 
 QCoro::Task<std::optional<QList<KittenVitalsDay>>> KelvixHealthCache::readVitals(QString petId) {
-    const QString key = vitalsKey(petId);
-    auto loading = load(key);
-    const std::optional<QJsonValue> value = co_await std::move(loading);
-    if (!value) co_return std::nullopt;
-    co_return listAt<KittenVitalsDay>(key, *value);
+    auto loading = loadList<KittenVitalsDay>(vitalsKey(petId));
+    auto value = co_await std::move(loading);
+    co_return value;
 }
 
 QCoro::Task<void> KelvixHealthCache::writeVitals(QString petId, QList<KittenVitalsDay> days) {

@@ -83,6 +83,12 @@ public:
 private:
     QCoro::Task<std::optional<QJsonValue>> load(QString key);
     QCoro::Task<void> save(QString key, QJsonValue value);
+    // The stored row of `key` read as one record or a list of them; none
+    // when there is no row, a parse error named after the key when it is bad.
+    template <class R>
+    QCoro::Task<std::optional<R>> loadRecord(QString key);
+    template <class R>
+    QCoro::Task<std::optional<QList<R>>> loadList(QString key);
 
     LocalDb* m_db;
 };
