@@ -126,3 +126,64 @@ TEST_F(KittenMapJourney, HungarianMapButtons) {
     screenshot(QStringLiteral("kitten_map_hu"));
     expectNoCredentialsSent();
 }
+
+// The home shows the cats' card: a row per cat with its battery and zone; a
+// click on it opens the map, whose panel lists the cats with their collar
+// state; a click on a cat's row marks it and brings its pin to the top.
+TEST_F(KittenMapJourney, TheHomeCardOpensTheMapWhosePanelPicksACat) {
+    const QString tiles = server().origin2Url().toString();
+    Prefs::instance().setString(kKittenStreetTileHostKey, tiles);
+    Prefs::instance().setString(kKittenImageryTileHostKey, tiles);
+    startApp();
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
+    ASSERT_TRUE(waitFor([&] { return findAll(QStringLiteral("kittenPetName")).size() == 3; }));
+    ASSERT_TRUE(waitForText(QStringLiteral("KITTENS"), "kittenHomeCardTitle"));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("kittenHomeCard"))->opacity() == 1; }));
+    QStringList zones;
+    for (QQuickItem* z : findAll(QStringLiteral("kittenZoneLabel"))) zones.append(shownText(z));
+    EXPECT_TRUE(zones.contains(QStringLiteral("Outside zones"))) << zones.join("|").toStdString();
+    screenshot(QStringLiteral("kitten_home_card"));
+    // The server hears that the home shows the cats.
+    EXPECT_TRUE(waitFor([&] {
+        for (const QJsonValue& w :
+             server().get("/api/test/tractive-watch").value("watch").toArray())
+            if (w.toObject().value("tier").toString() == "home") return true;
+        return false;
+    }));
+
+    click(QStringLiteral("kittenHomeCard"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenPetPanel")));
+    ASSERT_TRUE(waitGone(QStringLiteral("kittenHomeCard")));
+    ASSERT_TRUE(waitFor([&] { return !findAll(QStringLiteral("kittenMapMarker")).isEmpty(); }));
+    wheel(map(), QPointF(map()->width() / 2, map()->height() / 2), -480);
+    ASSERT_TRUE(waitFor([&] { return findAll(QStringLiteral("kittenMapMarker")).size() == 3; }));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenPetRow_pet-mici")));
+    click(QStringLiteral("kittenPetRow_pet-mici"));
+    ASSERT_TRUE(waitFor([&] {
+        for (QQuickItem* m : findAll(QStringLiteral("kittenMapMarker")))
+            if (m->z() == 10) return true;
+        return false;
+    })) << "Mici's pin comes to the top";
+    screenshot(QStringLiteral("kitten_map_panel"));
+
+    click(QStringLiteral("kittenTrackingBack"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
+}
+
+TEST_F(KittenMapJourney, HungarianHomeCardAndPanel) {
+    const QString tiles = server().origin2Url().toString();
+    Prefs::instance().setString(kKittenStreetTileHostKey, tiles);
+    Prefs::instance().setString(kKittenImageryTileHostKey, tiles);
+    startApp(QStringLiteral("hu"));
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("MACSKÁK"), "kittenHomeCardTitle"));
+    ASSERT_TRUE(waitFor([&] { return findAll(QStringLiteral("kittenPetName")).size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("kittenHomeCard"))->opacity() == 1; }));
+    screenshot(QStringLiteral("kitten_home_card_hu"));
+    click(QStringLiteral("kittenHomeCard"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenPetPanel")));
+    ASSERT_TRUE(waitGone(QStringLiteral("kittenHomeCard")));
+    screenshot(QStringLiteral("kitten_map_panel_hu"));
+}

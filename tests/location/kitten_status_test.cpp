@@ -3,8 +3,10 @@
 // columns and colours.
 #include "widgets/location/kitten_status.h"
 #include "core/location/kitten_daily_walk.h"
+#include "core/location/kitten_zones.h"
 #include "l10n/app_localizations.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -100,4 +102,102 @@ TEST(KittenStatusTest, WalkPillsLineUpInNameOrder) {
     EXPECT_EQ(kittenDailyWalkPills(pets, loading, "2026-06-01", 0, font).pills[0].distance,
               QString::fromUtf8("…"));
     EXPECT_TRUE(kittenDailyWalkPills({}, walk, "2026-06-01", 0, font).pills.isEmpty());
+}
+
+TEST(KittenStatusTest, BatteryLineColoursAndSymbolByTheClampedLevel) {
+    struct Case {
+        std::optional<qint64> percent;
+        const char* shown;
+        QRgb colour;
+        bool alert;
+    };
+    const Case cases[] = {
+        {13, "13", 0xFFE53935, true},    {14, "14", 0xFFE65100, false},
+        {64, "64", 0xFFFF9800, false},   {65, "65", 0xFF43A047, false},
+        {120, "120", 0xFF43A047, false}, {-5, "-5", 0xFFE53935, true},
+        {std::nullopt, "", 0, false},
+    };
+    for (const auto& c : cases) {
+        const QVariantMap line =
+            kittenPetNameWithBattery("Mici", c.percent, true, "now", "refresh");
+        const std::string label = QString::number(c.percent.value_or(-1)).toStdString();
+        EXPECT_EQ(line["battery"].toString(), c.shown) << label;
+        EXPECT_EQ(line["batteryAlert"].toBool(), c.alert) << label;
+        EXPECT_EQ(line["charging"].toBool(), c.percent.has_value()) << label;
+        if (c.percent) EXPECT_EQ(line["batteryColor"].value<QColor>().rgba(), c.colour) << label;
+        EXPECT_EQ(line["suffix"].toString(), "now");
+        EXPECT_EQ(line["suffixIcon"].toString(), "refresh");
+    }
+    EXPECT_EQ(kittenPetNameWithBattery("Mici", 50, false)["suffixIcon"].toString(), "")
+        << "no icon without a suffix";
+}
+
+TEST(KittenStatusTest, MapTitleRowNamesTheLivePetAndTheAgeOfItsLastPosition) {
+    const QDateTime now = QDateTime::fromString("2026-06-01T12:00:00Z", Qt::ISODate);
+    TractivePet p = pet("a", "Mici");
+    p.liveActive = true;
+    p.batteryPercent = 40;
+    p.lastUpdateAt = now.addSecs(-3 * 3600);
+    p.lastSyncedAt = now.addSecs(-5 * 60);
+    const QVariantMap en = kittenTrackingPetTitleRow(AppLocalizationsEn(), p, now);
+    EXPECT_EQ(en["name"].toString(), QString::fromUtf8("Live · Mici"));
+    EXPECT_EQ(en["suffix"].toString(), "5 minutes ago")
+        << "the sync, not the fix, without \"Updated: \"";
+    const QVariantMap hu = kittenTrackingPetTitleRow(AppLocalizationsHu(), p, now);
+    EXPECT_EQ(hu["name"].toString(), QString::fromUtf8("Élő · Mici"));
+    EXPECT_FALSE(hu["suffix"].toString().contains(":")) << hu["suffix"].toString().toStdString();
+    p.lastSyncedAt.reset();
+    EXPECT_EQ(kittenTrackingPetTitleRow(AppLocalizationsEn(), p, now)["suffix"].toString(),
+              "3 hours ago");
+}
+
+TEST(KittenStatusTest, ZoneLineShowsThePinAgeOnlyForAStaleFix) {
+    const QDateTime now = QDateTime::fromString("2026-06-01T12:00:00Z", Qt::ISODate);
+    TractivePet p = pet("a", "Mici");
+    p.activityState = "sleeping";
+    KittenPetZoneUi zone;
+    zone.label = "Garden";
+    zone.color = QColor(0xFF2E7D32);
+    zone.inSafeZone = true;
+    p.lastUpdateAt = now.addSecs(-12 * 60);
+    p.lastSyncedAt = now.addSecs(-30);
+    QVariantMap line = kittenPetZoneActivityLine(AppLocalizationsEn(), p, zone, now);
+    EXPECT_EQ(line["zone"].toString(), "Garden");
+    EXPECT_TRUE(line["emphasis"].toBool());
+    EXPECT_EQ(line["activity"].toString(), "Sleeping");
+    EXPECT_EQ(line["fixAge"].toString(), "pin 12 min old");
+    p.lastUpdateAt = now.addSecs(-40);
+    zone.inSafeZone = false;
+    line = kittenPetZoneActivityLine(AppLocalizationsEn(), p, zone, now);
+    EXPECT_EQ(line["fixAge"].toString(), "") << "a fresh fix has no age";
+    EXPECT_FALSE(line["emphasis"].toBool());
+}
+
+TEST(KittenStatusTest, CollarColumnPictureOrGpsSymbolAndItsPill) {
+    TractivePet p = pet("a", "Mici");
+    QVariantMap column = kittenTrackerDeviceColumn(AppLocalizationsEn(), p);
+    EXPECT_EQ(column["asset"].toString(), "") << "neither edition nor model";
+    EXPECT_TRUE(column["status"].toMap().isEmpty());
+    p.trackerHwEdition = "MINT";
+    p.trackerModelNumber = "TG5";
+    p.trackerStatus = "inaccurate";
+    column = kittenTrackerDeviceColumn(AppLocalizationsHu(), p);
+    EXPECT_EQ(column["asset"].toString(), "qrc:/qt/qml/Quillo/assets/trackers/cat5-mint.png");
+    EXPECT_GT(column["width"].toDouble(), 0);
+    EXPECT_EQ(column["status"].toMap()["label"].toString(), "Gyenge GPS");
+    QFile picture(QStringLiteral(":/qt/qml/Quillo/assets/trackers/cat5-mint.png"));
+    EXPECT_TRUE(picture.exists()) << "the picture is in the app's resources";
+}
+
+TEST(KittenStatusTest, HomeActivityMarkByActivity) {
+    const std::pair<const char*, const char*> cases[] = {{"active", "active"},
+                                                         {"sleeping", "sleep"},
+                                                         {"resting", "sleep"},
+                                                         {"grooming", "dot"},
+                                                         {"", "dot"}};
+    for (const auto& [state, kind] : cases) {
+        TractivePet p = pet("a", "Mici");
+        p.activityState = state;
+        EXPECT_EQ(kittenHomeActivityKind(p), kind) << state;
+    }
 }

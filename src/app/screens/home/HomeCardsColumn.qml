@@ -88,7 +88,11 @@ Column {
         width: root.width
         active: root.cards.showKittenTrackerSlot
         visible: active
-        sourceComponent: KittenTrackingCard { loading: root.cards.kittenCardLoading }
+        sourceComponent: KittenTrackingCard {
+            loading: root.cards.kittenCardLoading
+            healthCardBelow: root.cards.showHealthCard
+            card: root.home.kittens
+        }
     }
     Loader {
         width: root.width

@@ -16,6 +16,7 @@
 #include "screens/home/home_cards.h"
 #include "screens/home/home_texts.h"
 #include "screens/home/home_ticket_card.h"
+#include "screens/home/kitten_home_card.h"
 #include "screens/home/windows_home_tab.h"
 #include "screens/people/connection_requests.h"
 #include "services/journal/journal_notifier.h"
@@ -53,6 +54,7 @@ HomeScreenModel::HomeScreenModel(ProviderContainer& container, QObject* parent)
     m_cards = new HomeCardsModel(container, this);
     m_stats = new StatsScreenModel(container, true, this);
     m_ticket = new HomeUpcomingTicketCardModel(container, this);
+    m_kittens = new KittenHomeCardModel(container, this);
     // The connection flow opens a person's chat in the panel, not as a page.
     m_connections = new ConnectionRequestsModel(
         container,

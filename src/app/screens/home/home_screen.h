@@ -27,6 +27,7 @@ class ConnectionRequestsModel;
 class DesktopLeftRailModel;
 class HomeCardsModel;
 class HomeUpcomingTicketCardModel;
+class KittenHomeCardModel;
 class StatsScreenModel;
 class WindowsHomeTabModel;
 
@@ -38,6 +39,7 @@ class HomeScreenModel : public QObject {
     Q_MOC_INCLUDE("screens/home/windows_home_tab.h")
     Q_MOC_INCLUDE("screens/home/home_cards.h")
     Q_MOC_INCLUDE("screens/home/home_ticket_card.h")
+    Q_MOC_INCLUDE("screens/home/kitten_home_card.h")
     Q_MOC_INCLUDE("screens/people/connection_requests.h")
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(int homeTab READ homeTab NOTIFY positionChanged)
@@ -56,6 +58,7 @@ class HomeScreenModel : public QObject {
     Q_PROPERTY(WindowsHomeTabModel* tab READ tab CONSTANT)
     Q_PROPERTY(HomeCardsModel* cards READ cards CONSTANT)
     Q_PROPERTY(HomeUpcomingTicketCardModel* ticket READ ticket CONSTANT)
+    Q_PROPERTY(KittenHomeCardModel* kittens READ kittens CONSTANT)
     Q_PROPERTY(ConnectionRequestsModel* connections READ connections CONSTANT)
     // The Server tab's statistics (polling only while that tab is shown).
     Q_PROPERTY(StatsScreenModel* stats READ stats CONSTANT)
@@ -90,6 +93,7 @@ public:
     WindowsHomeTabModel* tab() const { return m_tab; }
     HomeCardsModel* cards() const { return m_cards; }
     HomeUpcomingTicketCardModel* ticket() const { return m_ticket; }
+    KittenHomeCardModel* kittens() const { return m_kittens; }
     ConnectionRequestsModel* connections() const { return m_connections; }
     StatsScreenModel* stats() const { return m_stats; }
 
@@ -144,6 +148,7 @@ private:
     HomeCardsModel* m_cards = nullptr;
     StatsScreenModel* m_stats = nullptr;
     HomeUpcomingTicketCardModel* m_ticket = nullptr;
+    KittenHomeCardModel* m_kittens = nullptr;
     ConnectionRequestsModel* m_connections = nullptr;
     std::unique_ptr<AppTimer> m_startupWork;
     bool m_registered = false;

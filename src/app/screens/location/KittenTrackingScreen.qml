@@ -78,6 +78,7 @@ Rectangle {
                 anchorY: 78 / 92
                 width: 76
                 height: 92
+                z: modelData.z
 
                 readonly property var none: ({ id: "", name: "", initial: "", photo: "",
                                                live: false, badge: "", emoji: "" })
@@ -91,6 +92,7 @@ Rectangle {
                     visible: marker.split
                     leftPet: marker.split ? marker.modelData.left : marker.none
                     rightPet: marker.split ? marker.modelData.right : marker.none
+                    focusedPetId: root.model.focusedPetId
                 }
             }
         }
@@ -98,13 +100,76 @@ Rectangle {
 
     KittenDailyWalkPills {
         objectName: "kittenMapWalkPills"
-        anchors { left: parent.left; leftMargin: 4; bottom: parent.bottom; bottomMargin: 16 }
+        anchors { left: parent.left; top: appBar.bottom }
         z: 1
         layout: root.model.walkPills
     }
 
+    // One row per cat: a click picks the cat whose pin comes to the top.
+    RoundedMediaPicture {
+        id: petPanel
+        objectName: "kittenPetPanel"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 10 }
+        z: 1
+        visible: root.model.petRows.length > 0
+        height: petColumn.implicitHeight + 18
+        topLeftRadius: 18
+        topRightRadius: 18
+        bottomLeftRadius: 30
+        bottomRightRadius: 30
+        background: Qt.rgba(1, 1, 1, 0.94)
+        outline: "#1F000000"
+
+        Column {
+            id: petColumn
+            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 9;
+                      leftMargin: 10; rightMargin: 10 }
+            Repeater {
+                model: root.model.petRows
+                delegate: Rectangle {
+                    id: row
+                    required property var modelData
+                    objectName: "kittenPetRow_" + modelData.id
+                    width: petColumn.width
+                    height: Math.max(40, rowLines.implicitHeight + 4)
+                    radius: 10
+                    color: modelData.focused ? Qt.alpha(Theme.primaryContainer, 0.45) : "transparent"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.title.name
+
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.model.focusPet(row.modelData.id)
+                    }
+                    Column {
+                        id: rowLines
+                        anchors { left: parent.left; leftMargin: 8; right: pill.left; rightMargin: 6;
+                                  verticalCenter: parent.verticalCenter }
+                        KittenTrackingPetTitleRow {
+                            width: parent.width
+                            height: implicitHeight
+                            row: row.modelData.title
+                        }
+                        KittenPetZoneActivityLine {
+                            width: parent.width
+                            height: implicitHeight
+                            line: row.modelData.zoneLine
+                        }
+                    }
+                    KittenTrackerStatusPill {
+                        id: pill
+                        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                        status: row.modelData.status
+                    }
+                }
+            }
+        }
+    }
+
     KittenMapFabStack {
-        anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 24 }
+        anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom;
+                  bottomMargin: root.model.fabBottomInset }
         z: 1
 
         KittenMapFab {

@@ -32,6 +32,8 @@ const TextPair kZoomKittens{"Zoom to kittens", "Macskák megmutatása"};
 const TextPair kZoomHome{"Zoom home", "Otthon"};
 const TextPair kMap{"Map", "Térkép"};
 const TextPair kSatellite{"Satellite", "Műhold"};
+// The zone line's colour where the pet's zone has none of its own.
+const QColor kPanelZoneColor(0xFF8A7FC2);
 
 QVariantMap fitToVariant(const std::optional<MapCameraFit>& fit) {
     if (!fit) return {};
@@ -63,13 +65,23 @@ QVariantMap petEntry(const TractivePet& pet, const QList<TractivePet>& all, cons
 
 KittenTrackingScreenModel::KittenTrackingScreenModel(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container) {
-    container.read(appLocalizationsProvider).onSwitch(this, [this] { emit textsChanged(); });
+    container.read(appLocalizationsProvider).onSwitch(this, [this] {
+        emit textsChanged();
+        emit rowsChanged();
+    });
     container.read(kittenTrackingProvider)
         .listen(this, [this](const KittenTrackingState& before, const KittenTrackingState& after) {
             if (before.pets != after.pets || before.geofences != after.geofences ||
-                before.mapPositionPrefs() != after.mapPositionPrefs())
+                before.mapPositionPrefs() != after.mapPositionPrefs()) {
                 emit petsChanged();
+                emit markersChanged();
+                emit rowsChanged();
+            }
         });
+    // "5 minutes ago" and "pin 12 min old" would otherwise stand still.
+    m_ageTick = container.read(clockProvider).clock().createTimer(this);
+    connect(m_ageTick.get(), &AppTimer::timeout, this, &KittenTrackingScreenModel::rowsChanged);
+    m_ageTick->start(30'000);
     container.read(kittenDailyWalkProvider).listen(this, [this](const auto&, const auto&) {
         emit petsChanged();
     });
@@ -83,6 +95,37 @@ QVariantMap KittenTrackingScreenModel::walkPills() const {
     return kittenWalkPillsVariant(
         kittenDailyWalkPills(state.pets, m_container.read(kittenDailyWalkProvider).state(), today,
                              0, kittenWalkPillFont()));
+}
+
+QVariantList KittenTrackingScreenModel::petRows() const {
+    const auto& state = m_container.read(kittenTrackingProvider).state();
+    const AppLocalizations& l10n = m_container.read(appLocalizationsProvider).texts();
+    const QDateTime now = m_container.read(clockProvider).clock().now();
+    QVariantList rows;
+    for (const TractivePet& pet : state.pets) {
+        const KittenPetZoneUi zone = kittenPetZoneUi(l10n, pet, state.geofences, kPanelZoneColor,
+                                                     state.mapPositionPrefs(), now);
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), pet.id},
+            {QStringLiteral("title"), kittenTrackingPetTitleRow(l10n, pet, now)},
+            {QStringLiteral("zoneLine"), kittenPetZoneActivityLine(l10n, pet, zone, now)},
+            {QStringLiteral("status"),
+             kittenTrackerStatusPillVariant(l10n, kittenTrackerStatusForPet(pet))},
+            {QStringLiteral("focused"), !m_focusedPetId.isEmpty() && pet.id == m_focusedPetId}});
+    }
+    return rows;
+}
+
+double KittenTrackingScreenModel::fabBottomInset() const {
+    const qsizetype pets = m_container.read(kittenTrackingProvider).state().pets.size();
+    return pets == 0 ? 70 : 40.0 * double(pets) + 18 + 70;
+}
+
+void KittenTrackingScreenModel::focusPet(const QString& petId) {
+    if (petId == m_focusedPetId) return;
+    m_focusedPetId = petId;
+    emit markersChanged();
+    emit rowsChanged();
 }
 
 QVariantMap KittenTrackingScreenModel::texts() const {
@@ -126,23 +169,40 @@ QVariantList KittenTrackingScreenModel::markers() const {
     const QDateTime now = m_container.read(clockProvider).clock().now();
     const QList<TractivePet> shown =
         kittenPetsForMapDisplay(state.pets, state.mapPositionPrefs(), now);
+    const auto zFor = [this](std::initializer_list<const TractivePet*> pets) {
+        if (m_focusedPetId.isEmpty()) return 0;
+        for (const TractivePet* pet : pets)
+            if (pet->id == m_focusedPetId) return 10;
+        return 0;
+    };
     QVariantList out;
+    QVariantList focused;
     for (const QList<TractivePet>& group : groupKittenPetsByLocation(shown)) {
         const double lat = *group.first().lat, lng = *group.first().lng;
         if (group.size() == 2) {
-            out.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("split")},
-                                   {QStringLiteral("lat"), lat},
-                                   {QStringLiteral("lng"), lng},
-                                   {QStringLiteral("left"), petEntry(group[0], state.pets, now)},
-                                   {QStringLiteral("right"), petEntry(group[1], state.pets, now)}});
+            const int z = zFor({&group[0], &group[1]});
+            (z ? focused : out)
+                .append(
+                    QVariantMap{{QStringLiteral("kind"), QStringLiteral("split")},
+                                {QStringLiteral("lat"), lat},
+                                {QStringLiteral("lng"), lng},
+                                {QStringLiteral("z"), z},
+                                {QStringLiteral("left"), petEntry(group[0], state.pets, now)},
+                                {QStringLiteral("right"), petEntry(group[1], state.pets, now)}});
             continue;
         }
-        for (const TractivePet& pet : group)
-            out.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("single")},
-                                   {QStringLiteral("lat"), lat},
-                                   {QStringLiteral("lng"), lng},
-                                   {QStringLiteral("pet"), petEntry(pet, state.pets, now)}});
+        for (const TractivePet& pet : group) {
+            const int z = zFor({&pet});
+            (z ? focused : out)
+                .append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("single")},
+                                    {QStringLiteral("lat"), lat},
+                                    {QStringLiteral("lng"), lng},
+                                    {QStringLiteral("z"), z},
+                                    {QStringLiteral("pet"), petEntry(pet, state.pets, now)}});
+        }
     }
+    // z ascending: the focused cat's marker last.
+    out.append(focused);
     return out;
 }
 

@@ -4,12 +4,15 @@
 // as pins, split or stacked where they share a spot, with the map buttons
 // that frame the cats, go home and switch the map style.
 
+#include "core/base/clock.h"
 #include "core/location/map_tiles.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <memory>
 
 class ProviderContainer;
 
@@ -21,7 +24,17 @@ class KittenTrackingScreenModel : public QObject {
     Q_PROPERTY(bool satellite READ satellite NOTIFY styleChanged)
     Q_PROPERTY(QVariantList rasterLayers READ rasterLayers NOTIFY styleChanged)
     Q_PROPERTY(QVariantList zones READ zones NOTIFY petsChanged)
-    Q_PROPERTY(QVariantList markers READ markers NOTIFY petsChanged)
+    // Ordered so that the focused cat's pin is drawn last, on top.
+    Q_PROPERTY(QVariantList markers READ markers NOTIFY markersChanged)
+    // One row per cat of the pet panel, in the tracking state's order:
+    // {"id", "title" (kittenTrackingPetTitleRow), "zoneLine"
+    // (kittenPetZoneActivityLine), "status" (pill), "focused"}. Rebuilt
+    // every 30 s so the ages stay current.
+    Q_PROPERTY(QVariantList petRows READ petRows NOTIFY rowsChanged)
+    Q_PROPERTY(QString focusedPetId READ focusedPetId NOTIFY markersChanged)
+    // How far above the bottom edge the map buttons sit: just above the
+    // pet panel.
+    Q_PROPERTY(double fabBottomInset READ fabBottomInset NOTIFY rowsChanged)
     // Today's walk per cat (kittenWalkPillsVariant).
     Q_PROPERTY(QVariantMap walkPills READ walkPills NOTIFY petsChanged)
 
@@ -34,16 +47,23 @@ public:
     QVariantList zones() const;
     QVariantList markers() const;
     QVariantMap walkPills() const;
+    QVariantList petRows() const;
+    QString focusedPetId() const { return m_focusedPetId; }
+    double fabBottomInset() const;
 
     // Where the camera goes ({"lat", "lng", "zoom"}) for a view of that size.
     Q_INVOKABLE QVariantMap kittensFit(double width, double height, double bearing) const;
     Q_INVOKABLE QVariantMap homeFit(double width, double height, double bearing) const;
     Q_INVOKABLE void toggleStyle();
+    // Picks the cat whose pin comes to the top; the camera stays.
+    Q_INVOKABLE void focusPet(const QString& petId);
 
 signals:
     void textsChanged();
     void styleChanged();
     void petsChanged();
+    void markersChanged();
+    void rowsChanged();
 
 private:
     MapCamera cameraFor(double width, double height, double bearing) const;
@@ -51,4 +71,6 @@ private:
     ProviderContainer& m_container;
     KittenMapLayerCache m_layers;
     KittenMapStyle m_style = KittenMapStyle::satellite;
+    QString m_focusedPetId;
+    std::unique_ptr<AppTimer> m_ageTick;
 };

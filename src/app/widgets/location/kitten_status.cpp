@@ -1,6 +1,9 @@
 #include "widgets/location/kitten_status.h"
 
+#include "core/location/kitten_battery.h"
 #include "core/location/kitten_daily_walk.h"
+#include "core/location/kitten_texts.h"
+#include "core/location/kitten_zones.h"
 #include "l10n/app_localizations.h"
 
 #include <QFontMetricsF>
@@ -49,6 +52,63 @@ std::optional<KittenTrackerStatusPillStyle> kittenTrackerStatusPill(KittenTracke
 QString kittenTrackingPetTitle(const AppLocalizations& l10n, const TractivePet& pet) {
     if (!pet.liveActive) return pet.name;
     return l10n.text(KittenStatusTexts::live) + QStringLiteral(" · ") + pet.name;
+}
+
+QVariantMap kittenPetNameWithBattery(const QString& name, std::optional<qint64> batteryPercent,
+                                     bool charging, const QString& suffix,
+                                     const QString& suffixIcon) {
+    QVariantMap out{{QStringLiteral("name"), name},
+                    {QStringLiteral("battery"), QString()},
+                    {QStringLiteral("batteryColor"), QColor()},
+                    {QStringLiteral("batteryAlert"), false},
+                    {QStringLiteral("charging"), false},
+                    {QStringLiteral("suffix"), suffix},
+                    {QStringLiteral("suffixIcon"), suffix.isEmpty() ? QString() : suffixIcon}};
+    if (batteryPercent) {
+        // A collar that reports 120 says so; only the colour is bounded.
+        out[QStringLiteral("battery")] = QString::number(*batteryPercent);
+        out[QStringLiteral("batteryColor")] = kittenBatteryColor(*batteryPercent);
+        out[QStringLiteral("batteryAlert")] = std::clamp<qint64>(*batteryPercent, 0, 100) <= 13;
+        out[QStringLiteral("charging")] = charging;
+    }
+    return out;
+}
+
+QVariantMap kittenTrackingPetTitleRow(const AppLocalizations& l10n, const TractivePet& pet,
+                                      const QDateTime& now) {
+    const std::optional<QDateTime> seen = pet.lastSyncedAt ? pet.lastSyncedAt : pet.lastUpdateAt;
+    return kittenPetNameWithBattery(
+        kittenTrackingPetTitle(l10n, pet), pet.batteryPercent, pet.trackerCharging.value_or(false),
+        kittenPositionUpdatedRelative(l10n, seen, now), QStringLiteral("refresh"));
+}
+
+QVariantMap kittenPetZoneActivityLine(const AppLocalizations& l10n, const TractivePet& pet,
+                                      const KittenPetZoneUi& zone, const QDateTime& now) {
+    return {{QStringLiteral("zone"), zone.label},
+            {QStringLiteral("zoneColor"), zone.color},
+            {QStringLiteral("emphasis"), zone.outsideSafeZone || zone.inSafeZone},
+            {QStringLiteral("activity"), kittenActivityLabel(l10n, pet.activityState)},
+            {QStringLiteral("fixAge"),
+             kittenPositionFixSinceLabel(l10n, pet, now).value_or(QString())}};
+}
+
+QVariantMap kittenTrackerDeviceColumn(const AppLocalizations& l10n, const TractivePet& pet) {
+    const auto asset = kittenTrackerDeviceAsset(pet.trackerHwEdition, pet.trackerModelNumber);
+    const QSizeF size = kittenTrackerDeviceDisplaySize(pet.trackerModelNumber);
+    return {{QStringLiteral("asset"),
+             asset ? QStringLiteral("qrc:/qt/qml/Quillo/") + *asset : QString()},
+            {QStringLiteral("width"), size.width()},
+            {QStringLiteral("height"), size.height()},
+            {QStringLiteral("status"),
+             kittenTrackerStatusPillVariant(l10n, kittenTrackerStatusForPet(pet))}};
+}
+
+QString kittenHomeActivityKind(const TractivePet& pet) {
+    if (pet.activityState == QLatin1String("active")) return QStringLiteral("active");
+    if (pet.activityState == QLatin1String("sleeping") ||
+        pet.activityState == QLatin1String("resting"))
+        return QStringLiteral("sleep");
+    return QStringLiteral("dot");
 }
 
 QFont kittenWalkPillFont() {

@@ -15,6 +15,7 @@
 #include <optional>
 
 struct KittenDailyWalkState;
+struct KittenPetZoneUi;
 class AppLocalizations;
 
 enum class KittenTrackerStatus { online, inaccurate, initializing, offline, unknown };
@@ -36,6 +37,29 @@ inline const TextPair live{"Live", "Élő"};
 
 // "Live · Mici" while the pet is live, else its name.
 QString kittenTrackingPetTitle(const AppLocalizations& l10n, const TractivePet& pet);
+
+// A pet's name line with its battery for KittenPetNameWithBattery.qml:
+// {"name", "battery" (the percent as received, empty without one),
+// "batteryColor" (of the clamped level), "batteryAlert" (13 % or less),
+// "charging", "suffix", "suffixIcon"}.
+QVariantMap kittenPetNameWithBattery(const QString& name, std::optional<qint64> batteryPercent,
+                                     bool charging, const QString& suffix = {},
+                                     const QString& suffixIcon = {});
+// The map's name line of a pet: "Live · " while live, the battery, and the
+// age of its last position ("5 minutes ago") behind a refresh symbol.
+QVariantMap kittenTrackingPetTitleRow(const AppLocalizations& l10n, const TractivePet& pet,
+                                      const QDateTime& now);
+// The zone, activity and pin-age line: {"zone", "zoneColor", "emphasis",
+// "activity", "fixAge" (empty when the pin is fresh)}. Emphasised while the
+// pet is outside its safe area or inside a safe or label zone.
+QVariantMap kittenPetZoneActivityLine(const AppLocalizations& l10n, const TractivePet& pet,
+                                      const KittenPetZoneUi& zone, const QDateTime& now);
+// The collar column: {"asset" (a qrc URL, empty without a picture), "width",
+// "height", "status" (kittenTrackerStatusPillVariant)}.
+QVariantMap kittenTrackerDeviceColumn(const AppLocalizations& l10n, const TractivePet& pet);
+// The home card's activity mark: "active" (the cat emoji), "sleep" (the
+// small z letters) or "dot".
+QString kittenHomeActivityKind(const TractivePet& pet);
 
 struct KittenWalkPill {
     QString petId;
