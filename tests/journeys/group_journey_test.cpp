@@ -13,6 +13,12 @@ class GroupJourney : public Journey {};
 TEST_F(GroupJourney, ANewGroupOpensWithItsComposerAndTakesAMessage) {
     startApp();
     signIn(QString::fromLatin1(demo::kAdminEmail));
+    // The cats' card fills in above the action: once it has, the action is
+    // scrolled clear of the floating navigation bar.
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
+    QQuickItem* home = find(QStringLiteral("homeCardsScroller"));
+    ASSERT_TRUE(home);
+    wheel(home, QPointF(home->width() / 2, home->height() / 2), -1200);
     click(QStringLiteral("newGroupAction"));
     ASSERT_TRUE(waitShown(QStringLiteral("newGroupScreen")));
     click(QStringLiteral("groupNameField"));
