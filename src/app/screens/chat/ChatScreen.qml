@@ -15,6 +15,7 @@ Rectangle {
     property ChatScreenModel model: null
     property AppNavigator navigator: App.navigator
     readonly property bool ready: model !== null && model.ready
+    readonly property ChatServerNoticesModel notices: model ? model.notices : null
     readonly property var hostWindow: Window.window
     readonly property real headerHeight: 56
     signal closeRequested()
@@ -147,8 +148,35 @@ Rectangle {
                 onTapped: root.model.scrollToMessage(root.model.dividerMessageId)
             }
         }
+        // The persona's work on a reply, over the top of the list; only in a
+        // conversation with a bot. It takes no input.
         Loader {
-            anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 12 }
+            objectName: "nivoraActivityBannerHolder"
+            anchors { left: parent.left; right: parent.right; leftMargin: 12; rightMargin: 12 }
+            y: root.headerHeight + 6
+            z: 2
+            active: root.notices !== null && root.notices.bannerShown
+            sourceComponent: NivoraServerActivityBanner {
+                active: root.notices.activityActive
+                title: root.notices.activityTitle
+                detail: root.notices.activityDetail
+            }
+        }
+        // The server's deploy warning along the bottom of the message area.
+        Loader {
+            objectName: "deployWarningHolder"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            z: 2
+            active: root.notices !== null && root.notices.deployActive
+            sourceComponent: ServerDeployWarningBubble {
+                notices: root.notices
+                backdrop: listLoader
+            }
+        }
+        Loader {
+            anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom }
+            // Above the deploy warning while it shows.
+            anchors.bottomMargin: root.notices !== null && root.notices.deployActive ? 64 : 12
             active: root.model !== null && root.model.showScrollToLatest
             sourceComponent: MobileGlassFab {
                 objectName: "scrollToLatest"

@@ -150,6 +150,7 @@ void ChatScreenModel::attachConversation() {
             });
     m_header = new ChatHeaderModel(m_container, m_conversationId, this);
     m_wallpaper = new ChatWallpaperModel(m_container, m_conversationId, this);
+    m_notices = new ChatServerNoticesModel(m_container, m_conversationId, m_header, this);
     connect(m_header, &ChatHeaderModel::sharedMediaPicked, this,
             &ChatScreenModel::handleSharedMediaAction);
     m_pendingMediaAction = m_container.acquire(pendingSharedMediaActionProvider, m_conversationId);
@@ -208,6 +209,8 @@ void ChatScreenModel::setConversationId(const QString& id) {
     m_header = nullptr;
     delete m_wallpaper;
     m_wallpaper = nullptr;
+    delete m_notices;
+    m_notices = nullptr;
     m_conversation.reset();
     m_typing.reset();
     m_conversationId = id;

@@ -25,6 +25,7 @@
 #include "screens/chat/chat_list_model.h"
 #include "screens/chat/chat_message_actions.h"
 #include "screens/chat/chat_message_list_model.h"
+#include "screens/chat/chat_server_notices.h"
 #include "screens/chat/chat_wallpaper_picker.h"
 #include "widgets/composer/composer_model.h"
 
@@ -78,6 +79,8 @@ class ChatScreenModel : public QObject {
     Q_PROPERTY(ChatHeaderModel* header READ header NOTIFY conversationChanged)
     // What is painted behind the messages.
     Q_PROPERTY(ChatWallpaperModel* wallpaper READ wallpaper NOTIFY conversationChanged)
+    // The persona's activity banner and the server's deploy warning.
+    Q_PROPERTY(ChatServerNoticesModel* notices READ notices NOTIFY conversationChanged)
     Q_PROPERTY(ChatMessageActions* actions READ actions NOTIFY conversationChanged)
     Q_PROPERTY(bool jumpInProgress READ jumpInProgress NOTIFY jumpChanged)
     Q_PROPERTY(QString highlightedMessageId READ highlightedMessageId NOTIFY highlightChanged)
@@ -143,6 +146,7 @@ public:
 
     ChatHeaderModel* header() const { return m_header; }
     ChatWallpaperModel* wallpaper() const { return m_wallpaper; }
+    ChatServerNoticesModel* notices() const { return m_notices; }
     ChatMessageActions* actions() const { return m_actions; }
     bool jumpInProgress() const { return m_jumpInProgress; }
     QString highlightedMessageId() const { return m_highlightedId.value_or(QString()); }
@@ -308,6 +312,7 @@ private:
     QVariantMap m_replyPreview;
     ChatHeaderModel* m_header = nullptr;
     ChatWallpaperModel* m_wallpaper = nullptr;
+    ChatServerNoticesModel* m_notices = nullptr;
     ChatMessageActions* m_actions = nullptr;
     bool m_listSettled = false;
     QSet<QString> m_enterAnimationIds;

@@ -11,6 +11,7 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/session_position.h"
+#include "core/weather/deploy_warning.h"
 #include "core/weather/morning_routine.h"
 #include "screens/diagnostics/stats_screen.h"
 #include "screens/home/home_cards.h"
@@ -49,6 +50,9 @@ bool listHolds(const QList<Conversation>& list, const QString& id) {
 HomeScreenModel::HomeScreenModel(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container) {
     QPointer<HomeScreenModel> self(this);
+    // The deploy warning listens from the first home on, so a chat opened
+    // later already knows of a warning sent before it.
+    container.read(deployWarningProvider);
     m_rail = new DesktopLeftRailModel(container, this);
     m_tab = new WindowsHomeTabModel(container, this);
     m_cards = new HomeCardsModel(container, this);

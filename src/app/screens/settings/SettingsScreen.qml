@@ -1,9 +1,9 @@
 import QtQuick
 import Quillo
 
-// The settings hub: look and behaviour, the administrator menu, the
-// server's statistics, storage, the diagnostic entry, signing out and the
-// version footer.
+// The settings hub: look and behaviour, privacy and account, the
+// administrator menu, the server's statistics, storage, the diagnostic
+// entry, signing out and the version footer.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -40,6 +40,14 @@ Rectangle {
                     title: root.model.appStyleTitle
                     tappable: true
                     onTapped: if (root.navigator) root.navigator.pushPage("SettingsAppStyleScreen")
+                }
+                SettingsDivider {}
+                SettingsNavTile {
+                    objectName: "settingsPrivacyRow"
+                    iconName: "shield_outline"
+                    title: root.model.privacyTitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsPrivacyScreen")
                 }
                 SettingsDivider { visible: root.model.isAdmin }
                 SettingsNavTile {

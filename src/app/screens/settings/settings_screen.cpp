@@ -9,6 +9,7 @@
 #include "screens/settings/admin_texts.h"
 #include "screens/settings/settings_admin_screen.h"
 #include "screens/settings/settings_app_style_screen.h"
+#include "screens/settings/settings_privacy_screen.h"
 
 namespace {
 const TextPair kSettingsTitle{"Settings", "Be\u00E1ll\u00EDt\u00E1sok"};
@@ -60,6 +61,10 @@ QString SettingsScreenModel::title() const {
 }
 QString SettingsScreenModel::appStyleTitle() const {
     return m_l10n.text(kSettingsAppStyleRow);
+}
+
+QString SettingsScreenModel::privacyTitle() const {
+    return m_l10n.text(kSettingsPrivacyRow);
 }
 QString SettingsScreenModel::diagnosticSection() const {
     return m_l10n.text(kDiagnosticSection);

@@ -17,6 +17,7 @@ class SettingsScreenModel : public QObject {
     QML_UNCREATABLE("Created by the navigator")
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString appStyleTitle READ appStyleTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString privacyTitle READ privacyTitle NOTIFY textsChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY isAdminChanged)
     Q_PROPERTY(QString adminTitle READ adminTitle NOTIFY textsChanged)
     Q_PROPERTY(QString serverTitle READ serverTitle NOTIFY textsChanged)
@@ -38,6 +39,7 @@ public:
 
     QString title() const;
     QString appStyleTitle() const;
+    QString privacyTitle() const;
     bool isAdmin() const { return m_isAdmin; }
     QString adminTitle() const;
     QString serverTitle() const;

@@ -9,6 +9,9 @@ Rectangle {
     property string title
     property string clearTooltip
     property bool clearVisible: false
+    // The action's icon and whether it reacts now (a refresh while a load runs).
+    property string clearIcon: "delete_outline"
+    property bool clearEnabled: true
     property AppNavigator navigator
     signal clearRequested()
 
@@ -38,8 +41,9 @@ Rectangle {
         objectName: "diagnosticsClear"
         visible: root.clearVisible
         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-        iconName: "delete_outline"
+        iconName: root.clearIcon
         iconSize: 22
+        enabled: root.clearEnabled
         tooltip: root.clearTooltip
         onClicked: root.clearRequested()
         ToolTip.visible: clearHover.hovered
