@@ -27,6 +27,33 @@ protected:
     QString tr(const char* en, const char* hungarian) const {
         return QString::fromUtf8(hu() ? hungarian : en);
     }
+    // The back button of the top page: the pages under it keep theirs, at
+    // the same place.
+    void back() {
+        QQuickItem* top = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            const auto all = findAll(QStringLiteral("diagnosticsBack"));
+            top = all.isEmpty() ? nullptr : all.last();
+            return top && waitStill(top);
+        }));
+        clickItem(top);
+    }
+    // A group of Anna's with the persona in it; its id.
+    QString newBotChat() {
+        const QString token = server()
+                                  .signIn(QString::fromLatin1(demo::kAdminEmail))
+                                  .object()
+                                  .value("accessToken")
+                                  .toString();
+        return server()
+            .request("POST", "/api/conversations/group",
+                     QJsonObject{{"name", "Nivora"}, {"memberIds", QJsonArray{"u-nivora"}}}, token)
+            .object()
+            .value("conversation")
+            .toObject()
+            .value("id")
+            .toString();
+    }
     void emitToAnna(const char* event, const QJsonObject& payload) {
         server().control("emit", {{"event", event}, {"userId", "u-anna"}, {"payload", payload}});
     }
@@ -35,10 +62,20 @@ protected:
 }  // namespace
 
 TEST_P(PrivacyJourney, ThePrivacyPageFromTheSettingsFlipsThePeekSwitchAndOpensTheHistory) {
+    const QString botChat = newBotChat();
+    ASSERT_FALSE(botChat.isEmpty());
     startApp(language());
     signIn(QString::fromLatin1(demo::kAdminEmail));
-    server().control("nivora-peek",
-                     {{"userId", "u-anna"}, {"purpose", "avatar"}, {"placeLabel", "Szeged"}});
+    // The badge shows in the app bar of a chat with the persona while it looks.
+    click(QStringLiteral("railEntry_") + botChat);
+    ASSERT_TRUE(waitShown(QStringLiteral("chatScreen")));
+    ASSERT_TRUE(waitFor([&] {
+        return server()
+                   .control("nivora-peek",
+                            {{"userId", "u-anna"}, {"purpose", "avatar"}, {"placeLabel", "Szeged"}})
+                   .value("sockets")
+                   .toInt() > 0;
+    }));
     ASSERT_TRUE(waitShown(QStringLiteral("nivoraLocationPeekBadge")));
 
     click(QStringLiteral("railSettings"));
@@ -48,6 +85,7 @@ TEST_P(PrivacyJourney, ThePrivacyPageFromTheSettingsFlipsThePeekSwitchAndOpensTh
                                "Ez a rendszer nem tudja megakad\u00E1lyozni a "
                                "k\u00E9perny\u0151r\u00F6gz\u00EDt\u00E9st")));
     EXPECT_TRUE(find(QStringLiteral("privacyAllowOneRow")));
+    EXPECT_TRUE(waitStill(find(QStringLiteral("privacySessionsRow"))));
     screenshot(QStringLiteral("privacy_page_%1.png").arg(language()));
 
     click(QStringLiteral("privacyPeekRow"));
@@ -59,18 +97,20 @@ TEST_P(PrivacyJourney, ThePrivacyPageFromTheSettingsFlipsThePeekSwitchAndOpensTh
 
     click(QStringLiteral("privacyPeekHistoryRow"));
     ASSERT_TRUE(waitShown(QStringLiteral("nivoraPeekTile")));
+    EXPECT_TRUE(waitStill(find(QStringLiteral("nivoraPeekTile"))));
     EXPECT_TRUE(waitForText(QStringLiteral("Szeged"), QStringLiteral("nivoraPeekPlace")));
     EXPECT_TRUE(
         waitForText(tr("Outfit", "\u00D6lt\u00F6z\u00E9k"), QStringLiteral("nivoraPeekPurpose")));
     EXPECT_TRUE(waitForText(tr("Just now", "\u00C9pp most"), QStringLiteral("nivoraPeekWhen")));
     screenshot(QStringLiteral("nivora_peeks_%1.png").arg(language()));
 
-    // Back home: the switched-off peek keeps the badge away.
-    click(QStringLiteral("diagnosticsBack"));
+    // Back in the chat: switching the peek off took the badge away at once,
+    // well before its 12 s were over.
+    back();
     ASSERT_TRUE(waitShown(QStringLiteral("privacyPeekRow")));
-    click(QStringLiteral("diagnosticsBack"));
+    back();
     ASSERT_TRUE(waitShown(QStringLiteral("settingsPrivacyRow")));
-    click(QStringLiteral("diagnosticsBack"));
+    back();
     EXPECT_TRUE(waitGone(QStringLiteral("nivoraLocationPeekBadge")));
 }
 
@@ -110,20 +150,7 @@ TEST_P(PrivacyJourney, TheDeployWarningShrinksIntoAPillAndOpensOnAClick) {
 }
 
 TEST_P(PrivacyJourney, TheBotChatShowsThePersonasWorkOnAnEmittedActivity) {
-    const QString token = server()
-                              .signIn(QString::fromLatin1(demo::kAdminEmail))
-                              .object()
-                              .value("accessToken")
-                              .toString();
-    const QString botChat =
-        server()
-            .request("POST", "/api/conversations/group",
-                     QJsonObject{{"name", "Nivora"}, {"memberIds", QJsonArray{"u-nivora"}}}, token)
-            .object()
-            .value("conversation")
-            .toObject()
-            .value("id")
-            .toString();
+    const QString botChat = newBotChat();
     ASSERT_FALSE(botChat.isEmpty());
     startApp(language());
     signIn(QString::fromLatin1(demo::kAdminEmail));
