@@ -61,6 +61,9 @@ Rectangle {
             }
         }
 
+        // The header and the rows resolve `list` and `root` through the
+        // page's context, which the linter cannot follow into them.
+        // qmllint disable unqualified
         ListView {
             id: list
             objectName: "nivoraPeeksList"
@@ -101,6 +104,7 @@ Rectangle {
                 whenText: when
             }
         }
+        // qmllint enable unqualified
 
         Text {
             textFormat: Text.PlainText

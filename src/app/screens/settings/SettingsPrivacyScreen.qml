@@ -13,7 +13,7 @@ Rectangle {
     objectName: "settingsPrivacyScreen"
     color: Theme.pageBackground
 
-    Component.onCompleted: Qt.callLater(root.model.shown)
+    Component.onCompleted: root.model.shown()
 
     DiagnosticsAppBar {
         id: appBar

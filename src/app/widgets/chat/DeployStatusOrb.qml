@@ -15,7 +15,7 @@ Item {
     property bool compact: false
 
     // 0 to 1 and back while pending; 0 otherwise.
-    property real pulse: 0
+    property real pulse
     readonly property real blur: root.compact ? 8 : 12
     readonly property real spread: root.pending ? 1.5 * root.pulse : 0
 

@@ -14,7 +14,7 @@ Item {
 
     readonly property color accent: "#7C6FF0"
     // The shimmer's eased phase, 0 to 1 and back.
-    property real shimmer: 0
+    property real shimmer
 
     objectName: "nivoraActivityBanner"
     implicitHeight: content.implicitHeight + 24
