@@ -39,6 +39,30 @@ protected:
     }
     KelvixHealthCache& cache() { return client->container.read(kelvixHealthCacheProvider); }
 
+    // Signs in with the real pet tracking and waits for its first load.
+    KittenTrackingNotifier& trackingSignedIn(const char* email = demo::kAdminEmail) {
+        EXPECT_TRUE(client->signIn(email));
+        auto& tracking = client->useRealKittenTracking();
+        EXPECT_TRUE(
+            waitFor([&] { return tracking.state().loaded && !tracking.state().refreshing; }));
+        return tracking;
+    }
+    // Signs out and waits for the clean-up (which empties the cache table).
+    void signOut() {
+        awaitTask(client->session().logout());
+        awaitTask(client->session().whenLoggedOutCleanupDone());
+    }
+    // Signs in as another user in the same process, after a sign-out.
+    void signInAgain(const char* email) {
+        ASSERT_TRUE(client->signIn(email));
+        auto& tracking = client->container.read(kittenTrackingProvider);
+        ASSERT_TRUE(
+            waitFor([&] { return tracking.state().loaded && !tracking.state().refreshing; }));
+    }
+    void tractive(const QJsonObject& body) {
+        ASSERT_TRUE(server().control("tractive", body).value("ok").toBool());
+    }
+
     void failNext(const QString& path, const QJsonValue& body, int status = 200, int count = 1) {
         server().control("fail-next",
                          {{"path", path}, {"status", status}, {"body", body}, {"count", count}});

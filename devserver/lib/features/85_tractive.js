@@ -57,6 +57,19 @@ function seedPets(now) {
   ];
 }
 
+// A week of resting vitals for the collar that measures them.
+function seedVitals(now) {
+  const days = [];
+  for (let i = 6; i >= 0; i--) {
+    days.push({
+      dayKey: new Date(now - i * 86400000).toISOString().slice(0, 10),
+      heartRateBpm: 130 + i, respiratoryRateRpm: 22 + (i % 3),
+      heartRateStatus: 'NORMAL', respiratoryRateStatus: i === 0 ? 'ELEVATED' : 'NORMAL',
+    });
+  }
+  return days;
+}
+
 const SETTINGS_FLAGS = ['trackingEnabled', 'homeCardEnabled', 'geofenceAlertsEnabled', 'geofenceAlertsLiveOnly', 'hideActivityCard', 'mapUseRawGps'];
 const SNAP_MODES = ['default', 'off', 'stale_only'];
 const TIERS = ['idle', 'home', 'map', 'live'];
@@ -96,6 +109,10 @@ function register(ctx) {
       walks: new Map([['pet-mici', 700], ['pet-cirmi', 2000], ['pet-bogyo', 450]]),
       walkDay: null,
       watch: [],
+      // pet id -> the vitals days of the last week, oldest first; a pet in
+      // vitalsBodies answers that body as it is instead.
+      vitals: new Map([['pet-bogyo', seedVitals(Date.now())]]),
+      vitalsBodies: new Map(),
     };
   };
   reset();
@@ -223,11 +240,23 @@ function register(ctx) {
     res.json({ ok: true });
   });
 
+  // The collar vitals of the last "days" days (1 to 31) of one pet.
+  api.get('/tractive/pets/:petId/vitals/history', (req, res) => {
+    needAccess(req);
+    const pet = petById(req.params.petId);
+    if (!pet) throw new HttpError(404, 'Pet not found');
+    const days = Number(req.query.days);
+    if (!Number.isInteger(days) || days < 1 || days > 31) throw badRequest('"days" must be a whole number from 1 to 31');
+    if (t.vitalsBodies.has(pet.id)) return res.json(t.vitalsBodies.get(pet.id));
+    res.json({ days: (t.vitals.get(pet.id) || []).slice(-days) });
+  });
+
   if (!ctx.controls) return;
 
   // Replaces parts of the state: {enabled?, access?: {userId: "founder" |
   // "viewer" | "none"}, pets?, zones?, vendorRefreshZones?, walks?: {petId:
-  // metres}, walkDay?}.
+  // metres}, walkDay?, vitals?: {petId: [day]}, vitalsBodies?: {petId: any
+  // JSON answered as it is, or null to answer the days again}}.
   ctx.testRouter.post('/tractive', (req, res) => {
     const b = req.body || {};
     if (b.enabled !== undefined) {
@@ -252,6 +281,18 @@ function register(ctx) {
     if (b.vendorRefreshZones !== undefined) t.vendorRefreshZones = b.vendorRefreshZones;
     if (b.walks !== undefined) t.walks = new Map(Object.entries(b.walks));
     if (b.walkDay !== undefined) t.walkDay = b.walkDay;
+    if (b.vitals !== undefined) {
+      for (const [petId, days] of Object.entries(b.vitals)) {
+        if (!Array.isArray(days)) throw badRequest('"vitals" maps pet ids to lists of days');
+        t.vitals.set(petId, days);
+      }
+    }
+    if (b.vitalsBodies !== undefined) {
+      for (const [petId, body] of Object.entries(b.vitalsBodies)) {
+        if (body === null) t.vitalsBodies.delete(petId);
+        else t.vitalsBodies.set(petId, body);
+      }
+    }
     res.json({ ok: true });
   });
 

@@ -16,6 +16,9 @@
 #include "core/net/network_link.h"
 #include "core/net/socket_service.h"
 #include "core/people/presence_heartbeat.h"
+#include "core/pet_health/kelvix_lists.h"
+#include "core/pet_health/kelvix_prefs.h"
+#include "core/pet_health/kitten_vitals.h"
 #include "core/prefs/screen_security_prefs.h"
 #include "core/prefs/window_prefs.h"
 #include "core/session/offline.h"
@@ -208,6 +211,10 @@ void AppRoot::startServices() {
     m_container.read(kittenTrackingProvider);
     m_container.read(kittenDailyWalkProvider);
     m_container.read(kittenInChatAlertBootstrapProvider);
+    // The pet-health gate follows the tracking access and the session; the
+    // collar vitals keep the tracker pets fresh while signed in.
+    m_container.read(kelvixShowHealthProvider);
+    m_container.read(kittenVitalsHistoryProvider);
     session.hooks().flushOutbox = [this]() {
         return m_container.read(outboxServiceProvider).flush();
     };
@@ -224,6 +231,7 @@ void AppRoot::startServices() {
     followSessionWithNotifications(session.state());
     followSessionWithJournal(SessionState{}, session.state());
     followSessionWithWeather(session.state());
+    followSessionWithPetHealth(session.state());
     // The signed-in home is the end of start-up for the slow-frame entries.
     if (session.state().isLoggedIn) DeviceIssueLog::noteHomeShown();
     session.listen(this, [this, &banner](const SessionState& prev, const SessionState& next) {
@@ -232,6 +240,7 @@ void AppRoot::startServices() {
         followSessionWithNotifications(next);
         followSessionWithJournal(prev, next);
         followSessionWithWeather(next);
+        followSessionWithPetHealth(next);
         if (prev.isLoggedIn && !next.isLoggedIn) {
             // Signing out drops the socket on purpose: the next session's
             // socket has not said anything yet.
@@ -271,6 +280,15 @@ void AppRoot::followSessionWithWeather(const SessionState& state) {
     // The weather starts with the first sign-in and then keeps its schedule
     // for the rest of the run.
     if (state.isLoggedIn && state.me.has_value()) m_container.read(homeWeatherProvider);
+}
+
+void AppRoot::followSessionWithPetHealth(const SessionState& state) {
+    // The pet-health lists poll from the first sign-in on; they follow the
+    // gate and the session themselves afterwards (and empty at sign-out).
+    if (state.isLoggedIn) {
+        m_container.read(kelvixWeightDiffsBootstrapProvider);
+        m_container.read(kelvixKittensListBootstrapProvider);
+    }
 }
 
 void AppRoot::followSessionWithJournal(const SessionState& prev, const SessionState& next) {

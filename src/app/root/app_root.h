@@ -157,6 +157,7 @@ private:
     // Binds the notifications while someone is signed in with a profile.
     void followSessionWithNotifications(const SessionState& state);
     void followSessionWithJournal(const SessionState& prev, const SessionState& next);
+    void followSessionWithPetHealth(const SessionState& state);
     void followSessionWithWeather(const SessionState& state);
 
     ProviderContainer& m_container;

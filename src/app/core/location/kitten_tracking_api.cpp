@@ -2,6 +2,7 @@
 
 #include "core/net/api_client.h"
 #include "models/json/json_text.h"
+#include "models/kelvix_models.h"
 #include "models/record_reader.h"
 
 #include <QJsonArray>
@@ -144,6 +145,16 @@ QCoro::Task<KittenDailyWalkAnswer> dailyWalk(ApiClient* api, int offsetMinutes) 
         }
     }
     co_return answer;
+}
+
+QCoro::Task<QList<KittenVitalsDay>> vitalsHistory(ApiClient* api, QString petId) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("days"), QString::number(kVitalsHistoryDays));
+    auto request = api->get(petPath(petId, "/vitals/history"), query);
+    const ApiResponse response = co_await std::move(request);
+    // RecordReader refuses anything but an object, and list() anything but
+    // a list of day objects; one unreadable day fails the whole answer.
+    co_return RecordReader(bodyOf(response)).list<KittenVitalsDay>(u"days");
 }
 
 QString petAvatarPath(const QString& petId) {

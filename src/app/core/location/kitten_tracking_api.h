@@ -7,6 +7,8 @@
 
 #include "models/kitten_records.h"
 
+struct KittenVitalsDay;
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QMap>
@@ -67,6 +69,11 @@ QCoro::Task<std::optional<QDateTime>> snooze(ApiClient* api, std::optional<int> 
                                              bool untilToday);
 QCoro::Task<void> patchSettings(ApiClient* api, QJsonObject partial);
 QCoro::Task<KittenDailyWalkAnswer> dailyWalk(ApiClient* api, int offsetMinutes);
+
+// The collar vitals of the last seven days ("days"; missing or null is
+// empty), oldest first as the server gives them.
+inline constexpr int kVitalsHistoryDays = 7;
+QCoro::Task<QList<KittenVitalsDay>> vitalsHistory(ApiClient* api, QString petId);
 
 // "/api/tractive/pets/<id>/avatar", the id encoded as one segment.
 QString petAvatarPath(const QString& petId);

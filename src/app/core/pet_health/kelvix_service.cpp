@@ -65,9 +65,7 @@ QCoro::Task<QList<JsonNode>> KelvixService::listKittensRaw() {
     co_return listMember(bodyOf(response), u"kittens", [](const JsonNode& item) { return item; });
 }
 
-QCoro::Task<QList<KelvixKitten>> KelvixService::listKittens() {
-    auto fetching = listKittensRaw();
-    const QList<JsonNode> raw = co_await std::move(fetching);
+QList<KelvixKitten> KelvixService::parseKittens(const QList<JsonNode>& raw) {
     QList<KelvixKitten> kittens;
     kittens.reserve(raw.size());
     qsizetype index = 0;
@@ -75,7 +73,13 @@ QCoro::Task<QList<KelvixKitten>> KelvixService::listKittens() {
         const QString at = QStringLiteral("kittens[%1]").arg(index++);
         kittens.append(RecordReader::nested(at, [&] { return KelvixKitten::fromJson(item); }));
     }
-    auto enriching = withVaccinations(std::move(kittens));
+    return kittens;
+}
+
+QCoro::Task<QList<KelvixKitten>> KelvixService::listKittens() {
+    auto fetching = listKittensRaw();
+    const QList<JsonNode> raw = co_await std::move(fetching);
+    auto enriching = withVaccinations(parseKittens(raw));
     QList<KelvixKitten> enriched = co_await std::move(enriching);
     co_return enriched;
 }

@@ -37,6 +37,8 @@ public:
     // The "kittens" list as the server sent it (for the cache); a missing or
     // null list is empty, anything but a list of objects fails.
     QCoro::Task<QList<JsonNode>> listKittensRaw();
+    // The raw list's kittens, failing on the first that does not read.
+    static QList<KelvixKitten> parseKittens(const QList<JsonNode>& raw);
     // The list parsed, each kitten without vaccinations of its own given
     // those of its vaccinations route.
     QCoro::Task<QList<KelvixKitten>> listKittens();

@@ -1,7 +1,7 @@
 #include "core/shell/home_module_slots.h"
 
 #include "core/location/kitten_tracking_notifier.h"
-#include "core/pet_health/kelvix_health_gate.h"
+#include "core/pet_health/kelvix_prefs.h"
 #include "core/prefs/window_prefs.h"
 
 bool HomeModuleSlots::showKittenTrackerSlot(const KittenTrackingState& tracking) const {
