@@ -95,6 +95,7 @@ Column {
         }
     }
     Loader {
+        objectName: "homeHealthSlot"
         width: root.width
         active: root.cards.showHealthCard
         visible: active
