@@ -183,7 +183,7 @@ TEST_F(KelvixListsTest, SignOutAndInAsAnotherUserLeavesNothingEvenWithARequestHe
     auto held = kittens().refresh();
     ASSERT_TRUE(kittens().inFlight());
 
-    signOut();
+    signOut(true);
     EXPECT_TRUE(kittens().state().value->isEmpty());
     EXPECT_TRUE(diffs().state().value->isEmpty());
     EXPECT_FALSE(kittens().timerArmed());

@@ -159,7 +159,7 @@ TEST_F(KittenVitalsTest, SignOutForgetsEverythingAndDropsALateAnswer) {
     ASSERT_FALSE(vitals().state().daysFor(kBogyo).isEmpty());
     delayNext(historyPath(kBogyo), 1500);
     auto held = vitals().loadHistory(kBogyo);
-    signOut();
+    signOut(true);
     EXPECT_EQ(vitals().state(), KittenVitalsHistoryState{});
     EXPECT_FALSE(vitals().timerArmed());
     awaitTask(std::move(held));

@@ -48,8 +48,11 @@ protected:
         return tracking;
     }
     // Signs out and waits for the clean-up (which empties the cache table).
-    void signOut() {
-        awaitTask(client->session().logout());
+    // A local-only sign-out leaves the server's session valid, so a request
+    // still in the air is answered as it would be by a server that did not
+    // hear of the sign-out (offline at that moment).
+    void signOut(bool localOnly = false) {
+        awaitTask(client->session().logout(false, localOnly));
         awaitTask(client->session().whenLoggedOutCleanupDone());
     }
     // Signs in as another user in the same process, after a sign-out.
