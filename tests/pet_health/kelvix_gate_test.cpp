@@ -245,6 +245,9 @@ TEST_F(KelvixGateTest, SignOutAndInAsAnotherUserLeavesNothing) {
     EXPECT_EQ(c().read(kelvixFamilyHoldsProvider).heldCount(), 2) << "held until sign-out";
     EXPECT_TRUE(c().peek(kelvixKittenDetailProvider, QString("k-mici")));
 
+    // The tracking state closes first at a sign-out (its notifier hears the
+    // session before the status does); the memo must go all the same.
+    trackingAccess(false);
     signOut();
     EXPECT_FALSE(gate());
     EXPECT_FALSE(status().memo());
