@@ -270,3 +270,17 @@ TEST_F(KelvixCacheSyncTest, TheCollarPictureAddressKeepsThePetIdOneSegment) {
     EXPECT_EQ(resolveKittenHealthImage(client->api(), kitten, &pet).url,
               server().origin2Url().toString() + "/api/uploads/kittens/m.png");
 }
+
+// The app may end while a cache write waits for the database to open: the
+// write resumes after the database is gone and must leave it alone.
+TEST_F(KelvixCacheFileTest, AWriteThatOutlivesItsDatabaseDoesNothing) {
+    KelvixHealthCache outliving = cache();
+    auto writing = outliving.writeStatus(KelvixStatus{true, true});
+    auto reading = outliving.readKittensList();
+    db.reset();
+    awaitTask(std::move(writing));
+    EXPECT_FALSE(awaitTask(std::move(reading)));
+    open();
+    setKelvixHealthStatusMemo(std::nullopt);
+    EXPECT_FALSE(awaitTask(cache().readStatus()));
+}

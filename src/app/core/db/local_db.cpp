@@ -2,9 +2,11 @@
 
 #include "core/base/clock.h"
 #include "core/db/local_db_connection.h"
+#include "core/db/local_db_life.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -34,7 +36,24 @@ LocalDb::LocalDb(LocalDbOptions options)
     m_thread->start();
 }
 
+namespace {
+
+QHash<const LocalDb*, std::shared_ptr<bool>>& localDbLives() {
+    static QHash<const LocalDb*, std::shared_ptr<bool>> lives;
+    return lives;
+}
+
+}  // namespace
+
+std::shared_ptr<const bool> localDbLife(const LocalDb* db) {
+    auto& lives = localDbLives();
+    auto it = lives.find(db);
+    if (it == lives.end()) it = lives.insert(db, std::make_shared<bool>(true));
+    return *it;
+}
+
 LocalDb::~LocalDb() {
+    if (auto life = localDbLives().take(this)) *life = false;
     // Queued work runs in order, so this waits for every operation already
     // asked for, then closes the connection on the thread that made it.
     LocalDbConnection* connection = m_connection.release();

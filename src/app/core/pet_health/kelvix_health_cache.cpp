@@ -1,6 +1,7 @@
 #include "core/pet_health/kelvix_health_cache.h"
 
 #include "core/base/async.h"
+#include "core/db/local_db_life.h"
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/net/api_client.h"
 #include "core/pet_health/kelvix_image.h"
@@ -100,6 +101,9 @@ QString KelvixHealthCache::avatarKey(const QString& kittenId) {
     return QStringLiteral("kelvix:avatar:") + kittenId;
 }
 
+KelvixHealthCache::KelvixHealthCache(LocalDb* db)
+    : m_db(db), m_dbLife(db ? localDbLife(db) : nullptr) {}
+
 QCoro::Task<void> KelvixHealthCache::ensureReady() {
     auto opening = m_db->init();
     co_await std::move(opening);
@@ -108,6 +112,7 @@ QCoro::Task<void> KelvixHealthCache::ensureReady() {
 QCoro::Task<std::optional<QJsonValue>> KelvixHealthCache::load(QString key) {
     auto ready = ensureReady();
     co_await std::move(ready);
+    if (!dbAlive()) co_return std::nullopt;
     auto reading = m_db->loadKelvixCache(key);
     const std::optional<KelvixCacheEntry> entry = co_await std::move(reading);
     if (!entry) co_return std::nullopt;
@@ -117,6 +122,7 @@ QCoro::Task<std::optional<QJsonValue>> KelvixHealthCache::load(QString key) {
 QCoro::Task<void> KelvixHealthCache::save(QString key, QJsonValue value) {
     auto ready = ensureReady();
     co_await std::move(ready);
+    if (!dbAlive()) co_return;
     auto writing = m_db->saveKelvixCache(key, value);
     co_await std::move(writing);
 }
@@ -157,6 +163,7 @@ QCoro::Task<void> KelvixHealthCache::clearAll() {
     statusMemo.reset();
     auto ready = ensureReady();
     co_await std::move(ready);
+    if (!dbAlive()) co_return;
     auto clearing = m_db->clearKelvixCache();
     co_await std::move(clearing);
 }

@@ -28,6 +28,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ApiClient;
@@ -43,7 +44,7 @@ void setKelvixHealthStatusMemo(std::optional<KelvixStatus> status);
 
 class KelvixHealthCache {
 public:
-    explicit KelvixHealthCache(LocalDb* db) : m_db(db) {}
+    explicit KelvixHealthCache(LocalDb* db);
 
     static QString kittenKey(const QString& kittenId);
     static QString bloodKey(const QString& kittenId, const QString& testId);
@@ -90,7 +91,11 @@ private:
     template <class R>
     QCoro::Task<std::optional<QList<R>>> loadList(QString key);
 
+    // After an await: false once the database has gone (the app ending).
+    bool dbAlive() const { return m_dbLife && *m_dbLife; }
+
     LocalDb* m_db;
+    std::shared_ptr<const bool> m_dbLife;
 };
 
 // A cache over the app's one database.
