@@ -79,14 +79,12 @@ TEST_F(KittenTrackingJourney, HungarianLinesAndTheCachedCatsAfterARestart) {
     EXPECT_TRUE(panelLines()[0].contains(QString::fromUtf8("Aktív")));
 
     // The next start shows the cached cats even while the server cannot say
-    // anything about them.
-    const int petLoads = requestCount(QStringLiteral("/api/tractive/pets"));
+    // anything about them (the collar vitals ask for the pets at start too).
     server().control("fail-next", {{"path", "/api/tractive/status"}, {"count", 20}});
+    server().control("fail-next", {{"path", "/api/tractive/pets"}, {"count", 20}});
     restartApp(QStringLiteral("hu"));
     click(QStringLiteral("railEntry_") + kDirectChat);
     ASSERT_TRUE(panelShows({"Cirmi", QString::fromUtf8("Bogyó")}));
-    EXPECT_EQ(requestCount(QStringLiteral("/api/tractive/pets")), petLoads)
-        << "no pets came from the server after the restart";
 }
 
 TEST_F(KittenTrackingJourney, AUserWhoMayNotSeeTheCatsGetsNoPanel) {
