@@ -251,6 +251,27 @@ function register(ctx) {
     res.json({ days: (t.vitals.get(pet.id) || []).slice(-days) });
   });
 
+  // Who besides the founder may see the cats. The founder's own access
+  // never changes through this list.
+  const founderOnly = (req) => {
+    if (accessOf(req.user.id) !== 'founder') throw new HttpError(403, 'Only the founder may choose viewers');
+  };
+  api.get('/tractive/admin/viewers', (req, res) => {
+    founderOnly(req);
+    res.json({ viewerUserIds: [...t.access.entries()].filter(([, level]) => level === 'viewer').map(([id]) => id) });
+  });
+
+  api.put('/tractive/admin/viewers', (req, res) => {
+    founderOnly(req);
+    const ids = (req.body || {}).viewerUserIds;
+    if (!Array.isArray(ids) || !ids.every((id) => typeof id === 'string')) {
+      throw badRequest('"viewerUserIds" must list user ids');
+    }
+    for (const [id, level] of [...t.access.entries()]) if (level === 'viewer') t.access.delete(id);
+    for (const id of ids) if (t.access.get(id) !== 'founder') t.access.set(id, 'viewer');
+    res.json({ viewerUserIds: ids });
+  });
+
   if (!ctx.controls) return;
 
   // Replaces parts of the state: {enabled?, access?: {userId: "founder" |

@@ -60,6 +60,20 @@ Rectangle {
                 }
             }
 
+            Item { width: 1; height: 16; visible: root.model.kittenVisible }
+
+            SettingsCard {
+                width: content.width
+                visible: root.model.kittenVisible
+                SettingsNavTile {
+                    objectName: "settingsKittenRow"
+                    iconName: "pets"
+                    title: root.model.kittenTitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsKittenScreen")
+                }
+            }
+
             Item { width: 1; height: 16 }
 
             SettingsCard {

@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include "core/base/task_outcome.h"
+#include "core/location/kitten_tracking_notifier.h"
 #include "core/session/session.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
@@ -14,6 +15,8 @@
 namespace {
 const TextPair kSettingsTitle{"Settings", "Be\u00E1ll\u00EDt\u00E1sok"};
 const TextPair kServerRow{"Server", "Szerver"};
+const TextPair kKittenRow{"Kitten Tracking & Health",
+                          "Macskak\u00F6vet\u00E9s \u00E9s eg\u00E9szs\u00E9g"};
 const TextPair kServerRowSubtitle{
     "Server activity and usage stats",
     "Szerver aktivit\u00E1s \u00E9s haszn\u00E1lati statisztik\u00E1k"};
@@ -44,6 +47,20 @@ SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* 
         m_isAdmin = admin;
         emit isAdminChanged();
     });
+    container.read(kittenTrackingProvider)
+        .listen(this, [this](const KittenTrackingState& before, const KittenTrackingState& after) {
+            if ((before.serverEnabled && before.hasAccess) !=
+                (after.serverEnabled && after.hasAccess))
+                emit kittenVisibleChanged();
+        });
+}
+
+bool SettingsScreenModel::kittenVisible() const {
+    const auto& s = m_container.read(kittenTrackingProvider).state();
+    return s.serverEnabled && s.hasAccess;
+}
+QString SettingsScreenModel::kittenTitle() const {
+    return m_l10n.text(kKittenRow);
 }
 
 QString SettingsScreenModel::adminTitle() const {

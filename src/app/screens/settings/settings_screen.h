@@ -20,6 +20,9 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString privacyTitle READ privacyTitle NOTIFY textsChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY isAdminChanged)
     Q_PROPERTY(QString adminTitle READ adminTitle NOTIFY textsChanged)
+    // The cats' tracking is switched on and open to this user.
+    Q_PROPERTY(bool kittenVisible READ kittenVisible NOTIFY kittenVisibleChanged)
+    Q_PROPERTY(QString kittenTitle READ kittenTitle NOTIFY textsChanged)
     Q_PROPERTY(QString serverTitle READ serverTitle NOTIFY textsChanged)
     Q_PROPERTY(QString serverSubtitle READ serverSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString diagnosticSection READ diagnosticSection NOTIFY textsChanged)
@@ -42,6 +45,8 @@ public:
     QString privacyTitle() const;
     bool isAdmin() const { return m_isAdmin; }
     QString adminTitle() const;
+    bool kittenVisible() const;
+    QString kittenTitle() const;
     QString serverTitle() const;
     QString serverSubtitle() const;
     QString diagnosticSection() const;
@@ -63,6 +68,7 @@ public:
 signals:
     void textsChanged();
     void isAdminChanged();
+    void kittenVisibleChanged();
 
 private:
     ProviderContainer& m_container;
