@@ -12,7 +12,7 @@
 Q_LOGGING_CATEGORY(lcPersonaSettings, "quillo.persona.settings")
 
 namespace {
-const QString kSettingsPath = QStringLiteral("/api/nivora/settings");
+const QString kNivoraSettingsPath = QStringLiteral("/api/nivora/settings");
 }  // namespace
 
 const Provider<NivoraSettingsNotifier> nivoraSettingsProvider{
@@ -34,7 +34,7 @@ QCoro::Task<void> NivoraSettingsNotifier::loadIfNeeded() {
     next.loading = true;
     setState(next);
     try {
-        auto request = m_container.read(apiProvider).get(kSettingsPath);
+        auto request = m_container.read(apiProvider).get(kNivoraSettingsPath);
         const ApiResponse response = co_await std::move(request);
         if (!*alive) co_return;
         const JsonNode body = response.json();
@@ -64,8 +64,9 @@ QCoro::Task<void> NivoraSettingsNotifier::setWeeklyHealthSummaryPro(bool value) 
     next.weeklyHealthSummaryPro = value;
     setState(next);
     try {
-        auto request = m_container.read(apiProvider)
-                           .patch(kSettingsPath, QJsonObject{{"weeklyHealthSummaryPro", value}});
+        auto request =
+            m_container.read(apiProvider)
+                .patch(kNivoraSettingsPath, QJsonObject{{"weeklyHealthSummaryPro", value}});
         co_await std::move(request);
         if (!*alive) co_return;
         auto saved = state();

@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcPersonaActivity, "quillo.persona.activity")
 namespace {
 
 // The text of an optional field; throws when it is there but not text.
-std::optional<QString> optionalText(const JsonNode& payload, QStringView key) {
+std::optional<QString> activityOptionalText(const JsonNode& payload, QStringView key) {
     const JsonNode* node = payload.find(key);
     if (!node || node->isNull()) return std::nullopt;
     if (!node->isString())
@@ -35,11 +35,11 @@ void NivoraServerActivityNotifier::handle(const JsonNode& payload) {
     try {
         const JsonNode* category = payload.find(u"category");
         if (!category || !category->isString() || category->toString() != u"server") return;
-        const auto conversationId = optionalText(payload, u"conversationId");
+        const auto conversationId = activityOptionalText(payload, u"conversationId");
         if (!conversationId) return;
         // Read before anything changes: a malformed field leaves the map.
-        const auto title = optionalText(payload, u"title");
-        const auto detail = optionalText(payload, u"detail");
+        const auto title = activityOptionalText(payload, u"title");
+        const auto detail = activityOptionalText(payload, u"detail");
         const JsonNode* active = payload.find(u"active");
         auto next = state();
         if (active && active->isBool() && active->toBool()) {

@@ -2,7 +2,7 @@
 
 #include "core/base/async.h"
 #include "core/location/kitten_tracking_notifier.h"
-#include "core/pet_health/kelvix_health_gate.h"
+#include "core/pet_health/kelvix_prefs.h"
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "core/session/session.h"
 #include "core/shell/localizations.h"
