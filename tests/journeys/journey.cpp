@@ -355,6 +355,16 @@ void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseBu
     settle();
 }
 
+bool Journey::scrollIntoView(const QString& listName, const QString& name) {
+    for (int turn = 0; turn < 16; ++turn) {
+        if (find(name)) return true;
+        QQuickItem* list = find(listName);
+        if (!list) return false;
+        wheel(list, QPointF(list->width() / 2, list->height() / 2), -240);
+    }
+    return waitShown(name);
+}
+
 void Journey::clickText(const QString& text, const QString& objectName) {
     QQuickItem* target = findStill([&] { return findText(text, objectName); });
     ASSERT_TRUE(target) << "nothing visible shows " << text.toStdString()

@@ -135,6 +135,9 @@ protected:
     // Turns the mouse wheel over the item (`at`, in its own coordinates) by
     // `angle` eighths of a degree (120 is one notch; negative: towards the user).
     void wheel(QQuickItem* item, QPointF at, int angle);
+    // Turns the wheel over the list called `listName`, as a person scrolls,
+    // until the item called `name` shows; false when it never does.
+    bool scrollIntoView(const QString& listName, const QString& name);
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

@@ -21,11 +21,7 @@ protected:
     }
     // Turns the wheel over the page until the row shows, as a person scrolls.
     void scrollTo(const QString& row) {
-        QQuickItem* list = find(QStringLiteral("settingsKittenList"));
-        ASSERT_TRUE(list);
-        for (int i = 0; i < 12 && !find(row); ++i)
-            wheel(list, QPointF(list->width() / 2, list->height() / 2), -240);
-        ASSERT_TRUE(waitShown(row));
+        ASSERT_TRUE(scrollIntoView(QStringLiteral("settingsKittenList"), row));
     }
     bool switchOn(const QString& row) {
         QQuickItem* tile = find(row);
@@ -37,8 +33,7 @@ protected:
 
 TEST_F(KittenSettingsJourney, TheFounderSwitchesTheHomeCardAndChoosesViewers) {
     openKittenSettings(demo::kAdminEmail);
-    EXPECT_TRUE(waitShown(QStringLiteral("settingsKittenViewers")));
-    EXPECT_TRUE(waitShown(QStringLiteral("settingsKittenHouseZone")));
+    EXPECT_TRUE(waitShown(QStringLiteral("settingsKittenHealthRecords")));
     ASSERT_TRUE(switchOn(QStringLiteral("settingsKittenHomeCard")));
     screenshot(QStringLiteral("kitten_settings_founder"));
 
@@ -63,6 +58,7 @@ TEST_F(KittenSettingsJourney, TheFounderSwitchesTheHomeCardAndChoosesViewers) {
     EXPECT_TRUE(waitForText(QStringLiteral("4 zones updated"), QStringLiteral("toastText")));
 
     // The viewer list: Bence sees the cats; Csilla is ticked and saved.
+    scrollTo(QStringLiteral("settingsKittenHouseZone"));
     scrollTo(QStringLiteral("settingsKittenViewers"));
     click(QStringLiteral("settingsKittenViewers"));
     ASSERT_TRUE(
@@ -91,6 +87,7 @@ TEST_F(KittenSettingsJourney, TheFounderSwitchesTheHomeCardAndChoosesViewers) {
 TEST_F(KittenSettingsJourney, AFailedViewerLoadOffersRetryAndNothingToSave) {
     openKittenSettings(demo::kAdminEmail, QStringLiteral("hu"));
     server().control("fail-next", {{"path", "/api/tractive/admin/viewers"}, {"count", 1}});
+    scrollTo(QStringLiteral("settingsKittenViewers"));
     click(QStringLiteral("settingsKittenViewers"));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenViewersRetry")));
     EXPECT_TRUE(waitForText(QString::fromUtf8("Nem sikerült betölteni a nézőlistát"),
@@ -105,7 +102,7 @@ TEST_F(KittenSettingsJourney, AFailedViewerLoadOffersRetryAndNothingToSave) {
 
 TEST_F(KittenSettingsJourney, AViewerSeesNoFounderRows) {
     openKittenSettings(demo::kBenceEmail);
-    EXPECT_TRUE(waitShown(QStringLiteral("settingsKittenLabelZones")));
+    scrollTo(QStringLiteral("settingsKittenLabelZones"));
     EXPECT_FALSE(find(QStringLiteral("settingsKittenViewers")));
     EXPECT_FALSE(find(QStringLiteral("settingsKittenHouseZone")));
     screenshot(QStringLiteral("kitten_settings_viewer"));

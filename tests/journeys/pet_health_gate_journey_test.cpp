@@ -51,7 +51,8 @@ protected:
     }
     void signOutFromSettings() {
         click(QStringLiteral("railSettings"));
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsSignOutRow")));
+        ASSERT_TRUE(
+            scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
         click(QStringLiteral("settingsSignOutRow"));
         ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
         click(QStringLiteral("choice_signOut"));

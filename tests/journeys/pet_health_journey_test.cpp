@@ -39,7 +39,8 @@ TEST_F(PetHealthJourney, TheStoredStatusIsBackAtTheNextStartAndSigningOutEmpties
     ASSERT_TRUE(awaitTask(cache.readKittensList()));
 
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsSignOutRow")));
+    ASSERT_TRUE(
+        scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
     click(QStringLiteral("settingsSignOutRow"));
     ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     click(QStringLiteral("choice_signOut"));

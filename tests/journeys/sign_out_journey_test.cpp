@@ -19,7 +19,8 @@ class SignOutJourney : public Journey, public ::testing::WithParamInterface<Sign
 protected:
     void openSettings() {
         click(QStringLiteral("railSettings"));
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsSignOutRow")));
+        ASSERT_TRUE(
+            scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
     }
 };
 

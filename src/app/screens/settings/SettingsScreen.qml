@@ -21,6 +21,7 @@ Rectangle {
     }
 
     Flickable {
+        objectName: "settingsList"
         anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
         contentHeight: content.implicitHeight + 12 + 32
         clip: true
