@@ -12,6 +12,7 @@
 #include "services/diagnostics/device_issue_log.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -340,6 +343,11 @@ void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
     QTest::mouseMove(m_view.get(), point);
     QWheelEvent event(point, m_view->mapToGlobal(point), QPoint(), QPoint(0, angle), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    // A flickable takes turns that share one time stamp for a single one:
+    // each turn comes a moment after the last, as a hand turns a wheel.
+    static quint64 lastStamp = 0;
+    lastStamp = std::max(lastStamp + 200, quint64(QDateTime::currentMSecsSinceEpoch()));
+    event.setTimestamp(lastStamp);
     QCoreApplication::sendEvent(m_view.get(), &event);
     settle();
 }
@@ -356,11 +364,24 @@ void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseBu
 }
 
 bool Journey::scrollIntoView(const QString& listName, const QString& name) {
-    for (int turn = 0; turn < 16; ++turn) {
+    for (int turn = 0; turn < 24; ++turn) {
         if (find(name)) return true;
         QQuickItem* list = find(listName);
         if (!list) return false;
-        wheel(list, QPointF(list->width() / 2, list->height() / 2), -240);
+        // Towards the item: down while it lies below the list's middle, up
+        // once a turn went past it.
+        QList<QQuickItem*> anywhere;
+        collect(
+            list, [&](QQuickItem* item) { return nameMatches(item, name) && item->isVisible(); },
+            anywhere);
+        int angle = -120;
+        if (!anywhere.isEmpty()) {
+            QQuickItem* item = anywhere.first();
+            const QPointF at =
+                list->mapFromItem(item, QPointF(item->width() / 2, item->height() / 2));
+            if (at.y() < list->height() / 2) angle = 120;
+        }
+        wheel(list, QPointF(list->width() / 2, list->height() / 2), angle);
     }
     return waitShown(name);
 }

@@ -23,6 +23,13 @@ protected:
     void scrollTo(const QString& row) {
         ASSERT_TRUE(scrollIntoView(QStringLiteral("settingsKittenList"), row));
     }
+    int requests(const char* method, const char* path) {
+        int n = 0;
+        for (const auto& r : server().requests())
+            n += r.toObject().value("method").toString() == method &&
+                 r.toObject().value("path").toString() == path;
+        return n;
+    }
     bool switchOn(const QString& row) {
         QQuickItem* tile = find(row);
         return tile && tile->property("checked").toBool();
@@ -105,5 +112,29 @@ TEST_F(KittenSettingsJourney, AViewerSeesNoFounderRows) {
     scrollTo(QStringLiteral("settingsKittenLabelZones"));
     EXPECT_FALSE(find(QStringLiteral("settingsKittenViewers")));
     EXPECT_FALSE(find(QStringLiteral("settingsKittenHouseZone")));
+    EXPECT_FALSE(find(QStringLiteral("settingsKittenFounder")));
+    EXPECT_EQ(requests("GET", "/api/nivora/settings"), 0) << "only the founder asks";
     screenshot(QStringLiteral("kitten_settings_viewer"));
+}
+
+// The founder's persona setting at the foot of the page: loaded once, a
+// refused change goes back, an accepted one stays.
+TEST_F(KittenSettingsJourney, TheFounderChoosesTheWeeklyReportModel) {
+    openKittenSettings(demo::kAdminEmail);
+    scrollTo(QStringLiteral("settingsKittenSummaryPro"));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* row = find(QStringLiteral("settingsKittenSummaryPro"));
+        return row && row->property("interactive").toBool();
+    }));
+    ASSERT_TRUE(switchOn(QStringLiteral("settingsKittenSummaryPro")));
+    screenshot(QStringLiteral("kitten_settings_founder_section"));
+    server().control("fail-next", {{"path", "/api/nivora/settings"}, {"method", "PATCH"}});
+    click(QStringLiteral("settingsKittenSummaryPro"));
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH", "/api/nivora/settings") == 1; }));
+    EXPECT_TRUE(waitFor([&] { return switchOn(QStringLiteral("settingsKittenSummaryPro")); }))
+        << "a refused change goes back";
+    click(QStringLiteral("settingsKittenSummaryPro"));
+    ASSERT_TRUE(waitFor([&] { return requests("PATCH", "/api/nivora/settings") == 2; }));
+    EXPECT_TRUE(waitFor([&] { return !switchOn(QStringLiteral("settingsKittenSummaryPro")); }));
+    EXPECT_EQ(requests("GET", "/api/nivora/settings"), 1);
 }

@@ -206,36 +206,6 @@ TEST_F(PrivacyScreenTest, ThePeekSwitchReachesTheServerAndTheRowsOpenTheirPages)
     }
 }
 
-TEST_F(PrivacyScreenTest, TheFounderSeesThePersonaSettingAndOthersCauseNoRequest) {
-    signInAs(demo::kBenceEmail);
-    showPrivacy();
-    settle(100);
-    EXPECT_FALSE(shown("privacyFounderSection"));
-    EXPECT_EQ(requestCount(*server, "GET", "/api/nivora/settings"), 0);
-
-    signInAs(demo::kAdminEmail);
-    server->control("fail-next", {{"path", "/api/nivora/settings"}, {"method", "PATCH"}});
-    showPrivacy();
-    ASSERT_TRUE(waitFor([&] { return privacy->summaryLoaded(); }));
-    EXPECT_TRUE(shown("privacyFounderSection"));
-    EXPECT_TRUE(privacy->summaryPro());
-    grab("privacy-page-founder-en.png");
-    // Refused: the switch goes back to what it showed.
-    click("privacySummaryProRow");
-    EXPECT_FALSE(privacy->summaryPro());
-    ASSERT_TRUE(
-        waitFor([&] { return requestCount(*server, "PATCH", "/api/nivora/settings") == 1; }));
-    EXPECT_TRUE(waitFor([&] { return privacy->summaryPro(); }));
-    // Accepted.
-    click("privacySummaryProRow");
-    ASSERT_TRUE(
-        waitFor([&] { return requestCount(*server, "PATCH", "/api/nivora/settings") == 2; }));
-    settle(100);
-    EXPECT_FALSE(privacy->summaryPro());
-    // One load for the whole run.
-    EXPECT_EQ(requestCount(*server, "GET", "/api/nivora/settings"), 1);
-}
-
 TEST(NivoraPeekAge, AgesReadByTheTable) {
     const QTimeZone zone("Europe/Budapest");
     const QDateTime now(QDate(2025, 3, 20), QTime(15, 30), zone);

@@ -16,6 +16,7 @@ Rectangle {
 
     objectName: "settingsKittenScreen"
     color: Theme.pageBackground
+    Component.onCompleted: root.model.shown()
 
     function open(kind) {
         if (root.navigator) root.navigator.pushPage(kind);
@@ -247,6 +248,24 @@ Rectangle {
                                 }
                             }
                         }
+                    }
+                }
+            }
+
+            SettingsSection {
+                objectName: "settingsKittenFounder"
+                visible: root.model.isFounder
+                width: content.width
+                caption: root.texts.founderSection
+                SettingsCard {
+                    SettingsSwitchTile {
+                        objectName: "settingsKittenSummaryPro"
+                        leading: SettingsPastelIcon { iconName: "auto_awesome"; key: "NivoraWeeklyPro" }
+                        title: root.texts.summary
+                        subtitle: root.model.summarySubtitle
+                        checked: root.model.summaryPro
+                        interactive: root.model.summaryLoaded
+                        onToggled: (value) => root.model.setSummaryPro(value)
                     }
                 }
             }

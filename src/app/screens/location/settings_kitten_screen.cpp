@@ -4,6 +4,7 @@
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/pet_health/kelvix_prefs.h"
 #include "core/prefs/kitten_tracking_prefs.h"
+#include "core/prefs/nivora_settings_prefs.h"
 #include "core/session/session.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
@@ -79,7 +80,13 @@ const Row kRows[] = {
      {"When smoothed mode is on — how stale indoor fixes move to Tractive home on the map",
       "Simított módban — mikor kerül a pin a Tractive otthon pontra a térképen"}},
     {"snooze", {"Snooze alerts", "Riasztások szundikálása"}},
+    {"founderSection", {"Founder", "Alapító"}},
+    {"summary",
+     {"DeepSeek Pro for weekly health reports", "DeepSeek Pro a heti egészségügyi jelentésekhez"}},
 };
+const TextPair kSummaryOn{"On — Pro (recommended). Higher quality weekly summaries.",
+                          "Be — Pro (ajánlott). Jobb minőségű heti összefoglalók."};
+const TextPair kSummaryOff{"Off — Flash (faster, cheaper).", "Ki — Flash (gyorsabb, olcsóbb)."};
 const TextPair kNotSnoozed{"Not snoozed", "Nincs szundikálva"};
 const TextPair kSnoozedUntil{"Until ", "Eddig: "};
 const TextPair kZonesUpdated{" zones updated", " zóna frissítve"};
@@ -114,7 +121,8 @@ SettingsKittenScreenModel::SettingsKittenScreenModel(ProviderContainer& containe
     for (NotifierBase* source : std::initializer_list<NotifierBase*>{
              &container.read(kittenTrackingProvider), &container.read(sessionProvider),
              &container.read(kelvixShowHealthProvider), &container.read(kittenDangerPanelProvider),
-             &container.read(kittenInChatAlertEnabledProvider)})
+             &container.read(kittenInChatAlertEnabledProvider),
+             &container.read(nivoraSettingsProvider)})
         connect(source, &NotifierBase::changed, this, &SettingsKittenScreenModel::changed);
 }
 
@@ -250,4 +258,28 @@ void SettingsKittenScreenModel::updateZones() {
                        else
                            toast.error(l10n.text(kZonesFailed));
                    });
+}
+
+bool SettingsKittenScreenModel::summaryPro() const {
+    return m_container.read(nivoraSettingsProvider).state().weeklyHealthSummaryPro;
+}
+
+bool SettingsKittenScreenModel::summaryLoaded() const {
+    return m_container.read(nivoraSettingsProvider).state().loaded;
+}
+
+QString SettingsKittenScreenModel::summarySubtitle() const {
+    return m_container.read(appLocalizationsProvider).text(summaryPro() ? kSummaryOn : kSummaryOff);
+}
+
+void SettingsKittenScreenModel::setSummaryPro(bool pro) {
+    if (!isFounder()) return;
+    fireAndForget(m_container.read(nivoraSettingsProvider).setWeeklyHealthSummaryPro(pro),
+                  QStringLiteral("persona settings switch"));
+}
+
+void SettingsKittenScreenModel::shown() {
+    if (!isFounder()) return;
+    fireAndForget(m_container.read(nivoraSettingsProvider).loadIfNeeded(),
+                  QStringLiteral("persona settings"));
 }

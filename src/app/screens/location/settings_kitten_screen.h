@@ -43,6 +43,10 @@ class SettingsKittenScreenModel : public QObject {
     // {"value", "label"}: 5, 10, 30, 60 minutes and "today".
     Q_PROPERTY(QVariantList snoozeChoices READ snoozeChoices NOTIFY textsChanged)
     Q_PROPERTY(bool updatingZones READ updatingZones NOTIFY changed)
+    // The founder's persona setting: the weekly health reports' model.
+    Q_PROPERTY(bool summaryPro READ summaryPro NOTIFY changed)
+    Q_PROPERTY(bool summaryLoaded READ summaryLoaded NOTIFY changed)
+    Q_PROPERTY(QString summarySubtitle READ summarySubtitle NOTIFY changed)
 
 public:
     explicit SettingsKittenScreenModel(ProviderContainer& container, QObject* parent = nullptr);
@@ -63,6 +67,9 @@ public:
     QString snoozeSubtitle() const;
     QVariantList snoozeChoices() const;
     bool updatingZones() const { return m_updatingZones; }
+    bool summaryPro() const;
+    bool summaryLoaded() const;
+    QString summarySubtitle() const;
 
     Q_INVOKABLE void setHomeCard(bool on);
     Q_INVOKABLE void setDangerPanel(bool on);
@@ -75,6 +82,10 @@ public:
     // "5", "10", "30", "60" or "today".
     Q_INVOKABLE void snooze(const QString& choice);
     Q_INVOKABLE void updateZones();
+    Q_INVOKABLE void setSummaryPro(bool pro);
+    // The page's first frame is out: the founder's persona setting loads
+    // (once per run).
+    Q_INVOKABLE void shown();
 
 signals:
     void textsChanged();

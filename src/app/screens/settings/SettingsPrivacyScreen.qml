@@ -3,7 +3,7 @@ import Quillo
 
 // "Privacy & account": sessions, capture protection and its one-screenshot
 // allowance, linking another device, the persona's look at the place and its
-// history; for the founder, the persona's model setting below.
+// history.
 Rectangle {
     id: root
     required property SettingsPrivacyScreenModel model
@@ -13,7 +13,6 @@ Rectangle {
     objectName: "settingsPrivacyScreen"
     color: Theme.pageBackground
 
-    Component.onCompleted: root.model.shown()
 
     DiagnosticsAppBar {
         id: appBar
@@ -92,24 +91,6 @@ Rectangle {
                     subtitle: root.model.texts.historySub
                     tappable: true
                     onTapped: root.model.openPeekHistory()
-                }
-            }
-
-            SettingsSection {
-                objectName: "privacyFounderSection"
-                visible: root.model.isFounder
-                width: content.width
-                caption: root.model.texts.founder
-                SettingsCard {
-                    SettingsSwitchTile {
-                        objectName: "privacySummaryProRow"
-                        leading: SettingsPastelIcon { iconName: "auto_awesome"; key: "WeeklyHealthSummaryPro" }
-                        title: root.model.texts.summary
-                        subtitle: root.model.summarySubtitle
-                        checked: root.model.summaryPro
-                        interactive: root.model.summaryLoaded
-                        onToggled: (value) => root.model.setSummaryPro(value)
-                    }
                 }
             }
         }

@@ -2,9 +2,7 @@
 
 #include "core/base/async.h"
 #include "core/prefs/nivora_location_prefs.h"
-#include "core/prefs/nivora_settings_prefs.h"
 #include "core/prefs/screen_security_prefs.h"
-#include "core/session/session.h"
 #include "core/settings/screen_security_state.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
@@ -60,15 +58,6 @@ const TextPair history{"Nivora's Location Peek History",
                        "Nivora helyellen\u0151rz\u00E9s napl\u00F3ja"};
 const TextPair historySub{"See when Nivora peeked at your location",
                           "Mikor n\u00E9zte meg Nivora a helyedet"};
-const TextPair founder{"Founder", "Alap\u00EDt\u00F3"};
-const TextPair summary{"Pro model for weekly health summaries",
-                       "Pro modell a heti eg\u00E9szs\u00E9g-\u00F6sszefoglal\u00F3khoz"};
-const TextPair summaryOn{"Nivora writes the weekly summaries with the stronger Pro model",
-                         "Nivora az er\u0151sebb Pro modellel \u00EDrja a heti "
-                         "\u00F6sszefoglal\u00F3kat"};
-const TextPair summaryOff{"Nivora writes the weekly summaries with the faster Flash model",
-                          "Nivora a gyorsabb Flash modellel \u00EDrja a heti "
-                          "\u00F6sszefoglal\u00F3kat"};
 }  // namespace PrivacyTexts
 }  // namespace
 
@@ -80,8 +69,6 @@ SettingsPrivacyScreenModel::SettingsPrivacyScreenModel(ProviderContainer& contai
     container.read(screenSecurityOneShotProvider).listen(this, changed);
     container.read(screenSecurityChannelProvider).listen(this, changed);
     container.read(nivoraLocationPeekProvider).listen(this, changed);
-    container.read(nivoraSettingsProvider).listen(this, changed);
-    container.read(sessionProvider).listen(this, changed);
     container.read(appLocalizationsProvider).onSwitch(this, [this] {
         emit textsChanged();
         emit stateChanged();
@@ -103,9 +90,7 @@ QVariant SettingsPrivacyScreenModel::texts() const {
                        {QStringLiteral("linkDeviceSub"), text(linkDeviceSub)},
                        {QStringLiteral("peek"), text(peek)},
                        {QStringLiteral("history"), text(history)},
-                       {QStringLiteral("historySub"), text(historySub)},
-                       {QStringLiteral("founder"), text(founder)},
-                       {QStringLiteral("summary"), text(summary)}};
+                       {QStringLiteral("historySub"), text(historySub)}};
 }
 
 bool SettingsPrivacyScreenModel::protectionOn() const {
@@ -138,23 +123,6 @@ QString SettingsPrivacyScreenModel::peekSubtitle() const {
     return text(peekEnabled() ? PrivacyTexts::peekOn : PrivacyTexts::peekOff);
 }
 
-bool SettingsPrivacyScreenModel::isFounder() const {
-    const auto& me = m_container.read(sessionProvider).state().me;
-    return me && me->isFounder;
-}
-
-bool SettingsPrivacyScreenModel::summaryPro() const {
-    return m_container.read(nivoraSettingsProvider).state().weeklyHealthSummaryPro;
-}
-
-bool SettingsPrivacyScreenModel::summaryLoaded() const {
-    return m_container.read(nivoraSettingsProvider).state().loaded;
-}
-
-QString SettingsPrivacyScreenModel::summarySubtitle() const {
-    return text(summaryPro() ? PrivacyTexts::summaryOn : PrivacyTexts::summaryOff);
-}
-
 void SettingsPrivacyScreenModel::openSessions() {
     m_container.read(appNavigatorProvider).pushPage(QStringLiteral("SessionsScreen"));
 }
@@ -181,18 +149,6 @@ void SettingsPrivacyScreenModel::setPeekEnabled(bool enabled) {
 
 void SettingsPrivacyScreenModel::openPeekHistory() {
     m_container.read(appNavigatorProvider).pushPage(QStringLiteral("NivoraLocationPeeksScreen"));
-}
-
-void SettingsPrivacyScreenModel::setSummaryPro(bool pro) {
-    if (!isFounder()) return;
-    fireAndForget(m_container.read(nivoraSettingsProvider).setWeeklyHealthSummaryPro(pro),
-                  QStringLiteral("persona settings switch"));
-}
-
-void SettingsPrivacyScreenModel::shown() {
-    if (!isFounder()) return;
-    fireAndForget(m_container.read(nivoraSettingsProvider).loadIfNeeded(),
-                  QStringLiteral("persona settings"));
 }
 
 namespace {

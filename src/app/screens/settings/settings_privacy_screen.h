@@ -1,9 +1,8 @@
 #pragma once
 // "Privacy & account": the signed-in devices, capture protection with its
 // one-screenshot allowance, linking another device, and the persona's look at
-// the user's coarse place with its history. For the founder, the persona's
-// one server setting (the weekly summaries' model) in a section of its own.
-// The page holds no state: it follows the notifiers and forwards the flips.
+// the user's coarse place with its history. The page holds no state: it follows the notifiers and
+// forwards the flips.
 
 #include "core/base/providers.h"
 #include "l10n/text_pair.h"
@@ -24,10 +23,6 @@ class SettingsPrivacyScreenModel : public QObject {
     Q_PROPERTY(QString allowSubtitle READ allowSubtitle NOTIFY stateChanged)
     Q_PROPERTY(bool peekEnabled READ peekEnabled NOTIFY stateChanged)
     Q_PROPERTY(QString peekSubtitle READ peekSubtitle NOTIFY stateChanged)
-    Q_PROPERTY(bool isFounder READ isFounder NOTIFY stateChanged)
-    Q_PROPERTY(bool summaryPro READ summaryPro NOTIFY stateChanged)
-    Q_PROPERTY(bool summaryLoaded READ summaryLoaded NOTIFY stateChanged)
-    Q_PROPERTY(QString summarySubtitle READ summarySubtitle NOTIFY stateChanged)
 
 public:
     explicit SettingsPrivacyScreenModel(ProviderContainer& container, QObject* parent = nullptr);
@@ -40,10 +35,6 @@ public:
     QString allowSubtitle() const;
     bool peekEnabled() const;
     QString peekSubtitle() const;
-    bool isFounder() const;
-    bool summaryPro() const;
-    bool summaryLoaded() const;
-    QString summarySubtitle() const;
 
     Q_INVOKABLE void openSessions();
     Q_INVOKABLE void setProtection(bool enabled);
@@ -53,10 +44,6 @@ public:
     Q_INVOKABLE void openLinkDevice();
     Q_INVOKABLE void setPeekEnabled(bool enabled);
     Q_INVOKABLE void openPeekHistory();
-    Q_INVOKABLE void setSummaryPro(bool pro);
-    // The page's first frame has been drawn: the founder's setting loads
-    // (once per run).
-    Q_INVOKABLE void shown();
 
 signals:
     void textsChanged();
