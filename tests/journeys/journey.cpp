@@ -364,7 +364,7 @@ void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseBu
 }
 
 bool Journey::scrollIntoView(const QString& listName, const QString& name) {
-    for (int turn = 0; turn < 24; ++turn) {
+    for (int turn = 0; turn < 40; ++turn) {
         if (find(name)) return true;
         QQuickItem* list = find(listName);
         if (!list) return false;
@@ -374,7 +374,7 @@ bool Journey::scrollIntoView(const QString& listName, const QString& name) {
         collect(
             list, [&](QQuickItem* item) { return nameMatches(item, name) && item->isVisible(); },
             anywhere);
-        int angle = -120;
+        int angle = -240;
         if (!anywhere.isEmpty()) {
             QQuickItem* item = anywhere.first();
             const QPointF at =
