@@ -5,6 +5,7 @@
 #include "core/base/prefs.h"
 #include "core/location/kitten_tracking_api.h"
 #include "core/net/api_client.h"
+#include "core/net/api_errors.h"
 #include "core/net/socket_service.h"
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "core/session/session.h"
@@ -28,18 +29,6 @@ bool isReceiveTimeout(const std::exception_ptr& error) {
         return e.kind == ApiErrorKind::receiveTimeout;
     } catch (...) {
         return false;
-    }
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
     }
 }
 
@@ -242,7 +231,7 @@ QCoro::Task<void> KittenTrackingNotifier::refreshAll() {
     if (timedOut)
         qDebug().noquote() << "Kitten tracking refresh timed out; using cached data";
     else
-        qDebug().noquote() << "Kitten tracking refresh failed:" << describe(failure);
+        qDebug().noquote() << "Kitten tracking refresh failed:" << apiErrorText(failure);
     KittenTrackingState next = state();
     next.loaded = true;
     next.refreshing = false;

@@ -113,6 +113,18 @@ QString apiErrorMessage(const std::exception& error) {
     return kSomethingWentWrong;
 }
 
+QString apiErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 QString apiErrorMessage(const std::exception_ptr& error) {
     return withException(
         error, [](const std::exception& e) { return apiErrorMessage(e); }, kSomethingWentWrong);

@@ -81,6 +81,10 @@ enum class RefreshOutcome { success, invalid, transient };
 // "RefreshOutcome.success", "RefreshOutcome.invalid", "RefreshOutcome.transient".
 QString refreshOutcomeText(RefreshOutcome outcome);
 
+// A captured failure as logs and error states show it: an ApiError's own
+// text, else what().
+QString apiErrorText(const std::exception_ptr& error);
+
 // The one line shown to the user for any failure.
 QString apiErrorMessage(const std::exception& error);
 QString apiErrorMessage(const std::exception_ptr& error);

@@ -10,22 +10,6 @@
 
 #include <exception>
 
-namespace {
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-}  // namespace
-
 // --- status -------------------------------------------------------------------
 
 KelvixStatusNotifier::KelvixStatusNotifier(ProviderContainer& container) : m_container(container) {
@@ -104,7 +88,7 @@ QCoro::Task<void> KelvixStatusNotifier::evaluate(quint64 generation, bool offlin
             if (!*alive || !current(generation)) co_return;
             publishValue(cached.value_or(KelvixStatus{}));
         } catch (...) {
-            const QString error = describe(std::current_exception());
+            const QString error = apiErrorText(std::current_exception());
             if (*alive && current(generation)) publishFailure(error);
         }
         co_return;
@@ -142,7 +126,7 @@ QCoro::Task<void> KelvixStatusNotifier::evaluate(quint64 generation, bool offlin
     } catch (...) {
         // A damaged row says no more than the failed request.
     }
-    if (*alive && current(generation)) publishFailure(describe(failure));
+    if (*alive && current(generation)) publishFailure(apiErrorText(failure));
 }
 
 const Provider<KelvixStatusNotifier> kelvixStatusProvider{
@@ -224,7 +208,7 @@ QCoro::Task<void> KelvixKittenDetailNotifier::load(quint64 generation) {
             emit loaded();
             co_return;
         } catch (...) {
-            requestError = describe(std::current_exception());
+            requestError = apiErrorText(std::current_exception());
         }
         if (!*alive || !current(generation)) co_return;
     }
@@ -240,7 +224,7 @@ QCoro::Task<void> KelvixKittenDetailNotifier::load(quint64 generation) {
         }
         error = requestError.value_or(kNoCachedData);
     } catch (...) {
-        error = describe(std::current_exception());
+        error = apiErrorText(std::current_exception());
     }
     if (!*alive || !current(generation)) co_return;
     setState(AsyncValue<KelvixKitten>::failure(error));

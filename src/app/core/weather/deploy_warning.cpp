@@ -3,14 +3,13 @@
 #include "core/base/async.h"
 #include "core/net/socket_service.h"
 #include "core/shell/layout_insets.h"
+#include "models/record_reader.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
-
-#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcDeployWarning, "quillo.deploy")
 
@@ -36,14 +35,6 @@ void afterNextFrame(QObject* context, std::function<void()> step) {
     window->update();
 }
 
-std::optional<QString> optionalText(const JsonNode& payload, QStringView key) {
-    const JsonNode* node = payload.find(key);
-    if (!node || node->isNull()) return std::nullopt;
-    if (!node->isString())
-        throw std::runtime_error(QStringLiteral("\"%1\" is not text").arg(key).toStdString());
-    return node->toString();
-}
-
 }  // namespace
 
 const Provider<DeployWarningNotifier> deployWarningProvider{
@@ -65,8 +56,9 @@ void DeployWarningNotifier::receive(const JsonNode& payload) {
 DeployWarning DeployWarningNotifier::read(const JsonNode& payload) {
     const JsonNode* active = payload.find(u"active");
     if (!active || !active->isBool() || !active->toBool()) return DeployWarning{};
-    const auto phase = optionalText(payload, u"phase");
-    const auto detail = optionalText(payload, u"detail");
+    const RecordReader fields(payload);
+    const auto phase = fields.optText(u"phase");
+    const auto detail = fields.optText(u"detail");
     DeployWarning warning;
     warning.active = true;
     warning.phase =

@@ -2,25 +2,11 @@
 
 #include "core/base/async.h"
 #include "core/net/socket_service.h"
+#include "models/record_reader.h"
 
 #include <QLoggingCategory>
 
-#include <stdexcept>
-
 Q_LOGGING_CATEGORY(lcPersonaActivity, "quillo.persona.activity")
-
-namespace {
-
-// The text of an optional field; throws when it is there but not text.
-std::optional<QString> activityOptionalText(const JsonNode& payload, QStringView key) {
-    const JsonNode* node = payload.find(key);
-    if (!node || node->isNull()) return std::nullopt;
-    if (!node->isString())
-        throw std::runtime_error(QStringLiteral("\"%1\" is not text").arg(key).toStdString());
-    return node->toString();
-}
-
-}  // namespace
 
 const Provider<NivoraServerActivityNotifier> nivoraServerActivityProvider{
     [](ProviderContainer& c) { return std::make_unique<NivoraServerActivityNotifier>(c); }};
@@ -35,11 +21,12 @@ void NivoraServerActivityNotifier::handle(const JsonNode& payload) {
     try {
         const JsonNode* category = payload.find(u"category");
         if (!category || !category->isString() || category->toString() != u"server") return;
-        const auto conversationId = activityOptionalText(payload, u"conversationId");
+        const RecordReader fields(payload);
+        const auto conversationId = fields.optText(u"conversationId");
         if (!conversationId) return;
         // Read before anything changes: a malformed field leaves the map.
-        const auto title = activityOptionalText(payload, u"title");
-        const auto detail = activityOptionalText(payload, u"detail");
+        const auto title = fields.optText(u"title");
+        const auto detail = fields.optText(u"detail");
         const JsonNode* active = payload.find(u"active");
         auto next = state();
         if (active && active->isBool() && active->toBool()) {
