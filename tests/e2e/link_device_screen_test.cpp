@@ -8,10 +8,12 @@
 #include "e2e_client.h"
 #include "screens/e2e/e2e_link_device_screen.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,25 @@ TEST_F(LinkDeviceScreenTest, UnreadablePicturesAndAnExpiredVaultSaySo) {
                   "Couldn't read the code. Try again with better lighting and hold steady.");
         EXPECT_FALSE(link.pinDialogOpen());
     }
+}
+
+// The screen closed while its code is sealed and the vault asked: the flows
+// finish on their own and touch nothing of the screen that has gone (the
+// sanitizer build fails this on a write to freed memory).
+TEST_F(LinkDeviceScreenTest, LeavingWhileTheCodeIsSealedAndTheVaultAskedTouchesNothingOfIt) {
+    for (int round = 0; round < 3; ++round) {
+        auto& leaving = shower->open();
+        ASSERT_FALSE(leaving.isIdle());
+        shower->model.reset();
+    }
+    // A new screen after the old flows: its own code and count are sound.
+    auto& m = shower->open();
+    ASSERT_TRUE(waitFor([&] { return m.hasCode() && m.isIdle(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.isIdle());
+    EXPECT_EQ(KeyTransfer::openBlocking(m.code(), m.pin()),
+              shower->client.keys->exportIdentitySeed());
 }
 
 TEST(LinkDevicePinBoxes, FollowTheWindowWidth) {

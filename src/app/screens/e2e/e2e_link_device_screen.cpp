@@ -27,11 +27,18 @@ namespace T = E2eLinkDeviceTexts;
 
 namespace {
 
-// Counts a flow as running for as long as it lives.
+// Counts a flow as running for as long as it lives. A flow can outlive the
+// screen (the user leaves while a code is sealed or the vault answers), so
+// the count is only touched while the screen is still there.
 struct Running {
     int& count;
-    explicit Running(int& c) : count(c) { ++count; }
-    ~Running() { --count; }
+    std::shared_ptr<bool> alive;
+    Running(int& c, std::shared_ptr<bool> a) : count(c), alive(std::move(a)) { ++count; }
+    ~Running() {
+        if (*alive) --count;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
 };
 
 }  // namespace
@@ -136,7 +143,7 @@ void E2eLinkDeviceScreenModel::regenerate() {
 }
 
 QCoro::Task<void> E2eLinkDeviceScreenModel::runRegenerate() {
-    Running running(m_running);
+    Running running(m_running, m_alive);
     const auto alive = m_alive;
     if (m_countdown) m_countdown->stop();
     setBusy(m_generating, true);
@@ -179,7 +186,7 @@ void E2eLinkDeviceScreenModel::sendToVault() {
 }
 
 QCoro::Task<void> E2eLinkDeviceScreenModel::runSendToVault() {
-    Running running(m_running);
+    Running running(m_running, m_alive);
     const auto alive = m_alive;
     setBusy(m_sending, true);
     try {
@@ -199,7 +206,7 @@ QCoro::Task<void> E2eLinkDeviceScreenModel::runSendToVault() {
 }
 
 QCoro::Task<void> E2eLinkDeviceScreenModel::refreshVaultStatus() {
-    Running running(m_running);
+    Running running(m_running, m_alive);
     const auto alive = m_alive;
     E2eLinkVaultStatus status;
     try {
@@ -221,7 +228,7 @@ void E2eLinkDeviceScreenModel::loadFromVault() {
 }
 
 QCoro::Task<void> E2eLinkDeviceScreenModel::runLoadFromVault() {
-    Running running(m_running);
+    Running running(m_running, m_alive);
     const auto alive = m_alive;
     setBusy(m_vaultLoading, true);
     try {
@@ -263,7 +270,7 @@ void E2eLinkDeviceScreenModel::imagePicked(const QUrl& file) {
 }
 
 QCoro::Task<void> E2eLinkDeviceScreenModel::runLoadFromImage(QString path) {
-    Running running(m_running);
+    Running running(m_running, m_alive);
     const auto alive = m_alive;
     try {
         QFile file(path);
