@@ -85,6 +85,9 @@ protected:
     // machine's own when unset).
     std::unique_ptr<ConnectivitySource> linkSource;
     QTemporaryDir dir;
+    // Outlives the container: what the app still runs while the view and
+    // the container go away may read the time.
+    FakeClock virtualClock;
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<AppRoot> root;
 };
@@ -144,7 +147,7 @@ TEST_F(RootViewTest, WrongPasswordShowsTheServersErrorThenSignInReachesHome) {
 }
 
 TEST_F(RootViewTest, SilentServerIsReportedUnreachableAfterEightSeconds) {
-    FakeClock clock;
+    FakeClock& clock = virtualClock;
     server->control("delay-next", {{"path", "/api/auth/status"}, {"ms", 60000}});
     startApp(&clock);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Checking));
@@ -156,7 +159,7 @@ TEST_F(RootViewTest, SilentServerIsReportedUnreachableAfterEightSeconds) {
 }
 
 TEST_F(RootViewTest, ServerDownIsReportedUnreachableWithinEightSeconds) {
-    FakeClock clock;
+    FakeClock& clock = virtualClock;
     server->stop();
     startApp(&clock);
     // A refused connection answers at once; the limit covers the silent case.
@@ -219,7 +222,7 @@ TEST_F(RootViewTest, SignOutReturnsToTheSignInForm) {
 }
 
 TEST_F(RootViewTest, OfflineBannerShowsTwoSecondsAfterADropAndGoesWhenBack) {
-    FakeClock clock;
+    FakeClock& clock = virtualClock;
     startApp(&clock);
     container->read(offlineRetryProvider);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
@@ -244,7 +247,7 @@ TEST_F(RootViewTest, OfflineBannerShowsTwoSecondsAfterADropAndGoesWhenBack) {
 }
 
 TEST_F(RootViewTest, SignInAfterTimePassedShowsHomeWithoutTheBannerUntilTheServerStops) {
-    FakeClock clock;
+    FakeClock& clock = virtualClock;
     startApp(&clock);
     container->read(offlineRetryProvider);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
@@ -276,7 +279,7 @@ TEST_F(RootViewTest, SignInAfterTimePassedShowsHomeWithoutTheBannerUntilTheServe
 TEST_F(RootViewTest, LinkIsCheckedAfterTheFirstFrameAndADownLinkLeavesTheBannerToTheSocket) {
     auto* link = new StubLink({ConnectivityResult::none});
     linkSource.reset(link);
-    FakeClock clock;
+    FakeClock& clock = virtualClock;
     startApp(&clock);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     // Nothing asked the platform before the first frame: the link is
@@ -306,7 +309,7 @@ TEST_F(RootViewTest, LinkIsCheckedAfterTheFirstFrameAndADownLinkLeavesTheBannerT
 }
 
 TEST_F(RootViewTest, SignOutForgetsTheDroppedSocketSoTheNextHomeOpensWithoutTheBanner) {
-    FakeClock clock;
+    FakeClock& clock = virtualClock;
     startApp(&clock);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
@@ -557,7 +560,7 @@ void countConnects(QtMsgType type, const QMessageLogContext& context, const QStr
 // 2000 ms and no more. Online again, a return to the foreground connects
 // nothing new.
 TEST_F(RootViewTest, ResumeTriesFourTimesOnScheduleAndConnectsNothingOnceOnline) {
-    FakeClock clock;
+    FakeClock& clock = virtualClock;
     startApp(&clock);
     // The app starts in the foreground. The platform says so when the window
     // first becomes active, but not in a process whose application was active
@@ -623,7 +626,7 @@ void countTries(QtMsgType type, const QMessageLogContext& context, const QString
 // tries stop as soon as the socket is back, so the later ones (at 1.3 s and
 // 3.3 s) never run. Signed out, a return to the foreground makes one try.
 TEST_F(RootViewTest, ResumeTriesStopOnceOnlineAndTryOnceWhenSignedOut) {
-    FakeClock clock;
+    FakeClock& clock = virtualClock;
     startApp(&clock);
     ASSERT_TRUE(waitForStage(SetupScreenModel::Login));
     signIn(QString::fromLatin1(demo::kAdminEmail), QString::fromLatin1(demo::kPassword));
