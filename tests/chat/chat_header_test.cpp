@@ -4,7 +4,9 @@
 // paw that stands in for the shared media while pets are tracked.
 #include "screens/chat/chat_header.h"
 #include "chat_fixture.h"
+#include "core/chat/chat_search.h"
 #include "core/chat/contact_prefs.h"
+#include "core/location/kitten_in_chat_alert.h"
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "core/shell/app_navigator.h"
@@ -288,4 +290,68 @@ TEST_F(ChatHeaderTest, TheDangerPanelShowsNamesAsWrittenAndOpensThePetMap) {
     EXPECT_EQ(navigator().top().page.kind, "KittenTrackingScreen");
     ASSERT_TRUE(navigator().top().backFallback);
     EXPECT_EQ(navigator().top().backFallback->kind, "HomeScreen");
+}
+
+// A pet with a picture of its own or of the collar maker gets its avatar
+// path; one without keeps the initial only.
+TEST_F(ChatHeaderTest, DangerRowsCarryThePhotoOfAPetThatHasOne) {
+    auto& h = openHeader("en");
+    ChatKittenPanelModel& panel = *h.kittenPanel();
+    KittenTrackingState state = trackedPets({{"Mici", 48.0}, {"Cirmi", 48.0}, {"Pamacs", 48.0}});
+    state.pets[0].customAvatarUrl = QStringLiteral("/uploads/mici.jpg");
+    state.pets[1].tractiveProfilePictureId = QStringLiteral("pic-7");
+    state.pets[2].customAvatarUrl = QString();
+    anna->container.read(kittenTrackingProvider).replace(state);
+    ASSERT_EQ(panel.rows().size(), 3);
+    EXPECT_EQ(panel.rows().at(0).toMap().value("photo").toString(),
+              KittenTrackingNotifier::petAvatarPath("pet-1"));
+    EXPECT_EQ(panel.rows().at(1).toMap().value("photo").toString(),
+              KittenTrackingNotifier::petAvatarPath("pet-2"));
+    EXPECT_EQ(panel.rows().at(2).toMap().value("photo").toString(), "");
+    EXPECT_EQ(panel.rows().at(2).toMap().value("initial").toString(), "P");
+}
+
+// A zone alert from the server shows in its category's colour while a chat
+// is open, goes after 7.5 s, and a tap takes it away before its time.
+TEST_F(ChatHeaderTest, AZoneAlertTakesItsCategorysColourAndGoesOnTimeOrOnATap) {
+    auto& h = openHeader("en");
+    ChatKittenPanelModel& panel = *h.kittenPanel();
+    anna->container.read(kittenInChatAlertEnabledProvider).setEnabled(true);
+    ChatVisibility::foregroundConversationId = QString::fromLatin1(demo::kDirectConversationId);
+    EXPECT_TRUE(panel.alert().isEmpty());
+    struct Case {
+        const char* wire;
+        const char* color;
+    };
+    for (const Case& c : {Case{"enter_danger", "#d32f2f"}, Case{"leave_danger", "#e65100"},
+                          Case{"enter_safe", "#2e7d32"}, Case{"sighting", "#8a7fc2"}}) {
+        SCOPED_TRACE(c.wire);
+        QSignalSpy changed(&panel, &ChatKittenPanelModel::alertChanged);
+        server().control("kitten-alert",
+                         {{"payload", QJsonObject{{"title", "Mici left the road"},
+                                                  {"body", QString("Category %1").arg(c.wire)},
+                                                  {"petId", "pet-mici"},
+                                                  {"alertCategory", c.wire}}}});
+        ASSERT_TRUE(waitFor([&] { return !panel.alert().isEmpty(); }));
+        EXPECT_GE(changed.count(), 1);
+        const QVariantMap alert = panel.alert();
+        EXPECT_EQ(alert.value("title").toString(), "Mici left the road");
+        EXPECT_EQ(alert.value("body").toString(), QString("Category %1").arg(c.wire));
+        EXPECT_EQ(alert.value("color").value<QColor>().name(), c.color);
+        anna->clock.advance(KittenInChatAlertNotifier::kShowMs - 100);
+        EXPECT_FALSE(panel.alert().isEmpty());
+        anna->clock.advance(200);
+        EXPECT_TRUE(panel.alert().isEmpty());
+    }
+
+    server().control("kitten-alert", {{"payload", QJsonObject{{"title", "Cirmi is home"},
+                                                              {"body", "Garden"},
+                                                              {"alertCategory", "enter_safe"}}}});
+    ASSERT_TRUE(waitFor([&] { return !panel.alert().isEmpty(); }));
+    panel.dismissAlert();
+    EXPECT_TRUE(panel.alert().isEmpty());
+    // Its timer went with it: nothing comes back when the time would be up.
+    anna->clock.advance(KittenInChatAlertNotifier::kShowMs);
+    EXPECT_TRUE(panel.alert().isEmpty());
+    ChatVisibility::foregroundConversationId.reset();
 }

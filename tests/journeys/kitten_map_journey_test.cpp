@@ -5,9 +5,12 @@
 // frames the home zone, and the back button returns to the chat. The same
 // in Hungarian. Tiles come from the dev server's second origin, set as the
 // tile hosts; none of them, nor the garden's, carries a token or a cookie.
+// In the chat the danger rows show the cats' photos (the initial where one
+// fails), and a zone alert slides in under them until a click takes it away.
 
 #include "core/base/prefs.h"
 #include "core/location/map_tiles.h"
+#include "core/prefs/kitten_tracking_prefs.h"
 
 #include "journey.h"
 
@@ -186,4 +189,58 @@ TEST_F(KittenMapJourney, HungarianHomeCardAndPanel) {
     ASSERT_TRUE(waitShown(QStringLiteral("kittenPetPanel")));
     ASSERT_TRUE(waitGone(QStringLiteral("kittenHomeCard")));
     screenshot(QStringLiteral("kitten_map_panel_hu"));
+}
+
+TEST_F(KittenMapJourney, TheDangerRowsShowPhotosAndAZoneAlertGoesOnAClick) {
+    // Bogyó (on the road) has a photo; Cirmi's (outside every zone) fails.
+    server().control(
+        "tractive-update",
+        {{"pets",
+          QJsonArray{QJsonObject{{"id", "pet-bogyo"}, {"customAvatarUrl", "/uploads/bogyo.png"}},
+                     QJsonObject{{"id", "pet-cirmi"}, {"tractiveProfilePictureId", "pic-9"}}}}});
+    // Every load of Cirmi's picture fails (the home card asks for it first).
+    server().control(
+        "fail-next",
+        {{"path", "/api/tractive/pets/pet-cirmi/avatar"}, {"status", 500}, {"count", 100}});
+    // The in-chat alerts switch of the cats' settings page is on.
+    Prefs::instance().setBool(kittenInChatAlertEnabledPreference().key(), true);
+    startApp();
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    click(QStringLiteral("railEntry_") + kDirectChat);
+    ASSERT_TRUE(waitFor([&] { return findAll(QStringLiteral("kittenDangerRow")).size() == 2; }));
+    // Bogyó's photo comes; Cirmi keeps the initial.
+    ASSERT_TRUE(waitFor([&] {
+        return findAll(QStringLiteral("kittenDangerPhoto")).size() == 1 &&
+               findAll(QStringLiteral("kittenDangerInitial")).size() == 1 &&
+               shownText(find(QStringLiteral("kittenDangerInitial"))) == QStringLiteral("C");
+    }));
+
+    server().control("kitten-alert",
+                     {{"payload", QJsonObject{{"title", QString::fromUtf8("Bogyó left the road")},
+                                              {"body", "Now in the garden"},
+                                              {"petId", "pet-bogyo"},
+                                              {"alertCategory", "leave_danger"}}}});
+    ASSERT_TRUE(
+        waitForText(QString::fromUtf8("Bogyó left the road"), QStringLiteral("kittenAlertTitle")));
+    ASSERT_TRUE(waitFor([&] {
+        return find(QStringLiteral("kittenAlertBanner")) &&
+               find(QStringLiteral("kittenAlertBanner"))->opacity() == 1 &&
+               find(QStringLiteral("kittenAlertTitle"))->opacity() == 1;
+    }));
+    EXPECT_EQ(shownText(find(QStringLiteral("kittenAlertBody"))),
+              QStringLiteral("Now in the garden"));
+    EXPECT_EQ(find(QStringLiteral("kittenAlertBar"))->property("color").value<QColor>(),
+              QColor(0xFFE65100));
+    // It lies under the danger panel, not over its rows.
+    QQuickItem* lastRow = findAll(QStringLiteral("kittenDangerRow")).last();
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* bar = find(QStringLiteral("kittenAlertBar"));
+        return bar && bar->mapToScene(QPointF(0, 0)).y() >=
+                          lastRow->mapToScene(QPointF(0, lastRow->height())).y() - 1;
+    }));
+    screenshot(QStringLiteral("kitten_chat_alert"));
+
+    click(QStringLiteral("kittenAlertTitle"));
+    ASSERT_TRUE(waitGone(QStringLiteral("kittenAlertTitle")));
+    EXPECT_EQ(findAll(QStringLiteral("kittenDangerRow")).size(), 2);
 }

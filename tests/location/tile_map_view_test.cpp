@@ -255,6 +255,9 @@ TEST_F(TileMapViewTest, ARebuildAsksForNoTileItHoldsAndNoRequestCarriesATokenOrC
     map->setRasterLayers({street(), garden});
     ASSERT_TRUE(tilesSettled("street"));
     ASSERT_TRUE(tilesSettled(garden.key));
+    // Every answer in: a slow tile that fails still turns to its fallback
+    // address before the count is taken.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !map->tilesPending(); }, kWaitMs));
     const int asked = map->requestedUrls().size();
     const int held = map->heldTiles("street");
     const int streetChecks = checksOf("street"), gardenChecks = checksOf(garden.key);

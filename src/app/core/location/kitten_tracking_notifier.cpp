@@ -452,6 +452,13 @@ QString KittenTrackingNotifier::petAvatarPath(const QString& petId) {
     return KittenTrackingApi::petAvatarPath(petId);
 }
 
+QString KittenTrackingNotifier::petPhotoPath(const TractivePet& pet) {
+    const bool hasPhoto =
+        (pet.customAvatarUrl && !pet.customAvatarUrl->isEmpty()) ||
+        (pet.tractiveProfilePictureId && !pet.tractiveProfilePictureId->isEmpty());
+    return hasPhoto ? petAvatarPath(pet.id) : QString();
+}
+
 void KittenTrackingNotifier::saveCache() {
     const KittenTrackingState& s = state();
     if (!s.hasAccess || (s.pets.isEmpty() && s.geofences.isEmpty())) return;

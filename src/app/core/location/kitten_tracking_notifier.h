@@ -53,6 +53,9 @@ public:
     QCoro::Task<bool> setPetLive(QString petId, bool enabled);
     // The path of a pet's photo on the own server.
     static QString petAvatarPath(const QString& petId);
+    // The avatar path of a pet that has a picture (its own or the collar
+    // maker's), empty for one without: rows then show the initial.
+    static QString petPhotoPath(const TractivePet& pet);
 
     // Zone and settings commands.
     // The number of zones now known, or none without access or when the

@@ -220,12 +220,24 @@ Rectangle {
             }
         }
         KittenDangerPanel {
+            id: dangerPanel
             readonly property ChatKittenPanelModel panel: root.model && root.model.header ? root.model.header.kittenPanel : null
             anchors { left: parent.left; right: parent.right }
             y: root.headerHeight
             shown: panel !== null && panel.panelVisible
             rows: panel ? panel.rows : []
             onTapped: panel.openTracking()
+        }
+        // Under the danger panel while that is shown, else under the header.
+        KittenInChatAlertBanner {
+            readonly property ChatKittenPanelModel panel: dangerPanel.panel
+            anchors { left: parent.left; right: parent.right }
+            y: root.headerHeight + (dangerPanel.shown ? dangerPanel.height : 0)
+            alert: panel ? panel.alert : ({})
+            onDismissed: panel.dismissAlert()
+            Behavior on y {
+                NumberAnimation { duration: 280; easing.type: Easing.OutCubic }
+            }
         }
     }
 

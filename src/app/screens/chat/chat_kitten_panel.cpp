@@ -1,6 +1,7 @@
 #include "screens/chat/chat_kitten_panel.h"
 
 #include "core/base/clock.h"
+#include "core/location/kitten_in_chat_alert.h"
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/location/kitten_zones.h"
 #include "core/prefs/kitten_tracking_prefs.h"
@@ -9,6 +10,20 @@
 
 namespace {
 const QColor kLilac(0xFF8A7FC2);
+
+QColor kittenAlertBarColor(KittenAlertCategory category) {
+    switch (category) {
+        case KittenAlertCategory::enterDanger:
+            return QColor(0xFFD32F2F);
+        case KittenAlertCategory::leaveDanger:
+            return QColor(0xFFE65100);
+        case KittenAlertCategory::enterSafe:
+            return QColor(0xFF2E7D32);
+        case KittenAlertCategory::other:
+            break;
+    }
+    return kLilac;
+}
 const QString kSeparator =
     QStringLiteral("<font color=\"#C9C2E3\">&nbsp;&nbsp;·&nbsp;&nbsp;</font>");
 
@@ -33,6 +48,9 @@ ChatKittenPanelModel::ChatKittenPanelModel(ProviderContainer& container, QObject
         emit changed();
     });
     container.read(appLocalizationsProvider).onSwitch(this, [this] { emit changed(); });
+    container.read(kittenInChatAlertProvider)
+        .listen(this, [this](const std::optional<KittenInChatAlert>&,
+                             const std::optional<KittenInChatAlert>&) { emit alertChanged(); });
 }
 
 bool ChatKittenPanelModel::showKittenPaw() const {
@@ -87,6 +105,7 @@ QVariantList ChatKittenPanelModel::rows() const {
             {QStringLiteral("name"), pet->name},
             {QStringLiteral("initial"),
              name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()},
+            {QStringLiteral("photo"), KittenTrackingNotifier::petPhotoPath(*pet)},
             {QStringLiteral("outside"), zone.outsideSafeZone},
             {QStringLiteral("zoneLabel"), zone.label},
             {QStringLiteral("zoneColor"), zone.color.name()},
@@ -114,4 +133,16 @@ void ChatKittenPanelModel::openTracking() {
     m_container.read(appNavigatorProvider)
         .push(AppPage{QStringLiteral("KittenTrackingScreen"), {}},
               AppPage{QStringLiteral("HomeScreen"), {}});
+}
+
+QVariantMap ChatKittenPanelModel::alert() const {
+    const auto& shown = m_container.read(kittenInChatAlertProvider).state();
+    if (!shown) return {};
+    return {{QStringLiteral("title"), shown->title},
+            {QStringLiteral("body"), shown->body},
+            {QStringLiteral("color"), kittenAlertBarColor(shown->category)}};
+}
+
+void ChatKittenPanelModel::dismissAlert() {
+    m_container.read(kittenInChatAlertProvider).dismiss();
 }

@@ -20,11 +20,6 @@ const TextPair kCardToday{"Today · ", "Ma · "};
 const TextPair kCardOpenMap{"Open the kittens' map", "A macskák térképének megnyitása"};
 // The zone line's colour where the pet's zone gives none.
 const QColor kCardZoneColor(0xFF8A7FC2);
-
-bool petHasPhoto(const TractivePet& pet) {
-    return (pet.customAvatarUrl && !pet.customAvatarUrl->isEmpty()) ||
-           (pet.tractiveProfilePictureId && !pet.tractiveProfilePictureId->isEmpty());
-}
 }  // namespace
 
 KittenHomeCardModel::KittenHomeCardModel(ProviderContainer& container, QObject* parent)
@@ -89,22 +84,21 @@ QVariantList KittenHomeCardModel::rows() const {
         if (walk.hasFetched)
             if (const auto meters = kittenWalkMetersFor(pet, walk, today))
                 walkText = l10n.text(kCardToday) + formatKittenWalkDistance(*meters);
-        out.append(QVariantMap{
-            {QStringLiteral("id"), pet.id},
-            {QStringLiteral("initial"),
-             pet.name.isEmpty() ? QStringLiteral("?") : pet.name.left(1).toUpper()},
-            {QStringLiteral("pastel"), settingsPastelColor(pet.name)},
-            {QStringLiteral("photo"),
-             petHasPhoto(pet) ? KittenTrackingNotifier::petAvatarPath(pet.id) : QString()},
-            {QStringLiteral("outside"), zone.outsideSafeZone},
-            {QStringLiteral("nameLine"),
-             kittenPetNameWithBattery(pet.name, pet.batteryPercent,
-                                      pet.trackerCharging.value_or(false))},
-            {QStringLiteral("zoneLine"), zoneLine},
-            {QStringLiteral("walk"), walkText},
-            {QStringLiteral("activity"), kittenHomeActivityKind(pet)},
-            {QStringLiteral("emoji"), kittenActiveCatEmoji(state.pets, pet.id)},
-            {QStringLiteral("device"), kittenTrackerDeviceColumn(l10n, pet)}});
+        out.append(
+            QVariantMap{{QStringLiteral("id"), pet.id},
+                        {QStringLiteral("initial"),
+                         pet.name.isEmpty() ? QStringLiteral("?") : pet.name.left(1).toUpper()},
+                        {QStringLiteral("pastel"), settingsPastelColor(pet.name)},
+                        {QStringLiteral("photo"), KittenTrackingNotifier::petPhotoPath(pet)},
+                        {QStringLiteral("outside"), zone.outsideSafeZone},
+                        {QStringLiteral("nameLine"),
+                         kittenPetNameWithBattery(pet.name, pet.batteryPercent,
+                                                  pet.trackerCharging.value_or(false))},
+                        {QStringLiteral("zoneLine"), zoneLine},
+                        {QStringLiteral("walk"), walkText},
+                        {QStringLiteral("activity"), kittenHomeActivityKind(pet)},
+                        {QStringLiteral("emoji"), kittenActiveCatEmoji(state.pets, pet.id)},
+                        {QStringLiteral("device"), kittenTrackerDeviceColumn(l10n, pet)}});
     }
     return out;
 }

@@ -46,15 +46,11 @@ QVariantMap petEntry(const TractivePet& pet, const QList<TractivePet>& all, cons
     QString badge;
     if (kittenMapShowSleepBadge(pet, now)) badge = QStringLiteral("sleep");
     if (kittenMapShowActiveBadge(pet, now)) badge = QStringLiteral("active");
-    const bool hasPhoto =
-        (pet.customAvatarUrl && !pet.customAvatarUrl->isEmpty()) ||
-        (pet.tractiveProfilePictureId && !pet.tractiveProfilePictureId->isEmpty());
     return {{QStringLiteral("id"), pet.id},
             {QStringLiteral("name"), pet.name},
             {QStringLiteral("initial"),
              pet.name.isEmpty() ? QStringLiteral("?") : pet.name.left(1).toUpper()},
-            {QStringLiteral("photo"),
-             hasPhoto ? KittenTrackingNotifier::petAvatarPath(pet.id) : QString()},
+            {QStringLiteral("photo"), KittenTrackingNotifier::petPhotoPath(pet)},
             {QStringLiteral("live"), pet.liveActive},
             {QStringLiteral("badge"), badge},
             {QStringLiteral("emoji"), kittenActiveCatEmoji(all, pet.id)},

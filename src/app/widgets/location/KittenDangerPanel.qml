@@ -2,7 +2,7 @@ import QtQuick
 import Quillo
 
 // The pets under the chat header, one 28 px row each (at most four): the
-// initial in a ring (red outside every safe zone, green otherwise), the
+// photo (or the initial) in a ring (red outside every safe zone, green otherwise), the
 // name, the zone in its colour and the activity. A tap opens the pet map.
 ChatHeaderExtensionPanel {
     id: root
@@ -45,7 +45,9 @@ ChatHeaderExtensionPanel {
                         height: 19
                         radius: 9.5
                         color: "#EDEAF6"
+                        visible: !photo.visible
                         Text {
+                            objectName: "kittenDangerInitial"
                             textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: row.modelData.initial
@@ -53,6 +55,18 @@ ChatHeaderExtensionPanel {
                             font.pointSize: 10
                             font.bold: true
                         }
+                    }
+                    // The initial stays while the photo loads or when it fails.
+                    CirclePicture {
+                        id: photo
+                        objectName: "kittenDangerPhoto"
+                        anchors.centerIn: parent
+                        width: 19
+                        height: 19
+                        visible: row.modelData.photo !== "" && status === CirclePicture.Ready
+                        decodeWidth: 48
+                        source: row.modelData.photo !== ""
+                                ? MediaImages.url(row.modelData.photo, MediaImages.generation) : ""
                     }
                 }
                 Text {
