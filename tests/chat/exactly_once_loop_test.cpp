@@ -131,6 +131,9 @@ TEST_F(ExactlyOnceLoopTest, TwoHundredMessagesArriveOnceAndInOrder) {
     env.insert("QUILLO_LOOP_CHILD_SERVER", server().baseUrl().toString());
     env.insert("QUILLO_LOOP_CHILD_FROM", QString::number(next));
     env.insert("QUILLO_LOOP_CHILD_TO", QString::number(kMessages));
+    // The child runs its one test whichever shard of the suite runs this one.
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     server().control("withhold-ack", {{"event", "message:send"}, {"count", 2}});

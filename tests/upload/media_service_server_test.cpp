@@ -203,6 +203,9 @@ TEST_F(MediaServiceServerTest, AKilledClientResumesFromItsRecord) {
     env.insert("QUILLO_UPLOAD_CHILD_TMP", uploadTempFolder());
     env.insert("QUILLO_UPLOAD_CHILD_SERVER", server().baseUrl().toString());
     env.insert("QUILLO_UPLOAD_CHILD_TOKEN", accessToken);
+    // The child runs its one test whichever shard of the suite runs this one.
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=MediaServiceChildProcess.UploadUntilKilled"});
