@@ -220,11 +220,13 @@ TEST_F(RailTest, FailedLoadShowsRetryAndRetryRecovers) {
 // QUILLO_SCREENSHOT_DIR.
 TEST_F(RailTest, RailShowsEntriesBadgesSelectionAndFooter) {
     signInAndLoad();
-    client->container.read(feedbackTicketsProvider)
-        .setTickets(FeedbackTicketsState::data({{"1", "bug", "open"},
-                                                {"2", "bug", "open"},
-                                                {"3", "bug", "open"},
-                                                {"4", "bug", "resolved"}}));
+    // Three open bugs and a resolved one, as the server lists them.
+    auto& tickets = client->container.read(feedbackTicketsProvider);
+    for (int i = 0; i < 3; ++i)
+        postAsBence("/api/feedback", {{"kind", "bug"}, {"body", QString("Bug %1").arg(i)}});
+    const FeedbackTicket fixed = awaitTask(tickets.create("Fixed bug", "bug", {}));
+    awaitTask(tickets.resolve(fixed.id, "2.6.0"));
+    ASSERT_TRUE(waitFor([&] { return openFeedbackCounts(tickets.state()).bugs == 3; }));
     for (const char* locale : {"en", "hu"}) {
         SCOPED_TRACE(locale);
         showRail(locale);

@@ -1,6 +1,7 @@
 #include "screens/diagnostics/issue_log_screen.h"
 
 #include "core/base/async.h"
+#include "core/diagnostics/feedback_tickets.h"
 #include "core/session/offline_retry.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
@@ -285,10 +286,19 @@ void IssueLogScreenModel::reportEntries(QList<DeviceIssueLogEntry> entries) {
 }
 
 namespace {
+QCoro::Task<void> fileIssueLogEntries(FeedbackTicketsNotifier* tickets,
+                                      QList<QJsonObject> payloads) {
+    auto creating = tickets->createFromDebug(std::move(payloads));
+    co_await std::move(creating);
+}
+
 const PageRegistration issueLogPage{
     {QStringLiteral("IssueLogScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/diagnostics/IssueLogScreen.qml")),
      [](ProviderContainer& c, const AppPage&) -> QObject* {
-         return new IssueLogScreenModel(c, {});
+         FeedbackTicketsNotifier* tickets = &c.read(feedbackTicketsProvider);
+         return new IssueLogScreenModel(c, [tickets](QList<QJsonObject> payloads) {
+             return fileIssueLogEntries(tickets, std::move(payloads));
+         });
      }}};
 }  // namespace

@@ -78,8 +78,8 @@ class IssueLogScreenModel : public QObject {
     Q_PROPERTY(QString reportedText READ reportedText NOTIFY changed)
 
 public:
-    // Files entries (their report maps, in order) as one bug ticket; none
-    // until feedback tickets exist, and then no report actions are offered.
+    // Files entries (their report maps, in order) as one bug ticket; without
+    // one no report actions are offered.
     using Reporter = std::function<QCoro::Task<void>(QList<QJsonObject> payloads)>;
 
     IssueLogScreenModel(ProviderContainer& container, Reporter reporter, QObject* parent = nullptr);
