@@ -26,6 +26,9 @@ public:
     // or an empty list when the user cancels. Dialogs that offer no such
     // choice cancel.
     virtual QCoro::Task<QStringList> openFiles(QString title, QStringList extensions);
+    // One file to open, limited to the given extensions, or nothing when the
+    // user cancels. Dialogs that offer no such choice cancel.
+    virtual QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions);
 };
 
 // Until the root puts the app's dialogs in place, every dialog is cancelled.

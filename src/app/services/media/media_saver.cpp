@@ -79,6 +79,10 @@ QCoro::Task<QStringList> MediaDialogs::openFiles(QString, QStringList) {
     co_return QStringList();
 }
 
+QCoro::Task<std::optional<QString>> MediaDialogs::openFile(QString, QStringList) {
+    co_return std::nullopt;
+}
+
 const Provider<MediaDialogs> mediaDialogsProvider{
     [](ProviderContainer&) { return std::make_unique<CancellingDialogs>(); }};
 

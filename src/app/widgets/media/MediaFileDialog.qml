@@ -2,12 +2,12 @@ import QtQuick
 import QtQuick.Dialogs
 
 // The save and folder dialogs of saving media, the image picker and the
-// several-files picker, opened from C++ (QuickMediaDialogs). `done` reports
+// one-file and several-files pickers, opened from C++ (QuickMediaDialogs). `done` reports
 // the chosen URLs, or accepted false.
 Item {
     id: root
 
-    property string mode: "save" // "save", "folder", "openImage" or "openFiles"
+    property string mode: "save" // "save", "folder", "openImage", "openFile" or "openFiles"
     property string title: ""
     property url initialFile
     property url initialFolder
@@ -22,6 +22,8 @@ Item {
             imageDialog.open();
         else if (root.mode === "openFiles")
             filesDialog.open();
+        else if (root.mode === "openFile")
+            oneFileDialog.open();
         else
             fileDialog.open();
     }
@@ -61,6 +63,18 @@ Item {
         currentFolder: root.initialFolder
         nameFilters: root.nameFilters
         onAccepted: root.done(filesDialog.selectedFiles, true)
+        onRejected: root.done([], false)
+    }
+
+    FileDialog {
+        id: oneFileDialog
+
+        objectName: "fileOpenDialog"
+        title: root.title
+        fileMode: FileDialog.OpenFile
+        currentFolder: root.initialFolder
+        nameFilters: root.nameFilters
+        onAccepted: root.done([oneFileDialog.selectedFile], true)
         onRejected: root.done([], false)
     }
 

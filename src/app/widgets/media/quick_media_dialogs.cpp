@@ -67,6 +67,16 @@ QCoro::Task<QStringList> QuickMediaDialogs::openFiles(QString title, QStringList
     co_return co_await std::move(running);
 }
 
+QCoro::Task<std::optional<QString>> QuickMediaDialogs::openFile(QString title,
+                                                                QStringList extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions) patterns.append(QStringLiteral("*.") + extension);
+    auto running = run(QStringLiteral("openFile"), std::move(title), {},
+                       {QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')))});
+    const QStringList paths = co_await std::move(running);
+    co_return paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.first());
+}
+
 QCoro::Task<QStringList> QuickMediaDialogs::run(QString mode, QString title, QString proposedName,
                                                 QStringList nameFilters) {
     QQmlEngine* engine = m_host ? qmlEngine(m_host) : nullptr;

@@ -16,6 +16,7 @@ public:
     QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
     QCoro::Task<std::optional<QString>> openImage(QString title) override;
     QCoro::Task<QStringList> openFiles(QString title, QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions) override;
 
     static constexpr const char* kDialogUrl =
         "qrc:/qt/qml/Quillo/widgets/media/MediaFileDialog.qml";
