@@ -21,15 +21,15 @@
 #include <optional>
 
 struct FeedbackTicket {
-    QString id;
-    QString kind;             // "bug"; anything else is a feature request
+    QString id = {};
+    QString kind = {};        // "bug"; anything else is a feature request
     QString status = "open";  // "open"; anything else is resolved
     QString authorName = "Unknown";
-    QString body;
-    std::optional<QString> summary;  // added by the server later
-    std::optional<MediaInfo> media;
-    std::optional<QString> resolvedBuildVersion;
-    QDateTime createdAt;
+    QString body = {};
+    std::optional<QString> summary = {};  // added by the server later
+    std::optional<MediaInfo> media = {};
+    std::optional<QString> resolvedBuildVersion = {};
+    QDateTime createdAt = {};
 
     // Throws RecordParseError on a missing or mistyped required key.
     static FeedbackTicket fromJson(const QJsonObject& json);

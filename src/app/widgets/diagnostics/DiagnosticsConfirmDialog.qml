@@ -10,6 +10,10 @@ Popup {
     property string body
     property string confirmText
     property string cancelText
+    // A screen with several of these names each one's confirm button.
+    property string confirmName: "confirmDialogConfirm"
+    // A filled button on the error colour for what cannot be undone.
+    property bool destructive: false
     signal confirmed()
 
     objectName: "confirmDialog"
@@ -56,8 +60,9 @@ Popup {
                 onClicked: root.close()
             }
             AppButton {
-                objectName: "confirmDialogConfirm"
+                objectName: root.confirmName
                 text: root.confirmText
+                accent: root.destructive ? Theme.error : Theme.primary
                 onClicked: {
                     root.close()
                     root.confirmed()
