@@ -1,0 +1,116 @@
+// Bug reports and feature requests: opened from the rail, written with a
+// picture, seen live as others file theirs, resolved and reopened by the
+// founder.
+
+#include "journey.h"
+#include "services/diagnostics/device_issue_log.h"
+#include "services/media/media_dialogs.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+
+// The desktop's file dialog, answered as the journey says.
+class PickedAttachment : public MediaDialogs {
+public:
+    explicit PickedAttachment(QString path) : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> openFile(QString, QStringList) override {
+        std::optional<QString> out = m_path;
+        co_return out;
+    }
+
+private:
+    QString m_path;
+};
+
+class FeedbackJourney : public Journey {
+protected:
+    QJsonArray serverTickets() { return server().control("feedback").value("tickets").toArray(); }
+};
+
+}  // namespace
+
+TEST_F(FeedbackJourney, ATicketWithAPictureIsFiledSeenLiveAndResolvedByTheFounder) {
+    QTemporaryDir files;
+    const QString picture = files.path() + "/send-button.png";
+    QImage shot(320, 200, QImage::Format_RGB32);
+    shot.fill(QColor(0x7C, 0x6F, 0xF0));
+    ASSERT_TRUE(shot.save(picture, "PNG"));
+
+    startApp();
+    signIn(demo::kAdminEmail);
+    container().overrideWith(mediaDialogsProvider,
+                             std::unique_ptr<MediaDialogs>(new PickedAttachment(picture)));
+    click("railFeedback");
+    ASSERT_TRUE(waitShown("feedbackEmpty"));
+    ASSERT_TRUE(waitForText("Bugs & feature requests"));
+
+    // A new bug with a picture.
+    click("feedbackNewTicket");
+    ASSERT_TRUE(waitShown("feedbackDetails"));
+    click("feedbackAttach");
+    ASSERT_TRUE(waitShown("feedbackPreview"));
+    ASSERT_TRUE(waitForText("send-button.png", "feedbackAttachName"));
+    click("feedbackDetails");
+    type("The send button jumps when I type fast");
+    screenshot("feedback_new_journey_en");
+    click("feedbackSubmit");
+    ASSERT_TRUE(waitForText("Ticket submitted"));
+    ASSERT_TRUE(waitForText("The send button jumps when I type fast", "feedbackTileTitle"));
+    ASSERT_EQ(serverTickets().size(), 1);
+    EXPECT_EQ(serverTickets()[0].toObject().value("media").toObject().value("name"),
+              "send-button.png");
+
+    // Csilla files a feature request elsewhere; it shows up here at once.
+    const QString token =
+        server().signIn(demo::kCsillaEmail).object().value("accessToken").toString();
+    const auto made =
+        server().request("POST", "/api/feedback",
+                         QJsonObject{{"kind", "feature"}, {"body", "Stickers of our cats"}}, token);
+    ASSERT_EQ(made.status, 200);
+    const QString csillas = made.object().value("ticket").toObject().value("id").toString();
+    ASSERT_TRUE(waitShown("feedbackTile_" + csillas));
+    screenshot("feedback_list_journey_en");
+
+    // The founder resolves it in the next release, then opens it again.
+    click("feedbackTile_" + csillas);
+    ASSERT_TRUE(waitForText("Stickers of our cats", "feedbackDetailHeading"));
+    click("feedbackResolve");
+    ASSERT_TRUE(waitShown("feedbackResolveConfirm"));
+    click("feedbackResolveConfirm");
+    ASSERT_TRUE(waitShown("feedbackResolvedHeader"));
+    ASSERT_TRUE(waitForText("Resolved (1)", "feedbackResolvedLabel"));
+    EXPECT_FALSE(find("feedbackTile_" + csillas) && find("feedbackTile_" + csillas)->isVisible());
+    click("feedbackResolvedHeader");
+    ASSERT_TRUE(waitShown("feedbackTile_" + csillas));
+    click("feedbackTile_" + csillas);
+    ASSERT_TRUE(waitShown("feedbackReopen"));
+    click("feedbackReopen");
+    ASSERT_TRUE(waitShown("feedbackResolve"));
+    EXPECT_EQ(serverTickets()[0].toObject().value("status"), "open");
+}
+
+TEST_F(FeedbackJourney, TheIssueLogsReportButtonFilesTheEntryAsABug) {
+    startApp();
+    signIn(demo::kBenceEmail);
+    DeviceIssueLog::record("Photo grid crashed while scrolling", "media_cache", "at grid.cpp:42");
+    ASSERT_TRUE(waitShown("issuesHomeBanner"));
+    click("issuesHomeBanner");
+    ASSERT_TRUE(waitShown("issueReport"));
+    click("issueReport");
+    ASSERT_TRUE(waitShown("issueReported"));
+    const QJsonArray uploads = server().control("feedback").value("fromDebug").toArray();
+    ASSERT_EQ(uploads.size(), 1);
+    const QJsonArray entries = uploads[0].toObject().value("entries").toArray();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].toObject().value("message"), "Photo grid crashed while scrolling");
+    ASSERT_EQ(serverTickets().size(), 1);
+    EXPECT_EQ(serverTickets()[0].toObject().value("kind"), "bug");
+}
