@@ -8,7 +8,8 @@ Rectangle {
     id: root
     required property FeedbackDetailScreenModel model
     property AppNavigator navigator
-    readonly property string title: model.texts.title
+    readonly property var texts: root.model.texts
+    readonly property string title: root.texts.title
     // The next release's label as it was when resolve was tapped.
     property string resolveVersion: ""
 
@@ -18,11 +19,11 @@ Rectangle {
     DiagnosticsAppBar {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: root.model.texts.title
+        title: root.texts.title
         navigator: root.navigator
         clearVisible: root.model.loaded
         clearIcon: "content_copy"
-        clearTooltip: root.model.texts.copy
+        clearTooltip: root.texts.copy
         onClearRequested: root.model.copyText()
     }
 
@@ -37,7 +38,7 @@ Rectangle {
         objectName: "feedbackDetailError"
         visible: !root.model.loading && !root.model.loaded
         anchors.centerIn: parent
-        text: root.model.texts.loadFailed
+        text: root.texts.loadFailed
         font.family: Theme.fontFamily
         font.pixelSize: Theme.bodySize
         color: Theme.muted
@@ -151,7 +152,7 @@ Rectangle {
                 width: parent.width
                 kind: "outlined"
                 iconName: "restart_alt"
-                text: root.model.texts.reopen
+                text: root.texts.reopen
                 enabled: !root.model.busy
                 onClicked: root.model.reopen()
             }
@@ -162,7 +163,7 @@ Rectangle {
                 kind: "text"
                 accent: Theme.error
                 iconName: "delete_outline"
-                text: root.model.texts["delete"]
+                text: root.texts["delete"]
                 enabled: !root.model.busy
                 onClicked: deleteDialog.open()
             }
@@ -173,10 +174,10 @@ Rectangle {
         id: resolveDialog
         objectName: "feedbackResolveDialog"
         confirmName: "feedbackResolveConfirm"
-        title: root.model.texts.resolveTitle
+        title: root.texts.resolveTitle
         body: root.model.resolveDialogBody(root.resolveVersion)
         confirmText: root.model.resolveButtonText(root.resolveVersion)
-        cancelText: root.model.texts.cancel
+        cancelText: root.texts.cancel
         onConfirmed: root.model.resolve(root.resolveVersion)
     }
     DiagnosticsConfirmDialog {
@@ -184,10 +185,10 @@ Rectangle {
         objectName: "feedbackDeleteDialog"
         confirmName: "feedbackDeleteConfirm"
         destructive: true
-        title: root.model.texts.deleteTitle
-        body: root.model.texts.deleteBody
-        confirmText: root.model.texts["delete"]
-        cancelText: root.model.texts.cancel
+        title: root.texts.deleteTitle
+        body: root.texts.deleteBody
+        confirmText: root.texts["delete"]
+        cancelText: root.texts.cancel
         onConfirmed: root.model.deleteTicket()
     }
 }

@@ -8,7 +8,8 @@ Rectangle {
     id: root
     required property FeedbackNewScreenModel model
     property AppNavigator navigator
-    readonly property string title: model.texts.title
+    readonly property var texts: root.model.texts
+    readonly property string title: root.texts.title
 
     objectName: "feedbackNewScreen"
     color: Theme.pageBackground
@@ -55,7 +56,7 @@ Rectangle {
     DiagnosticsAppBar {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: root.model.texts.title
+        title: root.texts.title
         navigator: root.navigator
     }
 
@@ -71,24 +72,24 @@ Rectangle {
             width: page.width - 32
             spacing: 0
 
-            FeedbackSectionLabel { text: root.model.texts.type }
+            FeedbackSectionLabel { text: root.texts.type }
             Row {
                 width: parent.width
                 spacing: 10
                 KindTile {
                     width: (form.width - 10) / 2
-                    kind: "bug"; label: root.model.texts.bug; iconName: "bug_report"
+                    kind: "bug"; label: root.texts.bug; iconName: "bug_report"
                     accent: "#D9783A"; tint: "#FFF0E6"
                 }
                 KindTile {
                     width: (form.width - 10) / 2
-                    kind: "feature"; label: root.model.texts.feature; iconName: "auto_awesome"
+                    kind: "feature"; label: root.texts.feature; iconName: "auto_awesome"
                     accent: "#7C6FF0"; tint: "#F3F0FF"
                 }
             }
             Item { width: 1; height: 22 }
 
-            FeedbackSectionLabel { text: root.model.texts.details }
+            FeedbackSectionLabel { text: root.texts.details }
             FeedbackCard {
                 width: parent.width
                 height: Math.min(Math.max(details.implicitHeight, 6 * 20 + 24), 14 * 20 + 24)
@@ -98,7 +99,7 @@ Rectangle {
                     anchors { fill: parent; margins: 4 }
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
-                    placeholderText: root.model.texts.hint
+                    placeholderText: root.texts.hint
                     placeholderTextColor: Theme.muted
                     font.family: Theme.fontFamily
                     font.pixelSize: 15
@@ -111,7 +112,7 @@ Rectangle {
             }
             Item { width: 1; height: 22 }
 
-            FeedbackSectionLabel { text: root.model.texts.attachment }
+            FeedbackSectionLabel { text: root.texts.attachment }
             FeedbackCard {
                 width: parent.width
                 height: attachment.implicitHeight + 16
@@ -139,7 +140,7 @@ Rectangle {
                             spacing: 2
                             Text {
                                 textFormat: Text.PlainText
-                                text: root.model.texts.attachTitle
+                                text: root.texts.attachTitle
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
@@ -150,7 +151,7 @@ Rectangle {
                                 objectName: "feedbackAttachName"
                                 width: parent.width
                                 elide: Text.ElideMiddle
-                                text: root.model.hasFile ? root.model.pickedName : root.model.texts.attachOptional
+                                text: root.model.hasFile ? root.model.pickedName : root.texts.attachOptional
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 12
                                 color: Theme.onSurfaceVariant
@@ -173,13 +174,13 @@ Rectangle {
                         anchors.right: parent.right
                         height: 36
                         kind: "text"
-                        text: root.model.texts.remove
+                        text: root.texts.remove
                         enabled: !root.model.submitting
                         onClicked: root.model.removeFile()
                     }
                     Rectangle {
                         objectName: "feedbackPreview"
-                        visible: root.model.previewUrl.toString() !== ""
+                        visible: root.model.hasFile && root.model.previewUrl != ""
                         width: parent.width
                         height: visible ? 160 : 0
                         radius: 14
@@ -206,7 +207,7 @@ Rectangle {
                 Text {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.model.texts.uploading
+                    text: root.texts.uploading
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                     color: Theme.onSurfaceVariant
@@ -223,7 +224,7 @@ Rectangle {
         AppButton {
             objectName: "feedbackSubmit"
             anchors { fill: parent; margins: 12 }
-            text: root.model.texts.submit
+            text: root.texts.submit
             busy: root.model.submitting
             enabled: root.model.canSubmit
             onClicked: root.model.submit()
