@@ -103,8 +103,19 @@ TEST_F(FeedbackJourney, TheIssueLogsReportButtonFilesTheEntryAsABug) {
     DeviceIssueLog::record("Photo grid crashed while scrolling", "media_cache", "at grid.cpp:42");
     ASSERT_TRUE(waitShown("issuesHomeBanner"));
     click("issuesHomeBanner");
-    ASSERT_TRUE(waitShown("issueReport"));
-    click("issueReport");
+    // The Report button of the card that shows this entry (a device under
+    // load may have logged others).
+    QQuickItem* report = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        // The nearest item around the message that holds a Report button.
+        const QList<QQuickItem*> buttons = findAll("issueReport");
+        QQuickItem* message = findText("Photo grid crashed while scrolling");
+        for (QQuickItem* card = message; card && !report; card = card->parentItem())
+            for (QQuickItem* button : buttons)
+                if (card->isAncestorOf(button)) report = button;
+        return report != nullptr;
+    }));
+    clickItem(report);
     ASSERT_TRUE(waitShown("issueReported"));
     const QJsonArray uploads = server().control("feedback").value("fromDebug").toArray();
     ASSERT_EQ(uploads.size(), 1);
