@@ -49,9 +49,45 @@ bool isSafeOrLabel(const GeofenceZone& zone) {
     return zone.type == QLatin1String("safe") || zone.type == QLatin1String("label");
 }
 
+std::optional<GeoPoint> rawPosition(const TractivePet& pet) {
+    const auto lat = pet.rawLat ? pet.rawLat : pet.lat;
+    const auto lng = pet.rawLng ? pet.rawLng : pet.lng;
+    if (!lat || !lng) return std::nullopt;
+    return GeoPoint{*lat, *lng};
+}
+
+std::optional<GeoPoint> serverPosition(const TractivePet& pet) {
+    if (!pet.lat || !pet.lng) return std::nullopt;
+    return GeoPoint{*pet.lat, *pet.lng};
+}
+
+std::optional<qint64> fixAgeMs(const TractivePet& pet, const QDateTime& now) {
+    if (!pet.lastUpdateAt || !pet.lastUpdateAt->isValid()) return std::nullopt;
+    return pet.lastUpdateAt->msecsTo(now);
+}
+
+bool restingOrSleeping(const TractivePet& pet) {
+    return pet.activityState == QLatin1String("resting") ||
+           pet.activityState == QLatin1String("sleeping");
+}
+
+std::optional<GeofenceZone> zoneFromServerFields(const TractivePet& pet,
+                                                 const QList<GeofenceZone>& zones) {
+    if (pet.zoneId) {
+        for (const auto& zone : zones)
+            if (zone.id == *pet.zoneId) return zone;
+    }
+    if (pet.zoneName && !pet.zoneName->isEmpty() && *pet.zoneName != kServerOutsideName) {
+        for (const auto& zone : zones)
+            if (zone.name == *pet.zoneName) return zone;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 // Distance on the WGS-84 ellipsoid by Vincenty's inverse formula, in
 // metres; 0 when it does not converge (nearly antipodal points).
-double vincentyMetres(double lat1, double lng1, double lat2, double lng2) {
+double kittenVincentyMetres(double lat1, double lng1, double lat2, double lng2) {
     constexpr double a = 6378137.0;
     constexpr double f = 1 / 298.257223563;
     constexpr double b = (1 - f) * a;
@@ -93,42 +129,6 @@ double vincentyMetres(double lat1, double lng1, double lat2, double lng2) {
     }
     return 0;
 }
-
-std::optional<GeoPoint> rawPosition(const TractivePet& pet) {
-    const auto lat = pet.rawLat ? pet.rawLat : pet.lat;
-    const auto lng = pet.rawLng ? pet.rawLng : pet.lng;
-    if (!lat || !lng) return std::nullopt;
-    return GeoPoint{*lat, *lng};
-}
-
-std::optional<GeoPoint> serverPosition(const TractivePet& pet) {
-    if (!pet.lat || !pet.lng) return std::nullopt;
-    return GeoPoint{*pet.lat, *pet.lng};
-}
-
-std::optional<qint64> fixAgeMs(const TractivePet& pet, const QDateTime& now) {
-    if (!pet.lastUpdateAt || !pet.lastUpdateAt->isValid()) return std::nullopt;
-    return pet.lastUpdateAt->msecsTo(now);
-}
-
-bool restingOrSleeping(const TractivePet& pet) {
-    return pet.activityState == QLatin1String("resting") ||
-           pet.activityState == QLatin1String("sleeping");
-}
-
-std::optional<GeofenceZone> zoneFromServerFields(const TractivePet& pet,
-                                                 const QList<GeofenceZone>& zones) {
-    if (pet.zoneId) {
-        for (const auto& zone : zones)
-            if (zone.id == *pet.zoneId) return zone;
-    }
-    if (pet.zoneName && !pet.zoneName->isEmpty() && *pet.zoneName != kServerOutsideName) {
-        for (const auto& zone : zones)
-            if (zone.name == *pet.zoneName) return zone;
-    }
-    return std::nullopt;
-}
-}  // namespace
 
 namespace {
 
@@ -245,7 +245,7 @@ std::optional<GeofenceZone> resolveKittenZoneAt(const QList<GeofenceZone>& zones
 
 bool kittenMapGhostHomeSnapLikely(const TractivePet& pet, const QDateTime& now) {
     if (!pet.rawLat || !pet.rawLng || !pet.lat || !pet.lng) return false;
-    double metres = std::round(vincentyMetres(*pet.rawLat, *pet.rawLng, *pet.lat, *pet.lng));
+    double metres = std::round(kittenVincentyMetres(*pet.rawLat, *pet.rawLng, *pet.lat, *pet.lng));
     if (!std::isfinite(metres)) metres = 0;
     if (metres <= kGhostSnapMetres) return false;
     if (pet.liveActive) return true;

@@ -21,6 +21,10 @@ GeoPoint kittenMapDefaultCenter();
 
 bool pointInPolygon(GeoPoint point, const QList<GeoPoint>& polygon);
 
+// Distance on the WGS-84 ellipsoid by Vincenty's inverse formula, in
+// metres; 0 when it does not converge (nearly antipodal points).
+double kittenVincentyMetres(double lat1, double lng1, double lat2, double lng2);
+
 // The enabled zones with at least 3 vertices, in list order, from a
 // process-wide cache keyed by the list's content: a zone list seen before
 // (the same zones, vertices, names, types and switches) is not converted

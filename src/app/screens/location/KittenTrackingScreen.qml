@@ -15,6 +15,24 @@ Rectangle {
     objectName: "kittenTrackingScreen"
     color: Theme.pageBackground
 
+    Component.onCompleted: startTimer.start()
+    // The watch tier, the zones, the pets and the timers start after the
+    // first frame, as the map itself does.
+    Timer {
+        id: startTimer
+        interval: 0
+        onTriggered: root.model.start()
+    }
+    Connections {
+        target: root.model
+        function onFrameRequested() { frameAgain.restart(); }
+    }
+    Timer {
+        id: frameAgain
+        interval: 0
+        onTriggered: if (root.model.mapActive && kittenMap.width > 0) root.frameKittens()
+    }
+
     function frameKittens() {
         kittenMap.applyFit(root.model.kittensFit(kittenMap.width, kittenMap.height, kittenMap.bearing));
     }
@@ -44,14 +62,55 @@ Rectangle {
             font.weight: Font.DemiBold
             color: Theme.appBarForeground
         }
+        AppIconButton {
+            objectName: "kittenTrackingHistory"
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            iconName: "history"
+            iconSize: 20
+            tooltip: root.texts.history
+            onClicked: if (root.navigator) root.navigator.pushPage("KittenHistoryScreen")
+        }
+    }
+
+    // Pink, while a cat is live: who asked for it.
+    Rectangle {
+        id: liveBanner
+        objectName: "kittenLiveBanner"
+        anchors { left: parent.left; right: parent.right; top: appBar.bottom }
+        z: 1
+        visible: root.model.liveBanner !== ""
+        height: visible ? liveBannerText.implicitHeight + 12 : 0
+        color: "#FFD6E4"
+        Text {
+            id: liveBannerText
+            textFormat: Text.PlainText
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter;
+                      leftMargin: 16; rightMargin: 16 }
+            text: root.model.liveBanner
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: "#AD1457"
+        }
+    }
+
+    // In place of the map while another page covers it: no tiles, no timers.
+    Rectangle {
+        objectName: "kittenMapCovered"
+        anchors { left: parent.left; right: parent.right; top: liveBanner.bottom; bottom: parent.bottom }
+        visible: !root.model.mapActive
+        color: "#ECEEF1"
     }
 
     TileMapItem {
         id: kittenMap
         objectName: "kittenMap"
-        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
-        rasterLayers: root.model.rasterLayers
+        anchors { left: parent.left; right: parent.right; top: liveBanner.bottom; bottom: parent.bottom }
+        visible: root.model.mapActive
+        rasterLayers: root.model.mapActive ? root.model.rasterLayers : []
         polygons: root.model.zones
+        polylines: root.model.trails
         // Frames the cats once the map has its size.
         onWidthChanged: if (!root.framed && width > 0 && height > 0) frameTimer.restart()
         onHeightChanged: if (!root.framed && width > 0 && height > 0) frameTimer.restart()
@@ -100,9 +159,74 @@ Rectangle {
 
     KittenDailyWalkPills {
         objectName: "kittenMapWalkPills"
-        anchors { left: parent.left; top: appBar.bottom }
+        anchors { left: parent.left; top: liveBanner.bottom }
         z: 1
         layout: root.model.walkPills
+    }
+
+    // While a live cat's first fix is awaited.
+    Rectangle {
+        id: waitingBadge
+        objectName: "kittenWaitingForGps"
+        anchors { horizontalCenter: parent.horizontalCenter; top: liveBanner.bottom; topMargin: 12 }
+        z: 2
+        visible: root.model.waitingForGps
+        width: waitingText.implicitWidth + 24
+        height: 30
+        radius: 15
+        color: "#EC407A"
+        SequentialAnimation on opacity {
+            running: waitingBadge.visible && root.model.mapActive
+            loops: Animation.Infinite
+            NumberAnimation { from: 1.0; to: 0.72; duration: 1200; easing.type: Easing.InOutQuad }
+            NumberAnimation { from: 0.72; to: 1.0; duration: 1200; easing.type: Easing.InOutQuad }
+        }
+        Text {
+            id: waitingText
+            textFormat: Text.PlainText
+            anchors.centerIn: parent
+            text: root.texts.waitingForGps
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: "white"
+        }
+    }
+
+    // Over the pet panel: shown while frequent refresh is on.
+    Rectangle {
+        id: frequentBadge
+        objectName: "kittenUpdatingFrequently"
+        anchors { left: parent.left; leftMargin: 10; bottom: petPanel.top; bottomMargin: 9 }
+        z: 1
+        opacity: root.model.frequentRefresh ? 1 : 0
+        visible: opacity > 0
+        enabled: root.model.frequentRefresh
+        Behavior on opacity { NumberAnimation { duration: 180 } }
+        width: frequentRow.implicitWidth + 20
+        height: 30
+        radius: 15
+        color: "#FB8C00"
+        Row {
+            id: frequentRow
+            anchors.centerIn: parent
+            spacing: 6
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "bolt"
+                size: 16
+                color: "white"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: root.texts.updatingFrequently
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: "white"
+            }
+        }
     }
 
     // One row per cat: a click picks the cat whose pin comes to the top.
@@ -159,8 +283,24 @@ Rectangle {
                     }
                     KittenTrackerStatusPill {
                         id: pill
-                        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                        anchors { right: liveSwitch.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
                         status: row.modelData.status
+                    }
+                    AppSwitch {
+                        id: liveSwitch
+                        objectName: "kittenLiveSwitch_" + row.modelData.id
+                        anchors { right: parent.right; rightMargin: 2; verticalCenter: parent.verticalCenter }
+                        scale: 0.82
+                        checked: row.modelData.live
+                        enabled: !row.modelData.busy
+                        Accessible.name: root.texts.liveSwitch + " " + row.modelData.title.name
+                        // The tracking state decides: put the shown value back
+                        // and ask for the new one.
+                        onToggled: {
+                            const wanted = checked;
+                            checked = Qt.binding(() => row.modelData.live);
+                            root.model.setPetLive(row.modelData.id, wanted);
+                        }
                     }
                 }
             }
@@ -172,6 +312,13 @@ Rectangle {
                   bottomMargin: root.model.fabBottomInset }
         z: 1
 
+        KittenMapFab {
+            objectName: "kittenMapFrequentRefresh"
+            icon: "bolt"
+            label: root.texts.frequentRefresh
+            active: root.model.frequentRefresh
+            onPressed: root.model.toggleFrequentRefresh()
+        }
         KittenMapFab {
             objectName: "kittenMapZoomKittens"
             icon: "pets"

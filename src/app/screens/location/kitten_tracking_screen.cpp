@@ -3,10 +3,12 @@
 #include "core/base/async.h"
 #include "core/base/clock.h"
 #include "core/location/kitten_daily_walk.h"
+#include "core/location/kitten_live_tracking.h"
 #include "core/location/kitten_map_markers.h"
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/location/kitten_zones.h"
 #include "core/net/api_client.h"
+#include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "l10n/text_pair.h"
@@ -23,7 +25,7 @@ const PageRegistration trackingPage{
     {QStringLiteral("KittenTrackingScreen"),
      QUrl(QStringLiteral("qrc:/qt/qml/Quillo/screens/location/KittenTrackingScreen.qml")),
      [](ProviderContainer& c, const AppPage&) -> QObject* {
-         return new KittenTrackingScreenModel(c);
+         return new KittenTrackingScreenModel(c, 0);
      }}};
 
 const TextPair kTitle{"Kitten Finder", "Macskakereső"};
@@ -32,6 +34,13 @@ const TextPair kZoomKittens{"Zoom to kittens", "Macskák megmutatása"};
 const TextPair kZoomHome{"Zoom home", "Otthon"};
 const TextPair kMap{"Map", "Térkép"};
 const TextPair kSatellite{"Satellite", "Műhold"};
+const TextPair kLiveOn{"Live tracking on", "Élő követés bekapcsolva"};
+const TextPair kLiveOnBy{"Live tracking on · ", "Élő követés · "};
+const TextPair kWaitingForGps{"Waiting for GPS", "GPS-re várakozás"};
+const TextPair kUpdatingFrequently{"Updating frequently", "Gyakori frissítés bekapcsolva"};
+const TextPair kFrequentRefresh{"Frequent refresh", "Gyakori frissítés"};
+const TextPair kLiveSwitch{"Live tracking", "Élő követés"};
+const TextPair kHistory{"Track history", "Útvonal előzmények"};
 // The zone line's colour where the pet's zone has none of its own.
 const QColor kPanelZoneColor(0xFF8A7FC2);
 
@@ -57,21 +66,42 @@ QVariantMap petEntry(const TractivePet& pet, const QList<TractivePet>& all, cons
             {QStringLiteral("trail"), kittenTrailColorForPet(all, pet.id)}};
 }
 
+// The app's navigator makes a page's model before it puts the route on the
+// stack: the map's route is the one pushed next.
+int trackingScreenRouteId(ProviderContainer& container) {
+    return container.exists(appNavigatorProvider) ? KittenLiveTracking::kNextPushedRoute : 0;
+}
+
 }  // namespace
 
-KittenTrackingScreenModel::KittenTrackingScreenModel(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(container) {
+KittenTrackingScreenModel::KittenTrackingScreenModel(ProviderContainer& container, int routeId,
+                                                     QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_live(std::make_unique<KittenLiveTracking>(
+          container, routeId != 0 ? routeId : trackingScreenRouteId(container))) {
+    connect(m_live.get(), &KittenLiveTracking::changed, this, [this] {
+        emit liveChanged();
+        emit rowsChanged();
+    });
+    connect(m_live.get(), &KittenLiveTracking::activeChanged, this,
+            &KittenTrackingScreenModel::activeChanged);
+    connect(m_live.get(), &KittenLiveTracking::frameRequested, this,
+            &KittenTrackingScreenModel::frameRequested);
     container.read(appLocalizationsProvider).onSwitch(this, [this] {
         emit textsChanged();
         emit rowsChanged();
+        emit liveChanged();
     });
     container.read(kittenTrackingProvider)
         .listen(this, [this](const KittenTrackingState& before, const KittenTrackingState& after) {
             if (before.pets != after.pets || before.geofences != after.geofences ||
-                before.mapPositionPrefs() != after.mapPositionPrefs()) {
+                before.mapPositionPrefs() != after.mapPositionPrefs() ||
+                before.liveToggleBusyPetIds != after.liveToggleBusyPetIds) {
                 emit petsChanged();
                 emit markersChanged();
                 emit rowsChanged();
+                emit liveChanged();
             }
         });
     // "5 minutes ago" and "pin 12 min old" would otherwise stand still.
@@ -82,6 +112,62 @@ KittenTrackingScreenModel::KittenTrackingScreenModel(ProviderContainer& containe
         emit petsChanged();
     });
     fireAndForget(refreshKittenDailyWalk(&container), QStringLiteral("kitten map daily walk"));
+}
+
+KittenTrackingScreenModel::~KittenTrackingScreenModel() = default;
+
+void KittenTrackingScreenModel::start() {
+    m_live->start();
+}
+
+void KittenTrackingScreenModel::setPetLive(const QString& petId, bool on) {
+    fireAndForget(m_live->setPetLive(petId, on), QStringLiteral("kitten live switch"));
+}
+
+void KittenTrackingScreenModel::toggleFrequentRefresh() {
+    m_live->toggleFrequentRefresh();
+}
+
+QString KittenTrackingScreenModel::liveBanner() const {
+    const auto& l10n = m_container.read(appLocalizationsProvider);
+    for (const TractivePet& pet : m_container.read(kittenTrackingProvider).state().pets) {
+        if (!pet.liveActive) continue;
+        if (pet.liveRequestedByName && !pet.liveRequestedByName->isEmpty())
+            return l10n.text(kLiveOnBy) + *pet.liveRequestedByName;
+        return l10n.text(kLiveOn);
+    }
+    return {};
+}
+
+bool KittenTrackingScreenModel::waitingForGps() const {
+    return m_live->anyWaiting();
+}
+
+bool KittenTrackingScreenModel::frequentRefresh() const {
+    return m_live->frequentRefresh();
+}
+
+bool KittenTrackingScreenModel::mapActive() const {
+    return m_live->active();
+}
+
+QVariantList KittenTrackingScreenModel::trails() const {
+    const auto& pets = m_container.read(kittenTrackingProvider).state().pets;
+    QVariantList out;
+    for (const TractivePet& pet : pets) {
+        const auto trail = m_live->trails().constFind(pet.id);
+        if (trail == m_live->trails().constEnd() || trail->size() < 2) continue;
+        QVariantList points;
+        for (const GeoPoint& g : *trail)
+            points.append(
+                QVariantMap{{QStringLiteral("lat"), g.lat}, {QStringLiteral("lng"), g.lng}});
+        out.append(QVariantMap{{QStringLiteral("points"), points},
+                               {QStringLiteral("color"), kittenTrailColorForPet(pets, pet.id)},
+                               {QStringLiteral("width"), 5},
+                               {QStringLiteral("borderColor"), QColor(Qt::white)},
+                               {QStringLiteral("borderWidth"), 2}});
+    }
+    return out;
 }
 
 QVariantMap KittenTrackingScreenModel::walkPills() const {
@@ -107,7 +193,10 @@ QVariantList KittenTrackingScreenModel::petRows() const {
             {QStringLiteral("zoneLine"), kittenPetZoneActivityLine(l10n, pet, zone, now)},
             {QStringLiteral("status"),
              kittenTrackerStatusPillVariant(l10n, kittenTrackerStatusForPet(pet))},
-            {QStringLiteral("focused"), !m_focusedPetId.isEmpty() && pet.id == m_focusedPetId}});
+            {QStringLiteral("focused"), !m_focusedPetId.isEmpty() && pet.id == m_focusedPetId},
+            {QStringLiteral("live"), pet.liveActive},
+            {QStringLiteral("busy"), state.liveToggleBusyPetIds.contains(pet.id)},
+            {QStringLiteral("waiting"), m_live->isWaiting(pet.id)}});
     }
     return rows;
 }
@@ -130,7 +219,12 @@ QVariantMap KittenTrackingScreenModel::texts() const {
             {QStringLiteral("back"), l10n.text(kBack)},
             {QStringLiteral("zoomKittens"), l10n.text(kZoomKittens)},
             {QStringLiteral("zoomHome"), l10n.text(kZoomHome)},
-            {QStringLiteral("style"), l10n.text(satellite() ? kMap : kSatellite)}};
+            {QStringLiteral("style"), l10n.text(satellite() ? kMap : kSatellite)},
+            {QStringLiteral("waitingForGps"), l10n.text(kWaitingForGps)},
+            {QStringLiteral("updatingFrequently"), l10n.text(kUpdatingFrequently)},
+            {QStringLiteral("frequentRefresh"), l10n.text(kFrequentRefresh)},
+            {QStringLiteral("liveSwitch"), l10n.text(kLiveSwitch)},
+            {QStringLiteral("history"), l10n.text(kHistory)}};
 }
 
 QVariantList KittenTrackingScreenModel::rasterLayers() {

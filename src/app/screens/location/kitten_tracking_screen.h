@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class KittenLiveTracking;
 class ProviderContainer;
 
 class KittenTrackingScreenModel : public QObject {
@@ -37,9 +38,23 @@ class KittenTrackingScreenModel : public QObject {
     Q_PROPERTY(double fabBottomInset READ fabBottomInset NOTIFY rowsChanged)
     // Today's walk per cat (kittenWalkPillsVariant).
     Q_PROPERTY(QVariantMap walkPills READ walkPills NOTIFY petsChanged)
+    // "Live tracking on · <requester>" of the first live cat; empty when
+    // no cat is live.
+    Q_PROPERTY(QString liveBanner READ liveBanner NOTIFY liveChanged)
+    Q_PROPERTY(bool waitingForGps READ waitingForGps NOTIFY liveChanged)
+    Q_PROPERTY(bool frequentRefresh READ frequentRefresh NOTIFY liveChanged)
+    // False while another page covers the map: the map view goes, the
+    // timers stop and animations stand still.
+    Q_PROPERTY(bool mapActive READ mapActive NOTIFY activeChanged)
+    // The live cats' trails as TileMapItem polylines.
+    Q_PROPERTY(QVariantList trails READ trails NOTIFY liveChanged)
 
 public:
-    explicit KittenTrackingScreenModel(ProviderContainer& container, QObject* parent = nullptr);
+    // `routeId`: the map's route, whose covering pauses the map (0: the
+    // top route of the app's navigator when it shows this screen).
+    explicit KittenTrackingScreenModel(ProviderContainer& container, int routeId = 0,
+                                       QObject* parent = nullptr);
+    ~KittenTrackingScreenModel() override;
 
     QVariantMap texts() const;
     bool satellite() const { return m_style == KittenMapStyle::satellite; }
@@ -50,6 +65,12 @@ public:
     QVariantList petRows() const;
     QString focusedPetId() const { return m_focusedPetId; }
     double fabBottomInset() const;
+    QString liveBanner() const;
+    bool waitingForGps() const;
+    bool frequentRefresh() const;
+    bool mapActive() const;
+    QVariantList trails() const;
+    KittenLiveTracking& live() { return *m_live; }
 
     // Where the camera goes ({"lat", "lng", "zoom"}) for a view of that size.
     Q_INVOKABLE QVariantMap kittensFit(double width, double height, double bearing) const;
@@ -57,6 +78,10 @@ public:
     Q_INVOKABLE void toggleStyle();
     // Picks the cat whose pin comes to the top; the camera stays.
     Q_INVOKABLE void focusPet(const QString& petId);
+    // After the first frame: the watch tier, zones, pets and the timers.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void setPetLive(const QString& petId, bool on);
+    Q_INVOKABLE void toggleFrequentRefresh();
 
 signals:
     void textsChanged();
@@ -64,6 +89,10 @@ signals:
     void petsChanged();
     void markersChanged();
     void rowsChanged();
+    void liveChanged();
+    void activeChanged();
+    // Frame the cats once the current frame is drawn.
+    void frameRequested();
 
 private:
     MapCamera cameraFor(double width, double height, double bearing) const;
@@ -73,4 +102,5 @@ private:
     KittenMapStyle m_style = KittenMapStyle::satellite;
     QString m_focusedPetId;
     std::unique_ptr<AppTimer> m_ageTick;
+    std::unique_ptr<KittenLiveTracking> m_live;
 };
