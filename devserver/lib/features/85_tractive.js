@@ -90,6 +90,19 @@ function isPoint(p) {
   return p && typeof p === 'object' && typeof p.lat === 'number' && typeof p.lng === 'number';
 }
 
+// A walk round the garden; its points carry no time, so every window
+// holds them whatever clock the client runs on.
+function seedTrack(lat, lng) {
+  const points = [];
+  for (let i = 0; i < 36; ++i) {
+    const angle = (i / 36) * 2 * Math.PI;
+    points.push({ lat: lat + 0.0012 * Math.sin(angle), lng: lng + 0.0018 * Math.cos(angle) });
+  }
+  return points;
+}
+
+const ISO_UTC_MS = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d+Z$/;
+
 function register(ctx) {
   const { api, state, sockets } = ctx;
 
@@ -113,6 +126,10 @@ function register(ctx) {
       // vitalsBodies answers that body as it is instead.
       vitals: new Map([['pet-bogyo', seedVitals(Date.now())]]),
       vitalsBodies: new Map(),
+      // pet id -> the track points ({lat, lng, at}) the history answers for
+      // a window; a pet in trackBodies answers that body as it is instead.
+      tracks: new Map([['pet-mici', seedTrack(CENTER.lat, CENTER.lng)]]),
+      trackBodies: new Map(),
     };
   };
   reset();
@@ -251,6 +268,27 @@ function register(ctx) {
     res.json({ days: (t.vitals.get(pet.id) || []).slice(-days) });
   });
 
+  // One pet's track between "from" and "to" (ISO-8601 UTC with fractional
+  // seconds); points without a time are always in the window.
+  api.get('/tractive/pets/:petId/history', (req, res) => {
+    needAccess(req);
+    const pet = petById(req.params.petId);
+    if (!pet) throw new HttpError(404, 'Pet not found');
+    const { from, to } = req.query;
+    if (typeof from !== 'string' || typeof to !== 'string' || !ISO_UTC_MS.test(from) || !ISO_UTC_MS.test(to)) {
+      throw badRequest('"from" and "to" must be ISO-8601 UTC times with fractional seconds');
+    }
+    if (t.trackBodies.has(pet.id)) return res.json(t.trackBodies.get(pet.id));
+    const start = Date.parse(from);
+    const end = Date.parse(to);
+    const points = (t.tracks.get(pet.id) || []).filter((p) => {
+      if (!p.at) return true;
+      const at = Date.parse(p.at);
+      return at >= start && at <= end;
+    });
+    res.json({ points });
+  });
+
   // Who besides the founder may see the cats. The founder's own access
   // never changes through this list.
   const founderOnly = (req) => {
@@ -277,7 +315,8 @@ function register(ctx) {
   // Replaces parts of the state: {enabled?, access?: {userId: "founder" |
   // "viewer" | "none"}, pets?, zones?, vendorRefreshZones?, walks?: {petId:
   // metres}, walkDay?, vitals?: {petId: [day]}, vitalsBodies?: {petId: any
-  // JSON answered as it is, or null to answer the days again}}.
+  // JSON answered as it is, or null to answer the days again}, tracks?:
+  // {petId: [{lat, lng, at?}]}, trackBodies?: {petId: any JSON, or null}}.
   ctx.testRouter.post('/tractive', (req, res) => {
     const b = req.body || {};
     if (b.enabled !== undefined) {
@@ -306,6 +345,18 @@ function register(ctx) {
       for (const [petId, days] of Object.entries(b.vitals)) {
         if (!Array.isArray(days)) throw badRequest('"vitals" maps pet ids to lists of days');
         t.vitals.set(petId, days);
+      }
+    }
+    if (b.tracks !== undefined) {
+      for (const [petId, points] of Object.entries(b.tracks)) {
+        if (!Array.isArray(points)) throw badRequest('"tracks" maps pet ids to lists of points');
+        t.tracks.set(petId, points);
+      }
+    }
+    if (b.trackBodies !== undefined) {
+      for (const [petId, body] of Object.entries(b.trackBodies)) {
+        if (body === null) t.trackBodies.delete(petId);
+        else t.trackBodies.set(petId, body);
       }
     }
     if (b.vitalsBodies !== undefined) {
