@@ -87,7 +87,7 @@ TEST_F(KittenLiveJourney, ALiveCatWaitsForItsFixAndTheHistoryShowsItsTrack) {
     click(QStringLiteral("kittenHistoryChip_pet-mici"));
     click(QStringLiteral("kittenHistoryChip_pet-bogyo"));
     ASSERT_TRUE(
-        waitForText(QStringLiteral("No track points in this time range"), "kittenHistoryCard"));
+        waitForText(QStringLiteral("No track points in this time range"), "kittenHistoryCardText"));
     click(QStringLiteral("kittenHistoryChip_pet-mici"));
     ASSERT_TRUE(waitFor([&] { return lines() == 1; }));
 

@@ -204,6 +204,7 @@ Rectangle {
             }
             Text {
                 id: cardText
+                objectName: "kittenHistoryCardText"
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: root.model.card === "failed" ? root.texts.failed : root.texts.empty
