@@ -219,6 +219,9 @@ TEST_F(KittenHistoryTest, ChipsKeepOneCatSelectedAndDrawKeptTracksWithoutAReques
     EXPECT_EQ(history.selectedPetIds(), QStringList{"pet-cirmi"});
     history.togglePet("pet-cirmi");
     EXPECT_EQ(history.selectedPetIds(), QStringList{"pet-cirmi"}) << "the only one stays";
+    // Deselecting Mici left Bogyó selected without a kept track, which
+    // started a load of its own.
+    ASSERT_TRUE(waitFor([&] { return !history.loading(); }));
 
     // Mici's track is kept: back at once, no request.
     server().control("clear-requests");
