@@ -37,6 +37,17 @@ protected:
         ASSERT_TRUE(waitShown(QStringLiteral("kittenMap")));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenLiveSwitch_pet-mici")));
     }
+    // The history's loads are over and its tiles drawn.
+    bool historySettled() {
+        return waitFor([&] {
+            QQuickItem* map = find(QStringLiteral("kittenHistoryMap"));
+            bool pending = true;
+            if (!map || shown("kittenHistoryLoading") ||
+                !QMetaObject::invokeMethod(map, "tilesPending", Q_RETURN_ARG(bool, pending)))
+                return false;
+            return !pending && map->property("drawnTiles").toInt() > 0;
+        });
+    }
     void newFixForMici() {
         const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
         server().control("tractive-update",
@@ -81,6 +92,7 @@ TEST_F(KittenLiveJourney, ALiveCatWaitsForItsFixAndTheHistoryShowsItsTrack) {
     };
     ASSERT_TRUE(waitFor([&] { return lines() == 1; }));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHistoryChip_pet-cirmi")));
+    ASSERT_TRUE(historySettled());
     screenshot(QStringLiteral("kitten_history"));
 
     // Only Cirmi, who has no track: the empty card.
@@ -127,5 +139,6 @@ TEST_F(KittenLiveJourney, HungarianLiveMapAndHistory) {
     ASSERT_TRUE(waitFor([&] {
         return find(QStringLiteral("kittenHistoryMap"))->property("polylines").toList().size() == 1;
     }));
+    ASSERT_TRUE(historySettled());
     screenshot(QStringLiteral("kitten_history_hu"));
 }

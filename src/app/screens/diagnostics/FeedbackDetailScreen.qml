@@ -137,7 +137,7 @@ Rectangle {
                 objectName: "feedbackResolve"
                 visible: root.model.isFounder && root.model.isOpen
                 width: parent.width
-                iconName: "check_circle"
+                iconName: "check_circle_outline"
                 text: root.model.resolveButtonText(root.model.takeResolveVersion())
                 busy: root.model.busy
                 enabled: !root.model.busy

@@ -178,21 +178,18 @@ Rectangle {
                         enabled: !root.model.submitting
                         onClicked: root.model.removeFile()
                     }
-                    Rectangle {
+                    RoundedMediaPicture {
                         objectName: "feedbackPreview"
                         visible: root.model.hasFile && root.model.previewUrl != ""
                         width: parent.width
                         height: visible ? 160 : 0
-                        radius: 14
-                        clip: true
-                        color: Theme.surfaceContainer
-                        Image {
-                            anchors.fill: parent
-                            source: root.model.previewUrl
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                            sourceSize.width: 800
-                        }
+                        topLeftRadius: 14
+                        topRightRadius: 14
+                        bottomLeftRadius: 14
+                        bottomRightRadius: 14
+                        background: Theme.surfaceContainer
+                        decodeWidth: 800
+                        source: root.model.previewUrl.toString()
                     }
                     Item { width: 1; height: 1 }
                 }

@@ -11,6 +11,7 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "l10n/text_pair.h"
+#include "widgets/location/kitten_status.h"
 #include "widgets/location/tile_map_item.h"
 
 #include <QGuiApplication>
