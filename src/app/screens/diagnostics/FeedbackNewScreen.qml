@@ -189,7 +189,7 @@ Rectangle {
                         bottomRightRadius: 14
                         background: Theme.surfaceContainer
                         decodeWidth: 800
-                        source: root.model.previewUrl.toString()
+                        source: String(root.model.previewUrl)
                     }
                     Item { width: 1; height: 1 }
                 }

@@ -156,7 +156,8 @@ Rectangle {
         polylines: root.model.lines
         minZoom: 15
         maxZoom: 22
-        Component.onCompleted: moveTo(root.model.homeCenter.lat, root.model.homeCenter.lng, 14)
+        readonly property var homeCenter: root.model.homeCenter
+        Component.onCompleted: moveTo(homeCenter.lat, homeCenter.lng, 14)
     }
 
     KittenDailyWalkPills {
