@@ -11,6 +11,7 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "l10n/text_pair.h"
+#include "screens/location/kitten_tracking_screen.h"
 #include "widgets/location/kitten_status.h"
 #include "widgets/location/tile_map_item.h"
 
@@ -212,12 +213,7 @@ QString KittenHistoryScreenModel::card() const {
 }
 
 QVariantMap KittenHistoryScreenModel::walkPills() const {
-    const auto& state = m_container.read(kittenTrackingProvider).state();
-    const QDateTime now = m_container.read(clockProvider).clock().now();
-    const QString today = kittenLocalDayKey(now, QTimeZone::systemTimeZone());
-    return kittenWalkPillsVariant(
-        kittenDailyWalkPills(state.pets, m_container.read(kittenDailyWalkProvider).state(), today,
-                             0, kittenWalkPillFont()));
+    return kittenTodayWalkPills(m_container);
 }
 
 QVariantMap KittenHistoryScreenModel::homeCenter() const {

@@ -170,13 +170,17 @@ QVariantList KittenTrackingScreenModel::trails() const {
     return out;
 }
 
-QVariantMap KittenTrackingScreenModel::walkPills() const {
-    const auto& state = m_container.read(kittenTrackingProvider).state();
-    const QDateTime now = m_container.read(clockProvider).clock().now();
+QVariantMap kittenTodayWalkPills(ProviderContainer& container) {
+    const auto& state = container.read(kittenTrackingProvider).state();
+    const QDateTime now = container.read(clockProvider).clock().now();
     const QString today = kittenLocalDayKey(now, QTimeZone::systemTimeZone());
     return kittenWalkPillsVariant(
-        kittenDailyWalkPills(state.pets, m_container.read(kittenDailyWalkProvider).state(), today,
-                             0, kittenWalkPillFont()));
+        kittenDailyWalkPills(state.pets, container.read(kittenDailyWalkProvider).state(), today, 0,
+                             kittenWalkPillFont()));
+}
+
+QVariantMap KittenTrackingScreenModel::walkPills() const {
+    return kittenTodayWalkPills(m_container);
 }
 
 QVariantList KittenTrackingScreenModel::petRows() const {

@@ -17,6 +17,10 @@
 class KittenLiveTracking;
 class ProviderContainer;
 
+// Today's walk per cat as the maps' walk pills draw it (the live map and
+// the track history show the same pills).
+QVariantMap kittenTodayWalkPills(ProviderContainer& container);
+
 class KittenTrackingScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
