@@ -46,54 +46,39 @@ protected:
         server->control(
             "seed-crash-reports",
             {{"reports",
-              QJsonArray{
-                  QJsonObject{{"userId", "u-bence"},
-                              {"entryId", "fp-upload"},
-                              {"message", "Upload failed\nat step 2"},
-                              {"source", "api_error"},
-                              {"stack", "#0 upload()\n#1 send()"},
-                              {"count", 3},
-                              {"lastAt", "2026-12-10T10:00:00.000Z"},
-                              {"telemetry", QJsonObject{{"platform", "linux"},
-                                                        {"appVersion", "1.4.0"}}}},
-                  QJsonObject{{"userId", "u-csilla"},
-                              {"entryId", "fp-zone"},
-                              {"message", "Zone save refused"},
-                              {"source", "zone_error"},
-                              {"count", 1},
-                              {"lastAt", "2026-12-09T10:00:00.000Z"},
-                              {"telemetry", QJsonObject{{"platform", "windows"},
-                                                        {"appVersion", "1.3.2"}}}}}}});
+              QJsonArray{QJsonObject{{"userId", "u-bence"},
+                                     {"entryId", "fp-upload"},
+                                     {"message", "Upload failed\nat step 2"},
+                                     {"source", "api_error"},
+                                     {"stack", "#0 upload()\n#1 send()"},
+                                     {"count", 3},
+                                     {"lastAt", "2026-12-10T10:00:00.000Z"},
+                                     {"telemetry",
+                                      QJsonObject{{"platform", "linux"}, {"appVersion", "1.4.0"}}}},
+                         QJsonObject{{"userId", "u-csilla"},
+                                     {"entryId", "fp-zone"},
+                                     {"message", "Zone save refused"},
+                                     {"source", "zone_error"},
+                                     {"count", 1},
+                                     {"lastAt", "2026-12-09T10:00:00.000Z"},
+                                     {"telemetry", QJsonObject{{"platform", "windows"},
+                                                               {"appVersion", "1.3.2"}}}}}}});
     }
     void start(const char* email, const QString& locale = "en") {
         client = std::make_unique<ChatClient>(dir.path() + "/" + email, server->baseUrl());
         app = std::make_unique<AppRoot>(client->container);
         AppRoot::setInstance(app.get());
         ASSERT_TRUE(client->signIn(QString::fromLatin1(email)));
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setColor(Qt::white);
-        view->resize(480, 820);
         client->container.read(appLocalizationsProvider).setLocale(locale);
-        showText(R"(
-import QtQuick
-import Quillo
-AppPageStack { width: 480; height: 820 }
-)",
-                 {{"navigator", QVariant::fromValue(&navigator())}});
-        view->resize(480, 820);
-        settle(100);
+        showPageStack(navigator());
         navigator().push(AppPage{QStringLiteral("AdminCrashReportsScreen"), {}});
         stackStill();
     }
     AppNavigator& navigator() { return client->container.read(appNavigatorProvider); }
-    void stackStill() {
-        settle(50);
-        ASSERT_TRUE(waitFor([&] { return !item("appPageStack")->property("busy").toBool(); }));
-        settle(50);
+    void stackStill() { pageStackStill(); }
+    bool listShown() {
+        return waitFor([&] { return shown("crashList"); });
     }
-    bool listShown() { return waitFor([&] { return shown("crashList"); }); }
     QQuickItem* card(const QString& id) { return item("crashReport_" + id); }
     QQuickItem* inCard(const QString& id, const QString& name) {
         return crashFindIn(card(id), name);
@@ -137,9 +122,9 @@ TEST(AdminCrashReportsSearch, MatchesTheJoinedFieldsCaseBlind) {
     r.platform = "linux";
     r.appVersion = "1.4.0";
     const std::pair<const char*, bool> cases[] = {
-        {"", true},           {"bence", true},         {"upload failed", true},
-        {"linux 1.4", true},  {"error upload", true},  {"bence api_error", true},
-        {"windows", false},   {"bence  api", false},
+        {"", true},          {"bence", true},        {"upload failed", true},
+        {"linux 1.4", true}, {"error upload", true}, {"bence api_error", true},
+        {"windows", false},  {"bence  api", false},
     };
     for (const auto& [query, want] : cases)
         EXPECT_EQ(AdminCrashReportsScreenModel::matches(r, QString::fromUtf8(query)), want)
@@ -243,9 +228,8 @@ TEST_F(AdminCrashReportsScreenTest, AFailedFilingLeavesNoMarkAndSaysSoInHungaria
     const QString zone = "u-csilla:fp-zone";
     server->control("fail-next", {{"path", "/api/feedback/from-debug"}, {"status", 500}});
     clickItem(inCard(zone, "crashFile"));
-    EXPECT_TRUE(waitFor([&] {
-        return toastText() == "Nem siker\u00FClt hibajegyet l\u00E9trehozni";
-    }));
+    EXPECT_TRUE(
+        waitFor([&] { return toastText() == "Nem siker\u00FClt hibajegyet l\u00E9trehozni"; }));
     EXPECT_FALSE(crashShown(inCard(zone, "crashFiled")));
     EXPECT_FALSE(client->container.read(crashReportsAdminProvider).isFiled(zone));
     EXPECT_FALSE(inCard(zone, "crashFile")->property("busy").toBool());

@@ -91,9 +91,8 @@ TEST(CrashReportRecord, ReadsCountsAndTimesLeniently) {
 
 TEST(CrashReportRecord, RefusesValuesOfTheWrongWireType) {
     const std::pair<const char*, QJsonValue> cases[] = {
-        {"message", 42},      {"userName", true},     {"count", "3"},
-        {"context", "chat"},  {"telemetry", 1},       {"route", QJsonObject{}},
-        {"stack", QJsonArray{}},
+        {"message", 42},  {"userName", true},       {"count", "3"},          {"context", "chat"},
+        {"telemetry", 1}, {"route", QJsonObject{}}, {"stack", QJsonArray{}},
     };
     for (const auto& [key, value] : cases)
         EXPECT_THROW(CrashReportEntry::fromJson(crashWith(fullReport(), key, value), kCrashNow),
@@ -105,13 +104,13 @@ TEST(CrashReportRecord, MetaLineJoinsThePartsThatArePresent) {
     const CrashReportEntry full = CrashReportEntry::fromJson(fullReport(), kCrashNow);
     EXPECT_EQ(full.metaLine(), "Bence \u00B7 1.4.0 \u00B7 linux \u00B7 Kitchen PC \u00B7 /chat");
     const CrashReportEntry some = CrashReportEntry::fromJson(
-        crashWith(crashWithout(fullReport(), {"appVersion", "deviceLabel"}), "route", ""), kCrashNow);
+        crashWith(crashWithout(fullReport(), {"appVersion", "deviceLabel"}), "route", ""),
+        kCrashNow);
     EXPECT_EQ(some.metaLine(), "Bence \u00B7 linux");
-    const CrashReportEntry nameless =
-        CrashReportEntry::fromJson(crashWith(crashWithout(fullReport(), {"appVersion", "platform",
-                                                               "deviceLabel", "route"}),
-                                        "userName", ""),
-                                   kCrashNow);
+    const CrashReportEntry nameless = CrashReportEntry::fromJson(
+        crashWith(crashWithout(fullReport(), {"appVersion", "platform", "deviceLabel", "route"}),
+                  "userName", ""),
+        kCrashNow);
     EXPECT_EQ(nameless.metaLine(), "");
 }
 
@@ -155,20 +154,25 @@ TEST(CrashReportList, KeepsOnlyObjectsWithAnIdAndAMessageInTheServersOrder) {
         {"no reports key", QJsonObject{{"items", QJsonArray{b}}}, {}},
         {"reports not an array", QJsonObject{{"reports", b}}, {}},
         {"order kept", QJsonObject{{"reports", QJsonArray{b, a}}}, {"b", "a"}},
-        {"non-objects skipped", QJsonObject{{"reports", QJsonArray{1, "x", b, QJsonValue()}}}, {"b"}},
+        {"non-objects skipped",
+         QJsonObject{{"reports", QJsonArray{1, "x", b, QJsonValue()}}},
+         {"b"}},
         {"empty message skipped",
          QJsonObject{{"reports", QJsonArray{crashWith(a, "message", ""), b}}},
          {"b"}},
-        {"missing id skipped", QJsonObject{{"reports", QJsonArray{crashWithout(a, {"id"}), b}}}, {"b"}},
+        {"missing id skipped",
+         QJsonObject{{"reports", QJsonArray{crashWithout(a, {"id"}), b}}},
+         {"b"}},
     };
     for (const Case& c : cases) {
         QStringList ids;
         for (const CrashReportEntry& r : crashReportsFromListBody(c.body, kCrashNow)) ids << r.id;
         EXPECT_EQ(ids, c.ids) << c.name;
     }
-    EXPECT_THROW(crashReportsFromListBody(
-                     QJsonObject{{"reports", QJsonArray{b, crashWith(a, "count", "many")}}}, kCrashNow),
-                 RecordParseError);
+    EXPECT_THROW(
+        crashReportsFromListBody(
+            QJsonObject{{"reports", QJsonArray{b, crashWith(a, "count", "many")}}}, kCrashNow),
+        RecordParseError);
 }
 
 namespace {
@@ -192,12 +196,11 @@ protected:
                 {"lastAt", "2026-12-10T10:00:00.000Z"},
                 {"count", 2}};
     }
-    CrashReportsAdminNotifier& reports() {
-        return anna->container.read(crashReportsAdminProvider);
-    }
+    CrashReportsAdminNotifier& reports() { return anna->container.read(crashReportsAdminProvider); }
     QStringList ids() {
         QStringList out;
-        for (const CrashReportEntry& r : reports().state().value.value_or(QList<CrashReportEntry>{}))
+        for (const CrashReportEntry& r :
+             reports().state().value.value_or(QList<CrashReportEntry>{}))
             out << r.id;
         out.sort();
         return out;
@@ -261,8 +264,7 @@ TEST_F(CrashReportsAdminTest, FiledMarksOutliveARestartOfTheApp) {
 TEST_F(CrashReportsAdminTest, AFailedDeleteOrReloadChangesNothingButTheState) {
     ASSERT_TRUE(waitFor([&] { return reports().state().hasValue(); }));
     reports().markFiled("u-bence:fp-1");
-    server().control("fail-next",
-                     {{"path", "/api/crash-reports/u-bence%3Afp-1"}, {"status", 500}});
+    server().control("fail-next", {{"path", "/api/crash-reports/u-bence%3Afp-1"}, {"status", 500}});
     awaitFailure<ApiError>(reports().remove("u-bence:fp-1"));
     EXPECT_EQ(ids(), (QStringList{"u-bence:fp-1", "u-csilla:a/b?c"}));
     EXPECT_TRUE(reports().isFiled("u-bence:fp-1"));

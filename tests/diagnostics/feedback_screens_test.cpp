@@ -66,17 +66,8 @@ protected:
             QLatin1String(MediaImageProvider::kId),
             new MediaImageProvider(MediaCache::instance(), [api] { return api; }));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setColor(Qt::white);
-        view->resize(480, 820);
         client->container.read(appLocalizationsProvider).setLocale(locale);
-        showText(R"(
-import QtQuick
-import Quillo
-AppPageStack { width: 480; height: 820 }
-)",
-                 {{"navigator", QVariant::fromValue(&navigator())}});
-        view->resize(480, 820);
-        settle(100);
+        showPageStack(navigator());
     }
     void setLocale(const QString& locale) {
         client->container.read(appLocalizationsProvider).setLocale(locale);
@@ -88,11 +79,7 @@ AppPageStack { width: 480; height: 820 }
         navigator().push(page);
         stackStill();
     }
-    void stackStill() {
-        settle(50);
-        ASSERT_TRUE(waitFor([&] { return !item("appPageStack")->property("busy").toBool(); }));
-        settle(50);
-    }
+    void stackStill() { pageStackStill(); }
     FeedbackTicketsNotifier& tickets() { return client->container.read(feedbackTicketsProvider); }
     QString tokenOf(const char* email) {
         return server->signIn(email).object().value("accessToken").toString();

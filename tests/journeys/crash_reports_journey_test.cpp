@@ -28,12 +28,16 @@ protected:
         const auto report = [](const char* user, const char* entry, const char* message,
                                const char* source, const char* lastAt, int count,
                                const char* stack) {
-            return QJsonObject{{"userId", user},   {"entryId", entry}, {"message", message},
-                               {"source", source}, {"lastAt", lastAt}, {"count", count},
-                               {"stack", stack},
-                               {"telemetry", QJsonObject{{"appVersion", "1.4.0"},
-                                                         {"platform", "linux"},
-                                                         {"route", "/chat"}}}};
+            return QJsonObject{
+                {"userId", user},
+                {"entryId", entry},
+                {"message", message},
+                {"source", source},
+                {"lastAt", lastAt},
+                {"count", count},
+                {"stack", stack},
+                {"telemetry",
+                 QJsonObject{{"appVersion", "1.4.0"}, {"platform", "linux"}, {"route", "/chat"}}}};
         };
         server().control(
             "seed-crash-reports",
@@ -77,8 +81,9 @@ TEST_P(CrashReportsJourney, AnAdministratorFilesOneReportDeletesAnotherAndClears
     ASSERT_TRUE(waitGone("crashReport_u-bence:fp-upload"));
     EXPECT_TRUE(waitForText(say("1 of 2 reports", "1 / 2 jelent\u00E9s"), "crashCountLine"));
     type("xyz");
-    EXPECT_TRUE(waitForText(say("No reports match your search.", "Nincs tal\u00E1lat a keres\u00E9sre."),
-                            "crashEmpty"));
+    EXPECT_TRUE(
+        waitForText(say("No reports match your search.", "Nincs tal\u00E1lat a keres\u00E9sre."),
+                    "crashEmpty"));
     screenshot(QStringLiteral("crash_reports_no_match_%1.png").arg(language()));
     press(Qt::Key_A, Qt::ControlModifier);
     press(Qt::Key_Backspace);
@@ -119,8 +124,9 @@ TEST_P(CrashReportsJourney, AnAdministratorFilesOneReportDeletesAnotherAndClears
     screenshot(QStringLiteral("crash_reports_delete_%1.png").arg(language()));
     click("crashDeleteConfirm");
     ASSERT_TRUE(waitGone("crashReport_u-csilla:fp-zone"));
-    EXPECT_TRUE(waitForText(say("Crash report deleted", "\u00D6sszeoml\u00E1si jelent\u00E9s t\u00F6r\u00F6lve"),
-                            "toastText"));
+    EXPECT_TRUE(waitForText(
+        say("Crash report deleted", "\u00D6sszeoml\u00E1si jelent\u00E9s t\u00F6r\u00F6lve"),
+        "toastText"));
     click("diagnosticsClear");
     click("crashClearConfirm");
     EXPECT_TRUE(waitForText(say("No crash reports on the server yet.",

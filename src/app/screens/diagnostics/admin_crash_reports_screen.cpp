@@ -16,18 +16,17 @@
 #include <QTimeZone>
 
 namespace {
-const TextPair kCrashTitle{"Server crash reports",
-                           "Szerver \u00F6sszeoml\u00E1si jelent\u00E9sek"};
+const TextPair kCrashTitle{"Server crash reports", "Szerver \u00F6sszeoml\u00E1si jelent\u00E9sek"};
 const TextPair kCrashClearAll{"Clear all", "\u00D6sszes t\u00F6rl\u00E9se"};
-const TextPair kCrashSearchHint{"Search user, source, message\u2026",
-                                "Keres\u00E9s: felhaszn\u00E1l\u00F3, forr\u00E1s, \u00FCzenet\u2026"};
+const TextPair kCrashSearchHint{
+    "Search user, source, message\u2026",
+    "Keres\u00E9s: felhaszn\u00E1l\u00F3, forr\u00E1s, \u00FCzenet\u2026"};
 const TextPair kCrashLoadError{
     "Could not load crash reports.",
     "Nem siker\u00FClt bet\u00F6lteni az \u00F6sszeoml\u00E1si jelent\u00E9seket."};
 const TextPair kCrashRetry{"Retry", "\u00DAjra"};
-const TextPair kCrashNoReports{
-    "No crash reports on the server yet.",
-    "M\u00E9g nincs \u00F6sszeoml\u00E1si jelent\u00E9s a szerveren."};
+const TextPair kCrashNoReports{"No crash reports on the server yet.",
+                               "M\u00E9g nincs \u00F6sszeoml\u00E1si jelent\u00E9s a szerveren."};
 const TextPair kCrashNoMatch{"No reports match your search.",
                              "Nincs tal\u00E1lat a keres\u00E9sre."};
 const TextPair kCrashSubtitle{
@@ -56,9 +55,8 @@ const TextPair kCrashFiledToast{"Bug report created \u2014 opening ticket",
                                 "Hibajegy l\u00E9trehozva \u2014 megnyit\u00E1s"};
 const TextPair kCrashFileFailed{"Could not create bug report",
                                 "Nem siker\u00FClt hibajegyet l\u00E9trehozni"};
-const TextPair kCrashClearTitle{
-    "Clear all crash reports?",
-    "Minden \u00F6sszeoml\u00E1si jelent\u00E9s t\u00F6rl\u00E9se?"};
+const TextPair kCrashClearTitle{"Clear all crash reports?",
+                                "Minden \u00F6sszeoml\u00E1si jelent\u00E9s t\u00F6rl\u00E9se?"};
 const TextPair kCrashClearBody{
     "Remove every crash report from the server. Use after triage or when storage is full.",
     "Minden \u00F6sszeoml\u00E1si jelent\u00E9s t\u00F6rl\u00E9se a szerverr\u0151l. "
@@ -118,9 +116,9 @@ QVariant CrashReportListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> CrashReportListModel::roleNames() const {
-    return {{ReportIdRole, "reportId"},   {SourceRole, "source"},     {CountTextRole, "countText"},
-            {FiledRole, "filed"},         {FilingRole, "filing"},     {TimeTextRole, "timeText"},
-            {UserNameRole, "userName"},   {FirstLineRole, "firstLine"}, {MetaLineRole, "metaLine"},
+    return {{ReportIdRole, "reportId"}, {SourceRole, "source"},       {CountTextRole, "countText"},
+            {FiledRole, "filed"},       {FilingRole, "filing"},       {TimeTextRole, "timeText"},
+            {UserNameRole, "userName"}, {FirstLineRole, "firstLine"}, {MetaLineRole, "metaLine"},
             {StackRole, "stack"}};
 }
 
@@ -176,10 +174,11 @@ void AdminCrashReportsScreenModel::followRole() {
 bool AdminCrashReportsScreenModel::matches(const CrashReportEntry& r,
                                            const QString& normalizedQuery) {
     if (normalizedQuery.isEmpty()) return true;
-    const QString joined = QStringList{r.userName, r.source, r.message, r.platform.value_or(QString()),
-                                       r.appVersion.value_or(QString())}
-                               .join(QLatin1Char(' '))
-                               .toLower();
+    const QString joined =
+        QStringList{r.userName, r.source, r.message, r.platform.value_or(QString()),
+                    r.appVersion.value_or(QString())}
+            .join(QLatin1Char(' '))
+            .toLower();
     return joined.contains(normalizedQuery);
 }
 
@@ -322,8 +321,8 @@ QCoro::Task<void> AdminCrashReportsScreenModel::fileFlow(
         if (model && navigator) {
             model->m_toast.success(model->m_l10n.text(kCrashFiledToast));
             // The spinner stays until the user comes back from the ticket.
-            auto opening = navigator->pushAppPage(
-                AppPage{QStringLiteral("FeedbackDetailScreen"), {{QStringLiteral("ticketId"), ticket.id}}});
+            auto opening = navigator->pushAppPage(AppPage{
+                QStringLiteral("FeedbackDetailScreen"), {{QStringLiteral("ticketId"), ticket.id}}});
             co_await std::move(opening);
         }
     } catch (const std::exception& e) {

@@ -7,8 +7,8 @@
 #include "models/crash_report.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QCoro/QCoroTask>
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -135,8 +135,7 @@ private:
     // The model may be gone after every wait; each step checks it first.
     static QCoro::Task<void> fileFlow(QPointer<AdminCrashReportsScreenModel> model,
                                       CrashReportEntry report);
-    static QCoro::Task<void> deleteFlow(QPointer<AdminCrashReportsScreenModel> model,
-                                        QString id);
+    static QCoro::Task<void> deleteFlow(QPointer<AdminCrashReportsScreenModel> model, QString id);
     static QCoro::Task<void> clearFlow(QPointer<AdminCrashReportsScreenModel> model);
 
     ProviderContainer& m_container;
