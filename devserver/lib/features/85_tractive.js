@@ -130,6 +130,8 @@ function register(ctx) {
       // a window; a pet in trackBodies answers that body as it is instead.
       tracks: new Map([['pet-mici', seedTrack(CENTER.lat, CENTER.lng)]]),
       trackBodies: new Map(),
+      // The last number given to a zone created through the API.
+      nextZone: 0,
     };
   };
   reset();
@@ -254,6 +256,66 @@ function register(ctx) {
     needAccess(req);
     if (accessOf(req.user.id) !== 'founder') throw new HttpError(403, 'Only the founder may change zones');
     t.zones = t.zones.filter((z) => z.id !== 'house:main');
+    res.json({ ok: true });
+  });
+
+  // The household's own zones. Only the founder changes them; the vendor's
+  // zones ("readOnly") and the house zone (its own route) are not changed here.
+  const ZONE_TYPES = ['safe', 'danger', 'neutral', 'label'];
+  const zoneFounderOnly = (req) => {
+    needAccess(req);
+    if (accessOf(req.user.id) !== 'founder') throw new HttpError(403, 'Only the founder may change zones');
+  };
+  const checkZoneName = (name) => {
+    if (typeof name !== 'string' || !name.trim()) throw badRequest('"name" must be a non-empty text');
+    return name.trim();
+  };
+  const checkZonePolygon = (polygon) => {
+    if (!Array.isArray(polygon) || polygon.length < 3 || !polygon.every(isPoint)) {
+      throw badRequest('"polygon" must list at least 3 points');
+    }
+    return polygon.map((p) => ({ lat: p.lat, lng: p.lng }));
+  };
+  const ownZone = (id) => {
+    const zone = t.zones.find((z) => z.id === id);
+    if (!zone) throw new HttpError(404, 'Zone not found');
+    if (zone.readOnly || zone.id === 'house:main') throw new HttpError(409, 'This zone cannot be changed here');
+    return zone;
+  };
+
+  api.post('/tractive/geofences', (req, res) => {
+    zoneFounderOnly(req);
+    const b = req.body || {};
+    const name = checkZoneName(b.name);
+    if (!ZONE_TYPES.includes(b.type)) throw badRequest('"type" must be safe, danger, neutral or label');
+    const polygon = checkZonePolygon(b.polygon);
+    if (b.enabled !== undefined && typeof b.enabled !== 'boolean') throw badRequest('"enabled" must be a boolean');
+    if (b.color !== undefined && (typeof b.color !== 'string' || !/^#[0-9A-Fa-f]{6}$/.test(b.color))) {
+      throw badRequest('"color" must be #RRGGBB');
+    }
+    t.nextZone += 1;
+    const zone = { id: `z-own-${t.nextZone}`, name, type: b.type, polygon, enabled: b.enabled !== false, readOnly: false };
+    if (b.color) zone.color = b.color;
+    t.zones.push(zone);
+    res.status(201).json({ zone });
+  });
+
+  api.patch('/tractive/geofences/:zoneId', (req, res) => {
+    zoneFounderOnly(req);
+    const zone = ownZone(req.params.zoneId);
+    const b = req.body || {};
+    if (b.name === undefined && b.polygon === undefined) throw badRequest('Nothing to change');
+    const name = b.name === undefined ? zone.name : checkZoneName(b.name);
+    const polygon = b.polygon === undefined ? zone.polygon : checkZonePolygon(b.polygon);
+    zone.name = name;
+    zone.polygon = polygon;
+    res.json({ zone });
+  });
+
+  api.delete('/tractive/geofences/:zoneId', (req, res) => {
+    zoneFounderOnly(req);
+    const zone = ownZone(req.params.zoneId);
+    t.zones = t.zones.filter((z) => z !== zone);
     res.json({ ok: true });
   });
 
@@ -393,6 +455,11 @@ function register(ctx) {
     let reached = 0;
     for (const userId of viewers()) reached += sockets.emitTo(userId, 'kitten:alert', b.payload || {});
     res.json({ ok: true, sockets: reached });
+  });
+
+  // The zones as the server holds them.
+  ctx.testRouter.get('/tractive-zones', (req, res) => {
+    res.json({ zones: t.zones });
   });
 
   // The watch heartbeats received since the reset, oldest first.

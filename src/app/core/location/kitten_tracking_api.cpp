@@ -111,6 +111,31 @@ QCoro::Task<void> clearHouseGeofence(ApiClient* api) {
     co_await std::move(request);
 }
 
+QString geofencePath(const QString& zoneId) {
+    return kBase + QStringLiteral("/geofences/") + ApiClient::pathSegment(zoneId);
+}
+
+QJsonArray polygonJson(const QList<GeoPoint>& points) {
+    QJsonArray polygon;
+    for (const GeoPoint& p : points) polygon.append(p.toJson());
+    return polygon;
+}
+
+QCoro::Task<void> createGeofence(ApiClient* api, QJsonObject body) {
+    auto request = api->post(kBase + QStringLiteral("/geofences"), body);
+    co_await std::move(request);
+}
+
+QCoro::Task<void> patchGeofence(ApiClient* api, QString zoneId, QJsonObject body) {
+    auto request = api->patch(geofencePath(zoneId), body);
+    co_await std::move(request);
+}
+
+QCoro::Task<void> deleteGeofence(ApiClient* api, QString zoneId) {
+    auto request = api->del(geofencePath(zoneId));
+    co_await std::move(request);
+}
+
 QCoro::Task<std::optional<QDateTime>> snooze(ApiClient* api, std::optional<int> minutes,
                                              bool untilToday) {
     QJsonObject body;

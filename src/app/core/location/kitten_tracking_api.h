@@ -10,6 +10,7 @@
 struct KittenVitalsDay;
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
@@ -64,6 +65,14 @@ QCoro::Task<QList<GeofenceZone>> geofences(ApiClient* api, bool force);
 // The answer's "zone" when it is an object.
 QCoro::Task<std::optional<GeofenceZone>> saveHouseGeofence(ApiClient* api, QList<GeoPoint> points);
 QCoro::Task<void> clearHouseGeofence(ApiClient* api);
+// The household's own zones; the answers are not read. The zone id goes
+// into the path as one segment: a zone named "a/b" or "a?b" is still itself.
+QCoro::Task<void> createGeofence(ApiClient* api, QJsonObject body);
+QCoro::Task<void> patchGeofence(ApiClient* api, QString zoneId, QJsonObject body);
+QCoro::Task<void> deleteGeofence(ApiClient* api, QString zoneId);
+QString geofencePath(const QString& zoneId);
+// {"lat", "lng"} per corner, in order.
+QJsonArray polygonJson(const QList<GeoPoint>& points);
 // The snooze end the server answers with, or none when it has none.
 QCoro::Task<std::optional<QDateTime>> snooze(ApiClient* api, std::optional<int> minutes,
                                              bool untilToday);

@@ -62,13 +62,27 @@ Rectangle {
             font.weight: Font.DemiBold
             color: Theme.appBarForeground
         }
-        AppIconButton {
-            objectName: "kittenTrackingHistory"
+        // The history and the zone editors; the editors show everyone the
+        // zones and give only the founder their editing controls.
+        Row {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-            iconName: "history"
-            iconSize: 20
-            tooltip: root.texts.history
-            onClicked: if (root.navigator) root.navigator.pushPage("KittenHistoryScreen")
+            spacing: 2
+            Repeater {
+                model: [
+                    { name: "kittenTrackingHistory", icon: "history", tip: root.texts.history, page: "KittenHistoryScreen" },
+                    { name: "kittenTrackingHouseZone", icon: "home", tip: root.texts.houseZone, page: "KittenHouseGeofenceScreen" },
+                    { name: "kittenTrackingLabelZones", icon: "sell", tip: root.texts.labelZones, page: "KittenLabelZonesScreen" },
+                    { name: "kittenTrackingGeofences", icon: "shield_outline", tip: root.texts.geofences, page: "KittenGeofencesScreen" }
+                ]
+                delegate: AppIconButton {
+                    required property var modelData
+                    objectName: modelData.name
+                    iconName: modelData.icon
+                    iconSize: 20
+                    tooltip: modelData.tip
+                    onClicked: if (root.navigator) root.navigator.pushPage(modelData.page)
+                }
+            }
         }
     }
 

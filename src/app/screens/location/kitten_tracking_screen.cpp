@@ -41,6 +41,9 @@ const TextPair kUpdatingFrequently{"Updating frequently", "Gyakori frissítés b
 const TextPair kFrequentRefresh{"Frequent refresh", "Gyakori frissítés"};
 const TextPair kLiveSwitch{"Live tracking", "Élő követés"};
 const TextPair kHistory{"Track history", "Útvonal előzmények"};
+const TextPair kHouseZoneAction{"House zone", "Ház zóna"};
+const TextPair kLabelZonesAction{"Yard label zones", "Udvar címke zónák"};
+const TextPair kGeofencesAction{"Geofences", "Geokerítések"};
 // The zone line's colour where the pet's zone has none of its own.
 const QColor kPanelZoneColor(0xFF8A7FC2);
 
@@ -228,7 +231,10 @@ QVariantMap KittenTrackingScreenModel::texts() const {
             {QStringLiteral("updatingFrequently"), l10n.text(kUpdatingFrequently)},
             {QStringLiteral("frequentRefresh"), l10n.text(kFrequentRefresh)},
             {QStringLiteral("liveSwitch"), l10n.text(kLiveSwitch)},
-            {QStringLiteral("history"), l10n.text(kHistory)}};
+            {QStringLiteral("history"), l10n.text(kHistory)},
+            {QStringLiteral("houseZone"), l10n.text(kHouseZoneAction)},
+            {QStringLiteral("labelZones"), l10n.text(kLabelZonesAction)},
+            {QStringLiteral("geofences"), l10n.text(kGeofencesAction)}};
 }
 
 QVariantList KittenTrackingScreenModel::rasterLayers() {

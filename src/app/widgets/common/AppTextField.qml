@@ -8,6 +8,8 @@ Item {
     id: root
     property string label
     property string iconName
+    // Shown in the empty field once the label has moved up.
+    property string hint
     property alias text: input.text
     property alias echoMode: input.echoMode
     property alias input: input
@@ -45,6 +47,16 @@ Item {
         font.pixelSize: raised ? 11 : 15
         font.weight: raised ? Font.DemiBold : Font.Normal
         Behavior on y { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
+    }
+    Text {
+        textFormat: Text.PlainText
+        anchors { left: input.left; right: input.right; verticalCenter: input.verticalCenter }
+        visible: root.hint.length > 0 && input.activeFocus && input.text.length === 0
+        text: root.hint
+        elide: Text.ElideRight
+        color: Theme.outline
+        font.family: Theme.fontFamily
+        font.pixelSize: 15
     }
     TextInput {
         id: input

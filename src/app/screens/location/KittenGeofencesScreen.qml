@@ -1,0 +1,7 @@
+import QtQuick
+import Quillo
+
+// The page of one zone editor; KittenZoneEditorView draws it.
+KittenZoneEditorView {
+    objectName: "kittenGeofencesScreen"
+}
