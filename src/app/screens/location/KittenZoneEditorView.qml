@@ -432,7 +432,10 @@ Rectangle {
         padding: 24
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle { radius: Theme.dialogRadius; color: Theme.surface }
-        contentItem: Column {
+        // Content, not contentItem: the field's id must not make a deferred
+        // property immediate.
+        Column {
+            width: renameDialog.availableWidth
             spacing: 16
             Text {
                 width: parent.width
