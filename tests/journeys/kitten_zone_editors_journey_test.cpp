@@ -267,5 +267,9 @@ TEST_F(KittenZoneEditorsJourney, AViewerSeesTheZonesWithoutEditingControls) {
     ASSERT_TRUE(waitShown(QStringLiteral("zoneEditorNote")));
     EXPECT_FALSE(find(QStringLiteral("zoneEditorEdit")));
     EXPECT_FALSE(find(QStringLiteral("zoneEditorClearHouse")));
+    ASSERT_TRUE(waitForText(QStringLiteral("House zone is active. Kittens inside show as House."),
+                            QStringLiteral("zoneEditorNote")));
+    ASSERT_TRUE(mapSettled());
+    screenshot(QStringLiteral("kitten_house_viewer"));
     EXPECT_EQ(writes(), 0);
 }
