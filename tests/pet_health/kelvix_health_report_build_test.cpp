@@ -7,6 +7,7 @@
 #include "services/pet_health/kelvix_health_report_build.h"
 #include "await_task.h"
 #include "core/pet_health/kelvix_health_cache.h"
+#include "fake_clock.h"
 #include "models/iso_time.h"
 #include "models/json/json_text.h"
 
@@ -161,6 +162,17 @@ TEST_F(KelvixReportBuildTest, AKittenNotCachedGivesNoneAndReadsNothingMore) {
         awaitTask(db->saveKelvixCache(KelvixHealthCache::vitalsKey("pet-3"), QJsonValue(7))));
     EXPECT_FALSE(build("k-unknown", {reportPet("pet-3", "k-unknown")}, "en"));
     EXPECT_FALSE(build("", {}, "en"));
+}
+
+TEST_F(KelvixReportBuildTest, TheAppFormTakesTheClocksTimeInTheDevicesZone) {
+    fill();
+    FakeClock clock(QDateTime(QDate(2025, 3, 5), QTime(14, 4), QTimeZone::utc()));
+    const auto p = awaitTask(buildKelvixHealthReportPayloadFromCache(
+        cache(), "k1", lookupAppLocalizations("en"), {}, clock));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->generatedAt, clock.now());
+    EXPECT_EQ(p->zone, QTimeZone::systemTimeZone());
+    EXPECT_EQ(p->generatedAt.timeZone(), QTimeZone::systemTimeZone());
 }
 
 TEST_F(KelvixReportBuildTest, DamagedPanelOrVitalsRowsAreLeftOutNotTheReport) {
