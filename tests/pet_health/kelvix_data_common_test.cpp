@@ -20,7 +20,7 @@ QDateTime dataParsed(const char* text) {
     return parsed.value_or(QDateTime());
 }
 
-QDateTime budapest(int y, int m, int d, int h = 12, int min = 0) {
+QDateTime dataBudapestAt(int y, int m, int d, int h = 12, int min = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min), kDataBudapest);
 }
 
@@ -36,35 +36,38 @@ TEST(KelvixDayLabelTest, TodayYesterdayAndDatesInBothLanguages) {
         const char* comparisonHu;
     };
     const Case cases[] = {
-        {"2024-05-10", budapest(2024, 5, 10, 0, 5), "Today", "Ma", "Today", "Ma"},
-        {"2024-05-09T23:59:00", budapest(2024, 5, 10, 0, 5), "Yesterday", "Tegnap", "Yesterday",
-         "Tegnap"},
-        {"2024-05-08T23:59:00", budapest(2024, 5, 10, 0, 5), "May 8, 2024", "May 8, 2024", "May 8",
-         "máj. 8."},
+        {"2024-05-10", dataBudapestAt(2024, 5, 10, 0, 5), "Today", "Ma", "Today", "Ma"},
+        {"2024-05-09T23:59:00", dataBudapestAt(2024, 5, 10, 0, 5), "Yesterday", "Tegnap",
+         "Yesterday", "Tegnap"},
+        {"2024-05-08T23:59:00", dataBudapestAt(2024, 5, 10, 0, 5), "May 8, 2024", "May 8, 2024",
+         "May 8", "máj. 8."},
         // A week back: US English day labels in Hungarian too, the table cell
         // with the Hungarian month.
-        {"2024-05-03", budapest(2024, 5, 10), "May 3, 2024", "May 3, 2024", "May 3", "máj. 3."},
+        {"2024-05-03", dataBudapestAt(2024, 5, 10), "May 3, 2024", "May 3, 2024", "May 3",
+         "máj. 3."},
         // 23:30 UTC of the previous day is yesterday by its own date even
         // though it is already today in Budapest.
-        {"2024-05-09T23:30:00Z", budapest(2024, 5, 10, 1, 0), "Yesterday", "Tegnap", "Yesterday",
-         "Tegnap"},
-        {"2024-05-10T00:30:00+02:00", budapest(2024, 5, 10, 9, 0), "Yesterday", "Tegnap",
+        {"2024-05-09T23:30:00Z", dataBudapestAt(2024, 5, 10, 1, 0), "Yesterday", "Tegnap",
+         "Yesterday", "Tegnap"},
+        {"2024-05-10T00:30:00+02:00", dataBudapestAt(2024, 5, 10, 9, 0), "Yesterday", "Tegnap",
          "Yesterday", "Tegnap"},
         // The day after the spring change (31 March, 23 hours) and the autumn
         // change (27 October, 25 hours).
-        {"2024-03-31T00:30:00", budapest(2024, 4, 1, 0, 30), "Yesterday", "Tegnap", "Yesterday",
-         "Tegnap"},
-        {"2024-03-30T23:30:00", budapest(2024, 4, 1, 0, 30), "Mar 30, 2024", "Mar 30, 2024",
+        {"2024-03-31T00:30:00", dataBudapestAt(2024, 4, 1, 0, 30), "Yesterday", "Tegnap",
+         "Yesterday", "Tegnap"},
+        {"2024-03-30T23:30:00", dataBudapestAt(2024, 4, 1, 0, 30), "Mar 30, 2024", "Mar 30, 2024",
          "Mar 30", "márc. 30."},
-        {"2024-10-27T23:59:00", budapest(2024, 10, 28, 23, 59), "Yesterday", "Tegnap", "Yesterday",
-         "Tegnap"},
-        {"2024-10-26T00:00:00", budapest(2024, 10, 28, 0, 0), "Oct 26, 2024", "Oct 26, 2024",
+        {"2024-10-27T23:59:00", dataBudapestAt(2024, 10, 28, 23, 59), "Yesterday", "Tegnap",
+         "Yesterday", "Tegnap"},
+        {"2024-10-26T00:00:00", dataBudapestAt(2024, 10, 28, 0, 0), "Oct 26, 2024", "Oct 26, 2024",
          "Oct 26", "okt. 26."},
         // Leap day and year end.
-        {"2024-02-29", budapest(2024, 3, 1), "Yesterday", "Tegnap", "Yesterday", "Tegnap"},
-        {"2023-12-31", budapest(2024, 1, 1), "Yesterday", "Tegnap", "Yesterday", "Tegnap"},
-        {"2023-12-30", budapest(2024, 1, 1), "Dec 30, 2023", "Dec 30, 2023", "Dec 30", "dec. 30."},
-        {"2024-05-11", budapest(2024, 5, 10), "May 11, 2024", "May 11, 2024", "May 11", "máj. 11."},
+        {"2024-02-29", dataBudapestAt(2024, 3, 1), "Yesterday", "Tegnap", "Yesterday", "Tegnap"},
+        {"2023-12-31", dataBudapestAt(2024, 1, 1), "Yesterday", "Tegnap", "Yesterday", "Tegnap"},
+        {"2023-12-30", dataBudapestAt(2024, 1, 1), "Dec 30, 2023", "Dec 30, 2023", "Dec 30",
+         "dec. 30."},
+        {"2024-05-11", dataBudapestAt(2024, 5, 10), "May 11, 2024", "May 11, 2024", "May 11",
+         "máj. 11."},
     };
     for (const Case& c : cases) {
         const QDateTime reading = dataParsed(c.reading);
@@ -240,20 +243,20 @@ TEST(KelvixAdultWeightTest, RangeFromTwelveMonthsByExactSex) {
     const KelvixAdultWeightBaseline female{3200, 4500};
     const KelvixAdultWeightBaseline other{3600, 5400};
     const Case cases[] = {
-        {QStringLiteral("female"), budapest(2025, 1, 9, 23, 59), std::nullopt},
-        {QStringLiteral("female"), budapest(2025, 1, 10, 0, 0), female},
-        {QStringLiteral("F"), budapest(2025, 1, 10), female},
-        {QStringLiteral("MALE"), budapest(2025, 1, 10), other},
-        {QStringLiteral("FEMALE_NEUTERED"), budapest(2025, 1, 10), other},
-        {std::nullopt, budapest(2025, 1, 10), std::nullopt},
+        {QStringLiteral("female"), dataBudapestAt(2025, 1, 9, 23, 59), std::nullopt},
+        {QStringLiteral("female"), dataBudapestAt(2025, 1, 10, 0, 0), female},
+        {QStringLiteral("F"), dataBudapestAt(2025, 1, 10), female},
+        {QStringLiteral("MALE"), dataBudapestAt(2025, 1, 10), other},
+        {QStringLiteral("FEMALE_NEUTERED"), dataBudapestAt(2025, 1, 10), other},
+        {std::nullopt, dataBudapestAt(2025, 1, 10), std::nullopt},
         // 23:30 UTC on 9 January is already the 10th in Budapest.
         {QStringLiteral("female"), QDateTime({2025, 1, 9}, {23, 30}, QTimeZone::utc()), female},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kelvixAdultWeightBaseline(born, c.sex, c.now, kDataBudapest), c.expected)
             << c.sex.value_or("-").toStdString() << " " << c.now.toString().toStdString();
-    EXPECT_EQ(kelvixAdultWeightBaseline(std::nullopt, QStringLiteral("F"), budapest(2030, 1, 1),
-                                        kDataBudapest),
+    EXPECT_EQ(kelvixAdultWeightBaseline(std::nullopt, QStringLiteral("F"),
+                                        dataBudapestAt(2030, 1, 1), kDataBudapest),
               std::nullopt);
 
     EXPECT_FALSE(kelvixWeightBaselineLowerVisible(3200, 3600));

@@ -10,7 +10,7 @@ namespace {
 
 const QTimeZone kVaccBudapest("Europe/Budapest");
 
-using Status = KelvixVaccinationStatus;
+using VaccStatus = KelvixVaccinationStatus;
 
 KelvixVaccination vacc(const char* id, const char* name, const char* date,
                        std::optional<QString> type = std::nullopt,
@@ -23,7 +23,7 @@ QDateTime vaccNow(int y, int m, int d, int h = 10) {
     return QDateTime(QDate(y, m, d), QTime(h, 0), kVaccBudapest);
 }
 
-QStringList ids(const QList<KelvixVaccination>& list) {
+QStringList vaccIds(const QList<KelvixVaccination>& list) {
     QStringList out;
     for (const auto& v : list) out << v.id;
     return out;
@@ -76,7 +76,8 @@ TEST(KelvixVaccinationSummaryTest, PicksByTypeThenNameBoosterBeforeCoreThenRabie
          {"z"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ids(kelvixVaccinationsForTimeline(c.list, kVaccBudapest)), c.expected) << c.what;
+        EXPECT_EQ(vaccIds(kelvixVaccinationsForTimeline(c.list, kVaccBudapest)), c.expected)
+            << c.what;
 }
 
 TEST(KelvixVaccinationSummaryTest, StatusChangesOnTheRightCalendarDayAsNowMoves) {
@@ -85,9 +86,9 @@ TEST(KelvixVaccinationSummaryTest, StatusChangesOnTheRightCalendarDayAsNowMoves)
     const QList<KelvixVaccination> list = {
         vacc("r", "Rabies", "2023-05-15", std::nullopt, QStringLiteral("2024-05-15"))};
     for (QDate day(2024, 4, 10); day <= QDate(2024, 5, 20); day = day.addDays(1)) {
-        const Status expected = day < QDate(2024, 4, 15)    ? Status::valid
-                                : day <= QDate(2024, 5, 15) ? Status::dueSoon
-                                                            : Status::expired;
+        const VaccStatus expected = day < QDate(2024, 4, 15)    ? VaccStatus::valid
+                                    : day <= QDate(2024, 5, 15) ? VaccStatus::dueSoon
+                                                                : VaccStatus::expired;
         for (int hour : {0, 23}) {
             const QDateTime now(day, QTime(hour, 30), kVaccBudapest);
             const KelvixVaccinationSummary s = summarizeVaccinations(list, now, kVaccBudapest);
@@ -101,30 +102,30 @@ TEST(KelvixVaccinationSummaryTest, DaylightSavingChangesDoNotMoveTheDueDay) {
     struct Case {
         const char* validUntil;
         QDateTime now;
-        Status expected;
+        VaccStatus expected;
     };
     const Case cases[] = {
         // The autumn change (27 October) lies between now and the expiry:
         // 30 days ahead is still due soon, 31 days valid.
-        {"2024-11-14", vaccNow(2024, 10, 15, 0), Status::dueSoon},
-        {"2024-11-15", vaccNow(2024, 10, 15, 0), Status::valid},
+        {"2024-11-14", vaccNow(2024, 10, 15, 0), VaccStatus::dueSoon},
+        {"2024-11-15", vaccNow(2024, 10, 15, 0), VaccStatus::valid},
         // The spring change (31 March).
-        {"2024-04-19", vaccNow(2024, 3, 20, 23), Status::dueSoon},
-        {"2024-04-20", vaccNow(2024, 3, 20, 23), Status::valid},
-        {"2024-03-19", vaccNow(2024, 3, 20, 0), Status::expired},
-        {"2024-03-20", vaccNow(2024, 3, 20, 23), Status::dueSoon},
+        {"2024-04-19", vaccNow(2024, 3, 20, 23), VaccStatus::dueSoon},
+        {"2024-04-20", vaccNow(2024, 3, 20, 23), VaccStatus::valid},
+        {"2024-03-19", vaccNow(2024, 3, 20, 0), VaccStatus::expired},
+        {"2024-03-20", vaccNow(2024, 3, 20, 23), VaccStatus::dueSoon},
         // A leap day and a month end.
-        {"2024-02-29", vaccNow(2024, 2, 29, 23), Status::dueSoon},
-        {"2024-02-29", vaccNow(2024, 3, 1, 0), Status::expired},
-        {"2024-03-30", vaccNow(2024, 2, 29), Status::dueSoon},
-        {"2024-03-31", vaccNow(2024, 2, 29), Status::valid},
+        {"2024-02-29", vaccNow(2024, 2, 29, 23), VaccStatus::dueSoon},
+        {"2024-02-29", vaccNow(2024, 3, 1, 0), VaccStatus::expired},
+        {"2024-03-30", vaccNow(2024, 2, 29), VaccStatus::dueSoon},
+        {"2024-03-31", vaccNow(2024, 2, 29), VaccStatus::valid},
         // A date-time with a zone keeps its own (UTC) date; "now" is read in
         // the zone given: 22:30 UTC on 9 May is already 10 May in Budapest.
         {"2024-05-09T23:30:00Z", QDateTime({2024, 5, 9}, {22, 30}, QTimeZone::utc()),
-         Status::expired},
-        {"2024-05-10T00:30:00+02:00", vaccNow(2024, 5, 10), Status::expired},
-        {"2024-5-10", vaccNow(2024, 5, 10), Status::dueSoon},
-        {"never", vaccNow(2024, 5, 10), Status::expired},
+         VaccStatus::expired},
+        {"2024-05-10T00:30:00+02:00", vaccNow(2024, 5, 10), VaccStatus::expired},
+        {"2024-5-10", vaccNow(2024, 5, 10), VaccStatus::dueSoon},
+        {"never", vaccNow(2024, 5, 10), VaccStatus::expired},
     };
     for (const Case& c : cases) {
         const KelvixVaccination v =
@@ -141,7 +142,8 @@ TEST(KelvixVaccinationSummaryTest, DotsByExpiryAndTheFlags) {
         {vacc("c", "Core", "2024-01-01", std::nullopt, QStringLiteral("2025-01-01")),
          vacc("r", "Rabies", "2024-01-01")},
         now, kVaccBudapest);
-    EXPECT_EQ(s.dots, (QList<KelvixVaccinationDot>{{"r", Status::expired}, {"c", Status::valid}}));
+    EXPECT_EQ(s.dots,
+              (QList<KelvixVaccinationDot>{{"r", VaccStatus::expired}, {"c", VaccStatus::valid}}));
     EXPECT_TRUE(s.hasValid);
     EXPECT_FALSE(s.hasDueSoon);
     EXPECT_FALSE(s.allExpired);
@@ -150,16 +152,16 @@ TEST(KelvixVaccinationSummaryTest, DotsByExpiryAndTheFlags) {
         {vacc("c", "Core", "2024-01-01", std::nullopt, QStringLiteral("2024-05-20")),
          vacc("r", "Rabies", "2024-01-01", std::nullopt, QStringLiteral("2024-05-01"))},
         now, kVaccBudapest);
-    EXPECT_EQ(s.dots,
-              (QList<KelvixVaccinationDot>{{"r", Status::expired}, {"c", Status::dueSoon}}));
+    EXPECT_EQ(s.dots, (QList<KelvixVaccinationDot>{{"r", VaccStatus::expired},
+                                                   {"c", VaccStatus::dueSoon}}));
     EXPECT_TRUE(s.hasDueSoon);
     EXPECT_FALSE(s.allExpired);
 
     s = summarizeVaccinations(
         {vacc("both", "Core and rabies", "2024-01-01", std::nullopt, QStringLiteral("2024-01-02"))},
         now, kVaccBudapest);
-    EXPECT_EQ(s.dots,
-              (QList<KelvixVaccinationDot>{{"both", Status::expired}, {"both", Status::expired}}));
+    EXPECT_EQ(s.dots, (QList<KelvixVaccinationDot>{{"both", VaccStatus::expired},
+                                                   {"both", VaccStatus::expired}}));
     EXPECT_TRUE(s.allExpired);
     EXPECT_FALSE(s.hasValid);
 
