@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointingDevice>
+#include <QSet>
 #include <QSignalSpy>
 
 namespace {
@@ -244,8 +245,13 @@ TEST_F(TileMapViewTest, TheGardenIsAskedFromItsLowestZoomAndOnlyInsideItsBounds)
                     se.lng > b.southWest.lng && nw.lng < b.northEast.lng)
             << p.toStdString();
     }
-    // The view is larger than the garden: tiles outside it were not asked.
-    EXPECT_LT(asked.size(),
+    // The view is larger than the garden: of its zoom-18 tiles, those outside
+    // were not asked. Fallback tiles of lower zooms, asked while the view
+    // settled (more of them on a busy machine), do not count.
+    QSet<QString> askedAt18;
+    for (const QString& p : asked)
+        if (p.split('/').value(2) == QLatin1String("18")) askedAt18.insert(p);
+    EXPECT_LT(askedAt18.size(),
               map->camera().tileRange(18).width() * map->camera().tileRange(18).height());
 }
 
