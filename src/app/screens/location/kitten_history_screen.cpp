@@ -15,8 +15,6 @@
 #include "widgets/location/kitten_status.h"
 #include "widgets/location/tile_map_item.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimeZone>
 
 namespace {
@@ -127,11 +125,7 @@ QVariantMap KittenHistoryScreenModel::texts() const {
 }
 
 QVariantList KittenHistoryScreenModel::rasterLayers() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool highDensity = screen && screen->devicePixelRatio() > 1;
-    const QString server = m_container.read(apiProvider).baseUrl();
-    return {TileMapItem::rasterLayerToVariant(m_layers.base(highDensity, m_style)),
-            TileMapItem::rasterLayerToVariant(m_layers.garden(server))};
+    return kittenMapRasterLayers(m_layers, m_style, m_container.read(apiProvider).baseUrl());
 }
 
 bool KittenHistoryScreenModel::showZones() const {

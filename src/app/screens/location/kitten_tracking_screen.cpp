@@ -15,8 +15,6 @@
 #include "widgets/location/kitten_status.h"
 #include "widgets/location/tile_map_item.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimeZone>
 
 namespace {
@@ -238,11 +236,7 @@ QVariantMap KittenTrackingScreenModel::texts() const {
 }
 
 QVariantList KittenTrackingScreenModel::rasterLayers() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool highDensity = screen && screen->devicePixelRatio() > 1;
-    const QString server = m_container.read(apiProvider).baseUrl();
-    return {TileMapItem::rasterLayerToVariant(m_layers.base(highDensity, m_style)),
-            TileMapItem::rasterLayerToVariant(m_layers.garden(server))};
+    return kittenMapRasterLayers(m_layers, m_style, m_container.read(apiProvider).baseUrl());
 }
 
 QVariantList KittenTrackingScreenModel::zones() const {

@@ -13,9 +13,7 @@
 #include "widgets/location/tile_map_item.h"
 
 #include <QCoro/QCoroTask>
-#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QScreen>
 
 namespace {
 
@@ -356,11 +354,7 @@ bool KittenZoneEditorModel::housePresent() const {
 }
 
 QVariantList KittenZoneEditorModel::rasterLayers() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool highDensity = screen && screen->devicePixelRatio() > 1;
-    const QString server = m_container.read(apiProvider).baseUrl();
-    return {TileMapItem::rasterLayerToVariant(m_layers.base(highDensity, m_style)),
-            TileMapItem::rasterLayerToVariant(m_layers.garden(server))};
+    return kittenMapRasterLayers(m_layers, m_style, m_container.read(apiProvider).baseUrl());
 }
 
 QVariantMap KittenZoneEditorModel::homeCenter() const {

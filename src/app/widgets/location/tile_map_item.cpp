@@ -10,6 +10,7 @@
 #include <QSGImageNode>
 #include <QSGTexture>
 #include <QSGTransformNode>
+#include <QScreen>
 #include <QStyleHints>
 #include <QtMath>
 
@@ -793,4 +794,12 @@ bool TileMapItem::event(QEvent* event) {
         }
     }
     return QQuickItem::event(event);
+}
+
+QVariantList kittenMapRasterLayers(KittenMapLayerCache& layers, KittenMapStyle style,
+                                   const QString& serverBaseUrl) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool highDensity = screen && screen->devicePixelRatio() > 1;
+    return {TileMapItem::rasterLayerToVariant(layers.base(highDensity, style)),
+            TileMapItem::rasterLayerToVariant(layers.garden(serverBaseUrl))};
 }

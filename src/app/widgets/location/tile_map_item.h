@@ -249,3 +249,9 @@ private:
     double m_pinchAngle = 0;
     QPointF m_pinchMiddle;
 };
+
+// The pet maps' raster layers as a map item takes them: the base tiles in
+// `style` for the primary screen's density, then the garden overlay served
+// by `serverBaseUrl`. The cache keeps the specs, so asking again is cheap.
+QVariantList kittenMapRasterLayers(KittenMapLayerCache& layers, KittenMapStyle style,
+                                   const QString& serverBaseUrl);
