@@ -10,7 +10,7 @@ const TextPair kSettingsAppStyleScreenTitle{"Look & behaviour", "Megjelenés és
 const TextPair kLanguageSettingsScreenTitle{"Language", "Nyelv"};
 const TextPair kSettingsKittenScreenTitle{"Cat tracking and health", "Cicakövetés és egészség"};
 const TextPair kSettingsJournalScreenTitle{"Journal", "Napló"};
-const TextPair kSettingsPrivacyScreenTitle{"Privacy and account", "Adatvédelem és fiók"};
+const TextPair kSettingsPrivacyScreenTitle{"Privacy & account", "Adatvédelem és fiók"};
 const TextPair kSettingsStorageScreenTitle{"Storage", "Tárhely"};
 const TextPair kSettingsAdminScreenTitle{"Administration", "Adminisztráció"};
 const TextPair kSettingsFunFactsScreenTitle{"Fun facts", "Érdekességek"};
