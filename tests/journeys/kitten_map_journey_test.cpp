@@ -130,6 +130,42 @@ TEST_F(KittenMapJourney, HungarianMapButtons) {
     expectNoCredentialsSent();
 }
 
+// The map's zone and yard label buttons hide and show their layers; the
+// switches are kept, so the track history opens with the same layers.
+TEST_F(KittenMapJourney, TheZoneAndYardLabelButtonsHideTheirLayersAndTheHistoryKeepsThem) {
+    openMap();
+    const auto polygons = [&](const QString& mapName) {
+        QQuickItem* m = find(mapName);
+        return m ? int(m->property("polygons").toList().size()) : -1;
+    };
+    ASSERT_TRUE(waitFor([&] { return polygons("kittenMap") > 0; }));
+    const int all = polygons("kittenMap");
+    EXPECT_EQ(find(QStringLiteral("kittenMapLabels"))->property("label").toString(),
+              QStringLiteral("Hide yard labels"));
+
+    click(QStringLiteral("kittenMapLabels"));
+    ASSERT_TRUE(waitFor([&] { return polygons("kittenMap") < all; }));
+    const int withoutLabels = polygons("kittenMap");
+    EXPECT_GT(withoutLabels, 0);
+    EXPECT_EQ(find(QStringLiteral("kittenMapLabels"))->property("label").toString(),
+              QStringLiteral("Show yard labels"));
+    click(QStringLiteral("kittenMapZones"));
+    ASSERT_TRUE(waitFor([&] { return polygons("kittenMap") == 0; }));
+    EXPECT_EQ(find(QStringLiteral("kittenMapZones"))->property("label").toString(),
+              QStringLiteral("Show geofences"));
+
+    click(QStringLiteral("kittenTrackingHistory"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenHistoryMap")));
+    EXPECT_EQ(polygons("kittenHistoryMap"), 0);
+    EXPECT_EQ(find(QStringLiteral("kittenHistoryZones"))->property("label").toString(),
+              QStringLiteral("Show geofences"));
+    click(QStringLiteral("kittenHistoryZones"));
+    ASSERT_TRUE(waitFor([&] { return polygons("kittenHistoryMap") == withoutLabels; }));
+    click(QStringLiteral("kittenHistoryBack"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenMap")));
+    EXPECT_TRUE(waitFor([&] { return polygons("kittenMap") == withoutLabels; }));
+}
+
 // The home shows the cats' card: a row per cat with its battery and zone; a
 // click on it opens the map, whose panel lists the cats with their collar
 // state; a click on a cat's row marks it and brings its pin to the top.

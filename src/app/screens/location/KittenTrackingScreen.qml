@@ -327,6 +327,20 @@ Rectangle {
         z: 1
 
         KittenMapFab {
+            objectName: "kittenMapZones"
+            icon: "shield_outline"
+            label: root.texts.zones
+            active: root.model.showZones
+            onPressed: root.model.toggleZones()
+        }
+        KittenMapFab {
+            objectName: "kittenMapLabels"
+            icon: "sell"
+            label: root.texts.labels
+            active: root.model.showLabels
+            onPressed: root.model.toggleLabels()
+        }
+        KittenMapFab {
             objectName: "kittenMapFrequentRefresh"
             icon: "bolt"
             label: root.texts.frequentRefresh

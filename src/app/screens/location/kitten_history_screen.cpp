@@ -37,10 +37,6 @@ const TextPair last48{"Last 48 hours", "Utolsó 48 óra"};
 const TextPair failed{"Could not load tracks — tap to retry",
                       "Az útvonal betöltése sikertelen — koppints az újrapróbáláshoz"};
 const TextPair empty{"No track points in this time range", "Nincs útvonalpont ebben az időszakban"};
-const TextPair hideZones{"Hide geofences", "Geokerítések elrejtése"};
-const TextPair showZones{"Show geofences", "Geokerítések mutatása"};
-const TextPair hideLabels{"Hide yard labels", "Udvar címkék elrejtése"};
-const TextPair showLabels{"Show yard labels", "Udvar címkék mutatása"};
 const TextPair map{"Map", "Térkép"};
 const TextPair satellite{"Satellite", "Műhold"};
 }  // namespace HistoryTexts
@@ -108,20 +104,21 @@ QColor KittenHistoryScreenModel::petColor(int indexInList) {
 QVariantMap KittenHistoryScreenModel::texts() const {
     const auto& l10n = m_container.read(appLocalizationsProvider);
     using namespace HistoryTexts;
-    return {
-        {QStringLiteral("title"), l10n.text(title)},
-        {QStringLiteral("back"), l10n.text(back)},
-        {QStringLiteral("window"), l10n.text(window)},
-        {QStringLiteral("windows"),
-         QVariantList{QVariantMap{{"hours", 6}, {"label", l10n.text(last6)}},
-                      QVariantMap{{"hours", 12}, {"label", l10n.text(last12)}},
-                      QVariantMap{{"hours", 24}, {"label", l10n.text(last24)}},
-                      QVariantMap{{"hours", 48}, {"label", l10n.text(last48)}}}},
-        {QStringLiteral("failed"), l10n.text(failed)},
-        {QStringLiteral("empty"), l10n.text(empty)},
-        {QStringLiteral("zones"), l10n.text(showZones() ? hideZones : HistoryTexts::showZones)},
-        {QStringLiteral("labels"), l10n.text(showLabels() ? hideLabels : HistoryTexts::showLabels)},
-        {QStringLiteral("style"), l10n.text(satellite() ? map : HistoryTexts::satellite)}};
+    return {{QStringLiteral("title"), l10n.text(title)},
+            {QStringLiteral("back"), l10n.text(back)},
+            {QStringLiteral("window"), l10n.text(window)},
+            {QStringLiteral("windows"),
+             QVariantList{QVariantMap{{"hours", 6}, {"label", l10n.text(last6)}},
+                          QVariantMap{{"hours", 12}, {"label", l10n.text(last12)}},
+                          QVariantMap{{"hours", 24}, {"label", l10n.text(last24)}},
+                          QVariantMap{{"hours", 48}, {"label", l10n.text(last48)}}}},
+            {QStringLiteral("failed"), l10n.text(failed)},
+            {QStringLiteral("empty"), l10n.text(empty)},
+            {QStringLiteral("zones"), l10n.text(showZones() ? KittenMapSwitchTexts::hideZones
+                                                            : KittenMapSwitchTexts::showZones)},
+            {QStringLiteral("labels"), l10n.text(showLabels() ? KittenMapSwitchTexts::hideLabels
+                                                              : KittenMapSwitchTexts::showLabels)},
+            {QStringLiteral("style"), l10n.text(satellite() ? map : HistoryTexts::satellite)}};
 }
 
 QVariantList KittenHistoryScreenModel::rasterLayers() {
@@ -137,17 +134,7 @@ bool KittenHistoryScreenModel::showLabels() const {
 }
 
 QVariantList KittenHistoryScreenModel::zones() const {
-    const auto& zones = m_container.read(kittenTrackingProvider).state().geofences;
-    QVariantList out;
-    for (bool labels : {false, true}) {
-        if (labels ? !showLabels() : !showZones()) continue;
-        for (const MapPolygon& p : kittenGeofencePolygonLayer(zones, labels))
-            out.append(QVariantMap{{QStringLiteral("points"), historyPointsVariant(p.points)},
-                                   {QStringLiteral("fill"), p.fill},
-                                   {QStringLiteral("border"), p.border},
-                                   {QStringLiteral("borderWidth"), p.borderWidth}});
-    }
-    return out;
+    return kittenMapZonePolygons(m_container);
 }
 
 QVariantList KittenHistoryScreenModel::chips() const {

@@ -8,6 +8,7 @@
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/location/kitten_zones.h"
 #include "core/net/api_client.h"
+#include "core/prefs/kitten_tracking_prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
@@ -104,7 +105,14 @@ KittenTrackingScreenModel::KittenTrackingScreenModel(ProviderContainer& containe
                 emit rowsChanged();
                 emit liveChanged();
             }
+            if (before.geofences != after.geofences) emit zonesChanged();
         });
+    const auto layerSwitched = [this](bool, bool) {
+        emit zonesChanged();
+        emit textsChanged();
+    };
+    container.read(showGeofencesOnMapProvider).listen(this, layerSwitched);
+    container.read(showLabelZonesOnMapProvider).listen(this, layerSwitched);
     // "5 minutes ago" and "pin 12 min old" would otherwise stand still.
     m_ageTick = container.read(clockProvider).clock().createTimer(this);
     connect(m_ageTick.get(), &AppTimer::timeout, this, &KittenTrackingScreenModel::rowsChanged);
@@ -232,18 +240,25 @@ QVariantMap KittenTrackingScreenModel::texts() const {
             {QStringLiteral("history"), l10n.text(kHistory)},
             {QStringLiteral("houseZone"), l10n.text(kHouseZoneAction)},
             {QStringLiteral("labelZones"), l10n.text(kLabelZonesAction)},
-            {QStringLiteral("geofences"), l10n.text(kGeofencesAction)}};
+            {QStringLiteral("geofences"), l10n.text(kGeofencesAction)},
+            {QStringLiteral("zones"), l10n.text(showZones() ? KittenMapSwitchTexts::hideZones
+                                                            : KittenMapSwitchTexts::showZones)},
+            {QStringLiteral("labels"), l10n.text(showLabels() ? KittenMapSwitchTexts::hideLabels
+                                                              : KittenMapSwitchTexts::showLabels)}};
 }
 
 QVariantList KittenTrackingScreenModel::rasterLayers() {
     return kittenMapRasterLayers(m_layers, m_style, m_container.read(apiProvider).baseUrl());
 }
 
-QVariantList KittenTrackingScreenModel::zones() const {
-    const auto& zones = m_container.read(kittenTrackingProvider).state().geofences;
+QVariantList kittenMapZonePolygons(ProviderContainer& container) {
+    const auto& zones = container.read(kittenTrackingProvider).state().geofences;
+    const bool shown[] = {container.read(showGeofencesOnMapProvider).state(),
+                          container.read(showLabelZonesOnMapProvider).state()};
     QVariantList out;
     // Label zones over the others.
     for (bool labels : {false, true}) {
+        if (!shown[labels ? 1 : 0]) continue;
         for (const MapPolygon& p : kittenGeofencePolygonLayer(zones, labels)) {
             QVariantList points;
             for (const GeoPoint& g : p.points)
@@ -256,6 +271,26 @@ QVariantList KittenTrackingScreenModel::zones() const {
         }
     }
     return out;
+}
+
+QVariantList KittenTrackingScreenModel::zones() const {
+    return kittenMapZonePolygons(m_container);
+}
+
+bool KittenTrackingScreenModel::showZones() const {
+    return m_container.read(showGeofencesOnMapProvider).state();
+}
+
+bool KittenTrackingScreenModel::showLabels() const {
+    return m_container.read(showLabelZonesOnMapProvider).state();
+}
+
+void KittenTrackingScreenModel::toggleZones() {
+    m_container.read(showGeofencesOnMapProvider).toggle();
+}
+
+void KittenTrackingScreenModel::toggleLabels() {
+    m_container.read(showLabelZonesOnMapProvider).toggle();
 }
 
 QVariantList KittenTrackingScreenModel::markers() const {

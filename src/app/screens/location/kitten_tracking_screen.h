@@ -6,6 +6,7 @@
 
 #include "core/base/clock.h"
 #include "core/location/map_tiles.h"
+#include "l10n/text_pair.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -21,6 +22,19 @@ class ProviderContainer;
 // the track history show the same pills).
 QVariantMap kittenTodayWalkPills(ProviderContainer& container);
 
+// The zone and yard label layers as TileMapItem polygons, labels over the
+// others, each only while its persisted map switch is on (the live map and
+// the track history share the switches).
+QVariantList kittenMapZonePolygons(ProviderContainer& container);
+
+// The two map switches' labels, shown on both maps.
+namespace KittenMapSwitchTexts {
+inline const TextPair hideZones{"Hide geofences", "Geoker\u00EDt\u00E9sek elrejt\u00E9se"};
+inline const TextPair showZones{"Show geofences", "Geoker\u00EDt\u00E9sek mutat\u00E1sa"};
+inline const TextPair hideLabels{"Hide yard labels", "Udvar c\u00EDmk\u00E9k elrejt\u00E9se"};
+inline const TextPair showLabels{"Show yard labels", "Udvar c\u00EDmk\u00E9k mutat\u00E1sa"};
+}  // namespace KittenMapSwitchTexts
+
 class KittenTrackingScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,7 +42,10 @@ class KittenTrackingScreenModel : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(bool satellite READ satellite NOTIFY styleChanged)
     Q_PROPERTY(QVariantList rasterLayers READ rasterLayers NOTIFY styleChanged)
-    Q_PROPERTY(QVariantList zones READ zones NOTIFY petsChanged)
+    Q_PROPERTY(QVariantList zones READ zones NOTIFY zonesChanged)
+    // The persisted map switches for the zone and the yard label layers.
+    Q_PROPERTY(bool showZones READ showZones NOTIFY zonesChanged)
+    Q_PROPERTY(bool showLabels READ showLabels NOTIFY zonesChanged)
     // Ordered so that the focused cat's pin is drawn last, on top.
     Q_PROPERTY(QVariantList markers READ markers NOTIFY markersChanged)
     // One row per cat of the pet panel, in the tracking state's order:
@@ -64,6 +81,8 @@ public:
     bool satellite() const { return m_style == KittenMapStyle::satellite; }
     QVariantList rasterLayers();
     QVariantList zones() const;
+    bool showZones() const;
+    bool showLabels() const;
     QVariantList markers() const;
     QVariantMap walkPills() const;
     QVariantList petRows() const;
@@ -86,11 +105,14 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void setPetLive(const QString& petId, bool on);
     Q_INVOKABLE void toggleFrequentRefresh();
+    Q_INVOKABLE void toggleZones();
+    Q_INVOKABLE void toggleLabels();
 
 signals:
     void textsChanged();
     void styleChanged();
     void petsChanged();
+    void zonesChanged();
     void markersChanged();
     void rowsChanged();
     void liveChanged();
