@@ -10,6 +10,7 @@
 #include "core/prefs/kitten_tracking_prefs.h"
 #include "models/json/json_text.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -106,15 +107,21 @@ TEST_F(KittenWalkTest, PollsFollowTheHourOfDayInVirtualTime) {
     FakeClock::settle();
     QTest::qWait(100);
     EXPECT_EQ(walkPolls(), first);
-    client->clock.advance(1000);
-    ASSERT_TRUE(waitFor([&] { return walkPolls() == first + 1; }));
+    // The next poll is set once a poll's answer is handled (which publishes
+    // the state): the clock moves on only after that, or the next period
+    // would start late and never come due.
+    QSignalSpy published(&walk, &NotifierBase::changed);
+    const auto pollAfter = [&](qint64 ms, int polls) {
+        const int handled = int(published.count());
+        client->clock.advance(ms);
+        return waitFor([&] { return walkPolls() == polls && published.count() > handled; });
+    };
+    ASSERT_TRUE(pollAfter(1000, first + 1));
     // A failing poll keeps the values and the schedule goes on.
     server().control("fail-next", {{"path", "/api/tractive/pets/daily-walk"}});
-    client->clock.advance(600000);
-    ASSERT_TRUE(waitFor([&] { return walkPolls() == first + 2; }));
+    ASSERT_TRUE(pollAfter(600000, first + 2));
     EXPECT_EQ(walk.state().metersFor("pet-mici"), 700);
-    client->clock.advance(600000);
-    ASSERT_TRUE(waitFor([&] { return walkPolls() == first + 3; }));
+    ASSERT_TRUE(pollAfter(600000, first + 3));
 }
 
 TEST_F(KittenWalkTest, AZoneAlertShowsOnlyWithItsSwitchOnAndAChatInFront) {
