@@ -51,13 +51,6 @@ int historyNameHash(const QString& name) {
     return int(h % 5);
 }
 
-QVariantList historyPointsVariant(const QList<GeoPoint>& points) {
-    QVariantList out;
-    for (const GeoPoint& g : points)
-        out.append(QVariantMap{{QStringLiteral("lat"), g.lat}, {QStringLiteral("lng"), g.lng}});
-    return out;
-}
-
 }  // namespace
 
 KittenHistoryScreenModel::KittenHistoryScreenModel(ProviderContainer& container, QObject* parent)
@@ -168,11 +161,11 @@ QVariantList KittenHistoryScreenModel::lines() const {
     for (int i = 0; i < pets.size(); ++i) {
         for (const auto& [id, points] : m_history->tracks()) {
             if (id != pets[i].id) continue;
-            out.append(
-                QVariantMap{{QStringLiteral("petId"), id},
-                            {QStringLiteral("points"), historyPointsVariant(smoothGpsPath(points))},
-                            {QStringLiteral("color"), petColor(i)},
-                            {QStringLiteral("width"), 4}});
+            out.append(QVariantMap{
+                {QStringLiteral("petId"), id},
+                {QStringLiteral("points"), TileMapItem::geoPointsToVariant(smoothGpsPath(points))},
+                {QStringLiteral("color"), petColor(i)},
+                {QStringLiteral("width"), 4}});
         }
     }
     return out;

@@ -166,11 +166,7 @@ QVariantList KittenTrackingScreenModel::trails() const {
     for (const TractivePet& pet : pets) {
         const auto trail = m_live->trails().constFind(pet.id);
         if (trail == m_live->trails().constEnd() || trail->size() < 2) continue;
-        QVariantList points;
-        for (const GeoPoint& g : *trail)
-            points.append(
-                QVariantMap{{QStringLiteral("lat"), g.lat}, {QStringLiteral("lng"), g.lng}});
-        out.append(QVariantMap{{QStringLiteral("points"), points},
+        out.append(QVariantMap{{QStringLiteral("points"), TileMapItem::geoPointsToVariant(*trail)},
                                {QStringLiteral("color"), kittenTrailColorForPet(pets, pet.id)},
                                {QStringLiteral("width"), 5},
                                {QStringLiteral("borderColor"), QColor(Qt::white)},
@@ -259,16 +255,8 @@ QVariantList kittenMapZonePolygons(ProviderContainer& container) {
     // Label zones over the others.
     for (bool labels : {false, true}) {
         if (!shown[labels ? 1 : 0]) continue;
-        for (const MapPolygon& p : kittenGeofencePolygonLayer(zones, labels)) {
-            QVariantList points;
-            for (const GeoPoint& g : p.points)
-                points.append(
-                    QVariantMap{{QStringLiteral("lat"), g.lat}, {QStringLiteral("lng"), g.lng}});
-            out.append(QVariantMap{{QStringLiteral("points"), points},
-                                   {QStringLiteral("fill"), p.fill},
-                                   {QStringLiteral("border"), p.border},
-                                   {QStringLiteral("borderWidth"), p.borderWidth}});
-        }
+        for (const MapPolygon& p : kittenGeofencePolygonLayer(zones, labels))
+            out.append(TileMapItem::polygonToVariant(p));
     }
     return out;
 }

@@ -106,20 +106,6 @@ constexpr QRgb kZoneEditorHouseColor = 0xFF1976D2;
 constexpr QRgb kZoneEditorLabelColor = 0xFFFFC107;
 constexpr int kZoneEditorMinCorners = 3;
 
-QVariantList zoneEditorPoints(const QList<GeoPoint>& points) {
-    QVariantList out;
-    for (const GeoPoint& g : points)
-        out.append(QVariantMap{{QStringLiteral("lat"), g.lat}, {QStringLiteral("lng"), g.lng}});
-    return out;
-}
-
-QVariantMap zoneEditorPolygon(const MapPolygon& p) {
-    return {{QStringLiteral("points"), zoneEditorPoints(p.points)},
-            {QStringLiteral("fill"), p.fill},
-            {QStringLiteral("border"), p.border},
-            {QStringLiteral("borderWidth"), p.borderWidth}};
-}
-
 // A write whose answer is not read: true when the server took it. The
 // reason of a refusal goes to the log; the screen shows its own message.
 QCoro::Task<bool> zoneEditorWrite(QCoro::Task<void> request, QString what) {
@@ -239,11 +225,11 @@ void KittenZoneEditorModel::setName(const QString& name) {
 }
 
 QVariantList KittenZoneEditorModel::draftPointsVariant() const {
-    return zoneEditorPoints(m_draft);
+    return TileMapItem::geoPointsToVariant(m_draft);
 }
 
 QVariantList KittenZoneEditorModel::editPointsVariant() const {
-    return zoneEditorPoints(m_edit);
+    return TileMapItem::geoPointsToVariant(m_edit);
 }
 
 int KittenZoneEditorModel::pointCount() const {
@@ -294,7 +280,7 @@ QVariantList KittenZoneEditorModel::polygons() const {
         // Label zones have their own editor; the zone list and the house
         // editor draw every enabled zone but them.
         for (const MapPolygon& p : kittenGeofencePolygonLayer(zones()))
-            out.append(zoneEditorPolygon(p));
+            out.append(TileMapItem::polygonToVariant(p));
         return out;
     }
     if (m_showOtherZones) {
@@ -302,17 +288,17 @@ QVariantList KittenZoneEditorModel::polygons() const {
         for (const GeofenceZone& z : zones())
             if (!geofenceZoneIsLabel(z)) others.append(z);
         for (const MapPolygon& p : kittenGeofencePolygonLayer(others))
-            out.append(zoneEditorPolygon(p));
+            out.append(TileMapItem::polygonToVariant(p));
     }
     QList<GeofenceZone> labels;
     for (const GeofenceZone& z : listedZones())
         if (z.id != m_editingZoneId) labels.append(z);
     for (const MapPolygon& p : kittenGeofencePolygonLayer(labels, true))
-        out.append(zoneEditorPolygon(p));
+        out.append(TileMapItem::polygonToVariant(p));
     if (editing() && m_edit.size() >= kZoneEditorMinCorners) {
         QColor fill = QColor::fromRgba(kZoneEditorLabelColor);
         fill.setAlphaF(0.24f);
-        out.append(zoneEditorPolygon(
+        out.append(TileMapItem::polygonToVariant(
             MapPolygon{m_edit, fill, QColor::fromRgba(kZoneEditorLabelColor), 2.5}));
     }
     return out;
@@ -323,7 +309,7 @@ QVariantList KittenZoneEditorModel::polylines() const {
     QList<GeoPoint> line = m_draft;
     // A label zone's outline closes into a ring once it can be saved.
     if (m_kind == Kind::labels && line.size() >= kZoneEditorMinCorners) line.append(line.first());
-    return {QVariantMap{{QStringLiteral("points"), zoneEditorPoints(line)},
+    return {QVariantMap{{QStringLiteral("points"), TileMapItem::geoPointsToVariant(line)},
                         {QStringLiteral("color"), QColor(dotColor())},
                         {QStringLiteral("width"), 3}}};
 }

@@ -270,13 +270,20 @@ void TileMapItem::setRasterLayersVariant(const QVariantList& layers) {
     setRasterLayers(specs);
 }
 
+QVariantList TileMapItem::geoPointsToVariant(const QList<GeoPoint>& points) {
+    return pointsToVariant(points);
+}
+
+QVariantMap TileMapItem::polygonToVariant(const MapPolygon& p) {
+    return {{QStringLiteral("points"), pointsToVariant(p.points)},
+            {QStringLiteral("fill"), p.fill},
+            {QStringLiteral("border"), p.border},
+            {QStringLiteral("borderWidth"), p.borderWidth}};
+}
+
 QVariantList TileMapItem::polygonsVariant() const {
     QVariantList out;
-    for (const MapPolygon& p : m_polygons)
-        out.append(QVariantMap{{QStringLiteral("points"), pointsToVariant(p.points)},
-                               {QStringLiteral("fill"), p.fill},
-                               {QStringLiteral("border"), p.border},
-                               {QStringLiteral("borderWidth"), p.borderWidth}});
+    for (const MapPolygon& p : m_polygons) out.append(polygonToVariant(p));
     return out;
 }
 

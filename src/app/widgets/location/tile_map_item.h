@@ -133,6 +133,10 @@ public:
     //  "panBuffer", "debounceMs", "fadeIn"}
     static RasterTileLayerSpec rasterLayerFromVariant(const QVariantMap& map);
     static QVariantMap rasterLayerToVariant(const RasterTileLayerSpec& spec);
+    // One polygon as the `polygons` property takes it.
+    static QVariantMap polygonToVariant(const MapPolygon& polygon);
+    // Points as the layers take them: [{"lat", "lng"}, …].
+    static QVariantList geoPointsToVariant(const QList<GeoPoint>& points);
     QVariantList rasterLayersVariant() const;
     void setRasterLayersVariant(const QVariantList& layers);
     // {"points": [{"lat", "lng"}...], "fill", "border", "borderWidth"}
