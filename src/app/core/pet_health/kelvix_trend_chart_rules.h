@@ -24,6 +24,8 @@
 
 namespace KelvixTrendTexts {
 inline const TextPair lowBaseline{"LOW", "ALACSONY"};
+inline const TextPair areaChart{"Area chart", "Területdiagram"};
+inline const TextPair barChart{"Bar chart", "Oszlopdiagram"};
 }  // namespace KelvixTrendTexts
 
 // One dated reading of the chart.
