@@ -388,18 +388,34 @@ void KelvixTrendPlot::paint(QPainter* painter) {
         }
     } else {
         painter->setPen(Qt::NoPen);
+        // Bars are whole-pixel boxes filled straight into the target, with
+        // the rounded top stamped from a small image made once per width and
+        // colour: a path fill per bar costs the raster engine far more, which
+        // at a year of bars was most of the frame.
+        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const QColor calm = trendWithAlpha(m_accent, 0.75);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        const int radius = int(kTrendBarRadius);
         for (int i = 0; i < n; ++i) {
-            const QRectF bar = frame.bar(i, m_frameValues[i]);
-            if (bar.height() <= 0) continue;
-            painter->setBrush(m_touched == i ? m_accent : calm);
-            // Rounded top, square foot: a rounded box with its lower corners
-            // covered.
-            painter->drawRoundedRect(bar, kTrendBarRadius, kTrendBarRadius);
-            if (bar.height() > kTrendBarRadius)
-                painter->drawRect(QRectF(bar.left(), bar.bottom() - kTrendBarRadius, bar.width(),
-                                         kTrendBarRadius));
+            const QRectF exact = frame.bar(i, m_frameValues[i]);
+            if (exact.height() <= 0) continue;
+            const int left = int(std::lround(exact.left()));
+            const int right = std::max(left + 1, int(std::lround(exact.right())));
+            const int top = int(std::lround(exact.top()));
+            const int bottom = int(std::lround(exact.bottom()));
+            if (bottom <= top) continue;
+            const bool touched = m_touched == i;
+            const QColor& colour = touched ? m_accent : calm;
+            const int w = right - left;
+            if (bottom - top <= radius) {
+                painter->fillRect(QRect(left, top, w, bottom - top), colour);
+                continue;
+            }
+            painter->fillRect(QRect(left, top + radius, w, bottom - top - radius), colour);
+            painter->drawImage(QPoint(left, top),
+                               barCap(touched ? m_touchedCap : m_calmCap, w, colour, ratio));
         }
+        painter->setRenderHint(QPainter::Antialiasing, true);
     }
     painter->restore();
 
@@ -418,6 +434,26 @@ void KelvixTrendPlot::paint(QPainter* painter) {
         painter->drawStaticText(QPointF(plot.left() + 4, y - 1 - m_lineTexts[k].size().height()),
                                 m_lineTexts[k]);
     }
+}
+
+const QImage& KelvixTrendPlot::barCap(BarCap& cap, int width, const QColor& colour, double ratio) {
+    if (cap.image.isNull() || cap.width != width || cap.colour != colour || cap.ratio != ratio) {
+        const int radius = int(kTrendBarRadius);
+        cap.image = QImage(QSize(int(std::ceil(width * ratio)), int(std::ceil(radius * ratio))),
+                           QImage::Format_ARGB32_Premultiplied);
+        cap.image.setDevicePixelRatio(ratio);
+        cap.image.fill(Qt::transparent);
+        QPainter stamp(&cap.image);
+        stamp.setRenderHint(QPainter::Antialiasing);
+        stamp.setPen(Qt::NoPen);
+        stamp.setBrush(colour);
+        // A rounded box twice as tall, of which the top half is kept.
+        stamp.drawRoundedRect(QRectF(0, 0, width, 2 * radius), kTrendBarRadius, kTrendBarRadius);
+        cap.width = width;
+        cap.colour = colour;
+        cap.ratio = ratio;
+    }
+    return cap.image;
 }
 
 void KelvixTrendPlot::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

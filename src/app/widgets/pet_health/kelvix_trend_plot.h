@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QLinearGradient>
 #include <QList>
 #include <QPainterPath>
@@ -168,6 +169,16 @@ private:
     QList<KelvixCurveSegment> m_segments;
     QPainterPath m_line;
     QPainterPath m_fill;
+    // The rounded top of a bar, drawn once per width, colour and pixel ratio.
+    struct BarCap {
+        QImage image;
+        int width = 0;
+        QColor colour;
+        double ratio = 0;
+    };
+    const QImage& barCap(BarCap& cap, int width, const QColor& colour, double ratio);
+    BarCap m_calmCap;
+    BarCap m_touchedCap;
     QLinearGradient m_gradient;
     QFont m_smallFont;
     QFont m_semiBoldFont;
