@@ -16,3 +16,9 @@ add_test(NAME chat_send_safety_asan
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/chat/asan_send_safety.sh
             ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/asan)
 set_tests_properties(chat_send_safety_asan PROPERTIES TIMEOUT 3600 SKIP_RETURN_CODE 77)
+# The same tests under valgrind's memcheck on the normal build, in every run:
+# the sanitizer sub-build doubles the build, memcheck costs about a minute.
+add_test(NAME chat_send_safety_memcheck
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/chat/memcheck_send_safety.sh
+            $<TARGET_FILE:tests_chat> $<TARGET_FILE:tests_e2e>)
+set_tests_properties(chat_send_safety_memcheck PROPERTIES TIMEOUT 900)

@@ -7,6 +7,7 @@
 #include "e2e/key_transfer.h"
 #include "e2e_client.h"
 #include "screens/e2e/e2e_link_device_screen.h"
+#include "wait_stretch.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,7 +47,7 @@ struct Device {
 };
 
 bool waitFor(const std::function<bool()>& done) {
-    return QTest::qWaitFor(done, kWaitMs);
+    return QTest::qWaitFor(done, kWaitMs * testWaitStretch());
 }
 
 class LinkDeviceScreenTest : public DevServerTest {
@@ -236,7 +237,7 @@ TEST_F(LinkDeviceScreenTest, UnreadablePicturesAndAnExpiredVaultSaySo) {
 
 // The screen closed while its code is sealed and the vault asked: the flows
 // finish on their own and touch nothing of the screen that has gone (the
-// sanitizer build fails this on a write to freed memory).
+// memcheck run and the sanitizer build fail this on a write to freed memory).
 TEST_F(LinkDeviceScreenTest, LeavingWhileTheCodeIsSealedAndTheVaultAskedTouchesNothingOfIt) {
     for (int round = 0; round < 3; ++round) {
         auto& leaving = shower->open();

@@ -16,6 +16,7 @@
 #include "dev_server.h"
 #include "fake_clock.h"
 #include "platform/credential_store.h"
+#include "wait_stretch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -81,7 +82,7 @@ public:
 };
 
 inline bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
-    return QTest::qWaitFor(condition, ms);
+    return QTest::qWaitFor(condition, ms * testWaitStretch());
 }
 
 // How many requests of that method and path the server logged since the reset.
