@@ -47,6 +47,7 @@
 #include "services/session/biometric_login.h"
 #include "widgets/session/biometric_enrollment_listener.h"
 #include "widgets/settings/screen_security_badges.h"
+#include "widgets/weather/home_weather_chip.h"
 #include "widgets/weather/nivora_peek_badge.h"
 
 #include <QGuiApplication>
@@ -149,6 +150,7 @@ AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     screenSecurityEnabledPreference().setPreloaded(loadSavedScreenSecurityEnabled());
     m_screenSecurity = new ScreenSecurityBadgesModel(m_container, this);
     m_locationPeek = new NivoraLocationPeekBadgeModel(m_container, this);
+    m_weatherChip = new HomeWeatherChipModel(m_container, this);
 }
 
 AppRoot::~AppRoot() {
@@ -279,7 +281,10 @@ void AppRoot::followSessionWithNotifications(const SessionState& state) {
 void AppRoot::followSessionWithWeather(const SessionState& state) {
     // The weather starts with the first sign-in and then keeps its schedule
     // for the rest of the run.
-    if (state.isLoggedIn && state.me.has_value()) m_container.read(homeWeatherProvider);
+    if (state.isLoggedIn && state.me.has_value()) {
+        m_container.read(homeWeatherProvider);
+        m_weatherChip->follow();
+    }
 }
 
 void AppRoot::followSessionWithPetHealth(const SessionState& state) {

@@ -22,6 +22,7 @@ struct SessionState;
 class BiometricEnrollmentListenerModel;
 class ScreenSecurityBadgesModel;
 class NivoraLocationPeekBadgeModel;
+class HomeWeatherChipModel;
 class ShellTexts;
 class ChatWallpaperPickerRequests;
 class ShowOfflineBannerNotifier;
@@ -46,6 +47,7 @@ class AppRoot : public QObject {
     Q_MOC_INCLUDE("widgets/session/biometric_enrollment_listener.h")
     Q_MOC_INCLUDE("widgets/settings/screen_security_badges.h")
     Q_MOC_INCLUDE("widgets/weather/nivora_peek_badge.h")
+    Q_MOC_INCLUDE("widgets/weather/home_weather_chip.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(bool initialized READ initialized NOTIFY sessionChanged)
@@ -65,6 +67,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(BiometricEnrollmentListenerModel* enrollment READ enrollment CONSTANT)
     Q_PROPERTY(ScreenSecurityBadgesModel* screenSecurity READ screenSecurity CONSTANT)
     Q_PROPERTY(NivoraLocationPeekBadgeModel* locationPeek READ locationPeek CONSTANT)
+    Q_PROPERTY(HomeWeatherChipModel* weatherChip READ weatherChip CONSTANT)
     Q_PROPERTY(ChatWallpaperPickerRequests* wallpaperPicker READ wallpaperPicker CONSTANT)
 
 public:
@@ -101,6 +104,8 @@ public:
     // What the capture-protection badges and buttons show.
     ScreenSecurityBadgesModel* screenSecurity() const { return m_screenSecurity; }
     NivoraLocationPeekBadgeModel* locationPeek() const { return m_locationPeek; }
+    // What the home's weather chip shows.
+    HomeWeatherChipModel* weatherChip() const { return m_weatherChip; }
     // Where the wallpaper picker sheet is asked for (its host listens).
     ChatWallpaperPickerRequests* wallpaperPicker() const;
 
@@ -168,5 +173,6 @@ private:
     BiometricEnrollmentListenerModel* m_enrollment = nullptr;
     ScreenSecurityBadgesModel* m_screenSecurity = nullptr;
     NivoraLocationPeekBadgeModel* m_locationPeek = nullptr;
+    HomeWeatherChipModel* m_weatherChip = nullptr;
     std::unique_ptr<WindowManager> m_windowManager;
 };

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Quillo
 
 // A pushed page in its desktop frame (title strip, no rail). The page is
@@ -7,6 +8,10 @@ DesktopChrome {
     id: shell
     required property url pageUrl
     required property var pageProperties
+
+    // The page's entrance is over: its push transition has ended (or there
+    // was none), so pages that hold back heavy content may show it.
+    readonly property bool entered: StackView.view === null || StackView.status === StackView.Active
 
     objectName: "appRouteShell"
 

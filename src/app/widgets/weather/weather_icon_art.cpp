@@ -222,9 +222,16 @@ void WeatherIconArt::drawMoon(QPainter& p, QPointF c, double s, double t) {
     disc.setColorAt(0.55, QColor::fromRgba(0xFFE0E0E0));
     disc.setColorAt(1, QColor::fromRgba(0xFFB0BEC5));
     iconDisc(p, c, s, disc);
+    // The crescent's shadow stays on the disc: beyond it, it would darken
+    // the sky into a blue blob.
+    QPainterPath face;
+    face.addEllipse(c, s, s);
+    p.save();
+    p.setClipPath(face, Qt::IntersectClip);
     iconDisc(p, c + QPointF(0.42 * s, -0.08 * s), 0.82 * s, iconColour(0xFF1A237E, 0.55));
     iconDisc(p, c + QPointF(-0.25 * s, 0.1 * s), 0.12 * s, iconColour(0xFF90A4AE, 0.25));
     iconDisc(p, c + QPointF(-0.05 * s, -0.2 * s), 0.08 * s, iconColour(0xFF90A4AE, 0.25));
+    p.restore();
 }
 
 void WeatherIconArt::drawCloud(QPainter& p, QPointF c, double s, double phase, double t) {
