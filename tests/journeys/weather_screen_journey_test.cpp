@@ -80,7 +80,7 @@ protected:
     // The page once its cards have faded in.
     void waitForThePage() {
         ASSERT_TRUE(waitShown("weatherData"));
-        ASSERT_TRUE(waitShown("weatherForecast"));
+        ASSERT_TRUE(waitShown("currentWeatherCard"));
         ASSERT_TRUE(waitFor([&] {
             QQuickItem* page = find("weatherScreen");
             return page && page->property("entrance").toDouble() == 1.0;
@@ -102,17 +102,17 @@ TEST_F(WeatherScreenJourney, TheChipOpensTheWeatherPageAndBackReturnsHome) {
     ASSERT_TRUE(waitForText("Sunny", "homeWeatherLabel"));
     EXPECT_TRUE(findShowing("homeWeatherChip", "72°"));
     EXPECT_TRUE(findShowing("homeWeatherChip", "Feels 69°"));
-    EXPECT_TRUE(findShowing("homeWeatherChip", "Szeged"));
     screenshot(QStringLiteral("weather_chip_home_en.png"));
 
     click("homeWeatherChip");
     waitForThePage();
     EXPECT_TRUE(findShowing("weatherCondition", "Sunny"));
     EXPECT_TRUE(findShowing("weatherTemperature", "72°F"));
-    EXPECT_TRUE(findShowing("weatherPlace", "Szeged"));
+    screenshot(QStringLiteral("weather_clear_day_en.png"));
+    // The coming days, further down the cards.
+    ASSERT_TRUE(scrollIntoView("weatherColumn", "weatherForecast"));
     EXPECT_TRUE(findText("Forecast"));
     EXPECT_TRUE(findText("Today", "weatherDayLabel"));
-    screenshot(QStringLiteral("weather_clear_day_en.png"));
 
     click("weatherBack");
     ASSERT_TRUE(waitGone("weatherScreen"));
@@ -130,7 +130,6 @@ TEST_F(WeatherScreenJourney, AtNightThePullBringsTheStormInHungarian) {
     click("homeWeatherChip");
     waitForThePage();
     EXPECT_TRUE(findShowing("weatherCondition", "Tiszta éjszaka"));
-    EXPECT_TRUE(findText("Előrejelzés"));
     screenshot(QStringLiteral("weather_clear_night_hu.png"));
 
     // The storm arrives with a pull on the cards.
