@@ -23,7 +23,6 @@ Rectangle {
             name: "sun"
             size: 80
             color: "white"
-            opacity: 0.5
             SequentialAnimation on opacity {
                 running: root.animate
                 loops: Animation.Infinite
