@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,19 @@ public:
 
     // The store's file (it may not exist yet).
     virtual QString filePath() const = 0;
+
+    // Bytes sealed under the store's own protection, for a file that another
+    // program of this user (the background watcher) opens with the same
+    // store: only someone who can open the store can open them. Throws
+    // CredentialStoreError, also where the platform cannot seal.
+    virtual QByteArray sealBlob(const QByteArray& plain) {
+        Q_UNUSED(plain);
+        throw CredentialStoreError(QStringLiteral("this store cannot seal files"));
+    }
+    virtual QByteArray openBlob(const QByteArray& sealed) {
+        Q_UNUSED(sealed);
+        throw CredentialStoreError(QStringLiteral("this store cannot open sealed files"));
+    }
 };
 
 // The file name of the store inside the application's data folder.

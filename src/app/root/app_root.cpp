@@ -34,6 +34,7 @@
 #include "core/shell/session_position.h"
 #include "core/shell/shell_texts.h"
 #include "core/shell/toasts.h"
+#include "core/updates/watcher_control.h"
 #include "core/weather/home_weather.h"
 #include "e2e/e2e_service.h"
 #include "platform/window_manager.h"
@@ -198,6 +199,8 @@ void AppRoot::startServices() {
                       QStringLiteral("biometric offer"));
     };
     session.hooks().disableBiometric = [&biometric]() { return biometric.disable(); };
+    // The background watcher signs in with its own session and signs out first.
+    installWatcherSessionHooks(m_container);
     session.hooks().unregisterNotificationToken = [this]() {
         return m_container.read(notificationServiceProvider).unregisterToken();
     };

@@ -290,8 +290,6 @@ QCoro::Task<void> SessionNotifier::onTokensRefreshed(QString access, std::option
         resetTransientNetworkHits();
     }
     socket().connect(access);
-    if (refresh && state().me && m_hooks.watcherHandoffRefresh)
-        m_hooks.watcherHandoffRefresh(*refresh, state().me->id);
 }
 
 // ---- sign-in ---------------------------------------------------------------
@@ -323,6 +321,8 @@ QCoro::Task<void> SessionNotifier::authenticate(QString path, QJsonObject body, 
     const ApiResponse response = co_await posting;
     auto authed = onAuthed(response.json());
     co_await authed;
+    if (m_hooks.watcherPasswordSignIn && state().me)
+        m_hooks.watcherPasswordSignIn(state().me->id, email.trimmed(), password);
     if (m_hooks.offerBiometricEnrollment)
         m_hooks.offerBiometricEnrollment(email.trimmed(), password);
 }
@@ -385,7 +385,6 @@ QCoro::Task<void> SessionNotifier::onAuthed(JsonNode answer) {
     configureApi(access, refresh);
     setState(state().copyWith(user, false));
     socket().connect(access);
-    if (m_hooks.watcherHandoffRefresh) m_hooks.watcherHandoffRefresh(refresh, user.id);
     uploadE2eKeysInBackground();
     ApiClient* client = &api();
     QTimer::singleShot(0, this, [client] {
@@ -428,6 +427,7 @@ void SessionNotifier::uploadE2eKeysInBackground() {
 // ---- sign-out --------------------------------------------------------------
 
 QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) {
+    m_logoutUserId = state().me ? state().me->id : QString();
     socket().disconnect();
     // A refresh answering from now on belongs to the account that left.
     api().dropRefreshInFlight();
@@ -441,6 +441,7 @@ QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) 
 }
 
 void SessionNotifier::signInAgain() {
+    m_logoutUserId = state().me ? state().me->id : QString();
     socket().disconnect();
     api().dropRefreshInFlight();
     m_signedOut = true;
@@ -482,6 +483,17 @@ QCoro::Task<void> SessionNotifier::finishLogout(quint64 generation, bool localOn
     // A sign-in that completes while we run owns the tokens and the database
     // from then on: every step first checks that no newer sign-in happened.
     auto current = [&] { return *alive && generation == m_generation; };
+    const QString userId = std::exchange(m_logoutUserId, QString());
+    // The watcher's session ends first, with this session's credentials,
+    // which the server forgets at the sign-out request.
+    if (!userId.isEmpty() && m_hooks.endWatcherSession) {
+        try {
+            auto ending = m_hooks.endWatcherSession(userId);
+            co_await ending;
+        } catch (const std::exception& e) {
+            qCInfo(lcSession).noquote() << "Watcher sign-out skipped:" << e.what();
+        }
+    }
     if (!localOnly) {
         try {
             if (m_hooks.unregisterNotificationToken) {

@@ -40,7 +40,13 @@ struct SessionHooks {
     std::function<QCoro::Task<void>()> uploadE2eKeys;
     std::function<QCoro::Task<void>()> flushOutbox;
     std::function<QCoro::Task<void>()> unregisterNotificationToken;
-    std::function<void(const QString& refreshToken, const QString& userId)> watcherHandoffRefresh;
+    // After a sign-in with a password (never after a refresh: the watcher's
+    // token is its own, see core/updates/watcher_control.h).
+    std::function<void(const QString& userId, const QString& email, const QString& password)>
+        watcherPasswordSignIn;
+    // At sign-out, before the client's own sign-out request, while its
+    // credentials still work.
+    std::function<QCoro::Task<void>(const QString& userId)> endWatcherSession;
     std::function<QCoro::Task<void>()> watcherHandoffClear;
     std::function<void(const QString& email, const QString& password)> offerBiometricEnrollment;
     std::function<QCoro::Task<void>()> disableBiometric;
@@ -167,6 +173,8 @@ private:
     // What the last sign-out asked for, should its clean-up have to run again.
     bool m_logoutForgetsBiometric = false;
     bool m_logoutKeepsData = false;
+    // The account the last sign-out signed out of.
+    QString m_logoutUserId;
     bool m_sessionEnded = false;
     int m_transientCount = 0;
     std::optional<qint64> m_firstTransientMs;

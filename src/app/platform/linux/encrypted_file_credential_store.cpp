@@ -26,6 +26,7 @@ namespace {
 constexpr char kMagicV1[4] = {'Q', 'S', 'S', '1'};
 constexpr char kMagic[4] = {'Q', 'S', 'S', '2'};
 constexpr char kRecordMagic[4] = {'Q', 'S', 'E', '1'};
+constexpr char kBlobMagic[4] = {'Q', 'W', 'B', '1'};
 constexpr int kHeaderSize = 5;
 constexpr int kRecordHeaderSize = 8;
 constexpr int kNonceSize = 12;
@@ -435,6 +436,49 @@ QStringList EncryptedFileCredentialStore::keys() {
     Loaded state = load(Purpose::Read);
     wipe(state.key);
     return state.entries.keys();
+}
+
+QByteArray EncryptedFileCredentialStore::sealBlob(const QByteArray& plain) {
+    Loaded state = load(Purpose::Read);
+    if (state.key.isEmpty()) state.key = keyForNewFile(state.source);
+    const QByteArray header = QByteArray(kBlobMagic, sizeof kBlobMagic) + char(state.source);
+    const QByteArray nonce = randomBytes(kNonceSize);
+    std::vector<std::uint8_t> bytes(plain.cbegin(), plain.cend());
+    QByteArray sealed;
+    try {
+        sealed = encrypt(state.key, header, nonce, bytes);
+    } catch (...) {
+        credential_codec::wipe(bytes);
+        wipe(state.key);
+        throw;
+    }
+    credential_codec::wipe(bytes);
+    wipe(state.key);
+    return header + nonce + sealed;
+}
+
+QByteArray EncryptedFileCredentialStore::openBlob(const QByteArray& sealed) {
+    const char placement = sealed.size() >= kHeaderSize ? sealed.at(4) : char(0);
+    if (!sealed.startsWith(QByteArray(kBlobMagic, sizeof kBlobMagic)) ||
+        (placement != char(KeySource::SecretService) && placement != char(KeySource::KeyFile))) {
+        throw CredentialStoreError(QStringLiteral("not a sealed file (corrupt header)"));
+    }
+    QString unavailable;
+    QByteArray key = fetchKey(KeySource(placement), unavailable);
+    if (!unavailable.isEmpty()) throw CredentialStoreError(unavailable);
+    if (key.isEmpty()) throw CredentialStoreError(QStringLiteral("secure store key is corrupt"));
+    std::vector<std::uint8_t> plain;
+    try {
+        plain = decrypt(key, sealed.left(kHeaderSize), sealed.mid(kHeaderSize, kNonceSize),
+                        sealed.mid(kHeaderSize + kNonceSize));
+    } catch (...) {
+        wipe(key);
+        throw;
+    }
+    wipe(key);
+    QByteArray out(reinterpret_cast<const char*>(plain.data()), qsizetype(plain.size()));
+    credential_codec::wipe(plain);
+    return out;
 }
 
 void EncryptedFileCredentialStore::removeAll() {

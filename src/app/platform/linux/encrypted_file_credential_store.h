@@ -48,6 +48,11 @@ public:
     QStringList keys() override;
     void removeAll() override;
     QString filePath() const override { return m_filePath; }
+    // "QWB1", the key placement byte, a 12-byte nonce, the ciphertext and its
+    // 16-byte tag, the first five bytes bound in as associated data. Sealing
+    // makes the store's key when the store has none yet.
+    QByteArray sealBlob(const QByteArray& plain) override;
+    QByteArray openBlob(const QByteArray& sealed) override;
 
     QString keyFilePath() const;
     // The attributes of this store's key in the Secret Service.
