@@ -16,3 +16,7 @@ add_test(NAME journeys_gallery_one_process
             --gtest_filter=GalleryJourney.*)
 set_tests_properties(journeys_gallery_one_process PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 600 ENVIRONMENT QT_QPA_PLATFORM=xcb)
+
+# The watcher journeys start the fake watcher program (tests/updates) from
+# its folder beside the test programs.
+add_dependencies(${target} fake_quillo_watcher)

@@ -1,8 +1,8 @@
 import QtQuick
 import Quillo
 
-// The settings hub: look and behaviour, privacy and account, the
-// administrator menu, the server's statistics, storage, the diagnostic
+// The settings hub: look and behaviour, camera, privacy and account, the
+// administrator menu, notifications, the server's statistics, storage, the diagnostic
 // entry, signing out and the version footer.
 Rectangle {
     id: root
@@ -44,6 +44,15 @@ Rectangle {
                 }
                 SettingsDivider {}
                 SettingsNavTile {
+                    objectName: "settingsCameraRow"
+                    iconName: "photo_camera"
+                    title: root.model.cameraTitle
+                    subtitle: root.model.cameraSubtitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsCameraScreen")
+                }
+                SettingsDivider {}
+                SettingsNavTile {
                     objectName: "settingsPrivacyRow"
                     iconName: "shield_outline"
                     title: root.model.privacyTitle
@@ -72,6 +81,23 @@ Rectangle {
                     title: root.model.kittenTitle
                     tappable: true
                     onTapped: if (root.navigator) root.navigator.pushPage("SettingsKittenScreen")
+                }
+            }
+
+            Item { width: 1; height: 20 }
+
+            SettingsSection {
+                width: content.width
+                caption: root.model.notificationsTitle
+                SettingsCard {
+                    SettingsNavTile {
+                        objectName: "settingsNotificationsRow"
+                        iconName: "notifications"
+                        title: root.model.notificationsTitle
+                        subtitle: root.model.notificationsSubtitle
+                        tappable: true
+                        onTapped: if (root.navigator) root.navigator.pushPage("SettingsNotificationsScreen")
+                    }
                 }
             }
 

@@ -10,6 +10,8 @@
 #include "screens/settings/admin_texts.h"
 #include "screens/settings/settings_admin_screen.h"
 #include "screens/settings/settings_app_style_screen.h"
+#include "screens/settings/settings_camera_screen.h"
+#include "screens/settings/settings_notifications_screen.h"
 #include "screens/settings/settings_privacy_screen.h"
 
 namespace {
@@ -78,6 +80,19 @@ QString SettingsScreenModel::title() const {
 }
 QString SettingsScreenModel::appStyleTitle() const {
     return m_l10n.text(kSettingsAppStyleRow);
+}
+
+QString SettingsScreenModel::cameraTitle() const {
+    return m_l10n.text(kSettingsCameraRow);
+}
+QString SettingsScreenModel::cameraSubtitle() const {
+    return m_l10n.text(kSettingsCameraRowSubtitle);
+}
+QString SettingsScreenModel::notificationsTitle() const {
+    return m_l10n.text(kSettingsNotificationsRow);
+}
+QString SettingsScreenModel::notificationsSubtitle() const {
+    return m_l10n.text(kSettingsNotificationsRowSubtitle);
 }
 
 QString SettingsScreenModel::privacyTitle() const {

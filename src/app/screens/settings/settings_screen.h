@@ -1,8 +1,8 @@
 #pragma once
 // The settings hub, so far with the rows whose pages exist: look and
-// behaviour, the administrator menu (administrators only), the server's
-// statistics, storage, the diagnostic entry, signing out and the version
-// footer. The profile header and the other rows come with their pages.
+// behaviour, camera, the administrator menu (administrators only),
+// notifications, the server's statistics, storage, the diagnostic entry,
+// signing out and the version footer. The profile header and the other rows come with their pages.
 
 #include "core/base/providers.h"
 
@@ -18,6 +18,10 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString appStyleTitle READ appStyleTitle NOTIFY textsChanged)
     Q_PROPERTY(QString privacyTitle READ privacyTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString cameraTitle READ cameraTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString cameraSubtitle READ cameraSubtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString notificationsTitle READ notificationsTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString notificationsSubtitle READ notificationsSubtitle NOTIFY textsChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY isAdminChanged)
     Q_PROPERTY(QString adminTitle READ adminTitle NOTIFY textsChanged)
     // The cats' tracking is switched on and open to this user.
@@ -43,6 +47,11 @@ public:
     QString title() const;
     QString appStyleTitle() const;
     QString privacyTitle() const;
+    QString cameraTitle() const;
+    QString cameraSubtitle() const;
+    // The section and its one row read the same.
+    QString notificationsTitle() const;
+    QString notificationsSubtitle() const;
     bool isAdmin() const { return m_isAdmin; }
     QString adminTitle() const;
     bool kittenVisible() const;
