@@ -4,7 +4,7 @@
 // and texts in both languages; Retry asking the server again; and the
 // page's one "animations allowed" flag stopping every painted layer while
 // the page is covered, resuming without replaying the entrance.
-#include "widgets/weather/weather_screen.h"
+#include "screens/weather/weather_screen.h"
 #include "app_view_fixture.h"
 #include "core/link_preview/outside_web.h"
 #include "core/shell/app_lifecycle.h"

@@ -1,4 +1,4 @@
-#include "widgets/weather/weather_screen.h"
+#include "screens/weather/weather_screen.h"
 
 #include "core/base/async.h"
 #include "core/base/clock.h"
