@@ -29,6 +29,15 @@ QQuickItem* findItem(QQuickItem* under, const QString& name) {
     return nullptr;
 }
 
+// The texts of every item of that name under `under`, in tree order.
+QStringList sectionTextsNamed(QQuickItem* under, const QString& name) {
+    QStringList texts;
+    if (!under) return texts;
+    if (under->objectName() == name) texts.append(under->property("text").toString());
+    for (QQuickItem* child : under->childItems()) texts += sectionTextsNamed(child, name);
+    return texts;
+}
+
 class DiagnosticsViewTest : public ViewTest {
 protected:
     void SetUp() override {
@@ -259,7 +268,7 @@ Item {
     };
     settle(100);
     ASSERT_NE(findItem(current(), "settingsScreen"), nullptr);
-    EXPECT_EQ(text("settingsSectionCaption"), "DIAGNOSTIC");
+    EXPECT_TRUE(sectionTextsNamed(current(), "settingsSectionCaption").contains("DIAGNOSTIC"));
     EXPECT_EQ(text("settingsMadeBy"), "Made by Brontel");
     EXPECT_EQ(text("settingsVersion"), "Version v1.6.3-260708");
     grab("quillo_settings_diagnostic_en.png");

@@ -45,6 +45,11 @@ protected:
                      .filePath(QStringLiteral("fake_watcher/QuilloWatcher"));
         if (!QFileInfo(m_fake).isExecutable()) GTEST_SKIP() << "the fake watcher was not built";
         ASSERT_TRUE(m_record.isValid());
+        // A copy of its own: switching off ends every watcher of that exact
+        // path, and the journey in the other language may run beside this one.
+        const QString own = m_record.filePath(QStringLiteral("QuilloWatcher"));
+        ASSERT_TRUE(QFile::copy(m_fake, own));
+        m_fake = own;
         startApp(language());
         signIn(QString::fromLatin1(demo::kAdminEmail));
         container().read(watcherControlProvider).setExecutablePath(m_fake);

@@ -47,6 +47,12 @@ protected:
         if (m_fake.isEmpty() || !QFileInfo(m_fake).isExecutable())
             GTEST_SKIP() << "the fake watcher program was not built";
         ASSERT_TRUE(m_dir.isValid());
+        // A copy of its own: switching off ends every watcher of that exact
+        // path, and tests running beside this one start theirs too.
+        QDir(m_dir.path()).mkpath("install");
+        const QString own = m_dir.filePath("install/QuilloWatcher");
+        ASSERT_TRUE(QFile::copy(m_fake, own));
+        m_fake = own;
         server().control("reset");
         Prefs::overridePath(m_dir.filePath("prefs.ini"));
         WatcherHandoff::overridePath(m_dir.filePath("data/brontel/quillo/watcher_handoff.dat"));
