@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The widget gallery (gallery_test.cpp) in real X windows: Xvfb with openbox,
+# A gallery of views in real X windows (by default the widget gallery,
+# gallery_test.cpp; other galleries pass their test filter and page names
+# after the program): Xvfb with openbox,
 # the xcb platform and its OpenGL scene graph, once at scale 1 and once with
 # QT_SCALE_FACTOR=2. Each page is grabbed from its window; at scale 2 the
 # shots must be twice as large. The shots stay in QUILLO_SCREENSHOT_DIR when
 # it is set, else in a folder removed at the end.
 set -uo pipefail
 tests_binary=$1
+filter=${2:-WidgetGallery.*}
 for tool in xvfb-run openbox xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is missing (packages xvfb, openbox, x11-utils)"
@@ -36,13 +39,16 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-pages=(gallery_loaders gallery_avatars gallery_empty_state_en gallery_empty_state_hu
-       gallery_placeholders gallery_splash_0 gallery_splash_1)
+pages=("${@:3}")
+if [ ${#pages[@]} -eq 0 ]; then
+    pages=(gallery_loaders gallery_avatars gallery_empty_state_en gallery_empty_state_hu
+           gallery_placeholders gallery_splash_0 gallery_splash_1)
+fi
 
 for scale in 1 2; do
     env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
         QUILLO_SCREENSHOT_DIR="$shots" \
-        "$tests_binary" --gtest_filter='WidgetGallery.*' || fail "the gallery failed at scale $scale"
+        "$tests_binary" --gtest_filter="$filter" || fail "the gallery failed at scale $scale"
 done
 
 size_of() {  # width and height of a PNG
