@@ -5,38 +5,16 @@
 // the system's position source; the time zone is chosen so that the local
 // clock reads about seven in the morning.
 
-#include "core/link_preview/outside_web.h"
-#include "journey.h"
+#include "weather_place.h"
 
-#include <QFile>
 #include <QJsonObject>
-#include <QUrl>
 #include <QUrlQuery>
-
-#include <time.h>
 
 namespace {
 
 const QString kSync = QStringLiteral("/api/users/me/nivora-location/sync");
 const QString kWeather = QStringLiteral("/api/users/me/nivora-location/weather");
 const QString kMorning = QStringLiteral("/api/nivora/routines/morning");
-
-QByteArray sentence(const QByteArray& body) {
-    quint8 sum = 0;
-    for (char c : body) sum ^= quint8(c);
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
-}
-
-// A receiver at 46.253 N, 20.1414 E for a minute.
-QByteArray recording() {
-    QByteArray log;
-    for (int s = 0; s < 60; ++s) {
-        const QByteArray time = "1200" + QByteArray::number(s).rightJustified(2, '0') + ".00";
-        log += sentence("GPGGA," + time + ",4615.180,N,02008.484,E,1,08,0.9,80.0,M,0.0,M,,");
-        log += sentence("GPRMC," + time + ",A,4615.180,N,02008.484,E,0.0,0.0,141226,,,A");
-    }
-    return log;
-}
 
 QList<QJsonObject> requestsTo(DevServer& server, const QString& method, const QString& path) {
     QList<QJsonObject> out;
@@ -47,46 +25,11 @@ QList<QJsonObject> requestsTo(DevServer& server, const QString& method, const QS
     return out;
 }
 
-class WeatherJourney : public Journey {
+class WeatherJourney : public WeatherPlaceJourney {
 protected:
-    QTemporaryDir logDir;
-    QByteArray m_previousTz;
-    QByteArray m_previousSource;
-
     void SetUp() override {
-        Journey::SetUp();
-        const QString log = logDir.filePath("receiver.nmea");
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(recording());
-        file.close();
-        m_previousSource = qgetenv("QUILLO_POSITION_SOURCE");
-        qputenv("QUILLO_POSITION_SOURCE",
-                "nmea?nmea.source=" + QUrl::toPercentEncoding(QUrl::fromLocalFile(log).toString()));
-        // A zone whose clock reads 07:xx now (POSIX names the offset west of UTC).
-        const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
-        int offset = 7 - utcHour;
-        if (offset < -12) offset += 24;
-        if (offset > 14) offset -= 24;
-        m_previousTz = qgetenv("TZ");
-        qputenv("TZ", QByteArray("QLO") + QByteArray::number(-offset));
-        tzset();
-        OutsideHostOverrides::set(
-            {{QStringLiteral("geocoding-api.open-meteo.com"), server().origin2Url()},
-             {QStringLiteral("nominatim.openstreetmap.org"), server().origin2Url()}});
-    }
-    void TearDown() override {
-        Journey::TearDown();
-        OutsideHostOverrides::set({});
-        if (m_previousTz.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_previousTz);
-        tzset();
-        if (m_previousSource.isNull())
-            qunsetenv("QUILLO_POSITION_SOURCE");
-        else
-            qputenv("QUILLO_POSITION_SOURCE", m_previousSource);
+        WeatherPlaceJourney::SetUp();
+        localHour(7);
     }
 };
 
