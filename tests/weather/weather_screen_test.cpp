@@ -296,18 +296,13 @@ TEST_F(WeatherScreenTest, ScreenshotsOfTheScenes) {
         const char* name;
     };
     // The virtual day starts at 13:00; the night comes last.
-    const Shot shots[] = {{"en", 0, 13, "weather_clear_day_en.png"},
-                          {"hu", 0, 13, "weather_clear_day_hu.png"},
-                          {"en", 63, 13, "weather_rain_en.png"},
-                          {"hu", 63, 13, "weather_rain_hu.png"},
-                          {"en", 73, 13, "weather_snow_en.png"},
-                          {"hu", 73, 13, "weather_snow_hu.png"},
-                          {"en", 45, 13, "weather_fog_en.png"},
-                          {"hu", 45, 13, "weather_fog_hu.png"},
-                          {"en", 95, 13, "weather_storm_day_en.png"},
-                          {"hu", 95, 13, "weather_storm_day_hu.png"},
-                          {"en", 0, 23, "weather_clear_night_en.png"},
-                          {"hu", 0, 23, "weather_clear_night_hu.png"}};
+    const Shot shots[] = {
+        {"en", 0, 13, "weather_clear_day_en.png"},   {"hu", 0, 13, "weather_clear_day_hu.png"},
+        {"en", 63, 13, "weather_rain_en.png"},       {"hu", 63, 13, "weather_rain_hu.png"},
+        {"en", 73, 13, "weather_snow_en.png"},       {"hu", 73, 13, "weather_snow_hu.png"},
+        {"en", 45, 13, "weather_fog_en.png"},        {"hu", 45, 13, "weather_fog_hu.png"},
+        {"en", 95, 13, "weather_storm_day_en.png"},  {"hu", 95, 13, "weather_storm_day_hu.png"},
+        {"en", 0, 23, "weather_clear_night_en.png"}, {"hu", 0, 23, "weather_clear_night_hu.png"}};
     bool started = false;
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
