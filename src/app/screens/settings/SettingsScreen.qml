@@ -1,9 +1,9 @@
 import QtQuick
 import Quillo
 
-// The settings hub: look and behaviour, camera, privacy and account, the
-// administrator menu, notifications, the server's statistics, storage, the diagnostic
-// entry, signing out and the version footer.
+// The settings hub: look and behaviour, language, camera, privacy and
+// account, the administrator menu, notifications, fun facts, the server's
+// statistics, storage, the diagnostic entry, signing out and the version footer.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -41,6 +41,15 @@ Rectangle {
                     title: root.model.appStyleTitle
                     tappable: true
                     onTapped: if (root.navigator) root.navigator.pushPage("SettingsAppStyleScreen")
+                }
+                SettingsDivider {}
+                SettingsNavTile {
+                    objectName: "settingsLanguageRow"
+                    iconName: "translate"
+                    title: root.model.languageTitle
+                    subtitle: root.model.languageSubtitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("LanguageSettingsScreen")
                 }
                 SettingsDivider {}
                 SettingsNavTile {
@@ -105,6 +114,15 @@ Rectangle {
 
             SettingsCard {
                 width: content.width
+                SettingsNavTile {
+                    objectName: "settingsFunFactsRow"
+                    iconName: "auto_awesome"
+                    title: root.model.funFactsTitle
+                    subtitle: root.model.funFactsSubtitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsFunFactsScreen")
+                }
+                SettingsDivider {}
                 SettingsNavTile {
                     objectName: "settingsServerRow"
                     iconName: "insights"

@@ -3,14 +3,17 @@
 #include "core/base/task_outcome.h"
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/session/session.h"
+#include "core/shell/app_language.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/updates/app_version.h"
 #include "screens/settings/admin_texts.h"
+#include "screens/settings/language_settings_screen.h"
 #include "screens/settings/settings_admin_screen.h"
 #include "screens/settings/settings_app_style_screen.h"
 #include "screens/settings/settings_camera_screen.h"
+#include "screens/settings/settings_fun_facts_screen.h"
 #include "screens/settings/settings_notifications_screen.h"
 #include "screens/settings/settings_privacy_screen.h"
 
@@ -40,7 +43,13 @@ const TextPair kMadeBy = TextPair::englishOnly("Made by Brontel");
 
 SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container), m_l10n(container.read(appLocalizationsProvider)) {
-    m_l10n.onSwitch(this, [this] { emit textsChanged(); });
+    m_l10n.onSwitch(this, [this] {
+        emit textsChanged();
+        emit languageChanged();
+    });
+    container.read(appLanguageProvider).listen(this, [this](const auto&, const auto&) {
+        emit languageChanged();
+    });
     m_isAdmin = signedInIsAdmin(container);
     // The administrator row comes and goes with the role, without leaving the page.
     container.read(sessionProvider).listen(this, [this](const auto&, const auto&) {
@@ -93,6 +102,20 @@ QString SettingsScreenModel::notificationsTitle() const {
 }
 QString SettingsScreenModel::notificationsSubtitle() const {
     return m_l10n.text(kSettingsNotificationsRowSubtitle);
+}
+
+QString SettingsScreenModel::languageTitle() const {
+    return m_l10n.text(kLanguageSettingsRow);
+}
+QString SettingsScreenModel::languageSubtitle() const {
+    return languageLabel(m_container.read(appLanguageProvider).state(),
+                         m_l10n.texts().localeName());
+}
+QString SettingsScreenModel::funFactsTitle() const {
+    return m_l10n.text(kSettingsFunFactsRow);
+}
+QString SettingsScreenModel::funFactsSubtitle() const {
+    return m_l10n.text(kSettingsFunFactsRowSubtitle);
 }
 
 QString SettingsScreenModel::privacyTitle() const {

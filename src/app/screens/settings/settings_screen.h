@@ -1,8 +1,9 @@
 #pragma once
 // The settings hub, so far with the rows whose pages exist: look and
-// behaviour, camera, the administrator menu (administrators only),
-// notifications, the server's statistics, storage, the diagnostic entry,
-// signing out and the version footer. The profile header and the other rows come with their pages.
+// behaviour, language, camera, the administrator menu (administrators only),
+// notifications, fun facts, the server's statistics, storage, the diagnostic
+// entry, signing out and the version footer. The profile header and the other rows come with their
+// pages.
 
 #include "core/base/providers.h"
 
@@ -18,6 +19,11 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString appStyleTitle READ appStyleTitle NOTIFY textsChanged)
     Q_PROPERTY(QString privacyTitle READ privacyTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString languageTitle READ languageTitle NOTIFY textsChanged)
+    // The current choice's label; follows the choice and the interface's language.
+    Q_PROPERTY(QString languageSubtitle READ languageSubtitle NOTIFY languageChanged)
+    Q_PROPERTY(QString funFactsTitle READ funFactsTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString funFactsSubtitle READ funFactsSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString cameraTitle READ cameraTitle NOTIFY textsChanged)
     Q_PROPERTY(QString cameraSubtitle READ cameraSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString notificationsTitle READ notificationsTitle NOTIFY textsChanged)
@@ -47,6 +53,10 @@ public:
     QString title() const;
     QString appStyleTitle() const;
     QString privacyTitle() const;
+    QString languageTitle() const;
+    QString languageSubtitle() const;
+    QString funFactsTitle() const;
+    QString funFactsSubtitle() const;
     QString cameraTitle() const;
     QString cameraSubtitle() const;
     // The section and its one row read the same.
@@ -78,6 +88,7 @@ signals:
     void textsChanged();
     void isAdminChanged();
     void kittenVisibleChanged();
+    void languageChanged();
 
 private:
     ProviderContainer& m_container;
