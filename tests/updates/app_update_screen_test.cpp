@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_container.overrideWith(clockProvider, std::make_unique<ClockHolder>(m_clock));
         // Nothing here talks to a server: the page is shown, not driven.
-        m_container.overrideWith(apiProvider, std::make_unique<ApiClient>("http://quillo.invalid"));
+        m_container.overrideWith(apiProvider, std::make_unique<ApiClient>("https://quillo.invalid"));
         LocalDbOptions db;
         db.path = m_dir.filePath("q.db");
         m_container.overrideWith(localDbProvider, std::make_unique<LocalDb>(db));
@@ -54,6 +54,8 @@ protected:
         m_state = state.get();
         m_container.overrideWith<AppUpdateNotifier>(appUpdateProvider, std::move(state));
         m_container.read(appLocalizationsProvider).setLocale(QString::fromLatin1(GetParam()));
+        // Checked just now: opening the page starts no check of its own.
+        m_state->show(base());
         auto* model = new AppUpdateScreenModel(m_container);
         show("screens/updates/AppUpdateScreen.qml", {{"model", QVariant::fromValue(model)}});
         model->setParent(view->rootObject());

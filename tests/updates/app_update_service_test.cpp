@@ -79,6 +79,7 @@ protected:
     }
 
     void makeContainer(const QString& serverUrl, int installedBuild = 10603) {
+        m_notifier = nullptr;
         m_container.reset();
         m_container = std::make_unique<ProviderContainer>();
         m_container->overrideWith(apiProvider, std::make_unique<ApiClient>(serverUrl));
