@@ -45,7 +45,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_container.overrideWith(clockProvider, std::make_unique<ClockHolder>(m_clock));
         // Nothing here talks to a server: the page is shown, not driven.
-        m_container.overrideWith(apiProvider, std::make_unique<ApiClient>("https://quillo.invalid"));
+        m_container.overrideWith(apiProvider,
+                                 std::make_unique<ApiClient>("https://quillo.invalid"));
         LocalDbOptions db;
         db.path = m_dir.filePath("q.db");
         m_container.overrideWith(localDbProvider, std::make_unique<LocalDb>(db));

@@ -26,7 +26,7 @@ QString updateFailureText(const std::exception_ptr& error) {
     return errorTextOf(error);
 }
 
-bool isCancellation(const std::exception_ptr& error) {
+bool isUpdateCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const AppUpdateCancelled&) {
@@ -264,7 +264,7 @@ QCoro::Task<void> AppUpdateNotifier::startDownload(bool rollback) {
         const std::exception_ptr error = std::current_exception();
         // A download the user cancelled, or one a newer download replaced,
         // already has its state: the cancel is no failure to show.
-        if (!*alive || generation != m_downloadGeneration || isCancellation(error)) co_return;
+        if (!*alive || generation != m_downloadGeneration || isUpdateCancellation(error)) co_return;
         AppUpdateSnapshot next = state();
         const bool newer = next.remoteIsNewer();
         next.phase = newer ? AppUpdatePhase::updateAvailable : AppUpdatePhase::upToDate;

@@ -42,8 +42,8 @@ const TextPair improvement{"Improvement", "Fejleszt\u00E9s"};
 const TextPair bugfix{"Bugfix", "Hibajav\u00EDt\u00E1s"};
 const TextPair previousSubtitle{"Installed before your last update",
                                 "A legut\u00F3bbi friss\u00EDt\u00E9s el\u0151tt telep\u00EDtve"};
-const TextPair revert{"Revert to %1", "Vissza\u00E1ll\u00EDt\u00E1s: %1"};
-const TextPair check{"Check for updates", "Friss\u00EDt\u00E9sek keres\u00E9se"};
+const TextPair revertTo{"Revert to %1", "Vissza\u00E1ll\u00EDt\u00E1s: %1"};
+const TextPair checkButton{"Check for updates", "Friss\u00EDt\u00E9sek keres\u00E9se"};
 }  // namespace UpdateScreenTexts
 
 QString phaseName(AppUpdatePhase phase) {
@@ -104,7 +104,7 @@ QVariant AppUpdateScreenModel::texts() const {
         {QStringLiteral("readyTitle"), m_l10n.text(AppUpdateTexts::readyTitle)},
         {QStringLiteral("previousTitle"), m_l10n.texts().appUpdatesRollbackTitle()},
         {QStringLiteral("previousSubtitle"), m_l10n.text(previousSubtitle)},
-        {QStringLiteral("check"), m_l10n.text(check)}};
+        {QStringLiteral("check"), m_l10n.text(checkButton)}};
 }
 
 QVariant AppUpdateScreenModel::view() const {
@@ -209,7 +209,7 @@ QVariant AppUpdateScreenModel::view() const {
     if (s.previousRelease) {
         rollback.insert(QStringLiteral("value"), s.previousRelease->label);
         rollback.insert(QStringLiteral("buttonText"),
-                        m_l10n.text(revert).arg(s.previousRelease->label));
+                        m_l10n.text(revertTo).arg(s.previousRelease->label));
     }
 
     return QVariantMap{
