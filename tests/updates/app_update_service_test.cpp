@@ -541,7 +541,7 @@ TEST_F(AppUpdateTest, StorageCleanupLeavesTheRunningDownloadAlone) {
     StorageService::clearUpdatesFolder(updatesDir());
     EXPECT_EQ(updatesFiles(), QStringList{"quillo-v1.6.4.zip.part"});
     awaitTask(std::move(finishing));
-    ASSERT_FALSE(error) << describe(error);
+    ASSERT_FALSE(error) << await_task_detail::describe(error);
     ASSERT_TRUE(path);
     EXPECT_EQ(QFileInfo(*path).size(), 40 * 16384);
     // Once it is over, a clean-up takes the archive like anything else.

@@ -7,6 +7,7 @@
 // hand-off failed (the error is printed).
 
 #include "core/base/async.h"
+#include "core/base/clock.h"
 #include "core/db/local_db.h"
 #include "core/net/api_client.h"
 #include "core/updates/app_update_notifier.h"
