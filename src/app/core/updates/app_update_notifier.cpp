@@ -69,6 +69,11 @@ QCoro::Task<void> AppUpdateNotifier::bootstrap() {
     if (m_bootstrapped) co_return;
     m_bootstrapped = true;
     std::shared_ptr<bool> alive = m_alive;
+    // The previous-release row lives in the local database, which may not
+    // be open yet this early.
+    auto opening = m_db.init();
+    co_await std::move(opening);
+    if (!*alive) co_return;
     auto reading = m_backend.readInstalledInfo();
     const InstalledBuildInfo installed = co_await std::move(reading);
     if (!*alive) co_return;
@@ -413,6 +418,8 @@ QCoro::Task<void> AppUpdateNotifier::installUpdate() {
     // The way back is written only now that the updater runs, so a failed
     // start keeps the row of the earlier update; a rollback writes none.
     if (!rollback) {
+        auto opening = m_db.init();
+        co_await std::move(opening);
         auto saving =
             m_db.savePreUpdateRelease(running.buildNumber, running.label, appUpdatePlatformKey());
         const bool saved = co_await std::move(saving);

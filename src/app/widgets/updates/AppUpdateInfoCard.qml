@@ -91,8 +91,7 @@ Rectangle {
                     id: lineSlot
                     width: parent.width
                     visible: root.hasLine
-                    implicitHeight: childrenRect.height
-                    height: visible ? implicitHeight : 0
+                    height: visible && children.length > 0 ? children[0].implicitHeight : 0
                 }
             }
 
@@ -108,7 +107,8 @@ Rectangle {
             id: footerSlot
             width: body.width
             visible: children.length > 0
-            height: visible ? childrenRect.height : 0
+            // The footer's own height; childrenRect would follow its place too.
+            height: visible && children.length > 0 ? children[0].implicitHeight : 0
         }
     }
 }
