@@ -2,8 +2,9 @@ import QtQuick
 import Quillo
 
 // The settings hub: look and behaviour, language, camera, privacy and
-// account, the administrator menu, notifications, fun facts, the server's
-// statistics, storage, the diagnostic entry, signing out and the version footer.
+// account, the administrator menu, notifications, app updates, fun facts, the
+// server's statistics, storage, the diagnostic entry, signing out and the
+// version footer.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -106,6 +107,41 @@ Rectangle {
                         subtitle: root.model.notificationsSubtitle
                         tappable: true
                         onTapped: if (root.navigator) root.navigator.pushPage("SettingsNotificationsScreen")
+                    }
+                }
+            }
+
+            Item { width: 1; height: 20 }
+
+            SettingsSection {
+                width: content.width
+                caption: root.model.appUpdatesTitle
+                SettingsCard {
+                    SettingsListTile {
+                        objectName: "settingsAppUpdatesRow"
+                        leading: SettingsPastelIcon { iconName: "system_update"; key: "AppUpdates" }
+                        title: root.model.appUpdatesTitle
+                        subtitle: root.model.appUpdatesSubtitle
+                        tappable: true
+                        trailing: Row {
+                            spacing: 6
+                            Rectangle {
+                                objectName: "settingsAppUpdatesDot"
+                                visible: root.model.appUpdateDot
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 9
+                                height: 9
+                                radius: 4.5
+                                color: "#EF4444"
+                            }
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "chevron_right"
+                                size: 20
+                                color: Theme.onSurfaceVariant
+                            }
+                        }
+                        onTapped: if (root.navigator) root.navigator.pushPage("AppUpdateScreen")
                     }
                 }
             }

@@ -7,6 +7,7 @@
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
+#include "core/updates/app_update_notifier.h"
 #include "core/updates/app_version.h"
 #include "screens/settings/admin_texts.h"
 #include "screens/settings/language_settings_screen.h"
@@ -16,6 +17,7 @@
 #include "screens/settings/settings_fun_facts_screen.h"
 #include "screens/settings/settings_notifications_screen.h"
 #include "screens/settings/settings_privacy_screen.h"
+#include "screens/updates/app_update_screen.h"
 
 namespace {
 const TextPair kSettingsTitle{"Settings", "Be\u00E1ll\u00EDt\u00E1sok"};
@@ -39,6 +41,10 @@ const TextPair kSignOutQuestion{"Sign out?", "Kijelentkezel?"};
 const TextPair kCancel{"Cancel", "M\u00E9gse"};
 const TextPair kVersionPrefix{"Version ", "Verzi\u00F3 "};
 const TextPair kMadeBy = TextPair::englishOnly("Made by Brontel");
+
+bool waitsForUser(AppUpdatePhase phase) {
+    return phase == AppUpdatePhase::updateAvailable || phase == AppUpdatePhase::downloadComplete;
+}
 }  // namespace
 
 SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* parent)
@@ -58,6 +64,10 @@ SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* 
         m_isAdmin = admin;
         emit isAdminChanged();
     });
+    container.read(appUpdateProvider)
+        .listen(this, [this](const AppUpdateSnapshot& before, const AppUpdateSnapshot& after) {
+            if (waitsForUser(before.phase) != waitsForUser(after.phase)) emit appUpdateDotChanged();
+        });
     container.read(kittenTrackingProvider)
         .listen(this, [this](const KittenTrackingState& before, const KittenTrackingState& after) {
             if ((before.serverEnabled && before.hasAccess) !=
@@ -116,6 +126,15 @@ QString SettingsScreenModel::funFactsTitle() const {
 }
 QString SettingsScreenModel::funFactsSubtitle() const {
     return m_l10n.text(kSettingsFunFactsRowSubtitle);
+}
+QString SettingsScreenModel::appUpdatesTitle() const {
+    return m_l10n.text(AppUpdateTexts::screenTitle);
+}
+QString SettingsScreenModel::appUpdatesSubtitle() const {
+    return m_l10n.text(AppUpdateTexts::rowSubtitle);
+}
+bool SettingsScreenModel::appUpdateDot() const {
+    return waitsForUser(m_container.read(appUpdateProvider).state().phase);
 }
 
 QString SettingsScreenModel::privacyTitle() const {

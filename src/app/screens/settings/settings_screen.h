@@ -1,9 +1,9 @@
 #pragma once
 // The settings hub, so far with the rows whose pages exist: look and
 // behaviour, language, camera, the administrator menu (administrators only),
-// notifications, fun facts, the server's statistics, storage, the diagnostic
-// entry, signing out and the version footer. The profile header and the other rows come with their
-// pages.
+// notifications, app updates, fun facts, the server's statistics, storage,
+// the diagnostic entry, signing out and the version footer. The profile
+// header and the other rows come with their pages.
 
 #include "core/base/providers.h"
 
@@ -28,6 +28,10 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString cameraSubtitle READ cameraSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString notificationsTitle READ notificationsTitle NOTIFY textsChanged)
     Q_PROPERTY(QString notificationsSubtitle READ notificationsSubtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString appUpdatesTitle READ appUpdatesTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString appUpdatesSubtitle READ appUpdatesSubtitle NOTIFY textsChanged)
+    // An update is available or downloaded and waits for the user.
+    Q_PROPERTY(bool appUpdateDot READ appUpdateDot NOTIFY appUpdateDotChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY isAdminChanged)
     Q_PROPERTY(QString adminTitle READ adminTitle NOTIFY textsChanged)
     // The cats' tracking is switched on and open to this user.
@@ -62,6 +66,9 @@ public:
     // The section and its one row read the same.
     QString notificationsTitle() const;
     QString notificationsSubtitle() const;
+    QString appUpdatesTitle() const;
+    QString appUpdatesSubtitle() const;
+    bool appUpdateDot() const;
     bool isAdmin() const { return m_isAdmin; }
     QString adminTitle() const;
     bool kittenVisible() const;
@@ -87,6 +94,7 @@ public:
 signals:
     void textsChanged();
     void isAdminChanged();
+    void appUpdateDotChanged();
     void kittenVisibleChanged();
     void languageChanged();
 
