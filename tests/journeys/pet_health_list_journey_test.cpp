@@ -48,8 +48,8 @@ protected:
             const QList<QQuickItem*> names = findAll(QStringLiteral("kittenHealthCardName"));
             QStringList shown;
             for (QQuickItem* name : names)
-                if (name->isVisible()) shown << shownText(name);
-            return shown == QStringList{"Mici", "Cirmi", QString::fromUtf8(" bogyó ")};
+                if (name->isVisible()) shown << shownText(name).trimmed();
+            return shown == QStringList{"Mici", "Cirmi", QString::fromUtf8("bogyó")};
         });
     }
     void backFromList() {

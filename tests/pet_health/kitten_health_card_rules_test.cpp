@@ -11,14 +11,14 @@
 
 namespace {
 
-const AppLocalizationsEn kEn;
-const AppLocalizationsHu kHu;
+const AppLocalizationsEn kCardRulesEn;
+const AppLocalizationsHu kCardRulesHu;
 
-std::optional<QString> sexOf(const char* text) {
+std::optional<QString> cardRulesSex(const char* text) {
     return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
 }
 
-QColor withAlpha(QRgb rgb, double alpha) {
+QColor cardRulesAlpha(QRgb rgb, double alpha) {
     QColor c = QColor::fromRgba(rgb);
     c.setAlphaF(float(alpha));
     return c;
@@ -30,8 +30,8 @@ TEST(KittenHealthCardRules, SexGivesIconAndBorderWithTheFemaleTestFirst) {
         const char* icon;
         QColor border;
     };
-    const QColor pink = withAlpha(0xFFF38FB6, 0.75);
-    const QColor blue = withAlpha(0xFF6FB1F0, 0.75);
+    const QColor pink = cardRulesAlpha(0xFFF38FB6, 0.75);
+    const QColor blue = cardRulesAlpha(0xFF6FB1F0, 0.75);
     const QColor grey = QColor::fromRgba(0xFFE0E0E0);
     const Case cases[] = {
         {"female", "female", pink},
@@ -44,8 +44,8 @@ TEST(KittenHealthCardRules, SexGivesIconAndBorderWithTheFemaleTestFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sex ? c.sex : "<none>");
-        EXPECT_EQ(kittenHealthSexIcon(sexOf(c.sex)), QString::fromLatin1(c.icon));
-        EXPECT_EQ(kittenHealthBorderColor(sexOf(c.sex)), c.border);
+        EXPECT_EQ(kittenHealthSexIcon(cardRulesSex(c.sex)), QString::fromLatin1(c.icon));
+        EXPECT_EQ(kittenHealthBorderColor(cardRulesSex(c.sex)), c.border);
     }
 }
 
@@ -69,10 +69,10 @@ TEST(KittenHealthCardRules, AgeInYearsOrAtLeastOneMonth) {
         SCOPED_TRACE(c.birth.toString(Qt::ISODate).toStdString() + " at " +
                      c.today.toString(Qt::ISODate).toStdString());
         const QDateTime birth(c.birth, QTime(0, 0));
-        EXPECT_EQ(formatKittenHealthAge(kEn, birth, c.today), QString::fromUtf8(c.en));
-        EXPECT_EQ(formatKittenHealthAge(kHu, birth, c.today), QString::fromUtf8(c.hu));
+        EXPECT_EQ(formatKittenHealthAge(kCardRulesEn, birth, c.today), QString::fromUtf8(c.en));
+        EXPECT_EQ(formatKittenHealthAge(kCardRulesHu, birth, c.today), QString::fromUtf8(c.hu));
     }
-    EXPECT_EQ(formatKittenHealthAge(kEn, std::nullopt, QDate(2026, 1, 1)), std::nullopt);
+    EXPECT_EQ(formatKittenHealthAge(kCardRulesEn, std::nullopt, QDate(2026, 1, 1)), std::nullopt);
 }
 
 TEST(KittenHealthCardRules, NewestWeighInByPlainTextOrderAndTheChangeColour) {
@@ -111,14 +111,14 @@ TEST(KittenHealthCardRules, SummaryBylineNeedsBothDaysAndKeepsWhatDoesNotParse) 
     KelvixHealthSummary summary;
     summary.reportPeriodStart = QStringLiteral("2026-12-07");
     summary.reportPeriodEnd = QStringLiteral("2026-12-13");
-    EXPECT_EQ(kittenHealthSummaryByline(kEn, summary),
+    EXPECT_EQ(kittenHealthSummaryByline(kCardRulesEn, summary),
               QString::fromUtf8("Report by Nivora · Dec 7 – Dec 13"));
-    EXPECT_EQ(kittenHealthSummaryByline(kHu, summary),
+    EXPECT_EQ(kittenHealthSummaryByline(kCardRulesHu, summary),
               QString::fromUtf8("Nivora jelentése · Dec 7 – Dec 13"));
     summary.reportPeriodEnd = QString();
-    EXPECT_EQ(kittenHealthSummaryByline(kEn, summary), "Report by Nivora");
+    EXPECT_EQ(kittenHealthSummaryByline(kCardRulesEn, summary), "Report by Nivora");
     summary.reportPeriodEnd = QStringLiteral("next week");
-    EXPECT_EQ(kittenHealthSummaryByline(kEn, summary),
+    EXPECT_EQ(kittenHealthSummaryByline(kCardRulesEn, summary),
               QString::fromUtf8("Report by Nivora · Dec 7 – next week"));
 }
 

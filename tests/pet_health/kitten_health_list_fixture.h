@@ -132,7 +132,7 @@ protected:
                 detail.insert(QLatin1String(list), QJsonArray{});
         return {{"inline", true}, {"detail", detail}};
     }
-    QString origin2Photo(const char* file) const {
+    QString origin2Photo(const char* file) {
         return server().origin2Url().toString() + QStringLiteral("/api/uploads/kittens/") +
                QLatin1String(file);
     }

@@ -260,6 +260,10 @@ TEST_F(KittenHealthListTest, PhotosWithoutCredentialsOutsideWithTheBearerAtHomeE
     potty.insert("detail", detail);
     kittensWithBroken[3] = potty;
     kelvix({{"kittens", kittensWithBroken}});
+    // The server keeps a picture for Bogyó's collar.
+    server().control("tractive-update",
+                     {{"pets", QJsonArray{QJsonObject{{"id", "pet-bogyo"},
+                                                      {"tractiveProfilePictureId", "pic-1"}}}}});
     awaitTask(kittens().refresh());
     server().control("clear-requests");
     server().control("clear-origin2-requests");

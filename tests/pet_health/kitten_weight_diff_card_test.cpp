@@ -165,4 +165,15 @@ TEST_F(KittenWeightDiffCardTest, TheVitalsAgeMovesOnWithTheClockOnlyWhileItShows
     EXPECT_FALSE(healthShown(age));
 }
 
+TEST_F(KittenWeightDiffCardTest, ACollarPicturesIdTravelsAsOnePathSegment) {
+    TractivePet cirmi = collarPet("cat/7?x=1#top", QStringLiteral("Cirmi"));
+    cirmi.customAvatarUrl = QStringLiteral("/uploads/cirmi.png");
+    signedInWithList({cirmi});
+    diffsLoaded(3);
+    card = std::make_unique<KittenWeightDiffCardModel>(c());
+    ASSERT_EQ(chip(0).value("name"), "Cirmi");
+    EXPECT_EQ(chip(0).value("photoUrl"),
+              server().baseUrl().toString() + "/api/tractive/pets/cat%2F7%3Fx%3D1%23top/avatar");
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString upperSex(const std::optional<QString>& sex) {
+QString kittenUpperSex(const std::optional<QString>& sex) {
     return sex ? sex->toUpper() : QString();
 }
 
@@ -21,14 +21,14 @@ bool kittenHealthCardsSideBySide(double windowWidth) {
 }
 
 QString kittenHealthSexIcon(const std::optional<QString>& sex) {
-    const QString s = upperSex(sex);
+    const QString s = kittenUpperSex(sex);
     if (s.contains(QLatin1String("FEMALE"))) return QStringLiteral("female");
     if (s.contains(QLatin1String("MALE"))) return QStringLiteral("male");
     return {};
 }
 
 QColor kittenHealthBorderColor(const std::optional<QString>& sex) {
-    const QString s = upperSex(sex);
+    const QString s = kittenUpperSex(sex);
     QColor c;
     if (s.contains(QLatin1String("FEMALE"))) {
         c = QColor::fromRgba(0xFFF38FB6);

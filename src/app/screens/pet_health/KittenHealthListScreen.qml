@@ -71,7 +71,6 @@ Rectangle {
                 y: 12
                 x: 16 + (flick.width - 32 - layout.width) / 2
                 width: Math.min(flick.width - 32, root.sideBySide ? 720 : 380)
-                height: item ? item.implicitHeight : 0
                 sourceComponent: root.sideBySide ? rowLayout : columnLayout
             }
         }

@@ -12,6 +12,8 @@
 #include <QTimeZone>
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace {
 
 QColor vaccinationDotColor(KelvixVaccinationStatus status) {
@@ -26,7 +28,7 @@ QColor vaccinationDotColor(KelvixVaccinationStatus status) {
     return QColor::fromRgba(0xFFEF4444);
 }
 
-QVariantMap tile(const char* kind, const QString& label, const QString& value = {}) {
+QVariantMap kittenHealthTile(const char* kind, const QString& label, const QString& value = {}) {
     return {{QStringLiteral("kind"), QString::fromLatin1(kind)},
             {QStringLiteral("label"), label},
             {QStringLiteral("value"), value}};
@@ -57,10 +59,11 @@ QVariantMap kittenHealthCardMap(const AppLocalizations& l10n, const ApiClient& a
     for (const KelvixVaccinationDot& dot : vaccines.dots) dots << vaccinationDotColor(dot.status);
     card[QStringLiteral("dots")] = dots;
 
-    QVariantList tiles{tile("vaccinations", l10n.text(T::vaccinations))};
+    QVariantList tiles{kittenHealthTile("vaccinations", l10n.text(T::vaccinations))};
     if (const auto age = formatKittenHealthAge(l10n, parseKelvixDate(kitten.birthDate), now.date()))
-        tiles << tile("age", l10n.text(T::age), *age);
-    tiles << tile("weight", l10n.text(T::lastWeight)) << tile("vitals", QString());
+        tiles << kittenHealthTile("age", l10n.text(T::age), *age);
+    tiles << kittenHealthTile("weight", l10n.text(T::lastWeight))
+          << kittenHealthTile("vitals", QString());
     card[QStringLiteral("tiles")] = tiles;
 
     const auto newest = kittenHealthNewestWeight(kitten.weightRecords);

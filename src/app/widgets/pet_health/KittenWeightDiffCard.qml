@@ -11,6 +11,7 @@ Item {
     property KittenWeightDiffCardModel card
 
     readonly property string view: root.card ? root.card.view : "none"
+    readonly property var squareCorners: ({ topLeft: 0, topRight: 0, bottomRight: 0, bottomLeft: 0 })
 
     objectName: "kittenWeightDiffCard"
     implicitHeight: root.view === "none" ? 0 : row.height + 8
@@ -29,7 +30,7 @@ Item {
             width: (row.width - 4) / 2
             loading: root.view === "loading"
             chip: root.view === "chips" ? root.card.chips[0] : null
-            corners: root.card.leftCorners
+            corners: root.card ? root.card.leftCorners : root.squareCorners
             shownAtAll: true
         }
         KittenWeightDiffChip {
@@ -39,7 +40,7 @@ Item {
             mirrored: true
             loading: root.view === "loading"
             chip: root.view === "chips" && root.card.chips.length > 1 ? root.card.chips[1] : null
-            corners: root.card.rightCorners
+            corners: root.card ? root.card.rightCorners : root.squareCorners
             shownAtAll: root.view === "loading" || (root.view === "chips" && root.card.chips.length > 1)
         }
 

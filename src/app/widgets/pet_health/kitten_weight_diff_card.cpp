@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -32,7 +33,7 @@ QString weightDiffPhotoUrl(const ApiClient& api, const KelvixWeightDiff& diff,
     }
 }
 
-QVariantMap cornerMap(const HomeKittenChipCorners& c) {
+QVariantMap homeChipCornerMap(const HomeKittenChipCorners& c) {
     return {{QStringLiteral("topLeft"), c.topLeft},
             {QStringLiteral("topRight"), c.topRight},
             {QStringLiteral("bottomRight"), c.bottomRight},
@@ -104,11 +105,11 @@ QVariantList KittenWeightDiffCardModel::chips() const {
 }
 
 QVariantMap KittenWeightDiffCardModel::leftCorners() const {
-    return cornerMap(homeKittenHealthChipBorderRadius(attached(), true));
+    return homeChipCornerMap(homeKittenHealthChipBorderRadius(attached(), true));
 }
 
 QVariantMap KittenWeightDiffCardModel::rightCorners() const {
-    return cornerMap(homeKittenHealthChipBorderRadius(attached(), false));
+    return homeChipCornerMap(homeKittenHealthChipBorderRadius(attached(), false));
 }
 
 bool KittenWeightDiffCardModel::ageTickRunning() const {
