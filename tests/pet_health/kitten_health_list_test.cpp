@@ -223,13 +223,14 @@ TEST_F(KittenHealthListTest, AColumnBelow480PxAndOneRowFromItRebuiltOnlyWhenCros
     QQuickItem* page = showScreen(479);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitFor([&] { return cardItems(page).size() == 4; }));
-    EXPECT_NE(healthFind(page, "kittenHealthCardsColumn"), nullptr);
+    EXPECT_TRUE(healthShown(healthFind(page, "kittenHealthCardsColumn")));
+    EXPECT_FALSE(healthShown(healthFind(page, "kittenHealthCardsRow")));
     EXPECT_EQ(layoutItem(page)->width(), 380);
     const QList<QQuickItem*> column = cardItems(page);
     EXPECT_LT(column[0]->y() + column[0]->height(), column[1]->y() + 1);
 
     resize(page, 480);
-    ASSERT_TRUE(waitFor([&] { return healthFind(page, "kittenHealthCardsRow") != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return healthShown(healthFind(page, "kittenHealthCardsRow")); }));
     ASSERT_TRUE(waitFor([&] { return cardItems(page).size() == 4; }));
     EXPECT_EQ(layoutItem(page)->width(), 448);
     const QList<QQuickItem*> row = cardItems(page);

@@ -65,49 +65,49 @@ Rectangle {
             contentHeight: Math.max(layout.height + 12 + 28, flick.height + 1)
             boundsBehavior: Flickable.DragAndOvershootBounds
 
-            Loader {
+            // Both layouts stay; only the one in use has cards, so crossing
+            // 480 px builds every card anew.
+            Item {
                 id: layout
                 objectName: "kittenHealthListLayout"
                 y: 12
                 x: 16 + (flick.width - 32 - layout.width) / 2
                 width: Math.min(flick.width - 32, root.sideBySide ? 720 : 380)
-                sourceComponent: root.sideBySide ? rowLayout : columnLayout
-            }
-        }
-    }
+                height: root.sideBySide ? row.implicitHeight : column.implicitHeight
 
-    Component {
-        id: rowLayout
-        Row {
-            id: row
-            objectName: "kittenHealthCardsRow"
-            spacing: 14
-            Repeater {
-                id: rowCards
-                model: root.model.cards
-                KittenHealthCard {
-                    width: (row.width - row.spacing * Math.max(0, rowCards.count - 1))
-                           / Math.max(1, rowCards.count)
-                    screen: root.model
-                    viewportTop: flick.contentY - layout.y
-                    viewportHeight: flick.height
+                Row {
+                    id: row
+                    objectName: "kittenHealthCardsRow"
+                    visible: root.sideBySide
+                    width: layout.width
+                    spacing: 14
+                    Repeater {
+                        id: rowCards
+                        model: root.sideBySide ? root.model.cards : null
+                        KittenHealthCard {
+                            width: (row.width - row.spacing * Math.max(0, rowCards.count - 1))
+                                   / Math.max(1, rowCards.count)
+                            screen: root.model
+                            viewportTop: flick.contentY - layout.y
+                            viewportHeight: flick.height
+                        }
+                    }
                 }
-            }
-        }
-    }
-    Component {
-        id: columnLayout
-        Column {
-            id: column
-            objectName: "kittenHealthCardsColumn"
-            spacing: 12
-            Repeater {
-                model: root.model.cards
-                KittenHealthCard {
-                    width: column.width
-                    screen: root.model
-                    viewportTop: flick.contentY - layout.y
-                    viewportHeight: flick.height
+                Column {
+                    id: column
+                    objectName: "kittenHealthCardsColumn"
+                    visible: !root.sideBySide
+                    width: layout.width
+                    spacing: 12
+                    Repeater {
+                        model: root.sideBySide ? null : root.model.cards
+                        KittenHealthCard {
+                            width: column.width
+                            screen: root.model
+                            viewportTop: flick.contentY - layout.y
+                            viewportHeight: flick.height
+                        }
+                    }
                 }
             }
         }

@@ -68,9 +68,9 @@ Item {
             background: chipItem.chip ? chipItem.chip.pastel : "transparent"
             decodeWidth: 88
             topLeftRadius: chipItem.mirrored ? chipItem.innerRadius : chipItem.outerRadius
-            bottomLeftRadius: topLeftRadius
+            bottomLeftRadius: chipItem.mirrored ? chipItem.innerRadius : chipItem.outerRadius
             topRightRadius: chipItem.mirrored ? chipItem.outerRadius : chipItem.innerRadius
-            bottomRightRadius: topRightRadius
+            bottomRightRadius: chipItem.mirrored ? chipItem.outerRadius : chipItem.innerRadius
             source: chipItem.chip && chipItem.chip.photoUrl !== ""
                     ? MediaImages.url(chipItem.chip.photoUrl, MediaImages.generation) : ""
             Text {
@@ -80,7 +80,7 @@ Item {
                 textFormat: Text.PlainText
                 text: chipItem.chip ? chipItem.chip.initial : ""
                 font.family: Theme.fontFamily
-                font.pixelSize: 16.72
+                font.pixelSize: 17
                 font.bold: true
                 color: "#5B4B9E"
             }
