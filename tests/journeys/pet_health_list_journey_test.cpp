@@ -44,13 +44,16 @@ protected:
             "kelvix", {{"kittens", QJsonArray{QJsonObject{{"inline", true}, {"detail", mici}}}}});
     }
     bool listShowsKittens() {
-        return waitFor([&] {
-            const QList<QQuickItem*> names = findAll(QStringLiteral("kittenHealthCardName"));
-            QStringList shown;
-            for (QQuickItem* name : names)
+        QStringList shown;
+        const bool ok = waitFor([&] {
+            shown.clear();
+            for (QQuickItem* name : findAll(QStringLiteral("kittenHealthCardName")))
                 if (name->isVisible()) shown << shownText(name).trimmed();
             return shown == QStringList{"Mici", "Cirmi", QString::fromUtf8("bogyó")};
         });
+        EXPECT_TRUE(ok) << shown.join(", ").toStdString();
+        if (!ok) screenshot(QStringLiteral("pet_health_list_unexpected"));
+        return ok;
     }
     void backFromList() {
         click(QStringLiteral("diagnosticsBack"));
@@ -141,7 +144,8 @@ TEST_F(PetHealthListJourney, OneKittensHomeCardAloneWhenTheTrackingCardIsOff) {
     signIn(QString::fromLatin1(demo::kAdminEmail));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
     ASSERT_TRUE(waitForText(QStringLiteral("-50 g"), QStringLiteral("kittenWeightDiffLabel")));
-    EXPECT_FALSE(find(QStringLiteral("kittenWeightDiffChipRight"))->isVisible());
+    QQuickItem* right = find(QStringLiteral("kittenWeightDiffChipRight"));
+    EXPECT_TRUE(!right || !right->isVisible());
     screenshot(QStringLiteral("pet_health_home_card_one_en"));
     click(QStringLiteral("railSettings"));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));

@@ -44,7 +44,7 @@ Item {
                                      && card.y < card.viewportTop + card.viewportHeight
     property bool hovered: false
     property bool pressed: false
-    // The stagger has passed and the card has been on screen.
+    // The stagger has passed.
     property bool entered: false
     property real glow: 0
 
@@ -57,9 +57,8 @@ Item {
         id: stagger
         interval: card.index * 70
         running: true
-        onTriggered: card.entered = card.onScreen
+        onTriggered: card.entered = true
     }
-    onOnScreenChanged: if (card.onScreen && !stagger.running) card.entered = true
 
     SequentialAnimation on glow {
         running: card.onScreen
