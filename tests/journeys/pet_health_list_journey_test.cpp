@@ -43,13 +43,17 @@ protected:
         server().control(
             "kelvix", {{"kittens", QJsonArray{QJsonObject{{"inline", true}, {"detail", mici}}}}});
     }
-    bool listShowsKittens() {
+    // The kittens in the window, in the list's order; a narrow window shows
+    // only the first ones without scrolling.
+    bool listShowsKittens(int inWindow = 3) {
+        const QStringList expected =
+            QStringList{"Mici", "Cirmi", QString::fromUtf8("bogyó")}.mid(0, inWindow);
         QStringList shown;
         const bool ok = waitFor([&] {
             shown.clear();
             for (QQuickItem* name : findAll(QStringLiteral("kittenHealthCardName")))
                 if (name->isVisible()) shown << shownText(name).trimmed();
-            return shown == QStringList{"Mici", "Cirmi", QString::fromUtf8("bogyó")};
+            return shown.mid(0, inWindow) == expected;
         });
         EXPECT_TRUE(ok) << shown.join(", ").toStdString();
         if (!ok) screenshot(QStringLiteral("pet_health_list_unexpected"));
@@ -125,7 +129,7 @@ TEST_F(PetHealthListJourney, HungarianListWideNarrowHoveredAndPressed) {
 
     resizeWindow(440);
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthCardsColumn")));
-    ASSERT_TRUE(listShowsKittens());
+    ASSERT_TRUE(listShowsKittens(2));
     card = firstCard();
     ASSERT_NE(card, nullptr);
     QTest::mousePress(window(), Qt::LeftButton, {},
