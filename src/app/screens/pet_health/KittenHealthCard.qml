@@ -46,7 +46,7 @@ Item {
     property bool pressed: false
     // The stagger has passed.
     property bool entered: false
-    property real glow: 0
+    property real glow
 
     objectName: "kittenHealthCard"
 
