@@ -155,6 +155,12 @@ TEST_F(PetHealthListJourney, OneKittensHomeCardAloneWhenTheTrackingCardIsOff) {
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
     click(QStringLiteral("settingsKittenRow"));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHomeCard")));
+    // Past the page's entrance, with the switch answering.
+    ASSERT_TRUE(waitGone(QStringLiteral("settingsServerRow")));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* tile = find(QStringLiteral("settingsKittenHomeCard"));
+        return tile && tile->isEnabled() && tile->property("checked").toBool() && waitStill(tile);
+    }));
     click(QStringLiteral("settingsKittenHomeCard"));
     ASSERT_TRUE(waitFor([&] {
         QQuickItem* tile = find(QStringLiteral("settingsKittenHomeCard"));

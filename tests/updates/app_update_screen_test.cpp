@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The state machine with its state set by the test: the page only shows it.
@@ -183,10 +185,17 @@ TEST_P(AppUpdateScreenTest, ChangelogGroupsUnderTheirHeadings) {
     s.phase = AppUpdatePhase::updateAvailable;
     s.remote = shownRelease();
     showState(s, "changelog");
+    // A Repeater's rows are the card's visual children, not its QObject ones.
     QStringList lines;
-    for (QQuickItem* i : item("updateChangelogCard")->findChildren<QQuickItem*>())
-        if (i->objectName() == "changelogLine" && i->isVisible())
-            lines << i->property("text").toString();
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        for (QQuickItem* i : at->childItems()) {
+            if (!i->isVisible()) continue;
+            if (i->objectName() == "changelogLine") lines << i->property("text").toString();
+            walk(i);
+        }
+    };
+    ASSERT_TRUE(item("updateChangelogCard"));
+    walk(item("updateChangelogCard"));
     EXPECT_EQ(lines, (QStringList{"Dark mode", "crash on start", "Misc tweaks"}));
 }
 
