@@ -35,6 +35,7 @@ Q_LOGGING_CATEGORY(lcAppUpdate, "quillo.appupdate")
 namespace {
 
 constexpr qint64 kHashChunk = 1 << 20;
+constexpr qint64 kDownloadReadBuffer = 1024 * 1024;
 
 // The raw text of a failed transfer; the update screen maps it to a message.
 QString transferFailureText(QNetworkReply* reply) {
@@ -265,6 +266,10 @@ QCoro::Task<QString> AppUpdateService::downloadRelease(Progress onProgress,
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_net->get(request);
+    // Without a limit the network thread keeps reading while this thread is
+    // busy, and the next readyRead hands over (and writes) hundreds of MB at
+    // once: a long freeze and the whole archive in memory.
+    reply->setReadBufferSize(kDownloadReadBuffer);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
     transfer->reply = reply;
