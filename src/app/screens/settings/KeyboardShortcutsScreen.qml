@@ -63,7 +63,7 @@ Rectangle {
                                         color: Theme.onSurface
                                         wrapMode: Text.Wrap
                                         font.family: Theme.fontFamily
-                                        font.pixelSize: 14.5
+                                        font.pixelSize: 15
                                         font.weight: Font.Medium
                                     }
                                     Rectangle {

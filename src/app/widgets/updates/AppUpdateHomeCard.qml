@@ -73,7 +73,7 @@ Item {
                     text: root.shown ? root.card.line : ""
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     color: Theme.onSurfaceVariant
                 }
                 Row {
@@ -83,11 +83,11 @@ Item {
                         textFormat: Text.PlainText
                         text: root.shown ? root.card.percent + " \u00B7 " : ""
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         color: Theme.onSurfaceVariant
                     }
                     AppUpdateByteFigures {
-                        pixelSize: 12.5
+                        pixelSize: 13
                         received: root.shown ? root.card.received : ""
                         total: root.shown ? root.card.total : ""
                         eta: root.shown ? root.card.eta : ""
