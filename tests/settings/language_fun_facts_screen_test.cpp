@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 class SettingsPagesTest : public ViewTest {
@@ -42,11 +44,18 @@ protected:
         settle(250);
         return model;
     }
+    // Visible items of that name in the order shown; a Repeater's rows are
+    // visual children only, so the walk follows childItems.
     QList<QQuickItem*> named(const QString& objectName) const {
         QList<QQuickItem*> out;
-        const auto all = view->rootObject()->findChildren<QQuickItem*>(objectName);
-        for (QQuickItem* item : all)
-            if (item->isVisible()) out.append(item);
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            for (QQuickItem* child : at->childItems()) {
+                if (!child->isVisible()) continue;
+                if (child->objectName() == objectName) out.append(child);
+                walk(child);
+            }
+        };
+        walk(qobject_cast<QQuickItem*>(view->rootObject()));
         return out;
     }
     QString storedLocale() const {
