@@ -16,6 +16,8 @@ TEST_F(GroupJourney, ANewGroupOpensWithItsComposerAndTakesAMessage) {
     // The cats' card fills in above the action: once it has, the action is
     // scrolled clear of the floating navigation bar.
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
+    ASSERT_TRUE(
+        scrollIntoView(QStringLiteral("homeCardsScroller"), QStringLiteral("newGroupAction")));
     QQuickItem* home = find(QStringLiteral("homeCardsScroller"));
     ASSERT_TRUE(home);
     wheel(home, QPointF(home->width() / 2, home->height() / 2), -1200);

@@ -166,7 +166,17 @@ TEST_F(PetHealthListJourney, OneKittensHomeCardAloneWhenTheTrackingCardIsOff) {
         QQuickItem* tile = find(QStringLiteral("settingsKittenHomeCard"));
         return tile && !tile->property("checked").toBool();
     }));
-    click(QStringLiteral("railHome"));
+    // Back through the cat page and the settings to the home.
+    for (const char* page : {"settingsKittenHomeCard", "settingsLanguageRow"}) {
+        QQuickItem* top = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            const auto all = findAll(QStringLiteral("diagnosticsBack"));
+            top = all.isEmpty() ? nullptr : all.last();
+            return top && waitStill(top);
+        }));
+        clickItem(top);
+        ASSERT_TRUE(waitGone(QString::fromLatin1(page)));
+    }
     ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDiffRow")));
     ASSERT_TRUE(waitGone(QStringLiteral("kittenHomeCard")));
     screenshot(QStringLiteral("pet_health_home_card_alone_en"));

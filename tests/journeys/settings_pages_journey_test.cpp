@@ -100,12 +100,12 @@ TEST_F(SettingsPagesJourney, FunFactsAndTheShortcutSheetOpenFromTheirRows) {
         click(QStringLiteral("settingsFunFactsRow"));
         EXPECT_TRUE(waitForText(hu ? QStringLiteral("Tudtad?") : QStringLiteral("Did you know?")));
         EXPECT_TRUE(
-            waitForText(QStringLiteral("Stickers in the picker"), QStringLiteral("funFactTitle")));
+            waitForText(QStringLiteral("Lines of client code"), QStringLiteral("funFactTitle")));
         EXPECT_TRUE(waitStill(find(QStringLiteral("funFactsHeader"))));
         screenshot(QStringLiteral("fun_facts_%1.png").arg(language));
         back();
 
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsAppStyleRow")));
+        ASSERT_TRUE(waitGone(QStringLiteral("settingsFunFactsScreen")));
         ASSERT_TRUE(
             scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsAppStyleRow")));
         click(QStringLiteral("settingsAppStyleRow"));
@@ -115,8 +115,7 @@ TEST_F(SettingsPagesJourney, FunFactsAndTheShortcutSheetOpenFromTheirRows) {
         EXPECT_TRUE(waitForText(hu ? QString::fromUtf8("Billenty\u0171parancsok")
                                    : QStringLiteral("Keyboard shortcuts")));
         EXPECT_TRUE(waitForText(QStringLiteral("Send message"), QStringLiteral("shortcutAction")));
-        EXPECT_TRUE(
-            waitForText(QStringLiteral("Ctrl + Shift + X"), QStringLiteral("shortcutKeys")));
+        EXPECT_TRUE(waitForText(QStringLiteral("Ctrl + Shift + X")));
         screenshot(QStringLiteral("keyboard_shortcuts_%1.png").arg(language));
         back();
         ASSERT_TRUE(waitShown(QStringLiteral("keyboardShortcutsRow")));

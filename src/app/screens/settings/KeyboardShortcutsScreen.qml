@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
@@ -20,11 +21,11 @@ Rectangle {
 
     Flickable {
         anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
-        contentHeight: content.implicitHeight + 12 + 32
+        contentHeight: sheet.implicitHeight + 12 + 32
         clip: true
 
         Column {
-            id: content
+            id: sheet
             x: 16
             y: 12
             width: parent.width - 32
@@ -35,7 +36,7 @@ Rectangle {
                 delegate: SettingsSection {
                     id: group
                     required property var modelData
-                    width: content.width
+                    width: sheet.width
                     caption: group.modelData.name
                     SettingsCard {
                         Repeater {
