@@ -50,19 +50,9 @@ struct UpdateBenchFixture {
     }
 
     bool start() {
-        server.setProgram("node");
-        server.setArguments({QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"), "--port",
-                             "0", "--origin2-port", "0", "--test-mode", "--exit-with-stdin"});
-        server.start();
-        QByteArray out;
-        while (!out.contains('\n') && server.waitForReadyRead(10000))
-            out += server.readAllStandardOutput();
-        const qsizetype at = out.indexOf('{');
-        if (at < 0) return false;
-        const int port = QJsonDocument::fromJson(out.mid(at, out.indexOf('\n') - at))
-                             .object()
-                             .value("port")
-                             .toInt();
+        const int port =
+            startBenchDevServer(server, QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
+        if (port == 0) return false;
         base = QStringLiteral("http://127.0.0.1:%1").arg(port);
         const QJsonObject files =
             post("/api/test/downloads",
