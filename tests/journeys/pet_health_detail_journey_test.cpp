@@ -6,16 +6,32 @@
 // with Escape and the saved record offline under its banner.
 
 #include "journey.h"
+#include "platform/recording_share_layer.h"
+#include "services/upload/upload_video_prepare.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 class PetHealthDetailJourney : public Journey {
 protected:
+    QTemporaryDir reports;
+
+    void TearDown() override {
+        setUploadTempFolder({});
+        Journey::TearDown();
+    }
+    // The desktop's share function stands recorded, not opened.
+    RecordingShareLayer* recordShares() {
+        setUploadTempFolder(reports.path());
+        return &static_cast<RecordingShareLayer&>(container().overrideWith(
+            shareLayerProvider,
+            std::unique_ptr<ShareLayer>(std::make_unique<RecordingShareLayer>())));
+    }
     void toListFromHome(const QString& language) {
         startApp(language);
         signIn(QString::fromLatin1(demo::kAdminEmail));
@@ -70,8 +86,8 @@ TEST_F(PetHealthDetailJourney, FromTheHomeCardToADetailAWeighInAndBackToTheList)
         waitForText(QStringLiteral("900123000000001"), QStringLiteral("kittenSensitiveValue")));
     screenshot(QStringLiteral("pet_health_detail_revealed_en"));
     clickItem(transponderPill());
-    ASSERT_TRUE(waitTextGone(QStringLiteral("900123000000001"),
-                             QStringLiteral("kittenSensitiveValue")));
+    ASSERT_TRUE(
+        waitTextGone(QStringLiteral("900123000000001"), QStringLiteral("kittenSensitiveValue")));
 
     // A weigh-in: the dial opens at the last weight; two rows up is 4102 g.
     click(QStringLiteral("kittenDetailAddWeight"));
@@ -86,6 +102,13 @@ TEST_F(PetHealthDetailJourney, FromTheHomeCardToADetailAWeighInAndBackToTheList)
     ASSERT_TRUE(waitGone(QStringLiteral("kelvixWeightGramDial")));
     ASSERT_TRUE(waitForText(QStringLiteral("4102 g"), QStringLiteral("kittenLastWeightGrams")));
     EXPECT_TRUE(waitForText(QStringLiteral("+2 g")));
+
+    // The report goes to the share function, then its toast.
+    RecordingShareLayer* shares = recordShares();
+    click(QStringLiteral("kittenDetailExport"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Health report ready to share")));
+    ASSERT_EQ(shares->shared.size(), 1);
+    EXPECT_EQ(shares->shared.at(0).subject, QString::fromUtf8("Mici — health report"));
 
     backToList();
 }
@@ -129,7 +152,8 @@ TEST_F(PetHealthDetailJourney, HungarianFromSettingsASparseRecordTheDialLeftAndO
     ASSERT_TRUE(waitShown(QStringLiteral("kittenDetailOfflineBanner"), 60000));
     EXPECT_TRUE(waitForText(QStringLiteral("Mentett egészségügyi adatok (offline)"),
                             QStringLiteral("kittenDetailOfflineText")));
-    EXPECT_TRUE(waitFor([&] { return !find(QStringLiteral("kittenDetailAddWeight"))->isEnabled(); }));
+    EXPECT_TRUE(
+        waitFor([&] { return !find(QStringLiteral("kittenDetailAddWeight"))->isEnabled(); }));
     settle();
     screenshot(QStringLiteral("pet_health_detail_offline_hu"));
     ASSERT_TRUE(server().restart());

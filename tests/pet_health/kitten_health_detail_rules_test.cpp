@@ -64,9 +64,12 @@ TEST(KittenHealthDetailRules, ProfileRowsInOrderWithoutMissingOrUnreadableValues
 
 TEST(KittenHealthDetailRules, SexTexts) {
     const std::pair<const char*, const char*> cases[] = {
-        {"MALE_NEUTERED", "Male (Neutered)"}, {"Female_Neutered", "Female (Neutered)"},
-        {"male", "Male"},                     {"FEMALE", "Female"},
-        {"INTERSEX_UNKNOWN", "Intersex Unknown"}, {"big  cat", "Big Cat"},
+        {"MALE_NEUTERED", "Male (Neutered)"},
+        {"Female_Neutered", "Female (Neutered)"},
+        {"male", "Male"},
+        {"FEMALE", "Female"},
+        {"INTERSEX_UNKNOWN", "Intersex Unknown"},
+        {"big  cat", "Big Cat"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(formatKittenDetailSex(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -111,15 +114,27 @@ TEST(KittenHealthDetailRules, LastWeightPanelByDateTextWithChangeAndPercent) {
     };
     const Case cases[] = {
         // Ordered by text: the record sorting last is the newest.
-        {{weighIn("2026-12-01", 4100), weighIn("2026-11-01", 4000)}, "+100 g", "+2.5%", "up",
+        {{weighIn("2026-12-01", 4100), weighIn("2026-11-01", 4000)},
+         "+100 g",
+         "+2.5%",
+         "up",
          "Recorded Dec 1, 2026 · previous Nov 1, 2026"},
-        {{weighIn("2026-11-01", 4000), weighIn("2026-12-01", 4000)}, "0 g", "0.0%", "flat",
+        {{weighIn("2026-11-01", 4000), weighIn("2026-12-01", 4000)},
+         "0 g",
+         "0.0%",
+         "flat",
          "Recorded Dec 1, 2026 · previous Nov 1, 2026"},
-        {{weighIn("2026-11-01", 4000), weighIn("2026-12-01", 3980)}, "-20 g", "-0.5%", "down",
+        {{weighIn("2026-11-01", 4000), weighIn("2026-12-01", 3980)},
+         "-20 g",
+         "-0.5%",
+         "down",
          "Recorded Dec 1, 2026 · previous Nov 1, 2026"},
         // A previous weight of 0 g: no percent; a previous date that is no
         // date: the last date alone.
-        {{weighIn("2026-11-xx", 0), weighIn("2026-12-01", 3980)}, "+3980 g", "", "up",
+        {{weighIn("2026-11-xx", 0), weighIn("2026-12-01", 3980)},
+         "+3980 g",
+         "",
+         "up",
          "Dec 1, 2026"},
     };
     for (const Case& c : cases) {
@@ -137,9 +152,9 @@ TEST(KittenHealthDetailRules, LastWeightPanelByDateTextWithChangeAndPercent) {
 TEST(KittenHealthDetailRules, TheDialStartsAtTheLastWeightByDateText) {
     EXPECT_EQ(kelvixLastWeightGrams(QList<KelvixWeightRecord>{}), 2500);
     EXPECT_EQ(kelvixLastWeightGrams(QList<qint64>{3000, 3100}), 3100);
-    EXPECT_EQ(kelvixLastWeightGrams({weighIn("2026-12-05T08:00:00Z", 5140),
-                                     weighIn("2026-10-05", 5200)}),
-              5140);
+    EXPECT_EQ(
+        kelvixLastWeightGrams({weighIn("2026-12-05T08:00:00Z", 5140), weighIn("2026-10-05", 5200)}),
+        5140);
 }
 
 TEST(KittenHealthDetailRules, ActivitiesOfAPeriodByTheirOwnCalendarFields) {

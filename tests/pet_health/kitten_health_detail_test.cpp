@@ -9,8 +9,10 @@
 #include "core/shell/app_navigator.h"
 #include "core/shell/toasts.h"
 #include "kitten_health_list_fixture.h"
+#include "platform/recording_share_layer.h"
 #include "screens/pet_health/kitten_health_detail_screen.h"
 #include "screens/pet_health/kitten_information_card.h"
+#include "services/upload/upload_video_prepare.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -23,6 +25,16 @@ protected:
     std::unique_ptr<KittenHealthDetailScreenModel> screen;
 
     void dropModels() override { screen.reset(); }
+    void TearDown() override {
+        setUploadTempFolder({});
+        KittenHealthListFixture::TearDown();
+    }
+    RecordingShareLayer* recordShares() {
+        setUploadTempFolder(dir.filePath(QStringLiteral("reports")));
+        return &static_cast<RecordingShareLayer&>(
+            c().overrideWith(shareLayerProvider,
+                             std::unique_ptr<ShareLayer>(std::make_unique<RecordingShareLayer>())));
+    }
 
     // Mici: every section; Bogyó: one weigh-in and nothing else.
     QJsonArray detailHousehold() {
@@ -38,23 +50,36 @@ protected:
                       QJsonArray{QJsonObject{{"id", "bt-1"},
                                              {"testDate", "2026-03-02"},
                                              {"_count", QJsonObject{{"testResults", 5}}}}});
-        detail.insert("dailyActivities",
-                      QJsonArray{QJsonObject{{"id", "a-1"},
-                                             {"activityDate", day(0)},
-                                             {"distanceMeters", 640}},
-                                 QJsonObject{{"id", "a-2"},
-                                             {"activityDate", day(1)},
-                                             {"distanceMeters", 702.5}}});
+        detail.insert(
+            "dailyActivities",
+            QJsonArray{
+                QJsonObject{{"id", "a-1"}, {"activityDate", day(0)}, {"distanceMeters", 640}},
+                QJsonObject{{"id", "a-2"}, {"activityDate", day(1)}, {"distanceMeters", 702.5}}});
         detail.insert("events", QJsonArray{QJsonObject{{"id", "e-1"},
                                                        {"title", "Spayed"},
                                                        {"eventAt", "2023-09-02T09:00:00.000Z"}}});
         detail.insert("noteItems", QJsonArray{QJsonObject{
                                        {"id", "n-1"}, {"title", "Diet"}, {"content", "Wet food"}}});
         mici.insert("detail", detail);
-        mici.insert("summaries",
-                    QJsonArray{summary("A calm week.", QString::fromUtf8("Nyugodt hét."),
-                                       "2026-12-13")});
+        mici.insert(
+            "summaries",
+            QJsonArray{summary("A calm week.", QString::fromUtf8("Nyugodt hét."), "2026-12-13")});
         kittens.replace(0, mici);
+        // Cirmi's identity numbers come only from the administrators' route;
+        // Bogyó's record carries her transponder number.
+        QJsonObject cirmi = kittens.at(1).toObject();
+        QJsonObject cirmiDetail = cirmi.value("detail").toObject();
+        cirmiDetail.insert("bloodTests", QJsonArray{QJsonObject{{"id", "bt-cirmi-1"},
+                                                                {"testDate", "2026-04-20"}}});
+        cirmi.insert("detail", cirmiDetail);
+        cirmi.insert("sensitive", QJsonObject{{"microchipNumber", "900123000000002"},
+                                              {"passportNumber", "HU-PASS-0002"}});
+        kittens.replace(1, cirmi);
+        QJsonObject bogyo = kittens.at(2).toObject();
+        QJsonObject bogyoDetail = bogyo.value("detail").toObject();
+        bogyoDetail.insert("microchipNumber", "900123000000003");
+        bogyo.insert("detail", bogyoDetail);
+        kittens.replace(2, bogyo);
         return kittens;
     }
     void signedInAs(const char* email, QList<TractivePet> pets = collarPets()) {
@@ -66,7 +91,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return gate(); }));
     }
     void open(const char* kittenId) {
-        screen = std::make_unique<KittenHealthDetailScreenModel>(c(), QString::fromLatin1(kittenId));
+        screen =
+            std::make_unique<KittenHealthDetailScreenModel>(c(), QString::fromLatin1(kittenId));
         ASSERT_TRUE(waitFor([&] { return screen->view() == "body"; }));
     }
     int requestsTo(const QString& suffix, const QByteArray& method = "GET") {
@@ -85,6 +111,10 @@ protected:
             out << row.toMap().value("value").toString();
         return out;
     }
+    void goOffline() {
+        client->socket().disconnect();
+        client->session().markDegraded("test");
+    }
     QString lastToast() { return c().read(appToastProvider).text(); }
 
     QQuickItem* showScreen(int width = 720, int height = 1400) {
@@ -101,9 +131,10 @@ protected:
     }
     // A dial alone, opening at `grams`.
     QQuickItem* showDial(int grams) {
-        const QByteArray qml = "import QtQuick\nimport Quillo\nKelvixWeightGramDial { width: 300; "
-                               "initialGrams: " +
-                               QByteArray::number(grams) + " }\n";
+        const QByteArray qml =
+            "import QtQuick\nimport Quillo\nKelvixWeightGramDial { width: 300; "
+            "initialGrams: " +
+            QByteArray::number(grams) + " }\n";
         return showInView(QUrl(QStringLiteral("qrc:/dial_test.qml")), qml, {}, QSize(300, 260));
     }
 };
@@ -172,6 +203,14 @@ TEST_F(KittenHealthDetailTest, AnAdministratorsCardAsksOnceAndShowAndHideNeverAg
     EXPECT_EQ(sensitiveValues(), (QStringList{".....", "HU-PASS-0002"}));
     EXPECT_EQ(requestsTo("/k-cirmi/sensitive"), 1);
     EXPECT_EQ(card->sensitiveRequests(), 1);
+
+    // Bogyó's record holds her transponder number: no request; no passport.
+    open("k-bogyo");
+    card = screen->card();
+    card->ensureSensitiveLoaded();
+    card->toggleMicrochip();
+    EXPECT_EQ(sensitiveValues(), (QStringList{"900123000000003", QString::fromUtf8("—")}));
+    EXPECT_EQ(requestsTo("/k-bogyo/sensitive"), 0);
 }
 
 TEST_F(KittenHealthDetailTest, AUsersCardHasNoIdentityRowsAndAsksNothing) {
@@ -191,7 +230,8 @@ TEST_F(KittenHealthDetailTest, AUsersCardHasNoIdentityRowsAndAsksNothing) {
               403);
 }
 
-TEST_F(KittenHealthDetailTest, SavePostsTheGramsAndTheDetailAndHomeChangesReloadCancelPostsNothing) {
+TEST_F(KittenHealthDetailTest,
+       SavePostsTheGramsAndTheDetailAndHomeChangesReloadCancelPostsNothing) {
     signedInAs(demo::kAdminEmail);
     open("k-mici");
     screen->addWeight();
@@ -246,7 +286,7 @@ TEST_F(KittenHealthDetailTest, OfflineTheBannerLeadsAndAddWeightIsOff) {
     signedInAs(demo::kAdminEmail);
     open("k-mici");
     EXPECT_TRUE(screen->canAddWeight());
-    client->session().markDegraded("test");
+    goOffline();
     ASSERT_TRUE(waitFor([&] { return screen->offline(); }));
     EXPECT_EQ(screen->items().first(), "offline");
     EXPECT_FALSE(screen->canAddWeight());
@@ -265,8 +305,45 @@ TEST_F(KittenHealthDetailTest, ThePullReloadsDetailAndReportsThenTheCollarVitals
     ASSERT_TRUE(waitFor([&] { return refreshed.count() == 1; }));
     EXPECT_FALSE(screen->refreshing());
     EXPECT_EQ(requestsTo("/api/kelvix/kittens/k-bogyo"), 1);
-    EXPECT_EQ(requestsTo("/k-bogyo/health-summaries"), 1);
+    // The detail's own load refreshes the saved summaries too.
+    EXPECT_GE(requestsTo("/k-bogyo/health-summaries"), 1);
     EXPECT_EQ(requestsTo("/api/tractive/pets/pet-bogyo/vitals/history"), 1);
+}
+
+TEST_F(KittenHealthDetailTest, ExportIsBusyUntilTheShareLayerTookTheFileThenItsToast) {
+    RecordingShareLayer* shares = recordShares();
+    signedInAs(demo::kAdminEmail);
+    open("k-mici");
+    QSignalSpy exported(screen.get(), &KittenHealthDetailScreenModel::exported);
+    QSignalSpy toasts(&c().read(appToastProvider), &AppToast::currentChanged);
+    screen->exportReport();
+    EXPECT_TRUE(screen->exporting());
+    EXPECT_FALSE(screen->canExport());
+    screen->exportReport();  // refused while one runs
+    ASSERT_TRUE(waitFor([&] { return exported.count() == 1; }));
+    EXPECT_FALSE(screen->exporting());
+    ASSERT_EQ(shares->shared.size(), 1);
+    EXPECT_EQ(shares->shared.at(0).subject, QString::fromUtf8("Mici — health report"));
+    EXPECT_EQ(lastToast(), "Health report ready to share");
+    EXPECT_EQ(c().read(appToastProvider).kind(), AppToast::Success);
+
+    // A refusing share layer: the busy state ends with an error toast.
+    shares->failWith = QStringLiteral("No file manager");
+    screen->exportReport();
+    ASSERT_TRUE(waitFor([&] { return exported.count() == 2; }));
+    EXPECT_FALSE(screen->exporting());
+    EXPECT_TRUE(lastToast().startsWith("The health report could not be exported: "))
+        << lastToast().toStdString();
+    EXPECT_EQ(c().read(appToastProvider).kind(), AppToast::Error);
+
+    // Offline the saved record makes the report.
+    shares->failWith.clear();
+    goOffline();
+    ASSERT_TRUE(waitFor([&] { return screen->offline(); }));
+    screen->exportReport();
+    ASSERT_TRUE(waitFor([&] { return exported.count() == 3; }, 60000));
+    EXPECT_EQ(shares->shared.size(), 2);
+    EXPECT_EQ(lastToast(), "Health report from saved records");
 }
 
 TEST_F(KittenHealthDetailTest, TheGateClosedShowsItsNoticeAndAsksForNothing) {
@@ -292,10 +369,10 @@ TEST_F(KittenHealthDetailTest, OffscreenTheSectionsInOrderAndTheNumbersMaskedUnt
     ASSERT_TRUE(waitFor([&] { return screen->card()->loaded(); }));
     EXPECT_EQ(shownTexts(page, "diagnosticsTitle"), QStringList{"Cirmi"});
     QStringList sections;
-    for (const char* name : {"kittenDetailOfflineBanner", "kittenInformationCard",
-                             "kittenDetailWeight", "kittenDetailVaccinations",
-                             "kittenDetailBloodTests", "kittenDetailEvents", "kittenDetailNotes",
-                             "kittenDetailReports"})
+    for (const char* name :
+         {"kittenDetailOfflineBanner", "kittenInformationCard", "kittenDetailWeight",
+          "kittenDetailVaccinations", "kittenDetailBloodTests", "kittenDetailEvents",
+          "kittenDetailNotes", "kittenDetailReports"})
         if (healthShown(healthFind(page, name))) sections << name;
     EXPECT_EQ(sections, (QStringList{"kittenInformationCard", "kittenDetailWeight",
                                      "kittenDetailVaccinations", "kittenDetailBloodTests",
@@ -348,15 +425,23 @@ TEST_F(KittenHealthDetailTest, TheDialMakesRowsOnlyForWhatItShowsAndHoldsItsRang
         view.reset();
     }
 
-    // Scrolled to its ends the dial stops at 50 and 15000 g.
+    // At its ends the dial stops at 50 and 15000 g.
     QQuickItem* dial = showDial(2500);
     auto* wheel = healthFind(dial, "kelvixWeightGramWheel");
     ASSERT_NE(wheel, nullptr);
-    QMetaObject::invokeMethod(wheel, "positionViewAtEnd");
+    wheel->forceActiveFocus();
+    wheel->setProperty("currentIndex", 15000 - 50);
     ASSERT_TRUE(waitFor([&] { return dial->property("selectedGrams").toInt() == 15000; }));
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(dial->property("selectedGrams").toInt(), 15000);
     EXPECT_LE(dial->property("liveRows").toInt(), 8);
-    QMetaObject::invokeMethod(wheel, "positionViewAtBeginning");
+    wheel->setProperty("currentIndex", 0);
     ASSERT_TRUE(waitFor([&] { return dial->property("selectedGrams").toInt() == 50; }));
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    EXPECT_EQ(dial->property("selectedGrams").toInt(), 50);
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(dial->property("selectedGrams").toInt(), 51);
+    EXPECT_EQ(shownTexts(dial, "kelvixWeightGramValue"), QStringList{"51 g"});
     EXPECT_LE(dial->property("liveRows").toInt(), 8);
 }
 

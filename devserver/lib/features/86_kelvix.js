@@ -244,9 +244,12 @@ function register(ctx) {
   api.get('/kelvix/kittens/:kittenId/sensitive', (req, res) => {
     const kitten = kittenOf(req);
     if (req.user.role !== 'admin') throw new HttpError(403, 'Only administrators may see identity numbers');
+    // Numbers kept apart from the record (as the service keeps them from
+    // anyone but an administrator) win over the record's own.
+    const apart = kitten.sensitive || {};
     res.json({
-      microchipNumber: firstOf(kitten.detail, SENSITIVE_KEYS.microchipNumber),
-      passportNumber: firstOf(kitten.detail, SENSITIVE_KEYS.passportNumber),
+      microchipNumber: apart.microchipNumber ?? firstOf(kitten.detail, SENSITIVE_KEYS.microchipNumber),
+      passportNumber: apart.passportNumber ?? firstOf(kitten.detail, SENSITIVE_KEYS.passportNumber),
     });
   });
 
@@ -327,7 +330,8 @@ function register(ctx) {
   if (!ctx.controls) return;
 
   // Replaces parts of the state: {enabled?, access?: {userId: true|false},
-  // kittens?: [{detail, inline?, summaries?}], panels?: {testId: panel},
+  // kittens?: [{detail, inline?, summaries?, sensitive?: {microchipNumber?,
+  // passportNumber?} (served only by "/sensitive")}], panels?: {testId: panel},
   // interpretations?: {testId: {wrapped, body}}, kittensBody?: any JSON or
   // null, report?: 'pdf'|'empty'|'fail'}.
   ctx.testRouter.post('/kelvix', (req, res) => {
@@ -344,7 +348,9 @@ function register(ctx) {
     }
     if (b.kittens !== undefined) {
       if (!Array.isArray(b.kittens)) throw badRequest('"kittens" must be a list');
-      k.kittens = b.kittens.map((x) => ({ inline: x.inline === true, detail: x.detail, summaries: x.summaries || [] }));
+      k.kittens = b.kittens.map((x) => ({
+        inline: x.inline === true, detail: x.detail, summaries: x.summaries || [], sensitive: x.sensitive || null,
+      }));
     }
     if (b.panels !== undefined) Object.assign(k.panels, b.panels);
     if (b.interpretations !== undefined) Object.assign(k.interpretations, b.interpretations);

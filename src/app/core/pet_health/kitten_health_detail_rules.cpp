@@ -34,8 +34,10 @@ QString formatKittenDetailSex(const QString& sex) {
     if (upper == QLatin1String("MALE")) return QStringLiteral("Male");
     if (upper == QLatin1String("FEMALE")) return QStringLiteral("Female");
     QStringList words;
-    for (QString word : QString(sex).replace(QLatin1Char('_'), QLatin1Char(' ')).toLower().split(
-             QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString word : QString(sex)
+                            .replace(QLatin1Char('_'), QLatin1Char(' '))
+                            .toLower()
+                            .split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         word[0] = word[0].toUpper();
         words << word;
     }
@@ -92,7 +94,8 @@ std::optional<KittenLastWeightPanel> kittenLastWeightPanel(
     const KelvixWeightRecord& last = sorted.last();
     KittenLastWeightPanel panel;
     panel.grams = QString::number(last.weightGrams) + QStringLiteral(" g");
-    panel.kilograms = QStringLiteral("(") + QString::number(double(last.weightGrams) / 1000.0, 'f', 2) +
+    panel.kilograms = QStringLiteral("(") +
+                      QString::number(double(last.weightGrams) / 1000.0, 'f', 2) +
                       QStringLiteral(" kg)");
     const std::optional<KelvixWeightRecord> previous =
         sorted.size() >= 2 ? std::optional(sorted.at(sorted.size() - 2)) : std::nullopt;
@@ -108,10 +111,10 @@ std::optional<KittenLastWeightPanel> kittenLastWeightPanel(
         panel.hasChange = true;
         panel.changeText =
             (change >= 1 ? QStringLiteral("+") : QString()) + QString::number(change) + " g";
-        panel.direction = change >= 1 ? QStringLiteral("up")
+        panel.direction = change >= 1  ? QStringLiteral("up")
                           : change < 0 ? QStringLiteral("down")
                                        : QStringLiteral("flat");
-        panel.color = change >= 1 ? QStringLiteral("#059669")
+        panel.color = change >= 1  ? QStringLiteral("#059669")
                       : change < 0 ? QStringLiteral("#DC2626")
                                    : QStringLiteral("#757575");
         if (previous->weightGrams > 0) {

@@ -29,9 +29,8 @@ inline const TextPair cancel{"Cancel", "Mégse"};
 inline const TextPair offlineBanner{"Showing saved health records (offline)",
                                     "Mentett egészségügyi adatok (offline)"};
 inline const TextPair saveFailed{"The weight was not saved: %1", "A súly nem lett elmentve: %1"};
-inline const TextPair noSavedRecords{
-    "No saved health records yet — open health while online first",
-    "Még nincs mentett adat — nyisd meg online először"};
+inline const TextPair noSavedRecords{"No saved health records yet — open health while online first",
+                                     "Még nincs mentett adat — nyisd meg online először"};
 inline const TextPair reportSubject{" — health report", " — egészségügyi jelentés"};
 inline const TextPair reportFromServer{"Health report ready to share", "Jelentés kész megosztásra"};
 inline const TextPair reportFromCache{"Health report from saved records",
@@ -132,8 +131,8 @@ struct KittenLastWeightPanel {
     QString direction;    // "up", "down" or "flat"
     QString color;        // "#059669", "#DC2626" or "#757575"
 };
-std::optional<KittenLastWeightPanel> kittenLastWeightPanel(const AppLocalizations& l10n,
-                                                           const QList<KelvixWeightRecord>& records);
+std::optional<KittenLastWeightPanel> kittenLastWeightPanel(
+    const AppLocalizations& l10n, const QList<KelvixWeightRecord>& records);
 
 // Where the weigh-in dial starts: the last of the weights in date order,
 // 2500 g without any.

@@ -17,23 +17,18 @@ KelvixSectionCard {
     iconName: "chart_line"
     iconColor: "#F97316"
 
+    // The pages hold the comparison chart of their period once it is built;
+    // until then the period shows as the subtitle only.
     KelvixPager {
         id: pager
         objectName: "kittenDetailComparisonPager"
         width: parent.width
-        height: 24
+        height: 1
         draggable: false
         model: root.pages
-        delegate: Text {
-            required property var modelData
+        delegate: Item {
             width: pager.width
             height: pager.height
-            textFormat: Text.PlainText
-            verticalAlignment: Text.AlignVCenter
-            text: modelData.label
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
-            color: "#757575"
         }
     }
     KelvixPagerDots {

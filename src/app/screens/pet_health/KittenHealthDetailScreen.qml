@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillo
 
 // One kitten's health record under an app bar with back and home, the
@@ -106,7 +107,7 @@ Rectangle {
 
     KelvixWeightGramPicker {
         id: picker
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         title: root.texts.addWeight
         saveText: root.texts.save
         cancelText: root.texts.cancel

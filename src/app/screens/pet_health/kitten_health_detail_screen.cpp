@@ -18,6 +18,7 @@
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
 #include "screens/pet_health/kitten_information_card.h"
+#include "services/pet_health/kelvix_health_report_export.h"
 #include "widgets/pet_health/kitten_vitals_models.h"
 #include "widgets/settings/screen_security_badges.h"
 
@@ -56,8 +57,8 @@ QCoro::Task<void> refreshKittenDetail(ProviderContainer* container, QString kitt
         if (state.hasError()) throw std::runtime_error(state.error.toStdString());
         co_return;
     }
-    const TractivePet* pet = kelvixPetForName(
-        container->read(kittenTrackingProvider).state().pets, state.value->name);
+    const TractivePet* pet =
+        kelvixPetForName(container->read(kittenTrackingProvider).state().pets, state.value->name);
     if (!pet) co_return;
     auto loading = container->read(kittenVitalsHistoryProvider).loadHistory(pet->id);
     co_await std::move(loading);
@@ -73,6 +74,45 @@ QCoro::Task<QString> postKittenWeight(KelvixService* service, QString kittenId, 
         co_return failure;
     }
     co_return QString();
+}
+
+// How an export ended; `failure` holds the reason of a failed one.
+struct KittenExportOutcome {
+    enum Kind { nothingSaved, server, localCache, failed, screenGone } kind = failed;
+    QString failure;
+};
+
+// The report, then the share layer; the screen may go meanwhile (then the
+// file is not shared). The share subject is the kitten's name as the detail
+// holds it when the file is ready.
+QCoro::Task<KittenExportOutcome> exportAndShareKittenReport(
+    ProviderContainer* container, QString kittenId,
+    QPointer<KittenHealthDetailScreenModel> screen) {
+    KittenExportOutcome outcome;
+    try {
+        auto exporting = exportKelvixHealthReport(container, kittenId);
+        const std::optional<KelvixHealthReportExportResult> result = co_await std::move(exporting);
+        if (!screen) {
+            outcome.kind = KittenExportOutcome::screenGone;
+            co_return outcome;
+        }
+        if (!result) {
+            outcome.kind = KittenExportOutcome::nothingSaved;
+            co_return outcome;
+        }
+        const auto& detail = kelvixKittenDetail(*container, kittenId)->state();
+        const QString subject = (detail.value ? detail.value->name : QString()) +
+                                container->read(appLocalizationsProvider).text(T::reportSubject);
+        auto sharing = shareKelvixHealthReportFile(container, result->filePath, subject);
+        co_await std::move(sharing);
+        outcome.kind = result->source == KelvixHealthReportSource::server
+                           ? KittenExportOutcome::server
+                           : KittenExportOutcome::localCache;
+    } catch (...) {
+        outcome.kind = KittenExportOutcome::failed;
+        outcome.failure = apiErrorMessage(std::current_exception());
+    }
+    co_return outcome;
 }
 
 QVariantMap statLine(const QString& label, const QString& value, const QColor& accent) {
@@ -96,9 +136,8 @@ QVariantList chartPointMaps(const QList<KelvixChartPoint>& points) {
 QList<KelvixChartPoint> activityChartPoints(const QList<KelvixDailyActivity>& activities,
                                             const AppLocalizations& l10n, const QDateTime& now) {
     QList<KelvixDailyActivity> sorted = activities;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return a.activityDate < b.activityDate;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.activityDate < b.activityDate; });
     QList<KelvixChartPoint> points;
     for (const KelvixDailyActivity& activity : sorted) {
         const QDateTime date = kittenDetailDate(activity.activityDate).value_or(now);
@@ -116,11 +155,11 @@ QList<KelvixChartPoint> activityChartPoints(const QList<KelvixDailyActivity>& ac
 
 KittenHealthDetailScreenModel::KittenHealthDetailScreenModel(ProviderContainer& container,
                                                              QString kittenId, QObject* parent)
-    : QObject(parent),
-      m_container(container),
-      m_kittenId(std::move(kittenId)),
-      m_card(new KittenInformationCardModel(container, this)),
-      m_security(new ScreenSecurityBadgesModel(container, this)) {
+    : QObject(parent)
+    , m_container(container)
+    , m_kittenId(std::move(kittenId))
+    , m_card(new KittenInformationCardModel(container, this))
+    , m_security(new ScreenSecurityBadgesModel(container, this)) {
     auto relisten = [this](const auto&, const auto&) { rebuild(); };
     m_container.read(kelvixShowHealthProvider).listen(this, relisten);
     m_container.read(kelvixHealthShowingCachedProvider).listen(this, relisten);
@@ -134,24 +173,20 @@ KittenHealthDetailScreenModel::KittenHealthDetailScreenModel(ProviderContainer& 
         rebuild();
     });
     // With the gate closed the detail is not asked for.
-    if (gateOpen()) {
-        kelvixKittenDetail(m_container, m_kittenId)->listen(this, relisten);
-        kelvixHealthSummaryHistory(m_container, m_kittenId)->listen(this, relisten);
-    }
-    m_container.read(kelvixShowHealthProvider).listen(this, [this](bool was, bool open) {
-        if (!was && open) {
-            kelvixKittenDetail(m_container, m_kittenId)->listen(this, [this](const auto&,
-                                                                             const auto&) {
-                rebuild();
-            });
-            kelvixHealthSummaryHistory(m_container, m_kittenId)
-                ->listen(this, [this](const auto&, const auto&) { rebuild(); });
-        }
-    });
+    followDetail();
+    m_container.read(kelvixShowHealthProvider).listen(this, [this](bool, bool) { followDetail(); });
     rebuild();
 }
 
 KittenHealthDetailScreenModel::~KittenHealthDetailScreenModel() = default;
+
+void KittenHealthDetailScreenModel::followDetail() {
+    if (m_followingDetail || !gateOpen()) return;
+    m_followingDetail = true;
+    auto changed = [this](const auto&, const auto&) { rebuild(); };
+    kelvixKittenDetail(m_container, m_kittenId)->listen(this, changed);
+    kelvixHealthSummaryHistory(m_container, m_kittenId)->listen(this, changed);
+}
 
 QVariantMap KittenHealthDetailScreenModel::texts() const {
     const auto& l10n = m_container.read(appLocalizationsProvider);
@@ -285,7 +320,8 @@ QVariantMap KittenHealthDetailScreenModel::weight() const {
     const QDateTime now = m_container.read(clockProvider).clock().now();
     QList<KelvixChartPoint> points;
     for (const KelvixWeightRecord& record : kittenWeightsByDate(k->weightRecords))
-        points.append({kittenDetailDate(record.date).value_or(now), double(record.weightGrams),
+        points.append({kittenDetailDate(record.date).value_or(now),
+                       double(record.weightGrams),
                        QString::number(record.weightGrams) + QStringLiteral(" g"),
                        formatKittenDetailDateOrRaw(record.date),
                        {}});
@@ -309,8 +345,9 @@ QVariantList KittenHealthDetailScreenModel::vaccinationRows() const {
     QVariantList rows;
     if (!kitten()) return rows;
     for (const KelvixVaccination& v : kitten()->vaccinations)
-        rows << QVariantMap{{QStringLiteral("label"), v.vaccineName},
-                            {QStringLiteral("value"), formatKittenDetailDateOrRaw(v.vaccinationDate)}};
+        rows << QVariantMap{
+            {QStringLiteral("label"), v.vaccineName},
+            {QStringLiteral("value"), formatKittenDetailDateOrRaw(v.vaccinationDate)}};
     return rows;
 }
 
@@ -362,10 +399,10 @@ QVariantList KittenHealthDetailScreenModel::activityPages() const {
         if (!points.isEmpty()) {
             stats << statLine(l10n.text(T::totalDistance),
                               QString::number(total, 'f', 2) + QStringLiteral(" km"), accent)
-                  << statLine(l10n.text(T::average),
-                              QString::number(total / points.size(), 'f', 2) +
-                                  QStringLiteral(" km"),
-                              accent)
+                  << statLine(
+                         l10n.text(T::average),
+                         QString::number(total / points.size(), 'f', 2) + QStringLiteral(" km"),
+                         accent)
                   << statLine(l10n.text(T::daysTracked), QString::number(points.size()), accent);
         }
         pages << QVariantMap{
@@ -431,7 +468,8 @@ void KittenHealthDetailScreenModel::finishRefresh() {
 
 void KittenHealthDetailScreenModel::addWeight() {
     if (!canAddWeight() || m_pickerOpen) return;
-    m_pickerInitialGrams = int(m_retryGrams.value_or(kelvixLastWeightGrams(kitten()->weightRecords)));
+    m_pickerInitialGrams =
+        int(m_retryGrams.value_or(kelvixLastWeightGrams(kitten()->weightRecords)));
     m_pickerOpen = true;
     emit pickerChanged();
 }
@@ -459,6 +497,7 @@ void KittenHealthDetailScreenModel::finishSave(qint64 grams, const QString& fail
     if (!failure.isEmpty()) {
         // The grams come back at the next Add weight.
         m_retryGrams = grams;
+        reportUncaughtError(QStringLiteral("Pet-health weigh-in"), failure);
         const auto& l10n = m_container.read(appLocalizationsProvider);
         m_container.read(appToastProvider).error(l10n.text(T::saveFailed).arg(failure));
         emit changed();
@@ -476,7 +515,38 @@ void KittenHealthDetailScreenModel::reloadAfterSave() {
     fireAndForget(std::move(diffs), QStringLiteral("Pet-health weight changes after a weigh-in"));
 }
 
-void KittenHealthDetailScreenModel::exportReport() {}
+void KittenHealthDetailScreenModel::exportReport() {
+    if (m_exporting || !canExport()) return;
+    m_exporting = true;
+    emit changed();
+    auto running = exportAndShareKittenReport(&m_container, m_kittenId,
+                                              QPointer<KittenHealthDetailScreenModel>(this));
+    QCoro::connect(std::move(running), this, [this](const KittenExportOutcome& outcome) {
+        m_exporting = false;
+        emit changed();
+        const auto& l10n = m_container.read(appLocalizationsProvider);
+        AppToast& toast = m_container.read(appToastProvider);
+        switch (outcome.kind) {
+            case KittenExportOutcome::nothingSaved:
+                toast.error(l10n.text(T::noSavedRecords));
+                break;
+            case KittenExportOutcome::server:
+                toast.success(l10n.text(T::reportFromServer));
+                break;
+            case KittenExportOutcome::localCache:
+                toast.success(l10n.text(T::reportFromCache));
+                break;
+            case KittenExportOutcome::failed:
+                // Said on screen, and recorded as any uncaught failure is.
+                reportUncaughtError(QStringLiteral("Pet-health report export"), outcome.failure);
+                toast.error(l10n.text(T::exportFailed).arg(outcome.failure));
+                break;
+            case KittenExportOutcome::screenGone:
+                break;
+        }
+        emit exported();
+    });
+}
 
 void KittenHealthDetailScreenModel::openBloodTest(const QString& testId) {
     const KelvixKitten* k = kitten();
@@ -494,9 +564,9 @@ void KittenHealthDetailScreenModel::openBloodTest(const QString& testId) {
 void KittenHealthDetailScreenModel::openWeightData() {
     if (!kitten()) return;
     m_container.read(appNavigatorProvider)
-        .push(AppPage{QStringLiteral("KittenWeightDataScreen"),
-                      {{QStringLiteral("kittenId"), m_kittenId},
-                       {QStringLiteral("accent"), accent()}}});
+        .push(AppPage{
+            QStringLiteral("KittenWeightDataScreen"),
+            {{QStringLiteral("kittenId"), m_kittenId}, {QStringLiteral("accent"), accent()}}});
 }
 
 void KittenHealthDetailScreenModel::openActivityData(int page) {

@@ -113,6 +113,9 @@ public:
     Q_INVOKABLE void saveWeight(int grams);
     // Cancel, Escape or a click outside: nothing is posted.
     Q_INVOKABLE void cancelWeight();
+    // The health report: the server's PDF online, else one laid out from the
+    // saved records, handed to the desktop's share function; busy meanwhile,
+    // a toast at the end (an error toast with the reason when it failed).
     Q_INVOKABLE void exportReport();
     Q_INVOKABLE void openBloodTest(const QString& testId);
     Q_INVOKABLE void openWeightData();
@@ -131,9 +134,13 @@ signals:
     void refreshed();
     // A weigh-in was stored (tests wait for it).
     void weightSaved();
+    // An export ended, with its toast shown.
+    void exported();
 
 private:
     void rebuild();
+    // Listens to the kitten's detail and reports once the gate is open.
+    void followDetail();
     void updateVitals();
     const KelvixKitten* kitten() const;
     // The detail loads again and the home's weight changes refresh in the
@@ -149,6 +156,7 @@ private:
     QString m_view;
     QString m_message;
     QStringList m_items;
+    bool m_followingDetail = false;
     bool m_exporting = false;
     bool m_refreshing = false;
     bool m_pickerOpen = false;

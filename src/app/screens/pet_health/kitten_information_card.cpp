@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace {
 
@@ -65,10 +66,9 @@ QString KittenInformationCardModel::header() const {
 QString KittenInformationCardModel::photoUrl() const {
     if (!m_kitten) return {};
     const auto& pets = m_container.read(kittenTrackingProvider).state().pets;
-    const KittenHealthImageSource image =
-        resolveKittenHealthImage(m_container.read(apiProvider), *m_kitten,
-                                 kelvixPetForName(pets, m_kitten->name),
-                                 &KittenTrackingNotifier::petAvatarPath);
+    const KittenHealthImageSource image = resolveKittenHealthImage(
+        m_container.read(apiProvider), *m_kitten, kelvixPetForName(pets, m_kitten->name),
+        &KittenTrackingNotifier::petAvatarPath);
     return image.url.value_or(QString());
 }
 
@@ -136,11 +136,17 @@ QVariantMap KittenInformationCardModel::lastWeight() const {
 void KittenInformationCardModel::attach(QQuickItem* item) {
     if (m_attached || !item) return;
     m_attached = true;
-    if (!item->window()) {
-        ensureSensitiveLoaded();
+    if (item->window()) {
+        deferAfterFrame(item->window(), this, [this] { ensureSensitiveLoaded(); });
         return;
     }
-    deferAfterFrame(item->window(), this, [this] { ensureSensitiveLoaded(); });
+    // Made before it was placed in a window: after the first frame there.
+    auto placed = std::make_shared<QMetaObject::Connection>();
+    *placed = connect(item, &QQuickItem::windowChanged, this, [this, placed](QQuickWindow* window) {
+        if (!window) return;
+        disconnect(*placed);
+        deferAfterFrame(window, this, [this] { ensureSensitiveLoaded(); });
+    });
 }
 
 void KittenInformationCardModel::ensureSensitiveLoaded() {
@@ -148,12 +154,10 @@ void KittenInformationCardModel::ensureSensitiveLoaded() {
     m_loading = true;
     ++m_requests;
     emit changed();
-    auto fetching =
-        fetchKittenSensitive(&m_container.read(kelvixServiceProvider), m_kitten->id);
-    QCoro::connect(std::move(fetching), this,
-                   [this](std::optional<KelvixSensitiveFields> fields) {
-                       finishSensitive(std::move(fields));
-                   });
+    auto fetching = fetchKittenSensitive(&m_container.read(kelvixServiceProvider), m_kitten->id);
+    QCoro::connect(std::move(fetching), this, [this](std::optional<KelvixSensitiveFields> fields) {
+        finishSensitive(std::move(fields));
+    });
 }
 
 void KittenInformationCardModel::finishSensitive(std::optional<KelvixSensitiveFields> fields) {

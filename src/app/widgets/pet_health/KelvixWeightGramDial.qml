@@ -13,7 +13,7 @@ Column {
     property int minimum: 50
     property int maximum: 15000
     property color accent: "#F38FB6"
-    readonly property int selectedGrams: grams.gramsAt(wheel.currentIndex)
+    readonly property int selectedGrams: range.gramsAt(wheel.currentIndex)
     // Rows alive now (the wheel shows four and a part).
     property int liveRows: 0
 
@@ -23,7 +23,7 @@ Column {
     spacing: 16
 
     KelvixGramRangeModel {
-        id: grams
+        id: range
         minimum: root.minimum
         maximum: root.maximum
     }
@@ -58,7 +58,7 @@ Column {
             anchors.fill: parent
             clip: true
             focus: true
-            model: grams
+            model: range
             cacheBuffer: 0
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
@@ -69,7 +69,7 @@ Column {
             highlightMoveDuration: 120
             keyNavigationEnabled: true
             Component.onCompleted: {
-                wheel.currentIndex = grams.rowOf(root.initialGrams)
+                wheel.currentIndex = range.rowOf(root.initialGrams)
                 wheel.positionViewAtIndex(wheel.currentIndex, ListView.Center)
             }
             delegate: Text {
