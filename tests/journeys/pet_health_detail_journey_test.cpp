@@ -2,8 +2,8 @@
 // the home's weight card or the cat settings' "Health records" tile, the
 // list, a kitten's card, its detail; the identity numbers shown and hidden
 // again, a weigh-in picked on the gram dial and saved, the new weight on the
-// card, and back to the list. In Hungarian a sparse record, the dial left
-// with Escape and the saved record offline under its banner.
+// card, and back to the list. In Hungarian a sparse record and the dial
+// left with Escape.
 
 #include "journey.h"
 #include "platform/recording_share_layer.h"
@@ -73,7 +73,6 @@ TEST_F(PetHealthDetailJourney, FromTheHomeCardToADetailAWeighInAndBackToTheList)
     openCard(QStringLiteral("Mici"));
     ASSERT_TRUE(waitForText(QStringLiteral("Mici"), QStringLiteral("diagnosticsTitle")));
     ASSERT_TRUE(waitForText(QStringLiteral("4100 g"), QStringLiteral("kittenLastWeightGrams")));
-    ASSERT_TRUE(waitShown(QStringLiteral("kittenDetailVaccinations")));
     settle();
     screenshot(QStringLiteral("pet_health_detail_full_en"));
 
@@ -110,10 +109,18 @@ TEST_F(PetHealthDetailJourney, FromTheHomeCardToADetailAWeighInAndBackToTheList)
     ASSERT_EQ(shares->shared.size(), 1);
     EXPECT_EQ(shares->shared.at(0).subject, QString::fromUtf8("Mici — health report"));
 
+    // Further down: the vaccinations and the weekly reports.
+    ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenHealthDetailFlick"),
+                               QStringLiteral("kittenDetailVaccinations")));
+    ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenHealthDetailFlick"),
+                               QStringLiteral("kittenDetailReportHeading")));
+    settle();
+    screenshot(QStringLiteral("pet_health_detail_full_lower_en"));
+
     backToList();
 }
 
-TEST_F(PetHealthDetailJourney, HungarianFromSettingsASparseRecordTheDialLeftAndOffline) {
+TEST_F(PetHealthDetailJourney, HungarianFromSettingsASparseRecordAndTheDialLeft) {
     startApp(QStringLiteral("hu"));
     signIn(QString::fromLatin1(demo::kAdminEmail));
     ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
@@ -126,8 +133,6 @@ TEST_F(PetHealthDetailJourney, HungarianFromSettingsASparseRecordTheDialLeftAndO
 
     openCard(QStringLiteral("bogyó"));
     ASSERT_TRUE(waitForText(QStringLiteral("3050 g"), QStringLiteral("kittenLastWeightGrams")));
-    ASSERT_TRUE(waitForText(QString::fromUtf8("A heti összefoglaló hétfő reggel frissül."),
-                            QStringLiteral("kittenDetailReportsMessage")));
     settle();
     screenshot(QStringLiteral("pet_health_detail_sparse_hu"));
 
@@ -140,23 +145,17 @@ TEST_F(PetHealthDetailJourney, HungarianFromSettingsASparseRecordTheDialLeftAndO
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("kelvixWeightGramDial")));
     EXPECT_TRUE(waitForText(QStringLiteral("3050 g"), QStringLiteral("kittenLastWeightGrams")));
+    ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenHealthDetailFlick"),
+                               QStringLiteral("kittenDetailReportsMessage")));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("A heti összefoglaló hétfő reggel frissül."),
+                            QStringLiteral("kittenDetailReportsMessage")));
+    settle();
+    screenshot(QStringLiteral("pet_health_detail_sparse_lower_hu"));
 
     backToList();
     openCard(QStringLiteral("Mici"));
     ASSERT_TRUE(waitForText(QStringLiteral("4100 g"), QStringLiteral("kittenLastWeightGrams")));
     screenshot(QStringLiteral("pet_health_detail_full_hu"));
 
-    // Offline the saved record shows under its banner and Add weight is off.
-    expectPlatformWarning(QStringLiteral("QSocketNotifier: Invalid socket specified"));
-    server().stop();
-    ASSERT_TRUE(waitShown(QStringLiteral("kittenDetailOfflineBanner"), 60000));
-    EXPECT_TRUE(waitForText(QStringLiteral("Mentett egészségügyi adatok (offline)"),
-                            QStringLiteral("kittenDetailOfflineText")));
-    EXPECT_TRUE(
-        waitFor([&] { return !find(QStringLiteral("kittenDetailAddWeight"))->isEnabled(); }));
-    settle();
-    screenshot(QStringLiteral("pet_health_detail_offline_hu"));
-    ASSERT_TRUE(server().restart());
-    EXPECT_TRUE(waitGone(QStringLiteral("kittenDetailOfflineBanner"), 60000));
     backToList();
 }

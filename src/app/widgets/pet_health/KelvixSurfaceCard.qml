@@ -9,7 +9,7 @@ Item {
     default property alias content: column.data
     property alias spacing: column.spacing
     // Drawn behind the content, clipped to the rounded card; takes no input.
-    property alias decoration: decorationLoader.sourceComponent
+    property Component decoration: null
 
     implicitHeight: column.implicitHeight + 32
     height: implicitHeight
@@ -32,7 +32,8 @@ Item {
     Loader {
         id: decorationLoader
         anchors.fill: surface
-        active: sourceComponent !== null
+        sourceComponent: root.decoration
+        active: root.decoration !== null
         visible: false
     }
     Rectangle {

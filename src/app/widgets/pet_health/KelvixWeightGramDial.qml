@@ -67,6 +67,8 @@ Column {
             preferredHighlightBegin: (height - root.rowHeight) / 2
             preferredHighlightEnd: (height + root.rowHeight) / 2
             highlightMoveDuration: 120
+            // Keys move the current row; the wheel brings it under the band.
+            onCurrentIndexChanged: if (!wheel.moving) wheel.positionViewAtIndex(wheel.currentIndex, ListView.Center)
             keyNavigationEnabled: true
             Component.onCompleted: {
                 wheel.currentIndex = range.rowOf(root.initialGrams)
