@@ -26,11 +26,12 @@ Rectangle {
         homeTooltip: root.texts.home
         navigator: root.navigator
 
+        actions: [
         AllowOneScreenshotIconButton {
             anchors.verticalCenter: parent.verticalCenter
             security: root.model.security
             visible: root.model.gateOpen && security.switchedOn
-        }
+        },
         KittenDetailAppBarAction {
             objectName: "kittenDetailExport"
             visible: root.model.gateOpen
@@ -39,7 +40,7 @@ Rectangle {
             enabled: root.model.canExport
             tooltip: root.texts.exportPdf
             onClicked: root.model.exportReport()
-        }
+        },
         KittenDetailAppBarAction {
             objectName: "kittenDetailAddWeight"
             visible: root.model.gateOpen
@@ -48,6 +49,7 @@ Rectangle {
             tooltip: root.texts.addWeight
             onClicked: root.model.addWeight()
         }
+        ]
     }
 
     Connections {

@@ -17,8 +17,9 @@ Rectangle {
     // Empty: no home button.
     property string homeTooltip
     property AppNavigator navigator
-    // Buttons placed before the delete action, in their order.
-    default property alias actions: actionRow.data
+    // Buttons placed before the delete action, in their order (not the
+    // default property: screens place their own children over the bar).
+    property alias actions: actionRow.data
     signal clearRequested()
 
     implicitHeight: 56
