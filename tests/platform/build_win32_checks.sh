@@ -39,3 +39,5 @@ check balloon_notifier_check "-lshell32 -luser32 -lgdi32" -- \
     src/app/platform/win32/balloon_notifier.cpp tests/platform/win32/balloon_notifier_driver.cpp
 check process_stats_check "-lpsapi" -- \
     src/app/platform/win32/process_stats_win32.cpp tests/platform/win32/process_stats_driver.cpp
+check explorer_selection_check "-lshell32 -lole32" -- \
+    src/app/platform/win32/explorer_selection.cpp tests/platform/win32/explorer_selection_driver.cpp

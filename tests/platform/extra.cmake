@@ -8,7 +8,8 @@ set_tests_properties(secure_storage_secret_service PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # The Win32 layers (the DPAPI store, the upload sender's Winsock writes, the
-# notification-area balloons, the process figures) are Qt-free and cross-compiled with mingw-w64,
+# notification-area balloons, the process figures, the Explorer hand-over of
+# shared files) are Qt-free and cross-compiled with mingw-w64,
 # each with a console check program ...
 add_test(NAME win32_layers_mingw
     COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/platform/build_win32_checks.sh
@@ -21,7 +22,8 @@ foreach(check IN ITEMS
         "secure_storage_win32_wine|dpapi_store_check|dpapi store: ok|"
         "upload_sender_win32_wine|direct_socket_check|direct socket: ok|"
         "notifications_win32_wine|balloon_notifier_check|balloon notifier: ok|xvfb"
-        "process_stats_win32_wine|process_stats_check|process stats: ok|")
+        "process_stats_win32_wine|process_stats_check|process stats: ok|"
+        "share_layer_win32_wine|explorer_selection_check|explorer selection: ok|")
     string(REPLACE "|" ";" parts "${check}")
     list(GET parts 0 test_name)
     list(GET parts 1 program)

@@ -185,6 +185,9 @@ function register(ctx) {
       // A body served as it is instead of the kittens list, for shapes the
       // seed never has.
       kittensBody: null,
+      // How the health report route answers: 'pdf' (the static PDF),
+      // 'empty' (200 with no body) or 'fail' (500).
+      report: 'pdf',
       nextWeightId: 1,
     };
   };
@@ -241,9 +244,12 @@ function register(ctx) {
   api.get('/kelvix/kittens/:kittenId/sensitive', (req, res) => {
     const kitten = kittenOf(req);
     if (req.user.role !== 'admin') throw new HttpError(403, 'Only administrators may see identity numbers');
+    // Numbers kept apart from the record (as the service keeps them from
+    // anyone but an administrator) win over the record's own.
+    const apart = kitten.sensitive || {};
     res.json({
-      microchipNumber: firstOf(kitten.detail, SENSITIVE_KEYS.microchipNumber),
-      passportNumber: firstOf(kitten.detail, SENSITIVE_KEYS.passportNumber),
+      microchipNumber: apart.microchipNumber ?? firstOf(kitten.detail, SENSITIVE_KEYS.microchipNumber),
+      passportNumber: apart.passportNumber ?? firstOf(kitten.detail, SENSITIVE_KEYS.passportNumber),
     });
   });
 
@@ -306,6 +312,9 @@ function register(ctx) {
   api.get('/kelvix/kittens/:kittenId/health-report.pdf', (req, res) => {
     kittenOf(req);
     if (req.query.locale !== 'en' && req.query.locale !== 'hu') throw badRequest('"locale" must be en or hu');
+    // The asked locale is in the request log's query.
+    if (k.report === 'fail') throw new HttpError(500, 'The report could not be made');
+    if (k.report === 'empty') return res.type('application/pdf').send(Buffer.alloc(0));
     res.type('application/pdf').send(PDF);
   });
 
@@ -321,9 +330,10 @@ function register(ctx) {
   if (!ctx.controls) return;
 
   // Replaces parts of the state: {enabled?, access?: {userId: true|false},
-  // kittens?: [{detail, inline?, summaries?}], panels?: {testId: panel},
+  // kittens?: [{detail, inline?, summaries?, sensitive?: {microchipNumber?,
+  // passportNumber?} (served only by "/sensitive")}], panels?: {testId: panel},
   // interpretations?: {testId: {wrapped, body}}, kittensBody?: any JSON or
-  // null}.
+  // null, report?: 'pdf'|'empty'|'fail'}.
   ctx.testRouter.post('/kelvix', (req, res) => {
     const b = req.body || {};
     if (b.enabled !== undefined) {
@@ -338,11 +348,17 @@ function register(ctx) {
     }
     if (b.kittens !== undefined) {
       if (!Array.isArray(b.kittens)) throw badRequest('"kittens" must be a list');
-      k.kittens = b.kittens.map((x) => ({ inline: x.inline === true, detail: x.detail, summaries: x.summaries || [] }));
+      k.kittens = b.kittens.map((x) => ({
+        inline: x.inline === true, detail: x.detail, summaries: x.summaries || [], sensitive: x.sensitive || null,
+      }));
     }
     if (b.panels !== undefined) Object.assign(k.panels, b.panels);
     if (b.interpretations !== undefined) Object.assign(k.interpretations, b.interpretations);
     if (b.kittensBody !== undefined) k.kittensBody = b.kittensBody;
+    if (b.report !== undefined) {
+      if (!['pdf', 'empty', 'fail'].includes(b.report)) throw badRequest('"report" must be pdf, empty or fail');
+      k.report = b.report;
+    }
     res.json({ ok: true });
   });
 }
