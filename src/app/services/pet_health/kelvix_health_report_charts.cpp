@@ -339,6 +339,7 @@ QCoro::Task<std::optional<QByteArray>> renderReportAreaChartPng(QColor color,
                                                                 QList<ReportChartPoint> points,
                                                                 bool showMarkers, QString title,
                                                                 QString unit, QString axisCaption) {
+    kelvixReportFontFamily();
     auto painting = QtConcurrent::run([=] {
         return paintReportAreaChartPng(color, markerMode, points, showMarkers, title, unit,
                                        axisCaption);
@@ -349,6 +350,7 @@ QCoro::Task<std::optional<QByteArray>> renderReportAreaChartPng(QColor color,
 
 QCoro::Task<std::optional<QByteArray>> renderReportComparisonChartPng(
     QColor activityColor, int height, ReportWeightActivityComparison comparison, QString title) {
+    kelvixReportFontFamily();
     auto painting = QtConcurrent::run(
         [=] { return paintReportComparisonChartPng(activityColor, height, comparison, title); });
     std::optional<QByteArray> png = co_await std::move(painting);
