@@ -66,8 +66,11 @@ TEST(KelvixReportAreaChart, TwoPointsSpanThePlotWithGridLineAndMarkers) {
     const QColor wash = image.pixelColor(380, 140);
     EXPECT_LT(wash.red(), 245);
     EXPECT_GT(wash.red(), kSeries.red());
-    // The top grid line at y 34 right of the line, where nothing covers it.
-    EXPECT_TRUE(close(image.pixelColor(600, 34), kGrid, 6));
+    // The top grid line at y 34 right of the line, where nothing covers it
+    // (a 1-wide line on a whole coordinate shades the two pixel rows it
+    // straddles).
+    EXPECT_NE(image.pixelColor(600, 34), QColor(Qt::white));
+    EXPECT_TRUE(close(image.pixelColor(600, 34), kGrid, 16));
     EXPECT_EQ(image.pixelColor(600, 40), QColor(Qt::white));
     // Outside the plot: the card's white and its border.
     EXPECT_EQ(image.pixelColor(30, 100), QColor(Qt::white));
@@ -185,7 +188,8 @@ TEST(KelvixReportComparisonChart, WeightMarkersAndTheActivityLineOnTheirAxes) {
     const int x75 = int(42 + 75 / 150.0 * 636);
     EXPECT_TRUE(close(image.pixelColor(x75, 126), kSeries, 40));
     // Grid at the top (y 34) where nothing else is drawn.
-    EXPECT_TRUE(close(image.pixelColor(300, 34), kGrid, 8));
+    EXPECT_NE(image.pixelColor(300, 34), QColor(Qt::white));
+    EXPECT_TRUE(close(image.pixelColor(300, 34), kGrid, 16));
 }
 
 TEST(KelvixReportComparisonChart, ASingleActivityPointDrawsNoActivityButTheWeightStays) {

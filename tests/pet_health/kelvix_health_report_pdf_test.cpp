@@ -144,14 +144,15 @@ TEST_F(KelvixReportPdfTest, ListsKeepTheirLimitsAndOrder) {
             QStringLiteral("w%1").arg(i), QStringLiteral("2026-0%1-10").arg(i + 1), grams[i]};
     // 35 results, one of value 5 in mmol/L, one without any value.
     KelvixBloodTestDetail& panel = record.bloodTestDetails[0];
-    panel.testResults = panel.testResults.mid(0, 28);
+    panel.testResults = panel.testResults.mid(0, 26);
     panel.testResults << result("Glucose", 5, "normal", "mmol/L")
                       << result("Nothing", std::nullopt, "NORMAL", "");
     panel.testResults.last().unit.reset();
     KelvixTestResult onlyMin = result("Only min", 2);
     onlyMin.parameter->catRefMax.reset();
     panel.testResults << onlyMin;
-    for (int i = 0; i < 4; ++i) panel.testResults << result(QStringLiteral("Beyond %1").arg(i), 1);
+    for (int i = 0; i < 6; ++i) panel.testResults << result(QStringLiteral("Beyond %1").arg(i), 1);
+    ASSERT_EQ(panel.testResults.size(), 35);
     const PdfFile pdf(layoutKelvixHealthReportPdf(record, true));
     const QString text = pdf.text();
     keepPages(pdf, QStringLiteral("health_report_limits_en"));
@@ -165,7 +166,9 @@ TEST_F(KelvixReportPdfTest, ListsKeepTheirLimitsAndOrder) {
             rows << line.simplified();
     ASSERT_GE(rows.size(), 8) << text.toStdString();
     EXPECT_TRUE(rows[0].startsWith("Sep 10, 2026 3770 g 3.77 +70 g")) << rows[0].toStdString();
-    EXPECT_TRUE(rows[1].startsWith("Aug 10, 2026 3700 g 3.70 0 g")) << rows[1].toStdString();
+    // (pdftotext's layout may close up the narrow gap of "0 g".)
+    EXPECT_TRUE(QRegularExpression("^Aug 10, 2026 3700 g 3.70 0 ?g$").match(rows[1]).hasMatch())
+        << rows[1].toStdString();
     EXPECT_TRUE(rows[7].startsWith("Feb 10, 2026 3100 g 3.10 -")) << rows[7].toStdString();
     EXPECT_FALSE(text.contains("Jan 10, 2026 3000 g"));
 
