@@ -121,7 +121,7 @@ void BM_LocalHealthReportOfAFullRecord(benchmark::State& state) {
                                             QStringLiteral("bt-%1").arg(b),
                                             bloodDetailToCacheJson(benchPanel(b))));
     const LocalizationsPtr l10n =
-        lookupAppLocalizations(QStringLiteral(state.range(0) ? "hu" : "en"));
+        lookupAppLocalizations(QString::fromLatin1(state.range(0) ? "hu" : "en"));
     for (auto _ : state) {
         const double before = residentMb();
         StallMeter meter;

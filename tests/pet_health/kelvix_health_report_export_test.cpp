@@ -70,6 +70,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void goOffline() {
+        client->socket().disconnect();
         client->session().markDegraded("test");
         ASSERT_TRUE(waitFor([&] { return c().read(isOfflineProvider).state(); }));
     }
