@@ -151,7 +151,7 @@ public:
 private:
     double innerWidth(const Surface& s, double width) const {
         const double space = std::max(0.0, width - 2 * m_style.padX);
-        if (m_style.alignX == Align::start) return space;
+        if (m_style.alignX == Align::start || !m_child) return space;
         return std::min(space, m_child->naturalWidth(s));
     }
 
