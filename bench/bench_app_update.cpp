@@ -71,26 +71,6 @@ struct UpdateBenchFixture {
 
 UpdateBenchFixture* fixture = nullptr;
 
-// The longest gap between two turns of the event loop while it runs.
-struct StallMeter {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    double peakMb = 0;
-    StallMeter() {
-        timer.setInterval(2);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-            peakMb = std::max(peakMb, residentMb());
-        });
-        clock.start();
-        timer.start();
-    }
-};
-
 void BM_PlainLoopbackDownload(benchmark::State& state) {
     for (auto _ : state) {
         QNetworkAccessManager net;

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 
 #include <QMetaObject>
 #include <QVariant>
@@ -38,6 +39,27 @@ inline double residentMb() {
             return line.mid(6).trimmed().split(' ').at(0).toDouble() / 1024;
     return -1;
 }
+
+// The longest gap between two turns of the event loop while it runs, and
+// the peak resident memory seen meanwhile.
+struct StallMeter {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    double peakMb = 0;
+    StallMeter() {
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            peakMb = std::max(peakMb, residentMb());
+        });
+        clock.start();
+        timer.start();
+    }
+};
 
 // The process's private memory in MB (what it alone holds: its heap, its
 // copies of pages; not the libraries it shares), or -1 without /proc.

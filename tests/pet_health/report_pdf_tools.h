@@ -4,10 +4,12 @@
 
 #include "models/kelvix_health_report_payload.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -67,6 +69,15 @@ inline KelvixHealthReportPayload fullRecord(const char* lang = "en", int panels 
     k.microchipImplantDate = QStringLiteral("2024-07-10");
     k.microchipNumber = QStringLiteral("900123000000001");
     k.passportNumber = QStringLiteral("HU-PASS-0001");
+    // A wide photo: the frame shows its middle.
+    QImage photo(160, 90, QImage::Format_RGB32);
+    photo.fill(QColor(0xFF4B5563));
+    QPainter(&photo).fillRect(QRect(50, 0, 60, 90), QColor(0xFFFBBF24));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    p.avatarBytes = png;
     const QDate today = p.generatedAt.date();
     for (int i = 0; i < 24; ++i) {
         const QDate day = today.addDays(-140 + i * 6);

@@ -74,6 +74,22 @@ QString fixed(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
 
+// A series: the area under its line down to `baseline` washed in its colour,
+// then the line with round ends.
+void paintAreaSeries(QPainter& p, const QPolygonF& line, double baseline, const QColor& color,
+                     double fillOpacity, double lineWidth) {
+    QPolygonF area = line;
+    area << QPointF(line.last().x(), baseline) << QPointF(line.first().x(), baseline);
+    QColor fill = color;
+    fill.setAlphaF(fillOpacity * color.alphaF());
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPolygon(area);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(line);
+}
+
 ReportMarkerMode effectiveMarkerMode(ReportMarkerMode mode, qsizetype count) {
     if (mode == ReportMarkerMode::none) return ReportMarkerMode::none;
     if (mode == ReportMarkerMode::all || count <= 10) return ReportMarkerMode::all;
@@ -159,16 +175,7 @@ std::optional<QByteArray> paintReportAreaChartPng(const QColor& color, ReportMar
 
     QPolygonF line;
     for (int j = 0; j < n; ++j) line << QPointF(xAt(j), yAt(values[j]));
-    QPolygonF area = line;
-    area << QPointF(line.last().x(), kBottom) << QPointF(line.first().x(), kBottom);
-    QColor fill = color;
-    fill.setAlphaF(0.28 * color.alphaF());
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawPolygon(area);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(line);
+    paintAreaSeries(p, line, kBottom, color, 0.28, 2.5);
 
     const ReportMarkerMode mode = effectiveMarkerMode(markerMode, n);
     QSet<int> labelled;
@@ -285,16 +292,7 @@ std::optional<QByteArray> paintReportComparisonChartPng(
         for (const ReportComparisonDayPoint& point : activity)
             line << QPointF(xAt(point.dayOffset),
                             bottom - (point.distanceKm.value_or(0) - aLow) / aSpan * plotHeight);
-        QPolygonF area = line;
-        area << QPointF(line.last().x(), bottom) << QPointF(line.first().x(), bottom);
-        QColor fill = activityColor;
-        fill.setAlphaF(0.1 * activityColor.alphaF());
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPolygon(area);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(activityColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(line);
+        paintAreaSeries(p, line, bottom, activityColor, 0.1, 2);
     }
 
     QPolygonF weightLine;
@@ -339,6 +337,7 @@ QCoro::Task<std::optional<QByteArray>> renderReportAreaChartPng(QColor color,
                                                                 QList<ReportChartPoint> points,
                                                                 bool showMarkers, QString title,
                                                                 QString unit, QString axisCaption) {
+    kelvixReportFontFamily();
     auto painting = QtConcurrent::run([=] {
         return paintReportAreaChartPng(color, markerMode, points, showMarkers, title, unit,
                                        axisCaption);
@@ -349,6 +348,7 @@ QCoro::Task<std::optional<QByteArray>> renderReportAreaChartPng(QColor color,
 
 QCoro::Task<std::optional<QByteArray>> renderReportComparisonChartPng(
     QColor activityColor, int height, ReportWeightActivityComparison comparison, QString title) {
+    kelvixReportFontFamily();
     auto painting = QtConcurrent::run(
         [=] { return paintReportComparisonChartPng(activityColor, height, comparison, title); });
     std::optional<QByteArray> png = co_await std::move(painting);

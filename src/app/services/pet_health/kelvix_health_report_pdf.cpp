@@ -607,6 +607,8 @@ QByteArray layoutKelvixHealthReportPdf(const KelvixHealthReportPayload& payload,
 
 QCoro::Task<QByteArray> generateKelvixHealthReportPdfBytes(KelvixHealthReportPayload payload,
                                                            bool canViewSensitive) {
+    // The faces are registered here, once, before any worker measures text.
+    kelvixReportFontFamily();
     // The charts one after the other, then the pages, all off the UI thread.
     auto laying = QtConcurrent::run([payload = std::move(payload), canViewSensitive] {
         return layoutKelvixHealthReportPdf(payload, canViewSensitive);

@@ -34,7 +34,8 @@ QFont kelvixReportFont(double points, bool bold) {
     font.setPointSizeF(points);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(true);
-    font.setStyleStrategy(QFont::PreferOutline);
+    // No ligatures: "fi" stays two letters, so the report's text is found
+    // and copied as it was written.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return font;
 }

@@ -12,5 +12,6 @@ QString kelvixReportFontFamily();
 
 // The face at `points` (a point is a device unit on the report's 72-dpi
 // surfaces), regular or bold, without hinting so that measured widths hold
-// on every device.
+// on every device, and without ligatures so that the PDF's text reads back
+// letter for letter.
 QFont kelvixReportFont(double points, bool bold);

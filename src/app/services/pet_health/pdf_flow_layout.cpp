@@ -33,11 +33,21 @@ public:
         : m_text(std::move(text)), m_style(style), m_maxLines(maxLines), m_align(align) {}
 
     double naturalWidth(const Surface& s) const override {
-        const QFontMetricsF fm = metricsOf(s, font(s));
+        // Measured by the same text layout that breaks the lines, so a text
+        // given its natural width stays on one line.
+        const QFont f = font(s);
         double widest = 0;
-        for (const QString& line : m_text.split(QLatin1Char('\n')))
-            widest = std::max(widest, fm.horizontalAdvance(line));
-        return std::ceil(widest * 100) / 100 + 0.01;
+        for (const QString& paragraph : m_text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, f, s.device);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid()) {
+                line.setLineWidth(1e6);
+                widest = std::max(widest, line.naturalTextWidth());
+            }
+            layout.endLayout();
+        }
+        return std::ceil(widest) + 1;
     }
     double heightFor(const Surface& s, double width) const override {
         const QFontMetricsF fm = metricsOf(s, font(s));
@@ -141,7 +151,7 @@ public:
 private:
     double innerWidth(const Surface& s, double width) const {
         const double space = std::max(0.0, width - 2 * m_style.padX);
-        if (m_style.alignX == Align::start) return space;
+        if (m_style.alignX == Align::start || !m_child) return space;
         return std::min(space, m_child->naturalWidth(s));
     }
 
