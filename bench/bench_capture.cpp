@@ -1,6 +1,15 @@
 // A 24-megapixel camera photo made upright: the whole decode, turn and encode
 // on one thread, and the same through the worker pool while the window's
-// thread keeps turning (its longest stall is what a user would feel).
+// thread keeps turning (its longest stall is what a user would feel). Then
+// the photo made upright and cropped as the crop editor does it: on one
+// thread, and through the editor page (its first decode, a dragged corner,
+// apply) while the window's thread keeps turning.
+#include "core/base/prefs.h"
+#include "core/base/providers.h"
+#include "core/shell/app_navigator.h"
+#include "core/shell/localizations.h"
+#include "screens/capture/image_crop_editor.h"
+#include "screens/capture/image_crop_editor_screen.h"
 #include "services/capture/capture_image_normalize.h"
 #include "services/upload/upload_video_prepare.h"
 
@@ -92,6 +101,111 @@ BENCHMARK(BM_NormalizeWhileTheWindowTurns)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Measures the event loop's longest absence while `work` runs to its end:
+// a 4 ms timer stands in for the window's frames.
+template <typename Start, typename Done>
+double longestStallWhile(Start start, Done done, double* elapsedMs) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    double stall = 0;
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        stall = std::max(stall, (now - last) / 1e6);
+        last = now;
+    });
+    frames.start(4);
+    start();
+    waitUntil(done, 120000, 1);
+    *elapsedMs = clock.nsecsElapsed() / 1e6;
+    frames.stop();
+    return stall;
+}
+
+QCoro::Task<void> normalizeInto(QString* path, bool* done) {
+    auto normalizing = normalizeCapturedPhoto(gBenchCapturePhoto, DeviceOrientation::portraitUp);
+    *path = co_await std::move(normalizing);
+    *done = true;
+}
+
+QCoro::Task<void> cropInto(AppNavigator* navigator, QString path, std::optional<QString>* cropped,
+                           bool* closed) {
+    auto opening = openImageCropEditor(navigator, path);
+    *cropped = co_await std::move(opening);
+    *closed = true;
+}
+
+void BM_NormalizeAndCropOnOneThread(benchmark::State& state) {
+    for (auto _ : state) {
+        const NormalizedPhoto upright =
+            normalizeCapturedPhotoNow(gBenchCapturePhoto, DeviceOrientation::portraitUp);
+        const QString out = uploadTempFilePath(QStringLiteral("crop"), QStringLiteral("jpg"));
+        const crop_edit::EditOutcome cropped =
+            crop_edit::cropFile(upright.path, {0.1, 0.1, 0.9, 0.8}, out);
+        benchmark::DoNotOptimize(cropped.path);
+        QFile::remove(upright.path);
+        QFile::remove(out);
+    }
+    state.counters["megapixels"] = 24;
+}
+BENCHMARK(BM_NormalizeAndCropOnOneThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The photo made upright through the client's call, then cropped through the
+// crop editor page as a user does it; the counters are the longest the event
+// loop was away during each half.
+void BM_NormalizeAndCropThroughTheEditor(benchmark::State& state) {
+    ProviderContainer container;
+    container.overrideWith(appLocalizationsProvider, std::make_unique<LocalizationsNotifier>("en"));
+    AppNavigator& navigator = container.read(appNavigatorProvider);
+    double normalizeStall = 0, cropStall = 0;
+    for (auto _ : state) {
+        QString upright;
+        bool normalized = false;
+        double normalizeMs = 0, cropMs = 0;
+        std::optional<QCoro::Task<void>> running;
+        normalizeStall = std::max(
+            normalizeStall,
+            longestStallWhile([&] { running.emplace(normalizeInto(&upright, &normalized)); },
+                              [&] { return normalized; }, &normalizeMs));
+
+        std::optional<QString> cropped;
+        bool closed = false;
+        std::optional<QCoro::Task<void>> editing;
+        ImageCropEditorScreenModel* model = nullptr;
+        cropStall = std::max(
+            cropStall, longestStallWhile(
+                           [&] {
+                               editing.emplace(cropInto(&navigator, upright, &cropped, &closed));
+                               model = qobject_cast<ImageCropEditorScreenModel*>(
+                                   navigator.modelFor(navigator.top().id));
+                               model->setAreaSize({1200, 900});
+                           },
+                           [&] {
+                               if (model && model->ready() && !model->busy() && !closed) {
+                                   const QRectF r = model->imageRect();
+                                   model->panStart(r.left(), r.top());
+                                   model->panUpdate(r.width() / 10, r.height() / 10);
+                                   model->panEnd();
+                                   model->apply();
+                                   model = nullptr;
+                               }
+                               return closed;
+                           },
+                           &cropMs));
+        state.SetIterationTime((normalizeMs + cropMs) / 1000);
+        QFile::remove(upright);
+        if (cropped) QFile::remove(*cropped);
+    }
+    state.counters["normalize_longest_stall_ms"] = normalizeStall;
+    state.counters["crop_longest_stall_ms"] = cropStall;
+}
+BENCHMARK(BM_NormalizeAndCropThroughTheEditor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +213,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     QGuiApplication app(argc, argv);
     setUploadTempFolder(folder.path());
+    Prefs::overridePath(folder.filePath(QStringLiteral("prefs.ini")));
     gBenchCapturePhoto = makeCapturePhoto(folder.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,3 +8,8 @@ add_test(NAME capture_clipboard_x11
     COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/capture/clipboard_x11.sh
             $<TARGET_FILE:${target}> $<TARGET_FILE:clipboard_offer>)
 set_tests_properties(capture_clipboard_x11 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# The crop and draw editors in a real window (Xvfb); screenshots with
+# QUILLO_SCREENSHOT_DIR.
+add_test(NAME capture_editors_real_window
+    COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/capture/real_window.sh $<TARGET_FILE:${target}>)
+set_tests_properties(capture_editors_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
