@@ -31,11 +31,26 @@ namespace {
 // The first frame of a clip ffmpeg draws: its test pattern with a tone.
 QString makePreviewClip(const QString& path, int seconds) {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+    ffmpeg.start("ffmpeg", {"-y",
+                            "-loglevel",
+                            "error",
+                            "-f",
+                            "lavfi",
+                            "-i",
                             QString("testsrc2=size=640x360:rate=25:duration=%1").arg(seconds),
-                            "-f", "lavfi", "-i",
-                            QString("sine=frequency=440:duration=%1").arg(seconds), "-c:v",
-                            "mpeg4", "-q:v", "3", "-g", "5", "-c:a", "aac", "file:" + path});
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            QString("sine=frequency=440:duration=%1").arg(seconds),
+                            "-c:v",
+                            "mpeg4",
+                            "-q:v",
+                            "3",
+                            "-g",
+                            "5",
+                            "-c:a",
+                            "aac",
+                            "file:" + path});
     EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
         << ffmpeg.readAllStandardError().toStdString();
     return path;
@@ -201,8 +216,9 @@ TEST_F(CapturePreviewViews, StrokesAreBurntInFourPixelsWideWhereTheyWereDrawn) {
     EXPECT_FALSE(preview()->hasStrokes());
     const QImage image(drawn);
     ASSERT_EQ(image.size(), QSize(400, 300));
-    const auto blueAt = [&](int x, int y) { return QColor(image.pixel(x, y)).blue() > 180 &&
-                                                   QColor(image.pixel(x, y)).red() < 90; };
+    const auto blueAt = [&](int x, int y) {
+        return QColor(image.pixel(x, y)).blue() > 180 && QColor(image.pixel(x, y)).red() < 90;
+    };
     const auto whiteAt = [&](int x, int y) { return QColor(image.pixel(x, y)).lightness() > 220; };
     // Across at y = 150, from x = 100 to 300, four rows thick, solid blue.
     int rows = 0;
@@ -240,7 +256,8 @@ TEST_F(CapturePreviewViews, AVideoOpensMeasuredWithTenFramesAPosterAndTheQuality
         const QVariantList thumbs = preview()->thumbnails();
         ASSERT_EQ(thumbs.size(), 10);
         for (const QVariant& thumb : thumbs) EXPECT_FALSE(thumb.toByteArray().isEmpty());
-        EXPECT_EQ(item("previewTrimStrip")->findChild<QQuickItem*>("trimBackground")
+        EXPECT_EQ(item("previewTrimStrip")
+                      ->findChild<QQuickItem*>("trimBackground")
                       ->property("decodedCount")
                       .toInt(),
                   10);

@@ -20,8 +20,8 @@
 
 namespace {
 
-const QColor kVideoTopLeft(220, 30, 30), kVideoTopRight(30, 200, 30),
-    kVideoBottomLeft(30, 30, 220), kVideoBottomRight(240, 220, 20);
+const QColor kVideoTopLeft(220, 30, 30), kVideoTopRight(30, 200, 30), kVideoBottomLeft(30, 30, 220),
+    kVideoBottomRight(240, 220, 20);
 
 QImage videoQuadrants(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -47,8 +47,8 @@ std::optional<QByteArray> runVideoTool(const QString& program, const QStringList
     process.setArguments(args);
     process.start();
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
         return std::nullopt;
     }
     return process.readAllStandardOutput();
@@ -64,8 +64,8 @@ struct StreamFacts {
 
 StreamFacts probeFacts(const QString& path) {
     StreamFacts facts;
-    const auto json = runVideoTool("ffprobe", {"-v", "error", "-print_format", "json", "-show_streams",
-                                          "-show_format", "file:" + path});
+    const auto json = runVideoTool("ffprobe", {"-v", "error", "-print_format", "json",
+                                               "-show_streams", "-show_format", "file:" + path});
     if (!json) return facts;
     const QJsonObject root = QJsonDocument::fromJson(*json).object();
     for (const QJsonValue& value : root.value("streams").toArray()) {
@@ -88,7 +88,7 @@ StreamFacts probeFacts(const QString& path) {
 // The first frame as a player would show it.
 QImage firstVideoFrame(const QString& path, const QString& png) {
     runVideoTool("ffmpeg", {"-y", "-loglevel", "error", "-i", "file:" + path, "-frames:v", "1",
-                       "file:" + png});
+                            "file:" + png});
     return QImage(png);
 }
 
@@ -109,15 +109,30 @@ protected:
         videoQuadrants(180, 320).save(png);
         const QString stored = dir.filePath("stored_" + name);
         QStringList args{"-y", "-loglevel", "error", "-loop", "1", "-i", png};
-        if (audio) args << "-f" << "lavfi" << "-i" << "sine=frequency=440:duration=2";
-        args << "-t" << "2" << "-r" << "25" << "-vf" << storeFilter << "-pix_fmt" << "yuv420p"
-             << "-c:v" << "mpeg4" << "-q:v" << "2";
-        if (audio) args << "-c:a" << "aac";
+        if (audio)
+            args << "-f"
+                 << "lavfi"
+                 << "-i"
+                 << "sine=frequency=440:duration=2";
+        args << "-t"
+             << "2"
+             << "-r"
+             << "25"
+             << "-vf" << storeFilter << "-pix_fmt"
+             << "yuv420p"
+             << "-c:v"
+             << "mpeg4"
+             << "-q:v"
+             << "2";
+        if (audio)
+            args << "-c:a"
+                 << "aac";
         args << "file:" + stored;
         runVideoTool("ffmpeg", args);
         const QString out = dir.filePath(name);
-        runVideoTool("ffmpeg", {"-y", "-loglevel", "error", "-i", "file:" + stored, "-c", "copy",
-                           "-metadata:s:v:0", QString("rotate=%1").arg(rotate), "file:" + out});
+        runVideoTool("ffmpeg",
+                     {"-y", "-loglevel", "error", "-i", "file:" + stored, "-c", "copy",
+                      "-metadata:s:v:0", QString("rotate=%1").arg(rotate), "file:" + out});
         return out;
     }
 
@@ -125,21 +140,30 @@ protected:
     // every 5 frames so cuts land close to where they are asked.
     QString plainClip(const QString& name, int seconds, bool audio) {
         const QString out = dir.filePath(name);
-        QStringList args{"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+        QStringList args{"-y",
+                         "-loglevel",
+                         "error",
+                         "-f",
+                         "lavfi",
+                         "-i",
                          QString("testsrc=size=320x180:rate=25:duration=%1").arg(seconds)};
         if (audio)
-            args << "-f" << "lavfi" << "-i"
-                 << QString("sine=frequency=440:duration=%1").arg(seconds);
-        args << "-c:v" << "mpeg4" << "-g" << "5";
-        if (audio) args << "-c:a" << "aac";
+            args << "-f"
+                 << "lavfi"
+                 << "-i" << QString("sine=frequency=440:duration=%1").arg(seconds);
+        args << "-c:v"
+             << "mpeg4"
+             << "-g"
+             << "5";
+        if (audio)
+            args << "-c:a"
+                 << "aac";
         args << "file:" + out;
         runVideoTool("ffmpeg", args);
         return out;
     }
 
-    QStringList tempFiles() const {
-        return QDir(dir.filePath("tmp")).entryList(QDir::Files);
-    }
+    QStringList tempFiles() const { return QDir(dir.filePath("tmp")).entryList(QDir::Files); }
 
     QTemporaryDir dir;
 };
@@ -147,10 +171,9 @@ protected:
 }  // namespace
 
 TEST(FfmpegSeconds, IsTheShortestDecimalWithAPoint) {
-    const std::pair<qint64, const char*> cases[] = {{120, "0.12"},   {1000, "1.0"},
-                                                    {0, "0.0"},      {5000, "5.0"},
-                                                    {1, "0.001"},    {123456, "123.456"},
-                                                    {5120, "5.12"},  {100, "0.1"}};
+    const std::pair<qint64, const char*> cases[] = {
+        {120, "0.12"}, {1000, "1.0"},       {0, "0.0"},     {5000, "5.0"},
+        {1, "0.001"},  {123456, "123.456"}, {5120, "5.12"}, {100, "0.1"}};
     for (const auto& [ms, text] : cases) EXPECT_EQ(ffmpegSecondsText(ms), text) << ms;
 }
 
@@ -184,8 +207,8 @@ TEST(VideoFrameCommands, EarlyOrPreciseFramesSeekOnTheOutputFirst) {
     };
     for (const Case c : {Case{150, false, true}, Case{200, false, true}, Case{201, false, false},
                          Case{201, true, true}, Case{5000, false, false}}) {
-        const QList<QStringList> commands = videoFrameCommands("/v/in.mp4", "/v/out.jpg", c.ms,
-                                                               c.precise, 72);
+        const QList<QStringList> commands =
+            videoFrameCommands("/v/in.mp4", "/v/out.jpg", c.ms, c.precise, 72);
         ASSERT_EQ(commands.size(), 2);
         // Output seeking names the input before the time.
         const QStringList& first = commands[0];
@@ -244,8 +267,8 @@ TEST_F(CaptureVideoTest, TheHeldOrientationTurnsAnUnrecordedVideo) {
 
 TEST_F(CaptureVideoTest, OddFileNamesReachFfmpegAsFiles) {
     const QString clip = turnedClip("source.mp4", "transpose=1", 90, false);
-    for (const QString name : {"-vf.mp4", "it's \"quoted\".mp4", "back\\slash.mp4",
-                               "concat:x.mp4"}) {
+    for (const QString name :
+         {"-vf.mp4", "it's \"quoted\".mp4", "back\\slash.mp4", "concat:x.mp4"}) {
         SCOPED_TRACE(name.toStdString());
         const QString odd = dir.filePath(name);
         QFile::remove(odd);
@@ -294,8 +317,8 @@ TEST_F(CaptureVideoTest, ACutThatFailsFailsTheExport) {
 
 TEST_F(CaptureVideoTest, FramesComeAsSmallJpegsAndLeaveNoFile) {
     const QString clip = plainClip("frames.mp4", 2, true);
-    for (const auto& [ms, precise] : {std::pair<qint64, bool>{0, false}, {150, false},
-                                      {1200, false}, {1200, true}}) {
+    for (const auto& [ms, precise] :
+         {std::pair<qint64, bool>{0, false}, {150, false}, {1200, false}, {1200, true}}) {
         const std::optional<QByteArray> bytes = awaitTask(videoThumbnailAtMs(clip, ms, precise));
         ASSERT_TRUE(bytes.has_value()) << ms;
         const QImage frame = QImage::fromData(*bytes, "JPEG");

@@ -1,8 +1,8 @@
 // The trim strip: its bars, its range arithmetic, and the strip itself in an
 // offscreen view, dragged and tapped as a person would.
 
-#include "view_fixture.h"
 #include "widgets/capture/media_trim_strip.h"
+#include "view_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -75,8 +75,11 @@ protected:
     }
     // A strip 500 px wide at (50, 20) over 10 s, keeping 2–8 s.
     QQuickItem* strip(const QVariantMap& extra = {}) {
-        QVariantMap props{{"durationMs", 10000}, {"startMs", 2000}, {"endMs", 8000},
-                          {"playheadMs", 5000},  {"minDurationMs", 1000}};
+        QVariantMap props{{"durationMs", 10000},
+                          {"startMs", 2000},
+                          {"endMs", 8000},
+                          {"playheadMs", 5000},
+                          {"minDurationMs", 1000}};
         for (auto it = extra.cbegin(); it != extra.cend(); ++it) props.insert(it.key(), it.value());
         QQuickItem* root = showText(R"(
 import QtQuick
@@ -109,8 +112,7 @@ Rectangle {
     QPoint at(double x) const { return QPoint(int(50 + x), 48); }
     void drag(QPoint from, QPoint to) {
         QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 8; ++i)
-            QTest::mouseMove(view.get(), from + (to - from) * i / 8, 5);
+        for (int i = 1; i <= 8; ++i) QTest::mouseMove(view.get(), from + (to - from) * i / 8, 5);
         QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, to);
         settle();
     }

@@ -5,7 +5,10 @@ const Provider<VideoPlayerFactory> videoPlayerFactoryProvider{
 
 RecordingVideoPlayer::RecordingVideoPlayer(QString path, qint64 durationMs, bool readable,
                                            QObject* parent)
-    : VideoPlayer(parent), m_path(std::move(path)), m_durationMs(durationMs), m_readable(readable) {}
+    : VideoPlayer(parent)
+    , m_path(std::move(path))
+    , m_durationMs(durationMs)
+    , m_readable(readable) {}
 
 QCoro::Task<bool> RecordingVideoPlayer::initialize() {
     m_initialized = m_readable;
@@ -36,7 +39,8 @@ void RecordingVideoPlayer::advanceTo(qint64 ms) {
 }
 
 std::unique_ptr<VideoPlayer> RecordingVideoPlayerFactory::open(const QString& path) {
-    auto player = std::make_unique<RecordingVideoPlayer>(path, durationMs, !unreadable.contains(path));
+    auto player =
+        std::make_unique<RecordingVideoPlayer>(path, durationMs, !unreadable.contains(path));
     players.append(player.get());
     return player;
 }

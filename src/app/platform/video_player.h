@@ -9,8 +9,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 

@@ -34,8 +34,8 @@ public:
         if (!bus.isConnected() || !bus.interface() ||
             !bus.interface()->isServiceRegistered(kService).value())
             return;
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
-                                                           QStringLiteral("Inhibit"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
         call << QStringLiteral("Quillo") << QStringLiteral("Playing a video");
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
         const std::weak_ptr<State> state = m_state;
@@ -74,8 +74,8 @@ private:
 
     static void releaseCookie(State& state) {
         if (!state.cookie) return;
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
-                                                           QStringLiteral("UnInhibit"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("UnInhibit"));
         call << *state.cookie;
         state.cookie.reset();
         QDBusConnection::sessionBus().asyncCall(call);

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroSignal>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QSize>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
@@ -28,15 +29,15 @@ public:
         connect(&m_player, &QMediaPlayer::durationChanged, this, &VideoPlayer::changed);
         connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayer::changed);
         connect(&m_player, &QMediaPlayer::metaDataChanged, this, &VideoPlayer::changed);
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
-                [this](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::LoadedMedia ||
-                        status == QMediaPlayer::BufferedMedia)
-                        settle(true);
-                    else if (status == QMediaPlayer::InvalidMedia)
-                        settle(false);
-                    emit changed();
-                });
+        connect(
+            &m_player, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+                    settle(true);
+                else if (status == QMediaPlayer::InvalidMedia)
+                    settle(false);
+                emit changed();
+            });
         connect(&m_player, &QMediaPlayer::errorOccurred, this,
                 [this](QMediaPlayer::Error error, const QString&) {
                     if (error != QMediaPlayer::NoError) settle(false);

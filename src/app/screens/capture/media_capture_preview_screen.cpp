@@ -240,10 +240,12 @@ QCoro::Task<void> MediaCapturePreviewScreenModel::sendFlow() {
                 throw std::runtime_error("the video cannot be read");
             auto exporting =
                 exportTrimmedVideo(m_input.path, m_trimStartMs, m_trimEndMs, m_durationMs);
-            exported = co_await std::move(exporting);
+            QString exportedPath = co_await std::move(exporting);
+            exported = std::move(exportedPath);
         } else {
             auto exporting = exportImage(false);
-            exported = co_await std::move(exporting);
+            QString exportedPath = co_await std::move(exporting);
+            exported = std::move(exportedPath);
         }
     } catch (const std::exception& e) {
         qCInfo(lcCapturePreview) << "not sent:" << e.what();
@@ -270,8 +272,7 @@ QCoro::Task<QString> MediaCapturePreviewScreenModel::exportImage(bool flattenOnl
     auto work = QtConcurrent::run(burnIntoFile, m_imagePath, m_strokes, output);
     const BurntPicture burnt = co_await std::move(work);
     if (!burnt.error.isEmpty())
-        throw std::runtime_error("the drawing could not be written: " +
-                                 burnt.error.toStdString());
+        throw std::runtime_error("the drawing could not be written: " + burnt.error.toStdString());
     if (!flattenOnly && self && burnt.path == output) {
         m_imagePath = output;
         m_strokes.clear();
@@ -311,8 +312,8 @@ void MediaCapturePreviewScreenModel::openDrawEditor() {
 
 QCoro::Task<void> MediaCapturePreviewScreenModel::drawFlow() {
     QPointer<MediaCapturePreviewScreenModel> self(this);
-    auto opening = openImageDrawEditor(&m_container.read(appNavigatorProvider), m_imagePath,
-                                       m_strokes);
+    auto opening =
+        openImageDrawEditor(&m_container.read(appNavigatorProvider), m_imagePath, m_strokes);
     const std::optional<QList<DrawingStroke>> drawn = co_await std::move(opening);
     if (!self || !drawn) co_return;
     setStrokes(*drawn);
@@ -329,7 +330,8 @@ QCoro::Task<void> MediaCapturePreviewScreenModel::cropFlow() {
     try {
         // The crop editor sees the drawing burnt in.
         auto flattening = exportImage(true);
-        flattened = co_await std::move(flattening);
+        QString flattenedPath = co_await std::move(flattening);
+        flattened = std::move(flattenedPath);
     } catch (const std::exception& e) {
         qCInfo(lcCapturePreview) << "no crop:" << e.what();
         if (self)
@@ -420,7 +422,8 @@ QCoro::Task<void> MediaCapturePreviewScreenModel::initVideo() {
         if (!self) co_return;
         try {
             auto grabbing = videoThumbnailAtMs(m_input.path, m_trimStartMs, true, kPosterWidth);
-            poster = (co_await std::move(grabbing)).value_or(QByteArray());
+            const std::optional<QByteArray> grabbed = co_await std::move(grabbing);
+            poster = grabbed.value_or(QByteArray());
         } catch (const std::exception& e) {
             qCInfo(lcCapturePreview) << "no poster:" << e.what();
         }
@@ -456,11 +459,13 @@ QCoro::Task<void> MediaCapturePreviewScreenModel::loadThumbnails() {
     const bool fromCamera = m_input.fromCamera;
     for (int i = 0; i < kThumbnailCount; ++i) {
         const qint64 t =
-            b - a <= 1 ? a : a + std::llround(double(b - a - 1) * double(i) / (kThumbnailCount - 1));
+            b - a <= 1 ? a
+                       : a + std::llround(double(b - a - 1) * double(i) / (kThumbnailCount - 1));
         QByteArray bytes;
         try {
             auto grabbing = videoThumbnailAtMs(path, t, fromCamera && t <= 200, kThumbnailWidth);
-            bytes = (co_await std::move(grabbing)).value_or(QByteArray());
+            const std::optional<QByteArray> grabbed = co_await std::move(grabbing);
+            bytes = grabbed.value_or(QByteArray());
         } catch (const std::exception& e) {
             qCInfo(lcCapturePreview) << "no thumbnail:" << e.what();
         }
@@ -628,8 +633,8 @@ AppPage mediaCapturePreviewPage(MediaCapturePreviewInput input) {
 QCoro::Task<std::optional<VantroCameraResult>> openMediaCapturePreview(
     AppNavigator* navigator, MediaCapturePreviewInput input) {
     if (!navigator) co_return std::nullopt;
-    auto opening = navigator->pushAppPage(mediaCapturePreviewPage(std::move(input)), std::nullopt,
-                                          true);
+    auto opening =
+        navigator->pushAppPage(mediaCapturePreviewPage(std::move(input)), std::nullopt, true);
     const QVariant result = co_await std::move(opening);
     if (result.metaType() != QMetaType::fromType<VantroCameraResult>()) co_return std::nullopt;
     const VantroCameraResult sent = result.value<VantroCameraResult>();

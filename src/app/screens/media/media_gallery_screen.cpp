@@ -4,15 +4,15 @@
 #include "core/base/task_outcome.h"
 #include "core/media/media_cache.h"
 #include "core/net/api_client.h"
+#include "core/net/api_errors.h"
 #include "core/people/users_notifier.h"
 #include "core/session/session.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
-#include "l10n/text_pair.h"
-#include "core/net/api_errors.h"
 #include "core/shell/toasts.h"
+#include "l10n/text_pair.h"
 #include "models/message.h"
 #include "screens/capture/media_capture_preview_screen.h"
 #include "services/capture/chat_image_remix.h"
@@ -255,7 +255,8 @@ QCoro::Task<void> MediaGalleryScreenModel::editFlow(GalleryMediaItem item) {
     QString copy;
     try {
         auto preparing = prepareGalleryImageForEdit(container, item);
-        copy = co_await std::move(preparing);
+        QString copyPath = co_await std::move(preparing);
+        copy = std::move(copyPath);
     } catch (const std::exception& e) {
         if (!self) co_return;
         m_preparingEdit = false;
@@ -268,7 +269,8 @@ QCoro::Task<void> MediaGalleryScreenModel::editFlow(GalleryMediaItem item) {
     emit preparingEditChanged();
     MediaCapturePreviewInput input;
     input.path = copy;
-    input.name = item.media.name.trimmed().isEmpty() ? QStringLiteral("edited.jpg") : item.media.name;
+    const QString name = item.media.name.value_or(QString());
+    input.name = name.trimmed().isEmpty() ? QStringLiteral("edited.jpg") : name;
     auto opening = openMediaCapturePreview(&container.read(appNavigatorProvider), input);
     const std::optional<VantroCameraResult> result = co_await std::move(opening);
     if (!result || !self) co_return;

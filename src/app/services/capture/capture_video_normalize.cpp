@@ -145,7 +145,8 @@ QCoro::Task<QString> normalizeCapturedVideo(QString path,
             videoUprightCommands(path, output, clockwise, recorded != 0);
         for (const QStringList& command : commands) {
             auto running = runFfmpeg(command);
-            if (co_await std::move(running)) co_return output;
+            const bool ran = co_await std::move(running);
+            if (ran) co_return output;
             QFile::remove(output);
         }
     } catch (const std::exception& e) {
@@ -156,11 +157,10 @@ QCoro::Task<QString> normalizeCapturedVideo(QString path,
 
 QList<QStringList> videoTrimCommands(const QString& input, const QString& output, qint64 startMs,
                                      qint64 lengthMs) {
-    const QStringList head{QStringLiteral("-y"), QStringLiteral("-ss"),
-                           ffmpegSecondsText(startMs)};
+    const QStringList head{QStringLiteral("-y"), QStringLiteral("-ss"), ffmpegSecondsText(startMs)};
     const QStringList length{QStringLiteral("-t"), ffmpegSecondsText(lengthMs)};
-    return {withPaths(head, input, length + QStringList{QStringLiteral("-c"), QStringLiteral("copy")},
-                      output),
+    return {withPaths(head, input,
+                      length + QStringList{QStringLiteral("-c"), QStringLiteral("copy")}, output),
             withPaths(head, input,
                       length + QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
                                            QStringLiteral("-q:v"), QStringLiteral("3"),
@@ -176,10 +176,12 @@ QCoro::Task<QString> exportTrimmedVideo(QString videoPath, qint64 startMs, qint6
     auto yielding = ffmpegYield();
     co_await std::move(yielding);
     const QString output = uploadTempFilePath(QStringLiteral("trim"), QStringLiteral("mp4"));
-    for (const QStringList& command :
-         videoTrimCommands(upright, output, startMs, std::max<qint64>(0, endMs - startMs))) {
+    const QList<QStringList> commands =
+        videoTrimCommands(upright, output, startMs, std::max<qint64>(0, endMs - startMs));
+    for (const QStringList& command : commands) {
         auto running = runFfmpeg(command);
-        if (co_await std::move(running) && QFileInfo(output).size() > 0) co_return output;
+        const bool ran = co_await std::move(running);
+        if (ran && QFileInfo(output).size() > 0) co_return output;
         QFile::remove(output);
     }
     throw std::runtime_error("the video could not be cut to the kept span");
@@ -198,9 +200,9 @@ QList<QStringList> videoFrameCommands(const QString& input, const QString& outpu
     const QStringList outputSeek =
         withPaths({QStringLiteral("-y"), QStringLiteral("-nostdin")}, input,
                   QStringList{QStringLiteral("-ss"), at} + frame, output);
-    const QStringList inputSeek = withPaths(
-        {QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-ss"), at}, input,
-        frame, output);
+    const QStringList inputSeek =
+        withPaths({QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-ss"), at},
+                  input, frame, output);
     if (precise || ms <= 200) return {outputSeek, inputSeek};
     return {inputSeek, outputSeek};
 }
@@ -209,9 +211,10 @@ QCoro::Task<std::optional<QByteArray>> videoThumbnailAtMs(QString path, qint64 m
                                                           int width) {
     auto yielding = ffmpegYield();
     co_await std::move(yielding);
-    const QString output = uploadTempFilePath(QStringLiteral("thumb_%1").arg(ms),
-                                              QStringLiteral("jpg"));
-    for (const QStringList& command : videoFrameCommands(path, output, ms, precise, width)) {
+    const QString output =
+        uploadTempFilePath(QStringLiteral("thumb_%1").arg(ms), QStringLiteral("jpg"));
+    const QList<QStringList> commands = videoFrameCommands(path, output, ms, precise, width);
+    for (const QStringList& command : commands) {
         auto running = runFfmpeg(command);
         const bool ok = co_await std::move(running);
         if (!ok || !QFileInfo::exists(output)) continue;

@@ -130,8 +130,9 @@ QCoro::Task<bool> runFfmpegWithProgress(QStringList args, std::shared_ptr<ApiCan
     const std::optional<int> code = run.exitCode();
     if (onProgress) onProgress(1.0);
     if (code != 0) {
-        qCInfo(lcFfmpeg).noquote() << "ffmpeg failed:" << code.value_or(-1)
-                                   << QString::fromUtf8(run.process().readAllStandardError()).left(400);
+        qCInfo(lcFfmpeg).noquote()
+            << "ffmpeg failed:" << code.value_or(-1)
+            << QString::fromUtf8(run.process().readAllStandardError()).left(400);
     }
     co_return code == 0;
 }
@@ -143,11 +144,10 @@ QCoro::Task<bool> runFfmpeg(QStringList args) {
 }
 
 QCoro::Task<std::optional<QByteArray>> readFfprobeJson(QString path) {
-    FfmpegChildRun run(ffprobeProgram(),
-                       {QStringLiteral("-v"), QStringLiteral("error"),
-                        QStringLiteral("-print_format"), QStringLiteral("json"),
-                        QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                        ffmpegFileArg(path)});
+    FfmpegChildRun run(ffprobeProgram(), {QStringLiteral("-v"), QStringLiteral("error"),
+                                          QStringLiteral("-print_format"), QStringLiteral("json"),
+                                          QStringLiteral("-show_streams"),
+                                          QStringLiteral("-show_format"), ffmpegFileArg(path)});
     auto running = run.run();
     co_await std::move(running);
     if (run.failedToStart())

@@ -3,8 +3,8 @@
 // runner of the upload preparation and the capture steps. Paths go in through
 // ffmpegFileArg, so no file name can turn into an option or a protocol.
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QProcess>
 #include <QString>

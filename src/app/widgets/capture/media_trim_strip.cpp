@@ -38,8 +38,8 @@ qint64 trimStartForFraction(double fraction, qint64 durationMs, qint64 endMs,
                             qint64 minDurationMs) {
     const double d = double(durationMs);
     const double endFrac = d > 0 ? double(endMs) / d : 1.0;
-    const double maxStart = d > 0 ? std::clamp((endFrac * d - double(minDurationMs)) / d, 0.0, 1.0)
-                                  : 0.0;
+    const double maxStart =
+        d > 0 ? std::clamp((endFrac * d - double(minDurationMs)) / d, 0.0, 1.0) : 0.0;
     return std::llround(std::clamp(fraction, 0.0, maxStart) * d);
 }
 
@@ -47,8 +47,8 @@ qint64 trimEndForFraction(double fraction, qint64 durationMs, qint64 startMs,
                           qint64 minDurationMs) {
     const double d = double(durationMs);
     const double startFrac = d > 0 ? double(startMs) / d : 0.0;
-    const double minEnd = d > 0 ? std::clamp((startFrac * d + double(minDurationMs)) / d, 0.0, 1.0)
-                                : 1.0;
+    const double minEnd =
+        d > 0 ? std::clamp((startFrac * d + double(minDurationMs)) / d, 0.0, 1.0) : 1.0;
     return std::llround(std::clamp(fraction, minEnd, 1.0) * d);
 }
 
@@ -154,8 +154,7 @@ void MediaTrimBackground::paint(QPainter* painter) {
             continue;
         }
         // Cover the cell: scale to fill, crop the overflow around the centre.
-        const double scale =
-            std::max(cell.width() / image.width(), cell.height() / image.height());
+        const double scale = std::max(cell.width() / image.width(), cell.height() / image.height());
         const QSizeF shown(cell.width() / scale, cell.height() / scale);
         const QRectF source((image.width() - shown.width()) / 2,
                             (image.height() - shown.height()) / 2, shown.width(), shown.height());

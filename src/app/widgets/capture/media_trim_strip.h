@@ -29,8 +29,8 @@ class MediaTrimBackground : public QQuickPaintedItem {
     Q_PROPERTY(QVariantList thumbnails READ thumbnails WRITE setThumbnails NOTIFY changed)
     Q_PROPERTY(QVariantList waveform READ waveform WRITE setWaveform NOTIFY changed)
     Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY changed)
-    Q_PROPERTY(QVariantList waveformGradient READ waveformGradient WRITE setWaveformGradient
-                   NOTIFY changed)
+    Q_PROPERTY(QVariantList waveformGradient READ waveformGradient WRITE setWaveformGradient NOTIFY
+                   changed)
     Q_PROPERTY(bool roundedBars READ roundedBars WRITE setRoundedBars NOTIFY changed)
     // How many thumbnail cells hold a picture (for tests and the strip).
     Q_PROPERTY(int decodedCount READ decodedCount NOTIFY changed)

@@ -1,0 +1,128 @@
+// Editing a chat's picture as a person does it: the gallery's Edit image
+// opens the picture in the capture preview, where it is cropped and drawn on
+// from the tool row, captioned and sent; the edited picture arrives in the
+// chat in the background while the gallery stays open. Leaving the preview
+// by its back button sends nothing.
+
+#include "journey.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace {
+
+class CapturePreviewJourney : public Journey {
+protected:
+    // A picture Bence sent Anna a minute ago: the newest message of their chat.
+    void addPicture() {
+        const QJsonObject answer = server().control(
+            "add-messages",
+            {{"conversationId", kDirectChat},
+             {"messages", QJsonArray{QJsonObject{
+                              {"id", "m-edit-1"},
+                              {"senderId", demo::kBenceId},
+                              {"type", "image"},
+                              {"media", QJsonObject{{"url", "/api/media/file/photo-1.png"},
+                                                    {"mimeType", "image/png"},
+                                                    {"name", "photo-1.png"},
+                                                    {"width", 96},
+                                                    {"height", 96}}},
+                              {"createdAt", QDateTime::currentDateTimeUtc().addSecs(-60).toString(
+                                                Qt::ISODateWithMs)}}}}});
+        ASSERT_EQ(answer.value("messages").toArray().size(), 1);
+    }
+
+    bool stackIdle() {
+        QQuickItem* stack = find(QStringLiteral("appPageStack"));
+        return stack && !stack->property("busy").toBool();
+    }
+    void clickSettled(const QString& objectName) {
+        ASSERT_TRUE(waitShown(objectName));
+        ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+        click(objectName);
+    }
+    int pictureCount() { return int(findAll(QStringLiteral("imageCellPicture")).size()); }
+
+    // Anna's chat with Bence, its one picture opened in the gallery.
+    void openPictureInGallery(const QString& language) {
+        ASSERT_NO_FATAL_FAILURE(addPicture());
+        startApp(language);
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        click(QStringLiteral("railEntry_") + kDirectChat);
+        ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+        ASSERT_TRUE(waitFor([&] { return pictureCount() == 1; }));
+        clickItem(findAll(QStringLiteral("imageCellPicture")).first());
+        ASSERT_TRUE(waitShown(QStringLiteral("galleryEdit")));
+        ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+    }
+
+    // A stroke across the middle of the draw editor's picture.
+    void drawAcross() {
+        QQuickItem* canvas = find(QStringLiteral("drawEditorCanvas"));
+        ASSERT_NE(canvas, nullptr);
+        const QPointF middle(canvas->width() / 2, canvas->height() / 2);
+        drag(canvas, middle - QPointF(40, 0), middle + QPointF(40, 10), 10);
+    }
+};
+
+}  // namespace
+
+TEST_F(CapturePreviewJourney, EditImageCropsDrawsCaptionsAndSendsTheCopyInTheBackground) {
+    ASSERT_NO_FATAL_FAILURE(openPictureInGallery(QStringLiteral("en")));
+    clickSettled(QStringLiteral("galleryEdit"));
+    ASSERT_TRUE(waitShown(QStringLiteral("capturePreviewScreen")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Add Message"), QStringLiteral("previewAddMessage")));
+
+    // Crop from the tool row: the editor opens on the picture and applies.
+    clickSettled(QStringLiteral("previewCrop"));
+    ASSERT_TRUE(waitShown(QStringLiteral("imageCropEditorScreen")));
+    clickSettled(QStringLiteral("cropEditorRotate"));
+    clickSettled(QStringLiteral("cropEditorApply"));
+    ASSERT_TRUE(waitGone(QStringLiteral("imageCropEditorScreen")));
+    ASSERT_TRUE(waitShown(QStringLiteral("previewImage")));
+
+    // Draw from the tool row: the stroke comes back over the picture.
+    clickSettled(QStringLiteral("previewDraw"));
+    ASSERT_TRUE(waitShown(QStringLiteral("drawEditorCanvas")));
+    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+    ASSERT_NO_FATAL_FAILURE(drawAcross());
+    clickSettled(QStringLiteral("drawEditorDone"));
+    ASSERT_TRUE(waitGone(QStringLiteral("imageDrawEditorScreen")));
+    ASSERT_TRUE(waitShown(QStringLiteral("previewStrokes")));
+
+    clickSettled(QStringLiteral("previewCaptionRow"));
+    type(QStringLiteral("Look at this"));
+    screenshot(QStringLiteral("capture_preview_journey.png"));
+    clickSettled(QStringLiteral("previewSend"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Edited image sent to chat")));
+    // The gallery stayed open throughout.
+    ASSERT_TRUE(waitShown(QStringLiteral("mediaGalleryScreen")));
+    EXPECT_FALSE(find(QStringLiteral("capturePreviewScreen")));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Look at this")));
+    ASSERT_TRUE(waitFor([&] { return pictureCount() == 2; }));
+}
+
+TEST_F(CapturePreviewJourney, LeavingThePreviewSendsNothingInHungarian) {
+    ASSERT_NO_FATAL_FAILURE(openPictureInGallery(QStringLiteral("hu")));
+    EXPECT_EQ(find(QStringLiteral("galleryEdit"))->property("tooltip").toString(),
+              QStringLiteral("Kép szerkesztése"));
+    clickSettled(QStringLiteral("galleryEdit"));
+    ASSERT_TRUE(
+        waitForText(QStringLiteral("Üzenet hozzáadása"), QStringLiteral("previewAddMessage")));
+    clickSettled(QStringLiteral("previewDraw"));
+    ASSERT_TRUE(waitShown(QStringLiteral("drawEditorCanvas")));
+    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+    ASSERT_NO_FATAL_FAILURE(drawAcross());
+    clickSettled(QStringLiteral("drawEditorDone"));
+    ASSERT_TRUE(waitShown(QStringLiteral("previewStrokes")));
+    screenshot(QStringLiteral("capture_preview_journey_hu.png"));
+    clickSettled(QStringLiteral("previewBack"));
+    ASSERT_TRUE(waitGone(QStringLiteral("capturePreviewScreen")));
+    ASSERT_TRUE(waitShown(QStringLiteral("mediaGalleryScreen")));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
+    // Nothing was handed to the upload queue: still the one picture.
+    EXPECT_EQ(pictureCount(), 1);
+}
