@@ -133,7 +133,7 @@ TEST_P(CropEditorLanguageTest, ShowsThePictureTheFrameAndItsTools) {
     const QImage shot = grab(QStringLiteral("crop_editor_%1.png").arg(c.locale));
     const QPoint corner = inWindow("cropEditorArea", r.topLeft() + QPointF(2, 2));
     EXPECT_EQ(colourAt(shot, corner), QColor(Qt::white));
-    const QPoint hills = inWindow("cropEditorArea", r.center() + QPointF(0, r.height() / 4));
+    const QPoint hills = inWindow("cropEditorArea", r.center() + QPointF(0, r.height() * 0.4));
     EXPECT_GT(colourAt(shot, hills).green(), 80) << "the hills are not shown";
     EXPECT_EQ(colourAt(shot, QPoint(3, 3)), QColor(Qt::black));
     model->close();
@@ -162,12 +162,12 @@ TEST_F(CropEditorViewTest, DraggingACornerDimsTheCutAwayPartAndApplyHandsBackThe
 
     // The cut-away part is dimmed: darker than the same spot before.
     const QImage shot = grab("crop_editor_dragged.png");
-    const QPoint cut = inWindow("cropEditorArea",
-                                QPointF(r.left() + r.width() * 0.75, r.top() + r.height() * 0.25));
+    const QPoint cut =
+        inWindow("cropEditorArea", QPointF(r.left() + r.width() * 0.9, r.top() + r.height() * 0.1));
     const QColor dimmed = colourAt(shot, cut);
     const QColor kept =
         colourAt(shot, inWindow("cropEditorArea",
-                                QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.25)));
+                                QPointF(r.left() + r.width() * 0.25, r.top() + r.height() * 0.1)));
     EXPECT_LT(dimmed.lightness(), kept.lightness() / 2 + 20);
 
     click("cropEditorRotate");

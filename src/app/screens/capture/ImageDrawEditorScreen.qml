@@ -115,7 +115,7 @@ Rectangle {
                     objectName: "drawEditorSwatch" + swatch.index
                     width: 32
                     height: 32
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    y: 2
                     radius: 16
                     color: swatch.modelData
                     border.width: swatch.chosen ? 2.5 : 1

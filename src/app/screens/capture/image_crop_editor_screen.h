@@ -32,7 +32,7 @@ class ImageCropEditorScreenModel : public QObject {
     Q_PROPERTY(bool unreadable READ unreadable NOTIFY pictureChanged)
     Q_PROPERTY(bool canApply READ canApply NOTIFY stateChanged)
     // The working picture, upright, decoded at a size fit for the screen.
-    Q_PROPERTY(QImage picture READ picture NOTIFY pictureChanged)
+    Q_PROPERTY(QVariant picture READ pictureValue NOTIFY pictureChanged)
     Q_PROPERTY(QString workingPath READ workingPath NOTIFY pictureChanged)
     // The image area's size, set by the view; the picture is laid out in it.
     Q_PROPERTY(QSizeF areaSize READ areaSize WRITE setAreaSize NOTIFY layoutChanged)
@@ -51,6 +51,7 @@ public:
     bool unreadable() const { return m_unreadable; }
     bool canApply() const { return !m_busy && ready(); }
     QImage picture() const { return m_picture; }
+    QVariant pictureValue() const { return QVariant::fromValue(m_picture); }
     QString workingPath() const { return m_workingPath; }
     QSize imageSize() const { return m_imageSize; }
     QSizeF areaSize() const { return m_area; }

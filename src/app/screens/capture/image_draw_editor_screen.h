@@ -28,7 +28,7 @@ class ImageDrawEditorScreenModel : public QObject {
     Q_PROPERTY(bool ready READ ready NOTIFY pictureChanged)
     Q_PROPERTY(bool unreadable READ unreadable NOTIFY pictureChanged)
     // The picture, upright, decoded at a size fit for the screen.
-    Q_PROPERTY(QImage picture READ picture NOTIFY pictureChanged)
+    Q_PROPERTY(QVariant picture READ pictureValue NOTIFY pictureChanged)
     Q_PROPERTY(QSizeF areaSize READ areaSize WRITE setAreaSize NOTIFY layoutChanged)
     Q_PROPERTY(QRectF imageRect READ imageRect NOTIFY layoutChanged)
     // For a StrokePainter: the committed strokes and the one being drawn.
@@ -47,6 +47,7 @@ public:
     bool ready() const { return m_imageSize.isValid(); }
     bool unreadable() const { return m_unreadable; }
     QImage picture() const { return m_picture; }
+    QVariant pictureValue() const { return QVariant::fromValue(m_picture); }
     QSize imageSize() const { return m_imageSize; }
     QSizeF areaSize() const { return m_area; }
     void setAreaSize(const QSizeF& size);
