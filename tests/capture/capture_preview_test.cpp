@@ -84,7 +84,15 @@ protected:
 
     void open(const QString& locale, MediaCapturePreviewInput input, QSize size = {480, 820}) {
         client->container.read(appLocalizationsProvider).setLocale(locale);
-        showPageStack(navigator(), size);
+        // The preview frames itself, as the signed-in pages show it.
+        view->setColor(Qt::black);
+        view->resize(size);
+        showText(
+            "import QtQuick\nimport Quillo\n"
+            "AppPageStack { selfFramedKinds: [\"MediaCapturePreviewScreen\"] }\n",
+            {{"navigator", QVariant::fromValue(&navigator())}});
+        view->resize(size);
+        settle(100);
         view->requestActivate();
         opening.emplace(openMediaCapturePreview(&navigator(), std::move(input)));
         ASSERT_TRUE(waitFor([&] { return preview() != nullptr && shown("capturePreviewScreen"); }));
