@@ -13,6 +13,7 @@
 #include "platform/keep_awake.h"
 #include "platform/video_player.h"
 #include "screens/capture/media_capture_preview_screen.h"
+#include "services/capture/capture_video_normalize.h"
 #include "services/upload/upload_video_prepare.h"
 
 #include <QDir>
@@ -65,11 +66,13 @@ protected:
         setUploadTempFolder(dir.filePath("tmp"));
         setDefaultUploadVideoQuality(UploadVideoQuality::hd);
         client = std::make_unique<ChatClient>(dir.filePath("home"), server->baseUrl());
-        auto factory = std::make_unique<RecordingVideoPlayerFactory>();
-        players = factory.get();
+        auto recording = std::make_unique<RecordingVideoPlayerFactory>();
+        players = recording.get();
+        std::unique_ptr<VideoPlayerFactory> factory = std::move(recording);
         client->container.overrideWith(videoPlayerFactoryProvider, std::move(factory));
-        auto awake = std::make_unique<RecordingKeepAwake>();
-        keepAwake = awake.get();
+        auto recordingAwake = std::make_unique<RecordingKeepAwake>();
+        keepAwake = recordingAwake.get();
+        std::unique_ptr<KeepAwake> awake = std::move(recordingAwake);
         client->container.overrideWith(keepAwakeProvider, std::move(awake));
     }
     void TearDown() override {
@@ -122,7 +125,7 @@ protected:
         settle();
     }
     void typeText(const QString& text) {
-        QTest::keyClicks(view.get(), text);
+        for (const QChar c : text) QTest::keyClick(view.get(), c.toLatin1());
         settle();
     }
     QString suffix(const QString& locale) const { return locale == "hu" ? "_hu.png" : ".png"; }
