@@ -12,6 +12,7 @@
 #include "dev_server_view_fixture.h"
 #include "platform/keep_awake.h"
 #include "platform/video_player.h"
+#include "root/app_root.h"
 #include "screens/capture/media_capture_preview_screen.h"
 #include "services/capture/capture_video_normalize.h"
 #include "services/upload/upload_video_prepare.h"
@@ -66,6 +67,8 @@ protected:
         setUploadTempFolder(dir.filePath("tmp"));
         setDefaultUploadVideoQuality(UploadVideoQuality::hd);
         client = std::make_unique<ChatClient>(dir.filePath("home"), server->baseUrl());
+        app = std::make_unique<AppRoot>(client->container);
+        AppRoot::setInstance(app.get());
         auto recording = std::make_unique<RecordingVideoPlayerFactory>();
         players = recording.get();
         std::unique_ptr<VideoPlayerFactory> factory = std::move(recording);
@@ -77,6 +80,7 @@ protected:
     }
     void TearDown() override {
         closeView();
+        app.reset();
         client.reset();
         setUploadTempFolder(QString());
         ViewTest::TearDown();
@@ -132,6 +136,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<ChatClient> client;
+    std::unique_ptr<AppRoot> app;
     RecordingVideoPlayerFactory* players = nullptr;
     RecordingKeepAwake* keepAwake = nullptr;
     std::optional<QCoro::Task<std::optional<VantroCameraResult>>> opening;

@@ -97,8 +97,6 @@ FocusScope {
             WheelHandler {
                 target: zoomer
                 property: "scale"
-                targetMinimum: 1
-                targetMaximum: 4
                 targetScaleMultiplier: 1.1
                 targetTransformAroundCursor: false
             }
@@ -114,7 +112,12 @@ FocusScope {
                 enabled: zoomer.scale > 1.01
                 onActiveChanged: if (!active && zoomer.scale <= 1.01) { zoomer.x = 0; zoomer.y = 0 }
             }
-            onScaleChanged: if (scale <= 1.01) { x = 0; y = 0 }
+            // Zoomed between 1 and 4; back at 1 the picture sits where it started.
+            onScaleChanged: {
+                if (scale < 1) scale = 1
+                else if (scale > 4) scale = 4
+                if (scale <= 1.01) { x = 0; y = 0 }
+            }
         }
 
         // --- the video ---
