@@ -70,22 +70,8 @@ class Server {
 public:
     bool start() {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(
-            QStringLiteral("node"),
-            {QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"), QStringLiteral("--port"),
-             QStringLiteral("0"), QStringLiteral("--origin2-port"), QStringLiteral("0"),
-             QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin")});
-        QByteArray output;
-        const bool ready = waitUntil(
-            [&] {
-                output += m_process.readAllStandardOutput();
-                return output.contains('\n') || m_process.state() == QProcess::NotRunning;
-            },
-            60000);
-        const qsizetype at = output.indexOf("QUILLO_DEVSERVER_READY ");
-        if (!ready || at < 0) return false;
-        const QByteArray line = output.mid(at + 23, output.indexOf('\n', at) - at - 23);
-        m_port = QJsonDocument::fromJson(line).object().value("port").toInt();
+        m_port = startBenchDevServer(m_process,
+                                     QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
         return m_port > 0;
     }
     ~Server() {

@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "bench_support.h"
 #include "build_paths.h"
 #include "core/base/clock.h"
 #include "core/base/prefs.h"
@@ -175,20 +176,12 @@ int main(int argc, char** argv) {
     scratch = &dir;
     Prefs::overridePath(dir.filePath("prefs.ini"));
     QProcess server;
-    server.setProgram("node");
-    server.setArguments({QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"), "--port", "0",
-                         "--origin2-port", "0", "--test-mode", "--exit-with-stdin"});
-    server.start();
-    QByteArray out;
-    while (!out.contains('\n') && server.waitForReadyRead(20000))
-        out += server.readAllStandardOutput();
-    const qsizetype at = out.indexOf('{');
-    if (at < 0) {
+    const int port =
+        startBenchDevServer(server, QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
+    if (port == 0) {
         fprintf(stderr, "the dev server did not start\n");
         return 1;
     }
-    const int port =
-        QJsonDocument::fromJson(out.mid(at, out.indexOf('\n') - at)).object().value("port").toInt();
     serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
     QFile source(dir.filePath("scan.pdf"));

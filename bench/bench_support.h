@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 
 #include <QMetaObject>
 #include <QVariant>
@@ -72,4 +75,28 @@ inline void reportFrameTimes(benchmark::State& state, const std::vector<double>&
     state.counters["frame_median_ms"] = percentile(frameMs, 0.5);
     state.counters["frame_p95_ms"] = percentile(frameMs, 0.95);
     state.counters["frame_p99_ms"] = percentile(frameMs, 0.99);
+}
+
+// Starts the dev server (`script`, its server.js) on free ports; it ends
+// when its standard input closes, with the benchmark. Its port, or 0 when it
+// did not come up within `ms`.
+inline int startBenchDevServer(QProcess& server, const QString& script, int ms = 60000) {
+    server.setProgram(QStringLiteral("node"));
+    server.setArguments({script, QStringLiteral("--port"), QStringLiteral("0"),
+                         QStringLiteral("--origin2-port"), QStringLiteral("0"),
+                         QStringLiteral("--test-mode"), QStringLiteral("--exit-with-stdin")});
+    server.start();
+    QByteArray out;
+    waitUntil(
+        [&] {
+            out += server.readAllStandardOutput();
+            return out.contains('\n') || server.state() == QProcess::NotRunning;
+        },
+        ms);
+    const qsizetype at = out.indexOf('{');
+    if (at < 0) return 0;
+    return QJsonDocument::fromJson(out.mid(at, out.indexOf('\n', at) - at))
+        .object()
+        .value(QStringLiteral("port"))
+        .toInt();
 }

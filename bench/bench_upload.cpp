@@ -45,6 +45,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "bench_support.h"
 #include "build_paths.h"
 #include "core/net/api_client.h"
 #include "services/upload/media_service.h"
@@ -60,19 +61,9 @@ struct Fixture {
     QString large;
 
     bool start() {
-        server.setProgram("node");
-        server.setArguments({QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"), "--port",
-                             "0", "--origin2-port", "0", "--test-mode", "--exit-with-stdin"});
-        server.start();
-        QByteArray out;
-        while (!out.contains('\n') && server.waitForReadyRead(10000))
-            out += server.readAllStandardOutput();
-        const qsizetype at = out.indexOf('{');
-        if (at < 0) return false;
-        const int port = QJsonDocument::fromJson(out.mid(at, out.indexOf('\n') - at))
-                             .object()
-                             .value("port")
-                             .toInt();
+        const int port =
+            startBenchDevServer(server, QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
+        if (port == 0) return false;
         client = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(port));
         client->configure(std::nullopt, std::nullopt);
         auto login = client->post("/api/auth/login", QJsonObject{{"email", "anna@quillo.test"},

@@ -402,3 +402,34 @@ test('--keep-data keeps conversations and messages across a restart', async () =
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('the download area serves the published feed and archives without a token', async () => {
+  const crypto = require('crypto');
+  assert.equal((await api('GET', '/downloads/releases.json')).status, 404);
+  const published = await control('downloads', {
+    releases: [{ platform: 'windows', buildNumber: 10604, file: 'windows/q-v1.6.4.zip' }],
+    version: '{not json',
+    files: { 'windows/q-v1.6.4.zip': { size: 200000, seed: 9 }, 'gone.zip': { size: 10, status: 404 } },
+  });
+  const info = published.files['windows/q-v1.6.4.zip'];
+  assert.equal(info.size, 200000);
+  const feed = await api('GET', '/downloads/releases.json');
+  assert.equal(feed.json[0].buildNumber, 10604);
+  assert.equal((await (await fetch(`${base}/downloads/version.json`)).text()), '{not json');
+  const archive = await fetch(`${base}/downloads/windows%2Fq-v1.6.4.zip`);
+  assert.equal(archive.headers.get('content-length'), '200000');
+  const bytes = Buffer.from(await archive.arrayBuffer());
+  assert.equal(crypto.createHash('sha256').update(bytes).digest('hex'), info.sha256);
+  assert.equal((await api('GET', '/downloads/gone.zip')).status, 404);
+  const asked = await api('GET', '/api/test/downloads/requests');
+  assert.deepEqual(asked.json.requests, ['releases.json', 'releases.json', 'version.json', 'windows/q-v1.6.4.zip', 'gone.zip']);
+  // Without a length, and cut off: the bytes that came are the first ones.
+  await control('downloads', { files: { 'n.zip': { size: 5000, noLength: true }, 'c.zip': { size: 300000, cutAfter: 1000 } } });
+  const open = await fetch(`${base}/downloads/n.zip`);
+  assert.equal(open.headers.get('content-length'), null);
+  assert.equal(Buffer.from(await open.arrayBuffer()).length, 5000);
+  await assert.rejects(async () => {
+    const cut = await fetch(`${base}/downloads/c.zip`);
+    await cut.arrayBuffer();
+  });
+});

@@ -88,6 +88,8 @@ protected:
         show("screens/capture/ImageCropEditorScreen.qml",
              {{"model", QVariant::fromValue<QObject*>(model)},
               {"navigator", QVariant::fromValue<QObject*>(&navigator())}});
+        // As the page stack does: the page item owns its model from now on.
+        navigator().adoptModel(navigator().top().id, qobject_cast<QQuickItem*>(root));
         EXPECT_TRUE(settles([&] { return model->ready() || model->unreadable(); }));
         settle();
         return model;
@@ -207,6 +209,8 @@ protected:
         show("screens/capture/ImageDrawEditorScreen.qml",
              {{"model", QVariant::fromValue<QObject*>(model)},
               {"navigator", QVariant::fromValue<QObject*>(&navigator())}});
+        // As the page stack does: the page item owns its model from now on.
+        navigator().adoptModel(navigator().top().id, qobject_cast<QQuickItem*>(root));
         EXPECT_TRUE(settles([&] { return model->ready() || model->unreadable(); }));
         settle();
         return model;

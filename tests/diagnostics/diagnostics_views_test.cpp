@@ -14,6 +14,8 @@
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 QVariant qobj(QObject* o) {
@@ -261,6 +263,14 @@ Item {
     auto tap = [&](const char* name) {
         QQuickItem* target = findItem(current(), name);
         ASSERT_NE(target, nullptr) << name;
+        // The hub is longer than the window: scrolled to the row first.
+        if (QQuickItem* list = findItem(current(), "settingsList")) {
+            auto* content = list->property("contentItem").value<QQuickItem*>();
+            const double top = target->mapToItem(content, QPointF(0, 0)).y();
+            const double most = list->property("contentHeight").toDouble() - list->height();
+            list->setProperty("contentY", std::clamp(top - 16, 0.0, std::max(0.0, most)));
+            settle(100);
+        }
         QTest::mouseClick(
             view.get(), Qt::LeftButton, {},
             target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());

@@ -104,7 +104,7 @@ TEST_F(Journey, SomeoneWhoIsNotAnAdministratorSeesNoAdministratorRow) {
     startApp();
     signIn(QString::fromLatin1(demo::kBenceEmail));
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsServerRow")));
+    ASSERT_TRUE(waitShown(QStringLiteral("settingsPrivacyRow")));
     EXPECT_FALSE(find(QStringLiteral("settingsAdminRow")));
     screenshot(QStringLiteral("settings_not_admin.png"));
 }

@@ -32,6 +32,8 @@ TEST_P(AdminToolsJourney, TheDiagnosticPageShowsTheDeviceAndTheWeatherCalls) {
     startApp(language());
     signIn(QString::fromLatin1(demo::kAdminEmail));
     click(QStringLiteral("railSettings"));
+    ASSERT_TRUE(
+        scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsDiagnosticRow")));
     click(QStringLiteral("settingsDiagnosticRow"));
     ASSERT_TRUE(waitShown(QStringLiteral("debugDeviceCard")));
     ASSERT_TRUE(waitShown(QStringLiteral("debugUsageCard")));

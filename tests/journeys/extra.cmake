@@ -20,3 +20,6 @@ set_tests_properties(journeys_gallery_one_process PROPERTIES
 # The watcher journeys start the fake watcher program (tests/updates) from
 # its folder beside the test programs.
 add_dependencies(${target} fake_quillo_watcher)
+
+# The update journeys hand the download to the fake updater (tests/updates).
+add_dependencies(${target} fake_quillo_updater)

@@ -13,12 +13,17 @@ class GroupJourney : public Journey {};
 TEST_F(GroupJourney, ANewGroupOpensWithItsComposerAndTakesAMessage) {
     startApp();
     signIn(QString::fromLatin1(demo::kAdminEmail));
-    // The cats' card fills in above the action: once it has, the action is
-    // scrolled clear of the floating navigation bar.
+    // The cats' cards fill in above the action and push it down as they
+    // come: the home is scrolled to its end until the action shows and
+    // stays put, clear of the floating navigation bar.
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
     QQuickItem* home = find(QStringLiteral("homeCardsScroller"));
     ASSERT_TRUE(home);
-    wheel(home, QPointF(home->width() / 2, home->height() / 2), -1200);
+    ASSERT_TRUE(waitFor([&] {
+        wheel(home, QPointF(home->width() / 2, home->height() / 2), -1200);
+        QQuickItem* action = find(QStringLiteral("newGroupAction"));
+        return action && action->isEnabled() && waitStill(action);
+    }));
     click(QStringLiteral("newGroupAction"));
     ASSERT_TRUE(waitShown(QStringLiteral("newGroupScreen")));
     click(QStringLiteral("groupNameField"));

@@ -110,8 +110,8 @@ void Journey::startApp(const QString& language) {
     m_container = std::make_unique<ProviderContainer>();
     m_root = std::make_unique<AppRoot>(*m_container);
     AppRoot::setInstance(m_root.get());
-    // The language the person chose on an earlier run.
-    m_root->setLanguage(language);
+    // The language the person chose on an earlier run; none: the one saved.
+    if (!language.isEmpty()) m_root->setLanguage(language);
     m_root->startServices();
 
     m_view = std::make_unique<QQuickView>();

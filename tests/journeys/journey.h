@@ -17,7 +17,8 @@
 //   }
 //
 // Helpers:
-//   startApp(language)       the client's window on a fresh installation ("en"/"hu")
+//   startApp(language)       the client's window on a fresh installation ("en"/"hu";
+//                            "" keeps the language saved by an earlier run)
 //   restartApp(), quitApp()  quit (and start again over the same files)
 //   signIn(email)            types the e-mail and password and presses sign in
 //   find / findText          a visible item by objectName / by the text it shows

@@ -3,8 +3,8 @@
 // stays shut after the feature is switched off, and shows nothing of one
 // account to the next one signed in on the same computer.
 //
-// The slot's weight-change card takes no room yet, so the journey reads
-// whether the home placed it from the window's item tree.
+// The journey reads whether the home placed the slot from the window's item
+// tree: the card in it takes no room until the weight changes arrive.
 
 #include "await_task.h"
 #include "journey.h"

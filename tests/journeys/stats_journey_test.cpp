@@ -44,6 +44,8 @@ TEST_P(StatsJourney, TheServerPageShowsLiveFiguresAndStopsPollingWhenLeft) {
     startApp(language);
     signIn(QString::fromLatin1(demo::kAdminEmail));
     click(QStringLiteral("railSettings"));
+    ASSERT_TRUE(
+        scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsServerRow")));
     click(QStringLiteral("settingsServerRow"));
     ASSERT_TRUE(waitShown(QStringLiteral("statsStatusGrid")));
     EXPECT_TRUE(waitForText(hu ? QStringLiteral("El\u00E9rhet\u0151") : QStringLiteral("Online"),

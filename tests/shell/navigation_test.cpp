@@ -246,19 +246,19 @@ TEST_F(NavFixture, RestoreReopensSavedPagesOneAtATime) {
 
 TEST_F(NavFixture, ViewDescriptionAndTitles) {
     auto nav = makeNavigator();
-    nav->pushRoute("settings/language");
+    nav->pushRoute("settings/journal");
     const QVariantMap top = nav->routeAt(nav->routeCount() - 1);
-    EXPECT_EQ(top.value("kind"), "LanguageSettingsScreen");
-    EXPECT_EQ(top.value("routeName"), "settings/language");
+    EXPECT_EQ(top.value("kind"), "SettingsJournalScreen");
+    EXPECT_EQ(top.value("routeName"), "settings/journal");
     EXPECT_EQ(top.value("url").toUrl(),
               QUrl("qrc:/qt/qml/Quillo/screens/shell/PlaceholderPage.qml"));
     // Without texts the titles are English; with them, the active language's.
-    EXPECT_EQ(nav->pageTitle("LanguageSettingsScreen"), "Language");
+    EXPECT_EQ(nav->pageTitle("SettingsJournalScreen"), "Journal");
     LocalizationsNotifier l10n(QStringLiteral("hu"));
     AppNavigator::Hooks hooks;
     hooks.l10n = &l10n;
     AppNavigator hungarian(AppPage{"HomeScreen", {}}, "/", hooks);
-    EXPECT_EQ(hungarian.pageTitle("LanguageSettingsScreen"), "Nyelv");
+    EXPECT_EQ(hungarian.pageTitle("SettingsJournalScreen"), "Napl\u00F3");
     EXPECT_EQ(hungarian.pageTitle("ChatScreenForTest"), "ChatScreenForTest");
 }
 

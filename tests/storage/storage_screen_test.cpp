@@ -389,6 +389,12 @@ Item {
 })",
              {{"navigator", qobj(&nav)}});
     settle(100);
+    // The hub is longer than the window: scrolled to its end first.
+    QQuickItem* list = item("settingsList");
+    ASSERT_NE(list, nullptr);
+    list->setProperty("contentY",
+                      std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+    settle(100);
     click("settingsStorageRow");
     settle(400);
     EXPECT_EQ(nav.top().page.kind, "SettingsStorageScreen");

@@ -47,6 +47,11 @@ protected:
         if (m_fake.isEmpty() || !QFileInfo(m_fake).isExecutable())
             GTEST_SKIP() << "the fake watcher program was not built";
         ASSERT_TRUE(m_dir.isValid());
+        // The autostart entry lives under the home: one of our own, since the
+        // program's other shard and other test programs switch watchers too.
+        m_previousHome = qgetenv("HOME");
+        QDir(m_dir.path()).mkpath("home");
+        qputenv("HOME", QFile::encodeName(m_dir.filePath("home")));
         // A copy of its own: switching off ends every watcher of that exact
         // path, and tests running beside this one start theirs too.
         QDir(m_dir.path()).mkpath("install");
@@ -80,6 +85,7 @@ protected:
         watcher_process::removeAutostart(ignored);
         WatcherHandoff::overridePath({});
         Prefs::overridePath({});
+        if (!m_previousHome.isNull()) qputenv("HOME", m_previousHome);
         for (const char* name : {"QUILLO_FAKE_WATCHER_RECORD", "QUILLO_FAKE_WATCHER_STORE",
                                  "QUILLO_FAKE_WATCHER_HANDOFF", "QUILLO_FAKE_WATCHER_REFRESHES"})
             qunsetenv(name);
@@ -138,6 +144,7 @@ protected:
 
     QString m_fake;
     QTemporaryDir m_dir;
+    QByteArray m_previousHome;
     ProviderContainer m_container;
 };
 

@@ -53,6 +53,7 @@ function seedPets(now) {
       zoneId: 'z-road', zoneName: 'Road', liveActive: false, batteryPercent: 12,
       trackerOnline: true, trackerStatus: 'online', trackerModelNumber: 'TG5', trackerHwEdition: 'MINT',
       dailyWalkMeters: 310, supportsVitals: true, heartRateBpm: 140, respiratoryRateRpm: 24,
+      vitalsFetchedAt: ago(25 * 60000),
     },
   ];
 }

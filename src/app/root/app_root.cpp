@@ -34,6 +34,7 @@
 #include "core/shell/session_position.h"
 #include "core/shell/shell_texts.h"
 #include "core/shell/toasts.h"
+#include "core/updates/app_update_notifier.h"
 #include "core/updates/watcher_control.h"
 #include "core/weather/home_weather.h"
 #include "e2e/e2e_service.h"
@@ -48,6 +49,7 @@
 #include "services/session/biometric_login.h"
 #include "widgets/session/biometric_enrollment_listener.h"
 #include "widgets/settings/screen_security_badges.h"
+#include "widgets/updates/app_update_home_card.h"
 #include "widgets/weather/home_weather_chip.h"
 #include "widgets/weather/nivora_peek_badge.h"
 
@@ -152,6 +154,7 @@ AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     m_screenSecurity = new ScreenSecurityBadgesModel(m_container, this);
     m_locationPeek = new NivoraLocationPeekBadgeModel(m_container, this);
     m_weatherChip = new HomeWeatherChipModel(m_container, this);
+    m_updateCard = new AppUpdateHomeCardModel(m_container, this);
 }
 
 AppRoot::~AppRoot() {
@@ -287,6 +290,9 @@ void AppRoot::followSessionWithWeather(const SessionState& state) {
     if (state.isLoggedIn && state.me.has_value()) {
         m_container.read(homeWeatherProvider);
         m_weatherChip->follow();
+        // The update state starts with the first sign-in too (its first
+        // check runs right after) and the home card follows it.
+        m_updateCard->follow();
     }
 }
 
@@ -521,4 +527,6 @@ void AppRoot::setLifecycle(AppLifecycle state) {
     fireAndForget(session.ensureRealtimeOnline(), QStringLiteral("ensureRealtimeOnline"));
     fireAndForget(reconnectAfterResume(QPointer<AppRoot>(this)),
                   QStringLiteral("reconnectAfterResume"));
+    if (session.state().isLoggedIn && session.state().me.has_value())
+        m_container.read(appUpdateProvider).onAppLifecycleResumed();
 }

@@ -23,6 +23,7 @@ class BiometricEnrollmentListenerModel;
 class ScreenSecurityBadgesModel;
 class NivoraLocationPeekBadgeModel;
 class HomeWeatherChipModel;
+class AppUpdateHomeCardModel;
 class ShellTexts;
 class ChatWallpaperPickerRequests;
 class ShowOfflineBannerNotifier;
@@ -48,6 +49,7 @@ class AppRoot : public QObject {
     Q_MOC_INCLUDE("widgets/settings/screen_security_badges.h")
     Q_MOC_INCLUDE("widgets/weather/nivora_peek_badge.h")
     Q_MOC_INCLUDE("widgets/weather/home_weather_chip.h")
+    Q_MOC_INCLUDE("widgets/updates/app_update_home_card.h")
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(bool initialized READ initialized NOTIFY sessionChanged)
@@ -68,6 +70,7 @@ class AppRoot : public QObject {
     Q_PROPERTY(ScreenSecurityBadgesModel* screenSecurity READ screenSecurity CONSTANT)
     Q_PROPERTY(NivoraLocationPeekBadgeModel* locationPeek READ locationPeek CONSTANT)
     Q_PROPERTY(HomeWeatherChipModel* weatherChip READ weatherChip CONSTANT)
+    Q_PROPERTY(AppUpdateHomeCardModel* updateCard READ updateCard CONSTANT)
     Q_PROPERTY(ChatWallpaperPickerRequests* wallpaperPicker READ wallpaperPicker CONSTANT)
 
 public:
@@ -106,6 +109,7 @@ public:
     NivoraLocationPeekBadgeModel* locationPeek() const { return m_locationPeek; }
     // What the home's weather chip shows.
     HomeWeatherChipModel* weatherChip() const { return m_weatherChip; }
+    AppUpdateHomeCardModel* updateCard() const { return m_updateCard; }
     // Where the wallpaper picker sheet is asked for (its host listens).
     ChatWallpaperPickerRequests* wallpaperPicker() const;
 
@@ -174,5 +178,6 @@ private:
     ScreenSecurityBadgesModel* m_screenSecurity = nullptr;
     NivoraLocationPeekBadgeModel* m_locationPeek = nullptr;
     HomeWeatherChipModel* m_weatherChip = nullptr;
+    AppUpdateHomeCardModel* m_updateCard = nullptr;
     std::unique_ptr<WindowManager> m_windowManager;
 };

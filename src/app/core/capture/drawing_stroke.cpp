@@ -111,10 +111,17 @@ QVariant strokesToVariant(const QList<DrawingStroke>& strokes) {
 }
 
 QList<DrawingStroke> strokesFromVariant(const QVariant& value) {
-    if (value.canConvert<QList<DrawingStroke>>() &&
-        value.metaType() == QMetaType::fromType<QList<DrawingStroke>>())
+    if (value.metaType() == QMetaType::fromType<QList<DrawingStroke>>())
         return value.value<QList<DrawingStroke>>();
-    return {};
+    // QML may hand the list on as a list of single strokes.
+    QList<DrawingStroke> strokes;
+    if (value.metaType() != QMetaType::fromType<QVariantList>() &&
+        !value.canConvert<QVariantList>())
+        return strokes;
+    for (const QVariant& item : value.toList())
+        if (item.metaType() == QMetaType::fromType<DrawingStroke>())
+            strokes.append(item.value<DrawingStroke>());
+    return strokes;
 }
 
 QList<QPointF> pointsFromVariant(const QVariant& value) {

@@ -65,6 +65,16 @@ void WatcherControlNotifier::refresh() {
     if (!(next == state())) setState(next);
 }
 
+void WatcherControlNotifier::stopForUpdate() {
+    watcher_process::killAll(executablePath());
+    refresh();
+}
+
+void WatcherControlNotifier::restartAfterFailedUpdate() {
+    if (isEnabled() && bundled()) startIfNotRunning();
+    refresh();
+}
+
 void WatcherControlNotifier::startIfNotRunning() {
     const QString exe = executablePath();
     if (!watcher_process::running(exe).isEmpty()) return;

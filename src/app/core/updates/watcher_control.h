@@ -53,6 +53,11 @@ public:
     // still work: runs before the client's own sign-out request.
     QCoro::Task<void> endWatcherSession(QString userId);
 
+    // An update's hand-off: the watcher ends before the updater starts, and
+    // runs again (when switched on) if the updater could not be started.
+    void stopForUpdate();
+    void restartAfterFailedUpdate();
+
     // The watcher program; beside our executable unless a test names another.
     QString executablePath() const;
     void setExecutablePath(QString path) { m_exePathOverride = std::move(path); }

@@ -99,7 +99,7 @@ Column {
         width: root.width
         active: root.cards.showHealthCard
         visible: active
-        sourceComponent: KittenWeightDiffCard {}
+        sourceComponent: KittenWeightDiffCard { card: root.home.weightDiffs }
     }
     AppUpdateHomeCard { width: root.width }
 

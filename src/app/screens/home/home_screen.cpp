@@ -23,6 +23,7 @@
 #include "services/journal/journal_notifier.h"
 #include "services/notifications/notification_service.h"
 #include "widgets/home/desktop_left_rail_model.h"
+#include "widgets/pet_health/kitten_weight_diff_card.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
@@ -59,6 +60,7 @@ HomeScreenModel::HomeScreenModel(ProviderContainer& container, QObject* parent)
     m_stats = new StatsScreenModel(container, true, this);
     m_ticket = new HomeUpcomingTicketCardModel(container, this);
     m_kittens = new KittenHomeCardModel(container, this);
+    m_weightDiffs = new KittenWeightDiffCardModel(container, this);
     // The connection flow opens a person's chat in the panel, not as a page.
     m_connections = new ConnectionRequestsModel(
         container,

@@ -28,6 +28,7 @@ class DesktopLeftRailModel;
 class HomeCardsModel;
 class HomeUpcomingTicketCardModel;
 class KittenHomeCardModel;
+class KittenWeightDiffCardModel;
 class StatsScreenModel;
 class WindowsHomeTabModel;
 
@@ -40,6 +41,7 @@ class HomeScreenModel : public QObject {
     Q_MOC_INCLUDE("screens/home/home_cards.h")
     Q_MOC_INCLUDE("screens/home/home_ticket_card.h")
     Q_MOC_INCLUDE("screens/home/kitten_home_card.h")
+    Q_MOC_INCLUDE("widgets/pet_health/kitten_weight_diff_card.h")
     Q_MOC_INCLUDE("screens/people/connection_requests.h")
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(int homeTab READ homeTab NOTIFY positionChanged)
@@ -59,6 +61,7 @@ class HomeScreenModel : public QObject {
     Q_PROPERTY(HomeCardsModel* cards READ cards CONSTANT)
     Q_PROPERTY(HomeUpcomingTicketCardModel* ticket READ ticket CONSTANT)
     Q_PROPERTY(KittenHomeCardModel* kittens READ kittens CONSTANT)
+    Q_PROPERTY(KittenWeightDiffCardModel* weightDiffs READ weightDiffs CONSTANT)
     Q_PROPERTY(ConnectionRequestsModel* connections READ connections CONSTANT)
     // The Server tab's statistics (polling only while that tab is shown).
     Q_PROPERTY(StatsScreenModel* stats READ stats CONSTANT)
@@ -94,6 +97,7 @@ public:
     HomeCardsModel* cards() const { return m_cards; }
     HomeUpcomingTicketCardModel* ticket() const { return m_ticket; }
     KittenHomeCardModel* kittens() const { return m_kittens; }
+    KittenWeightDiffCardModel* weightDiffs() const { return m_weightDiffs; }
     ConnectionRequestsModel* connections() const { return m_connections; }
     StatsScreenModel* stats() const { return m_stats; }
 
@@ -149,6 +153,7 @@ private:
     StatsScreenModel* m_stats = nullptr;
     HomeUpcomingTicketCardModel* m_ticket = nullptr;
     KittenHomeCardModel* m_kittens = nullptr;
+    KittenWeightDiffCardModel* m_weightDiffs = nullptr;
     ConnectionRequestsModel* m_connections = nullptr;
     std::unique_ptr<AppTimer> m_startupWork;
     bool m_registered = false;

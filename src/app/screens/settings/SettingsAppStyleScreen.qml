@@ -2,7 +2,8 @@ import QtQuick
 import Quillo
 
 // "Look & behaviour": how the client looks; its "Chats" section opens the
-// sheet for the default wallpaper of chats without their own.
+// sheet for the default wallpaper of chats without their own, and the last
+// card the keyboard shortcut sheet.
 Rectangle {
     id: root
     required property SettingsAppStyleScreenModel model
@@ -29,6 +30,7 @@ Rectangle {
             x: 16
             y: 12
             width: parent.width - 32
+            spacing: 16
 
             SettingsSection {
                 width: content.width
@@ -42,6 +44,18 @@ Rectangle {
                         tappable: true
                         onTapped: root.model.openDefaultWallpaper()
                     }
+                }
+            }
+
+            SettingsCard {
+                width: content.width
+                SettingsNavTile {
+                    objectName: "keyboardShortcutsRow"
+                    iconName: "vantro_keyboard"
+                    title: root.model.texts.shortcuts
+                    subtitle: root.model.texts.shortcutsSub
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("KeyboardShortcutsScreen")
                 }
             }
         }

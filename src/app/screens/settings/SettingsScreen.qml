@@ -1,9 +1,10 @@
 import QtQuick
 import Quillo
 
-// The settings hub: look and behaviour, camera, privacy and account, the
-// administrator menu, notifications, the server's statistics, storage, the diagnostic
-// entry, signing out and the version footer.
+// The settings hub: look and behaviour, language, camera, privacy and
+// account, the administrator menu, notifications, app updates, fun facts, the
+// server's statistics, storage, the diagnostic entry, signing out and the
+// version footer.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -41,6 +42,15 @@ Rectangle {
                     title: root.model.appStyleTitle
                     tappable: true
                     onTapped: if (root.navigator) root.navigator.pushPage("SettingsAppStyleScreen")
+                }
+                SettingsDivider {}
+                SettingsNavTile {
+                    objectName: "settingsLanguageRow"
+                    iconName: "translate"
+                    title: root.model.languageTitle
+                    subtitle: root.model.languageSubtitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("LanguageSettingsScreen")
                 }
                 SettingsDivider {}
                 SettingsNavTile {
@@ -101,10 +111,54 @@ Rectangle {
                 }
             }
 
+            Item { width: 1; height: 20 }
+
+            SettingsSection {
+                width: content.width
+                caption: root.model.appUpdatesTitle
+                SettingsCard {
+                    SettingsListTile {
+                        objectName: "settingsAppUpdatesRow"
+                        leading: SettingsPastelIcon { iconName: "system_update"; key: "AppUpdates" }
+                        title: root.model.appUpdatesTitle
+                        subtitle: root.model.appUpdatesSubtitle
+                        tappable: true
+                        trailing: Row {
+                            spacing: 6
+                            Rectangle {
+                                objectName: "settingsAppUpdatesDot"
+                                visible: root.model.appUpdateDot
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 9
+                                height: 9
+                                radius: 4.5
+                                color: "#EF4444"
+                            }
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "chevron_right"
+                                size: 20
+                                color: Theme.onSurfaceVariant
+                            }
+                        }
+                        onTapped: if (root.navigator) root.navigator.pushPage("AppUpdateScreen")
+                    }
+                }
+            }
+
             Item { width: 1; height: 16 }
 
             SettingsCard {
                 width: content.width
+                SettingsNavTile {
+                    objectName: "settingsFunFactsRow"
+                    iconName: "auto_awesome"
+                    title: root.model.funFactsTitle
+                    subtitle: root.model.funFactsSubtitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsFunFactsScreen")
+                }
+                SettingsDivider {}
                 SettingsNavTile {
                     objectName: "settingsServerRow"
                     iconName: "insights"

@@ -3,6 +3,7 @@
 #include "core/chat/chat_wallpaper.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
+#include "screens/settings/keyboard_shortcuts_screen.h"
 
 #include <QVariantMap>
 
@@ -28,7 +29,9 @@ QVariant SettingsAppStyleScreenModel::texts() const {
     return QVariantMap{{QStringLiteral("title"), l10n.text(kSettingsAppStyleRow)},
                        {QStringLiteral("chats"), l10n.text(kChatsSection)},
                        {QStringLiteral("defaultWallpaper"), l10n.text(kDefaultWallpaper)},
-                       {QStringLiteral("defaultWallpaperSub"), l10n.text(kDefaultWallpaperSub)}};
+                       {QStringLiteral("defaultWallpaperSub"), l10n.text(kDefaultWallpaperSub)},
+                       {QStringLiteral("shortcuts"), l10n.text(kKeyboardShortcutsRow)},
+                       {QStringLiteral("shortcutsSub"), l10n.text(kKeyboardShortcutsRowSubtitle)}};
 }
 
 void SettingsAppStyleScreenModel::openDefaultWallpaper() {

@@ -3,16 +3,21 @@
 #include "core/base/task_outcome.h"
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/session/session.h"
+#include "core/shell/app_language.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
+#include "core/updates/app_update_notifier.h"
 #include "core/updates/app_version.h"
 #include "screens/settings/admin_texts.h"
+#include "screens/settings/language_settings_screen.h"
 #include "screens/settings/settings_admin_screen.h"
 #include "screens/settings/settings_app_style_screen.h"
 #include "screens/settings/settings_camera_screen.h"
+#include "screens/settings/settings_fun_facts_screen.h"
 #include "screens/settings/settings_notifications_screen.h"
 #include "screens/settings/settings_privacy_screen.h"
+#include "screens/updates/app_update_screen.h"
 
 namespace {
 const TextPair kSettingsTitle{"Settings", "Be\u00E1ll\u00EDt\u00E1sok"};
@@ -36,11 +41,21 @@ const TextPair kSignOutQuestion{"Sign out?", "Kijelentkezel?"};
 const TextPair kCancel{"Cancel", "M\u00E9gse"};
 const TextPair kVersionPrefix{"Version ", "Verzi\u00F3 "};
 const TextPair kMadeBy = TextPair::englishOnly("Made by Brontel");
+
+bool waitsForUser(AppUpdatePhase phase) {
+    return phase == AppUpdatePhase::updateAvailable || phase == AppUpdatePhase::downloadComplete;
+}
 }  // namespace
 
 SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container), m_l10n(container.read(appLocalizationsProvider)) {
-    m_l10n.onSwitch(this, [this] { emit textsChanged(); });
+    m_l10n.onSwitch(this, [this] {
+        emit textsChanged();
+        emit languageChanged();
+    });
+    container.read(appLanguageProvider).listen(this, [this](const auto&, const auto&) {
+        emit languageChanged();
+    });
     m_isAdmin = signedInIsAdmin(container);
     // The administrator row comes and goes with the role, without leaving the page.
     container.read(sessionProvider).listen(this, [this](const auto&, const auto&) {
@@ -49,6 +64,10 @@ SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* 
         m_isAdmin = admin;
         emit isAdminChanged();
     });
+    container.read(appUpdateProvider)
+        .listen(this, [this](const AppUpdateSnapshot& before, const AppUpdateSnapshot& after) {
+            if (waitsForUser(before.phase) != waitsForUser(after.phase)) emit appUpdateDotChanged();
+        });
     container.read(kittenTrackingProvider)
         .listen(this, [this](const KittenTrackingState& before, const KittenTrackingState& after) {
             if ((before.serverEnabled && before.hasAccess) !=
@@ -93,6 +112,29 @@ QString SettingsScreenModel::notificationsTitle() const {
 }
 QString SettingsScreenModel::notificationsSubtitle() const {
     return m_l10n.text(kSettingsNotificationsRowSubtitle);
+}
+
+QString SettingsScreenModel::languageTitle() const {
+    return m_l10n.text(kLanguageSettingsRow);
+}
+QString SettingsScreenModel::languageSubtitle() const {
+    return languageLabel(m_container.read(appLanguageProvider).state(),
+                         m_l10n.texts().localeName());
+}
+QString SettingsScreenModel::funFactsTitle() const {
+    return m_l10n.text(kSettingsFunFactsRow);
+}
+QString SettingsScreenModel::funFactsSubtitle() const {
+    return m_l10n.text(kSettingsFunFactsRowSubtitle);
+}
+QString SettingsScreenModel::appUpdatesTitle() const {
+    return m_l10n.text(AppUpdateTexts::screenTitle);
+}
+QString SettingsScreenModel::appUpdatesSubtitle() const {
+    return m_l10n.text(AppUpdateTexts::rowSubtitle);
+}
+bool SettingsScreenModel::appUpdateDot() const {
+    return waitsForUser(m_container.read(appUpdateProvider).state().phase);
 }
 
 QString SettingsScreenModel::privacyTitle() const {

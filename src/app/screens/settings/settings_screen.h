@@ -1,8 +1,9 @@
 #pragma once
 // The settings hub, so far with the rows whose pages exist: look and
-// behaviour, camera, the administrator menu (administrators only),
-// notifications, the server's statistics, storage, the diagnostic entry,
-// signing out and the version footer. The profile header and the other rows come with their pages.
+// behaviour, language, camera, the administrator menu (administrators only),
+// notifications, app updates, fun facts, the server's statistics, storage,
+// the diagnostic entry, signing out and the version footer. The profile
+// header and the other rows come with their pages.
 
 #include "core/base/providers.h"
 
@@ -18,10 +19,19 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QString appStyleTitle READ appStyleTitle NOTIFY textsChanged)
     Q_PROPERTY(QString privacyTitle READ privacyTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString languageTitle READ languageTitle NOTIFY textsChanged)
+    // The current choice's label; follows the choice and the interface's language.
+    Q_PROPERTY(QString languageSubtitle READ languageSubtitle NOTIFY languageChanged)
+    Q_PROPERTY(QString funFactsTitle READ funFactsTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString funFactsSubtitle READ funFactsSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString cameraTitle READ cameraTitle NOTIFY textsChanged)
     Q_PROPERTY(QString cameraSubtitle READ cameraSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString notificationsTitle READ notificationsTitle NOTIFY textsChanged)
     Q_PROPERTY(QString notificationsSubtitle READ notificationsSubtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString appUpdatesTitle READ appUpdatesTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString appUpdatesSubtitle READ appUpdatesSubtitle NOTIFY textsChanged)
+    // An update is available or downloaded and waits for the user.
+    Q_PROPERTY(bool appUpdateDot READ appUpdateDot NOTIFY appUpdateDotChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY isAdminChanged)
     Q_PROPERTY(QString adminTitle READ adminTitle NOTIFY textsChanged)
     // The cats' tracking is switched on and open to this user.
@@ -47,11 +57,18 @@ public:
     QString title() const;
     QString appStyleTitle() const;
     QString privacyTitle() const;
+    QString languageTitle() const;
+    QString languageSubtitle() const;
+    QString funFactsTitle() const;
+    QString funFactsSubtitle() const;
     QString cameraTitle() const;
     QString cameraSubtitle() const;
     // The section and its one row read the same.
     QString notificationsTitle() const;
     QString notificationsSubtitle() const;
+    QString appUpdatesTitle() const;
+    QString appUpdatesSubtitle() const;
+    bool appUpdateDot() const;
     bool isAdmin() const { return m_isAdmin; }
     QString adminTitle() const;
     bool kittenVisible() const;
@@ -77,7 +94,9 @@ public:
 signals:
     void textsChanged();
     void isAdminChanged();
+    void appUpdateDotChanged();
     void kittenVisibleChanged();
+    void languageChanged();
 
 private:
     ProviderContainer& m_container;

@@ -1,5 +1,7 @@
 #include "services/storage/storage_service.h"
 
+#include "core/updates/updates_folder.h"
+
 #include "core/base/prefs.h"
 #include "core/chat/conversations_notifier.h"
 #include "core/db/local_db.h"
@@ -96,10 +98,9 @@ StoragePlaces StoragePlaces::current() {
     StoragePlaces places;
     places.support = MediaCache::applicationSupportDir();
     places.temporary = uploadTempFolder();
-    // A folder of the client's own (LOCALAPPDATA on Windows), never a folder
-    // of the user's documents.
-    places.updates = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-                         .filePath(QStringLiteral("updates"));
+    // The update feature's own folder (LOCALAPPDATA on Windows), never a
+    // folder of the user's documents.
+    places.updates = appUpdatesDirectory();
     places.databaseFile = LocalDb::defaultPath();
     return places;
 }
@@ -231,8 +232,22 @@ QCoro::Task<void> StorageService::clearTempFiles() {
 
 QCoro::Task<void> StorageService::clearUpdates() {
     const QString folder = StoragePlaces::current().updates;
-    auto work = storageOnWorker([folder] { clearDirectoryContents(folder); });
+    auto work = storageOnWorker([folder] { clearUpdatesFolder(folder); });
     co_await std::move(work);
+}
+
+void StorageService::clearUpdatesFolder(const QString& folder) {
+    // A running download or an archive on its way to the updater stays:
+    // pulling it away would fail the update for a few megabytes.
+    const QDir dir(folder);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (UpdatesInUse::contains(entry.fileName())) continue;
+        if (entry.isDir() && !entry.isSymLink())
+            storageRemoveTree(entry.filePath());
+        else
+            QFile::remove(entry.filePath());
+    }
 }
 
 QCoro::Task<void> StorageService::clearContactAvatars() {

@@ -104,6 +104,9 @@ public:
     // Deletes what lies in the folder (links themselves, never their
     // targets); what cannot be deleted stays. The folder itself stays.
     static void clearDirectoryContents(const QString& folder);
+    // The same for the updates folder, leaving the files a download or an
+    // install hand-off is using.
+    static void clearUpdatesFolder(const QString& folder);
 
 private:
     // What could not be cleared (the other steps still ran).
