@@ -91,13 +91,19 @@ protected:
 
     void open(const QString& locale, MediaCapturePreviewInput input, QSize size = {480, 820}) {
         client->container.read(appLocalizationsProvider).setLocale(locale);
-        // The preview frames itself, as the signed-in pages show it.
+        // The preview frames itself, as the signed-in pages show it. One page
+        // stack for the whole test, as in the app: its pages own their models,
+        // so a second stack over the same navigator would find the root page's
+        // model gone with the first.
         view->setColor(Qt::black);
         view->resize(size);
-        showText(
-            "import QtQuick\nimport Quillo\n"
-            "AppPageStack { selfFramedKinds: [\"MediaCapturePreviewScreen\"] }\n",
-            {{"navigator", QVariant::fromValue(&navigator())}});
+        if (!stackShown) {
+            showText(
+                "import QtQuick\nimport Quillo\n"
+                "AppPageStack { selfFramedKinds: [\"MediaCapturePreviewScreen\"] }\n",
+                {{"navigator", QVariant::fromValue(&navigator())}});
+            stackShown = true;
+        }
         view->resize(size);
         settle(100);
         view->requestActivate();
@@ -140,6 +146,7 @@ protected:
     RecordingVideoPlayerFactory* players = nullptr;
     RecordingKeepAwake* keepAwake = nullptr;
     std::optional<QCoro::Task<std::optional<VantroCameraResult>>> opening;
+    bool stackShown = false;
 };
 
 }  // namespace

@@ -209,13 +209,20 @@ TEST(VideoFrameCommands, EarlyOrPreciseFramesSeekOnTheOutputFirst) {
                          Case{201, true, true}, Case{5000, false, false}}) {
         const QList<QStringList> commands =
             videoFrameCommands("/v/in.mp4", "/v/out.jpg", c.ms, c.precise, 72);
-        ASSERT_EQ(commands.size(), 2);
+        ASSERT_EQ(commands.size(), 3);
         // Output seeking names the input before the time.
         const QStringList& first = commands[0];
         EXPECT_EQ(first.indexOf("-i") < first.indexOf("-ss"), c.outputFirst) << c.ms;
         EXPECT_TRUE(first.contains("scale=72:-1"));
         EXPECT_TRUE(first.contains("file:/v/in.mp4"));
         EXPECT_EQ(first.last(), "file:/v/out.jpg");
+        // The last try reads up to a second before the time, up to the time.
+        const QStringList& last = commands[2];
+        const qint64 from = std::max<qint64>(0, c.ms - 1000);
+        EXPECT_EQ(last.at(last.indexOf("-ss") + 1), ffmpegSecondsText(from)) << c.ms;
+        EXPECT_EQ(last.at(last.indexOf("-t") + 1), ffmpegSecondsText(c.ms - from)) << c.ms;
+        EXPECT_LT(last.indexOf("-ss"), last.indexOf("-i"));
+        EXPECT_EQ(last.last(), "file:/v/out.jpg");
     }
 }
 
@@ -317,8 +324,15 @@ TEST_F(CaptureVideoTest, ACutThatFailsFailsTheExport) {
 
 TEST_F(CaptureVideoTest, FramesComeAsSmallJpegsAndLeaveNoFile) {
     const QString clip = plainClip("frames.mp4", 2, true);
-    for (const auto& [ms, precise] :
-         {std::pair<qint64, bool>{0, false}, {150, false}, {1200, false}, {1200, true}}) {
+    const qint64 d = awaitTask(probeVideoDurationMs(clip)).value_or(0);
+    ASSERT_NEAR(d, 2000, 60);
+    // The last millisecond lies inside the last frame, after its start.
+    for (const auto& [ms, precise] : {std::pair<qint64, bool>{0, false},
+                                      {150, false},
+                                      {1200, false},
+                                      {1200, true},
+                                      {d - 1, false},
+                                      {d - 1, true}}) {
         const std::optional<QByteArray> bytes = awaitTask(videoThumbnailAtMs(clip, ms, precise));
         ASSERT_TRUE(bytes.has_value()) << ms;
         const QImage frame = QImage::fromData(*bytes, "JPEG");

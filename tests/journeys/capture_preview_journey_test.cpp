@@ -92,6 +92,12 @@ TEST_F(CapturePreviewJourney, EditImageCropsDrawsCaptionsAndSendsTheCopyInTheBac
 
     clickSettled(QStringLiteral("previewCaptionRow"));
     type(QStringLiteral("Look at this"));
+    // While the caption is edited the tool row with Send steps aside; the
+    // check ends the editing and brings it back.
+    EXPECT_TRUE(waitGone(QStringLiteral("previewSend")));
+    clickSettled(QStringLiteral("previewCaptionDone"));
+    ASSERT_TRUE(waitShown(QStringLiteral("previewSend")));
+    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
     screenshot(QStringLiteral("capture_preview_journey.png"));
     clickSettled(QStringLiteral("previewSend"));
     ASSERT_TRUE(waitForText(QStringLiteral("Edited image sent to chat")));
@@ -101,7 +107,21 @@ TEST_F(CapturePreviewJourney, EditImageCropsDrawsCaptionsAndSendsTheCopyInTheBac
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
     ASSERT_TRUE(waitForText(QStringLiteral("Look at this")));
-    ASSERT_TRUE(waitFor([&] { return pictureCount() == 2; }));
+    // The newest bubble is the edited picture with the caption under it (the
+    // first picture has scrolled up out of the list's view).
+    const bool arrived = waitFor([&] {
+        QQuickItem* caption = findText(QStringLiteral("Look at this"));
+        if (!caption) return false;
+        const qreal captionTop = caption->mapToScene(QPointF(0, 0)).y();
+        for (QQuickItem* picture : findAll(QStringLiteral("imageCellPicture"))) {
+            if (!picture->isVisible()) continue;
+            const qreal bottom = picture->mapToScene(QPointF(0, picture->height())).y();
+            if (bottom <= captionTop + 1 && captionTop - bottom < 48) return true;
+        }
+        return false;
+    });
+    screenshot(QStringLiteral("capture_preview_journey_chat.png"));
+    ASSERT_TRUE(arrived);
 }
 
 TEST_F(CapturePreviewJourney, LeavingThePreviewSendsNothingInHungarian) {
@@ -117,6 +137,7 @@ TEST_F(CapturePreviewJourney, LeavingThePreviewSendsNothingInHungarian) {
     ASSERT_NO_FATAL_FAILURE(drawAcross());
     clickSettled(QStringLiteral("drawEditorDone"));
     ASSERT_TRUE(waitShown(QStringLiteral("previewStrokes")));
+    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
     screenshot(QStringLiteral("capture_preview_journey_hu.png"));
     clickSettled(QStringLiteral("previewBack"));
     ASSERT_TRUE(waitGone(QStringLiteral("capturePreviewScreen")));

@@ -140,6 +140,8 @@ FocusScope {
                 anchors.fill: parent
                 fillMode: VideoOutput.PreserveAspectFit
                 Component.onCompleted: if (root.model.isVideo) root.model.attachVideoSink(videoOut.videoSink)
+                // The player must not draw into a sink that goes with this view.
+                Component.onDestruction: if (root.model && root.model.isVideo) root.model.attachVideoSink(null)
             }
             MediaTrimBackground {
                 objectName: "previewPoster"

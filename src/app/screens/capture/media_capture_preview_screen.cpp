@@ -492,13 +492,15 @@ void MediaCapturePreviewScreenModel::onVideoTick() {
         emit videoChanged();
     }
     if (m_playing && p >= m_trimEndMs - kEndGuardMs) {
-        m_player->pause();
-        fireAndForget(m_player->seekTo(m_trimStartMs), QStringLiteral("rewind the preview"));
-        if (m_keepAwake) m_keepAwake->disable();
+        // The state changes before the player is told: a player that reports
+        // the pause at once calls this again, which must find it stopped.
         m_playing = false;
         m_playheadMs = m_trimStartMs;
         m_controlsVisible = true;
         m_controlsTimer.stop();
+        if (m_keepAwake) m_keepAwake->disable();
+        fireAndForget(m_player->seekTo(m_trimStartMs), QStringLiteral("rewind the preview"));
+        m_player->pause();
         emit videoChanged();
     }
 }
@@ -512,9 +514,9 @@ QCoro::Task<void> MediaCapturePreviewScreenModel::togglePlayback() {
     QPointer<MediaCapturePreviewScreenModel> self(this);
     if (!m_player) co_return;
     if (m_playing) {
-        m_player->pause();
-        if (m_keepAwake) m_keepAwake->disable();
         m_playing = false;
+        if (m_keepAwake) m_keepAwake->disable();
+        m_player->pause();
         emit videoChanged();
     } else {
         dismissPoster();
@@ -523,10 +525,10 @@ QCoro::Task<void> MediaCapturePreviewScreenModel::togglePlayback() {
         auto seeking = m_player->seekTo(from);
         co_await std::move(seeking);
         if (!self || !m_player) co_return;
-        m_player->play();
-        if (m_keepAwake) m_keepAwake->enable();
         m_playing = true;
         m_playheadMs = from;
+        if (m_keepAwake) m_keepAwake->enable();
+        m_player->play();
         emit videoChanged();
     }
     showControls(m_playing);
@@ -569,9 +571,9 @@ void MediaCapturePreviewScreenModel::dismissPoster() {
 
 void MediaCapturePreviewScreenModel::pauseForTrim() {
     if (!m_playing) return;
-    if (m_player) m_player->pause();
-    if (m_keepAwake) m_keepAwake->disable();
     m_playing = false;
+    if (m_keepAwake) m_keepAwake->disable();
+    if (m_player) m_player->pause();
     emit videoChanged();
     showControls(false);
 }

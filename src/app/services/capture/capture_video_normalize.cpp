@@ -44,6 +44,9 @@ int clockwiseFor(DeviceOrientation orientation) {
     return 0;
 }
 
+// How far before a frame grab's time its last try starts decoding.
+constexpr qint64 kFrameLookBackMs = 1000;
+
 int positiveDegrees(long long degrees) {
     return int(((degrees % 360) + 360) % 360);
 }
@@ -203,8 +206,21 @@ QList<QStringList> videoFrameCommands(const QString& input, const QString& outpu
     const QStringList inputSeek =
         withPaths({QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-ss"), at},
                   input, frame, output);
-    if (precise || ms <= 200) return {outputSeek, inputSeek};
-    return {inputSeek, outputSeek};
+    // A time inside the last frame but after its start gives no frame to
+    // either seek (both drop frames that start before the time): the last
+    // try decodes the second before it and keeps the frame shown at it.
+    const qint64 from = std::max<qint64>(0, ms - kFrameLookBackMs);
+    const QStringList shownAt =
+        withPaths({QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-ss"),
+                   ffmpegSecondsText(from)},
+                  input,
+                  {QStringLiteral("-t"), ffmpegSecondsText(ms - from), QStringLiteral("-an"),
+                   QStringLiteral("-update"), QStringLiteral("1"), QStringLiteral("-vf"),
+                   QStringLiteral("scale=%1:-1").arg(std::max(2, width)), QStringLiteral("-q:v"),
+                   QStringLiteral("5")},
+                  output);
+    if (precise || ms <= 200) return {outputSeek, inputSeek, shownAt};
+    return {inputSeek, outputSeek, shownAt};
 }
 
 QCoro::Task<std::optional<QByteArray>> videoThumbnailAtMs(QString path, qint64 ms, bool precise,

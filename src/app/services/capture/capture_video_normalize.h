@@ -54,9 +54,11 @@ QList<QStringList> videoTrimCommands(const QString& input, const QString& output
 QCoro::Task<QString> exportTrimmedVideo(QString videoPath, qint64 startMs, qint64 endMs,
                                         qint64 durationMs);
 
-// The two frame grab commands in the order they are tried: output seeking
+// The frame grab commands in the order they are tried: output seeking
 // (decodes up to the time; exact) first when `precise` or ms ≤ 200, else input
-// seeking (jumps to the nearest key frame) first.
+// seeking (jumps to the nearest key frame) first; last, the second before the
+// time decoded to its end, which finds the frame shown at a time past the
+// last frame's start (where both seeks find none).
 QList<QStringList> videoFrameCommands(const QString& input, const QString& output, qint64 ms,
                                       bool precise, int width);
 
