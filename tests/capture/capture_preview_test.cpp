@@ -173,10 +173,17 @@ TEST_F(CapturePreviewViews, APictureTakesACaptionWithLineBreaksAndEnterSendsIt) 
         EXPECT_EQ(preview()->caption(), "  Hello\nthere  ");
         // Editing finished: the field stays with its text, the tools come back.
         click("previewCaptionDone");
+        EXPECT_FALSE(item("previewCaption")->hasActiveFocus());
         EXPECT_TRUE(shown("previewCaption"));
         EXPECT_FALSE(shown("previewCaptionDone"));
         EXPECT_TRUE(shown("previewToolRow"));
         grab("capture_preview_caption" + suffix(locale));
+        // Back into the field: editing again, the tools step aside.
+        click("previewCaption");
+        ASSERT_TRUE(waitFor([&] { return preview()->editingCaption(); }));
+        EXPECT_FALSE(shown("previewToolRow"));
+        click("previewCaptionDone");
+        EXPECT_TRUE(shown("previewToolRow"));
 
         key(Qt::Key_Return);
         const std::optional<VantroCameraResult> result = outcome();

@@ -30,8 +30,14 @@ FocusScope {
     Connections {
         target: root.model
         function onCaptionFocusRequested(focus) {
-            if (focus) captionField.forceActiveFocus()
-            else root.forceActiveFocus()
+            if (focus) {
+                captionField.forceActiveFocus()
+            } else {
+                // The field gives up its focus within the page too, or the
+                // page would hand the focus straight back to it.
+                captionField.focus = false
+                root.forceActiveFocus()
+            }
         }
     }
 
