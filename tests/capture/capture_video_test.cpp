@@ -216,8 +216,10 @@ TEST(VideoFrameCommands, EarlyOrPreciseFramesSeekOnTheOutputFirst) {
         EXPECT_TRUE(first.contains("scale=72:-1"));
         EXPECT_TRUE(first.contains("file:/v/in.mp4"));
         EXPECT_EQ(first.last(), "file:/v/out.jpg");
-        // The last try reads up to a second before the time, up to the time.
-        const QStringList& last = commands[2];
+        // The look back reads from a second before the time up to the time:
+        // last after output seeking, else straight after input seeking.
+        const QStringList& last = commands[c.outputFirst ? 2 : 1];
+        EXPECT_TRUE(last.contains("-update"));
         const qint64 from = std::max<qint64>(0, c.ms - 1000);
         EXPECT_EQ(last.at(last.indexOf("-ss") + 1), ffmpegSecondsText(from)) << c.ms;
         EXPECT_EQ(last.at(last.indexOf("-t") + 1), ffmpegSecondsText(c.ms - from)) << c.ms;

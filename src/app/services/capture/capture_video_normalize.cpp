@@ -220,7 +220,10 @@ QList<QStringList> videoFrameCommands(const QString& input, const QString& outpu
                    QStringLiteral("5")},
                   output);
     if (precise || ms <= 200) return {outputSeek, inputSeek, shownAt};
-    return {inputSeek, outputSeek, shownAt};
+    // Where the input seek finds no frame the output seek finds none either,
+    // after decoding everything before the time (seconds on a long clip):
+    // the look back goes before it.
+    return {inputSeek, shownAt, outputSeek};
 }
 
 QCoro::Task<std::optional<QByteArray>> videoThumbnailAtMs(QString path, qint64 ms, bool precise,

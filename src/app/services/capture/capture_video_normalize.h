@@ -56,9 +56,10 @@ QCoro::Task<QString> exportTrimmedVideo(QString videoPath, qint64 startMs, qint6
 
 // The frame grab commands in the order they are tried: output seeking
 // (decodes up to the time; exact) first when `precise` or ms ≤ 200, else input
-// seeking (jumps to the nearest key frame) first; last, the second before the
-// time decoded to its end, which finds the frame shown at a time past the
-// last frame's start (where both seeks find none).
+// seeking (jumps to the nearest key frame) first. A look back (the second
+// before the time decoded to its end) finds the frame shown at a time past
+// the last frame's start, where both seeks find none: last after the two
+// seeks, or straight after the input seek when that goes first.
 QList<QStringList> videoFrameCommands(const QString& input, const QString& output, qint64 ms,
                                       bool precise, int width);
 
