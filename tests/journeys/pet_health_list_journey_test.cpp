@@ -73,6 +73,27 @@ protected:
         if (card) waitStill(card);
         return card;
     }
+    // Until every shown card has finished its entrance (faded in, slid up):
+    // a picture taken before is half transparent.
+    bool waitEntrances() {
+        return waitFor([&] {
+            for (QQuickItem* card : findAll(QStringLiteral("kittenHealthCard"))) {
+                for (QQuickItem* child : card->childItems()) {
+                    if (child->objectName() != QLatin1String("kittenHealthCardBody")) continue;
+                    if (child->opacity() < 1.0 || !waitStill(child)) return false;
+                }
+            }
+            return true;
+        });
+    }
+    // The home faded in and its cards in their places.
+    bool homeAtRest() {
+        return waitFor([&] {
+            QQuickItem* home = find(QStringLiteral("homeTabContent"));
+            QQuickItem* row = find(QStringLiteral("kittenWeightDiffRow"));
+            return home && home->opacity() >= 1.0 && row && waitStill(row);
+        });
+    }
     void resizeWindow(int width) {
         window()->resize(width, window()->height());
         settle();
@@ -121,6 +142,7 @@ TEST_F(PetHealthListJourney, HungarianListWideNarrowHoveredAndPressed) {
     ASSERT_TRUE(listShowsKittens());
     QQuickItem* card = firstCard();
     ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(waitEntrances());
     screenshot(QStringLiteral("pet_health_list_wide_hu"));
     hover(card);
     ASSERT_TRUE(waitFor([&] { return card->property("hovered").toBool(); }));
@@ -132,6 +154,7 @@ TEST_F(PetHealthListJourney, HungarianListWideNarrowHoveredAndPressed) {
     ASSERT_TRUE(listShowsKittens(2));
     card = firstCard();
     ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(waitEntrances());
     QTest::mousePress(window(), Qt::LeftButton, {},
                       card->mapToScene(QPointF(card->width() / 2, 40)).toPoint());
     ASSERT_TRUE(waitFor([&] { return card->property("pressed").toBool(); }));
@@ -150,6 +173,7 @@ TEST_F(PetHealthListJourney, OneKittensHomeCardAloneWhenTheTrackingCardIsOff) {
     ASSERT_TRUE(waitForText(QStringLiteral("-50 g"), QStringLiteral("kittenWeightDiffLabel")));
     QQuickItem* right = find(QStringLiteral("kittenWeightDiffChipRight"));
     EXPECT_TRUE(!right || !right->isVisible());
+    EXPECT_TRUE(homeAtRest());
     screenshot(QStringLiteral("pet_health_home_card_one_en"));
     click(QStringLiteral("railSettings"));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
@@ -179,6 +203,7 @@ TEST_F(PetHealthListJourney, OneKittensHomeCardAloneWhenTheTrackingCardIsOff) {
     }
     ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDiffRow")));
     ASSERT_TRUE(waitGone(QStringLiteral("kittenHomeCard")));
+    EXPECT_TRUE(homeAtRest());
     screenshot(QStringLiteral("pet_health_home_card_alone_en"));
     click(QStringLiteral("kittenWeightDiffRow"));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));

@@ -200,6 +200,9 @@ TEST_F(KittenTrackingTest, HeartbeatsGoEvery45SecondsUntilIdle) {
     tracking.setWatchTier("home");
     ASSERT_TRUE(waitFor([&] { return watchTiers().size() == 1; }));
     for (int beat = 2; beat <= 3; ++beat) {
+        // The server logs the call before it answers; a tick before the
+        // answer lands is skipped by design, so wait for the answer.
+        ASSERT_TRUE(waitFor([&] { return !tracking.watchCallInFlight(); }));
         client->clock.advance(44000);
         FakeClock::settle();
         EXPECT_EQ(watchTiers().size(), beat - 1) << "not before 45 s";

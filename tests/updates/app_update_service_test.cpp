@@ -612,6 +612,57 @@ TEST_F(AppUpdateTest, CancelReturnsToUpdateAvailableWithoutError) {
     EXPECT_TRUE(updatesFiles().isEmpty());
 }
 
+TEST_F(AppUpdateTest, ProgressShowsAtMostTenTimesASecondWithSpeedAveragedOverSamples) {
+    // A steady slow transfer that stalls well before its end, so the test
+    // sets the pace; the clock moves only when the test moves it.
+    constexpr qint64 piece = 16384;
+    const RemoteReleaseInfo release = publishNewer(
+        400 * piece,
+        {{"chunkBytes", int(piece)}, {"chunkDelayMs", 20}, {"holdAfter", int(200 * piece)}});
+    AppUpdateNotifier& n = notifier();
+    awaitTask(n.bootstrap());
+    QObject context;
+    QList<AppUpdateSnapshot> shown;
+    n.listen(&context, [&](const AppUpdateSnapshot&, const AppUpdateSnapshot& s) {
+        if (s.phase == AppUpdatePhase::downloading && s.bytesReceived > 0) shown << s;
+    });
+    const QString part = QDir(updatesDir()).filePath("quillo-v1.6.4.zip.part");
+    auto onDisk = [&] { return QFileInfo(part).size(); };
+    auto downloading = n.startDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
+    const qint64 first = shown.last().bytesReceived;
+
+    // Three more pieces arrive in the same instant: none of them is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onDisk() >= first + 3 * piece; }, 20000));
+    EXPECT_EQ(shown.size(), 1);
+    // A tenth of a second later the newest count shows, still without a speed.
+    m_clock.advance(AppUpdateNotifier::kProgressPublishMs);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_GE(shown.last().bytesReceived, first + 3 * piece);
+    EXPECT_EQ(shown.last().speedBps, 0.0);
+    EXPECT_FALSE(shown.last().eta);
+
+    // A second after the first piece, the next one gives the first sample:
+    // bytes since then per second, and the time left at that speed.
+    m_clock.advance(1000 - AppUpdateNotifier::kProgressPublishMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.last().speedBps > 0; }, 20000));
+    const qint64 second = shown.last().bytesReceived;
+    EXPECT_EQ(shown.last().speedBps, double(second - first));
+    ASSERT_TRUE(shown.last().eta);
+    EXPECT_EQ(shown.last().eta->count(),
+              std::llround(double(400 * piece - second) / double(second - first)));
+
+    // The next second's sample is averaged with the first.
+    m_clock.advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.last().bytesReceived > second; }, 20000));
+    const qint64 third = shown.last().bytesReceived;
+    EXPECT_EQ(
+        shown.last().speedBps,
+        double(std::llround(double(second - first)) + std::llround(double(third - second))) / 2.0);
+    n.cancelDownload();
+    awaitTask(std::move(downloading));
+}
+
 TEST_F(AppUpdateTest, TransferCutByTheServerShowsTheInterruptedText) {
     publishNewer(300000, {{"cutAfter", 100000}});
     AppUpdateNotifier& n = notifier();

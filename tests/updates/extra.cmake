@@ -32,3 +32,8 @@ set_target_properties(update_client_child PROPERTIES
 target_link_libraries(update_client_child PRIVATE app Qt6::Network)
 add_dependencies(${target} update_client_child)
 set(test_environment "${test_environment};QUILLO_UPDATE_CLIENT=$<TARGET_FILE:update_client_child>")
+
+# The update page in every phase in a real window under Xvfb, both languages.
+add_test(NAME updates_real_window
+    COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/updates/real_window.sh $<TARGET_FILE:${target}>)
+set_tests_properties(updates_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)

@@ -47,6 +47,8 @@ public:
     void setWatchTier(const QString& tier, const QStringList& liveTrackerIds = {});
     QString watchTier() const { return m_tier; }
     QStringList watchLiveTrackerIds() const { return m_liveTrackerIds; }
+    // A tick that comes while a watch call is unanswered is skipped.
+    bool watchCallInFlight() const { return m_heartbeatInFlight; }
     // Switches live tracking at once and keeps the server's answer; restores
     // the pet when the request fails. False when refused or failed; a second
     // switch for the same pet while one runs is refused.

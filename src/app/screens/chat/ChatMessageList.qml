@@ -330,7 +330,7 @@ ListView {
                             x: 6
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !row.model.deleted
-                            name: bubbleArea.selected ? "check_circle" : "radio_button_unchecked"
+                            name: bubbleArea.selected ? "check_circle_solid" : "radio_button_unchecked"
                             size: 22
                             color: bubbleArea.selected ? Theme.primary : Theme.outlineVariant
                         }

@@ -40,8 +40,10 @@ Item {
     property real viewportTop: 0
     property real viewportHeight: 0
 
-    readonly property bool onScreen: card.visible && card.y + card.height > card.viewportTop
-                                     && card.y < card.viewportTop + card.viewportHeight
+    // Not "onScreen": QML reads a name of "on" and a capital as a signal
+    // handler, and such a binding is never evaluated.
+    readonly property bool inView: card.visible && card.y + card.height > card.viewportTop
+                                   && card.y < card.viewportTop + card.viewportHeight
     property bool hovered: false
     property bool pressed: false
     // The stagger has passed.
@@ -53,15 +55,17 @@ Item {
     function tint(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a) }
     implicitHeight: content.implicitHeight + 24
 
+    // The entrance (and with it the tiles' and dots') plays when the card
+    // first comes into view: a card below the fold waits for the scroll.
     Timer {
         id: stagger
         interval: card.index * 70
-        running: true
+        running: card.inView && !card.entered
         onTriggered: card.entered = true
     }
 
     SequentialAnimation on glow {
-        running: card.onScreen
+        running: card.inView
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 2400 }
         NumberAnimation { from: 1; to: 0; duration: 2400 }

@@ -45,7 +45,7 @@ Rectangle {
             AppUpdateInfoCard {
                 objectName: "installedVersionCard"
                 width: content.width
-                iconName: "info"
+                iconName: "info_solid"
                 title: root.texts.installedTitle
                 value: root.view.installed.value
                 subtitle: root.view.installed.subtitle
@@ -74,7 +74,7 @@ Rectangle {
                 objectName: "updatesUpToDateCard"
                 visible: root.view.upToDate
                 width: content.width
-                iconName: "check_circle"
+                iconName: "check_circle_solid"
                 accent: "#16A34A"
                 title: root.texts.upToDateTitle
                 value: root.texts.upToDateValue
@@ -106,7 +106,7 @@ Rectangle {
                 objectName: "updateErrorCard"
                 visible: root.view.error.shown
                 width: content.width
-                iconName: "error"
+                iconName: "error_solid"
                 accent: Theme.error
                 title: root.texts.errorTitle
                 value: root.view.error.text

@@ -11,7 +11,8 @@ Item {
 
     objectName: "appUpdateHomeCard"
     visible: root.shown
-    implicitHeight: root.shown ? frame.implicitHeight : 0
+    // The room the other home cards keep: 16 px left and right, 8 below.
+    implicitHeight: root.shown ? frame.implicitHeight + 8 : 0
     activeFocusOnTab: root.shown
     Accessible.role: Accessible.Button
     Accessible.name: root.shown ? root.card.title : ""
@@ -21,7 +22,8 @@ Item {
 
     Rectangle {
         id: frame
-        width: root.width
+        x: 16
+        width: root.width - 32
         implicitHeight: body.implicitHeight + 32
         radius: 20
         border.width: root.activeFocus ? 2 : 1

@@ -29,10 +29,19 @@ Rectangle {
         width: root.width - 36
         spacing: 12
 
-        Row {
+        Item {
             id: row
+            readonly property int spacing: 14
+            readonly property real textsX: tile.visible ? tile.width + spacing : 0
+            // A wide button (Hungarian, a narrow window) would squeeze the
+            // value into a sliver that breaks a version label in two: then
+            // the button goes under the texts, at the right.
+            readonly property bool trailingBelow: trailingSlot.width > 0
+                && width - textsX - trailingSlot.width - spacing < 180
             width: body.width
-            spacing: 14
+            height: trailingBelow ? texts.height + 10 + trailingSlot.height
+                                  : Math.max(tile.visible ? tile.height : 0, texts.height,
+                                             trailingSlot.height)
 
             Rectangle {
                 id: tile
@@ -40,7 +49,8 @@ Rectangle {
                 width: 42
                 height: 42
                 radius: 12
-                anchors.verticalCenter: parent.verticalCenter
+                y: row.trailingBelow ? Math.max(0, (texts.height - height) / 2)
+                                     : (row.height - height) / 2
                 color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.12)
                 AppIcon {
                     anchors.centerIn: parent
@@ -52,9 +62,10 @@ Rectangle {
 
             Column {
                 id: texts
-                anchors.verticalCenter: parent.verticalCenter
-                width: row.width - (tile.visible ? tile.width + row.spacing : 0)
-                       - (trailingSlot.width > 0 ? trailingSlot.width + row.spacing : 0)
+                x: row.textsX
+                y: row.trailingBelow ? 0 : (row.height - height) / 2
+                width: row.width - row.textsX
+                       - (trailingSlot.width > 0 && !row.trailingBelow ? trailingSlot.width + row.spacing : 0)
                 spacing: 2
                 Text {
                     textFormat: Text.PlainText
@@ -97,7 +108,8 @@ Rectangle {
 
             Item {
                 id: trailingSlot
-                anchors.verticalCenter: parent.verticalCenter
+                x: row.width - width
+                y: row.trailingBelow ? texts.height + 10 : (row.height - height) / 2
                 width: childrenRect.width
                 height: childrenRect.height
             }

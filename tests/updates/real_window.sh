@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The update page in a real window: its view tests on an X server (Xvfb),
+# with the platform plugin a desktop session uses.
+set -uo pipefail
+program=$1
+if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "SKIP: xvfb-run is missing (package xvfb)"
+    exit 77
+fi
+QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1280x900x24" \
+    "$program" --gtest_filter='Languages/AppUpdateScreenTest.*'
