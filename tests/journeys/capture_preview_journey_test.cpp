@@ -32,14 +32,9 @@ protected:
         ASSERT_EQ(answer.value("messages").toArray().size(), 1);
     }
 
-    bool stackIdle() {
-        QQuickItem* stack = find(QStringLiteral("appPageStack"));
-        return stack && !stack->property("busy").toBool();
-    }
-    void clickSettled(const QString& objectName) {
-        ASSERT_TRUE(waitShown(objectName));
-        ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
-        click(objectName);
+    // Until the named item stands still, no page sliding around it.
+    bool settled(const QString& objectName) {
+        return waitShown(objectName) && waitStill(find(objectName));
     }
     int pictureCount() { return int(findAll(QStringLiteral("imageCellPicture")).size()); }
 
@@ -52,8 +47,7 @@ protected:
         ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
         ASSERT_TRUE(waitFor([&] { return pictureCount() == 1; }));
         clickItem(findAll(QStringLiteral("imageCellPicture")).first());
-        ASSERT_TRUE(waitShown(QStringLiteral("galleryEdit")));
-        ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+        ASSERT_TRUE(settled(QStringLiteral("galleryEdit")));
     }
 
     // A stroke across the middle of the draw editor's picture.
@@ -69,37 +63,35 @@ protected:
 
 TEST_F(CapturePreviewJourney, EditImageCropsDrawsCaptionsAndSendsTheCopyInTheBackground) {
     ASSERT_NO_FATAL_FAILURE(openPictureInGallery(QStringLiteral("en")));
-    clickSettled(QStringLiteral("galleryEdit"));
+    click(QStringLiteral("galleryEdit"));
     ASSERT_TRUE(waitShown(QStringLiteral("capturePreviewScreen")));
     ASSERT_TRUE(waitForText(QStringLiteral("Add Message"), QStringLiteral("previewAddMessage")));
 
     // Crop from the tool row: the editor opens on the picture and applies.
-    clickSettled(QStringLiteral("previewCrop"));
+    click(QStringLiteral("previewCrop"));
     ASSERT_TRUE(waitShown(QStringLiteral("imageCropEditorScreen")));
-    clickSettled(QStringLiteral("cropEditorRotate"));
-    clickSettled(QStringLiteral("cropEditorApply"));
+    click(QStringLiteral("cropEditorRotate"));
+    click(QStringLiteral("cropEditorApply"));
     ASSERT_TRUE(waitGone(QStringLiteral("imageCropEditorScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("previewImage")));
 
     // Draw from the tool row: the stroke comes back over the picture.
-    clickSettled(QStringLiteral("previewDraw"));
-    ASSERT_TRUE(waitShown(QStringLiteral("drawEditorCanvas")));
-    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+    click(QStringLiteral("previewDraw"));
+    ASSERT_TRUE(settled(QStringLiteral("drawEditorCanvas")));
     ASSERT_NO_FATAL_FAILURE(drawAcross());
-    clickSettled(QStringLiteral("drawEditorDone"));
+    click(QStringLiteral("drawEditorDone"));
     ASSERT_TRUE(waitGone(QStringLiteral("imageDrawEditorScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("previewStrokes")));
 
-    clickSettled(QStringLiteral("previewCaptionRow"));
+    click(QStringLiteral("previewCaptionRow"));
     type(QStringLiteral("Look at this"));
     // While the caption is edited the tool row with Send steps aside; the
     // check ends the editing and brings it back.
     EXPECT_TRUE(waitGone(QStringLiteral("previewSend")));
-    clickSettled(QStringLiteral("previewCaptionDone"));
-    ASSERT_TRUE(waitShown(QStringLiteral("previewSend")));
-    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+    click(QStringLiteral("previewCaptionDone"));
+    ASSERT_TRUE(settled(QStringLiteral("previewSend")));
     screenshot(QStringLiteral("capture_preview_journey.png"));
-    clickSettled(QStringLiteral("previewSend"));
+    click(QStringLiteral("previewSend"));
     ASSERT_TRUE(waitForText(QStringLiteral("Edited image sent to chat")));
     // The gallery stayed open throughout.
     ASSERT_TRUE(waitShown(QStringLiteral("mediaGalleryScreen")));
@@ -128,18 +120,16 @@ TEST_F(CapturePreviewJourney, LeavingThePreviewSendsNothingInHungarian) {
     ASSERT_NO_FATAL_FAILURE(openPictureInGallery(QStringLiteral("hu")));
     EXPECT_EQ(find(QStringLiteral("galleryEdit"))->property("tooltip").toString(),
               QStringLiteral("Kép szerkesztése"));
-    clickSettled(QStringLiteral("galleryEdit"));
+    click(QStringLiteral("galleryEdit"));
     ASSERT_TRUE(
         waitForText(QStringLiteral("Üzenet hozzáadása"), QStringLiteral("previewAddMessage")));
-    clickSettled(QStringLiteral("previewDraw"));
-    ASSERT_TRUE(waitShown(QStringLiteral("drawEditorCanvas")));
-    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+    click(QStringLiteral("previewDraw"));
+    ASSERT_TRUE(settled(QStringLiteral("drawEditorCanvas")));
     ASSERT_NO_FATAL_FAILURE(drawAcross());
-    clickSettled(QStringLiteral("drawEditorDone"));
-    ASSERT_TRUE(waitShown(QStringLiteral("previewStrokes")));
-    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+    click(QStringLiteral("drawEditorDone"));
+    ASSERT_TRUE(settled(QStringLiteral("previewStrokes")));
     screenshot(QStringLiteral("capture_preview_journey_hu.png"));
-    clickSettled(QStringLiteral("previewBack"));
+    click(QStringLiteral("previewBack"));
     ASSERT_TRUE(waitGone(QStringLiteral("capturePreviewScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("mediaGalleryScreen")));
     press(Qt::Key_Escape);

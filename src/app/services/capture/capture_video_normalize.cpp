@@ -99,15 +99,7 @@ std::optional<int> videoRotationFromProbe(const QByteArray& ffprobeJson) {
 }
 
 std::optional<qint64> videoDurationFromProbe(const QByteArray& ffprobeJson) {
-    const QJsonObject root = QJsonDocument::fromJson(ffprobeJson).object();
-    bool ok = false;
-    const double seconds = root.value(QStringLiteral("format"))
-                               .toObject()
-                               .value(QStringLiteral("duration"))
-                               .toString()
-                               .toDouble(&ok);
-    if (!ok || !std::isfinite(seconds)) return std::nullopt;
-    return std::llround(seconds * 1000);
+    return ffprobeFormatDurationMs(QJsonDocument::fromJson(ffprobeJson).object());
 }
 
 QList<QStringList> videoUprightCommands(const QString& input, const QString& output, int clockwise,

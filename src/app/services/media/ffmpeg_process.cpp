@@ -6,10 +6,12 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcFfmpeg, "quillo.media.ffmpeg")
@@ -156,4 +158,15 @@ QCoro::Task<std::optional<QByteArray>> readFfprobeJson(QString path) {
     if (run.exitCode() != 0) co_return std::nullopt;
     std::optional<QByteArray> json = run.process().readAllStandardOutput();
     co_return json;
+}
+
+std::optional<qint64> ffprobeFormatDurationMs(const QJsonObject& root) {
+    bool ok = false;
+    const double seconds = root.value(QStringLiteral("format"))
+                               .toObject()
+                               .value(QStringLiteral("duration"))
+                               .toString()
+                               .toDouble(&ok);
+    if (!ok || !std::isfinite(seconds)) return std::nullopt;
+    return std::llround(seconds * 1000);
 }

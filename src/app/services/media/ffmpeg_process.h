@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class QJsonObject;
+
 #include "core/base/async.h"
 
 class ApiCancelToken;
@@ -67,3 +69,7 @@ QCoro::Task<bool> runFfmpeg(QStringList args);
 // ffprobe's JSON description (streams and format) of a file; none when ffprobe
 // failed on it. Throws when ffprobe cannot be started.
 QCoro::Task<std::optional<QByteArray>> readFfprobeJson(QString path);
+
+// The format's "duration" of such a description (its parsed root) in whole
+// milliseconds; none when missing, unreadable or not finite.
+std::optional<qint64> ffprobeFormatDurationMs(const QJsonObject& root);

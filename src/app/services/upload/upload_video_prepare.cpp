@@ -168,13 +168,8 @@ UploadVideoMeta parseUploadVideoMeta(const QByteArray& ffprobeJson) {
             meta.audioCodec = codec.toString().toLower();
         }
     }
-    bool ok = false;
-    const double seconds = root.value(QStringLiteral("format"))
-                               .toObject()
-                               .value(QStringLiteral("duration"))
-                               .toString()
-                               .toDouble(&ok);
-    if (ok && seconds > 0) meta.durationMs = std::llround(seconds * 1000);
+    const std::optional<qint64> durationMs = ffprobeFormatDurationMs(root);
+    if (durationMs && *durationMs > 0) meta.durationMs = *durationMs;
     return meta;
 }
 
