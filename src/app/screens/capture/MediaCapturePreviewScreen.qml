@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtMultimedia
@@ -83,7 +84,8 @@ FocusScope {
                 autoTransform: true
                 asynchronous: true
                 cache: false
-                sourceSize: Qt.size(2048, 2048)
+                sourceSize.width: 2048
+                sourceSize.height: 2048
             }
             StrokePainter {
                 objectName: "previewStrokes"
