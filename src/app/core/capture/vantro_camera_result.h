@@ -3,6 +3,7 @@
 
 #include "core/prefs/upload_video_settings.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -16,3 +17,4 @@ struct VantroCameraResult {
     std::optional<QString> caption = std::nullopt;
     std::optional<UploadVideoQuality> uploadQuality = std::nullopt;
 };
+Q_DECLARE_METATYPE(VantroCameraResult)

@@ -202,6 +202,15 @@ Item {
                 onClicked: root.model.forward()
             }
             AppIconButton {
+                objectName: "galleryEdit"
+                visible: root.model.canEdit
+                enabled: !root.model.preparingEdit
+                iconName: "edit_outline"
+                iconColor: "white"
+                tooltip: root.model.texts.edit
+                onClicked: root.model.editImage()
+            }
+            AppIconButton {
                 objectName: "galleryCopy"
                 visible: root.model.canCopyAndSave
                 iconName: "content_copy"
@@ -217,6 +226,25 @@ Item {
                 tooltip: root.model.texts.save
                 onClicked: root.model.save()
             }
+        }
+    }
+
+    // The picture is copied for the editor: nothing else may be touched.
+    Rectangle {
+        objectName: "galleryEditWait"
+        anchors.fill: parent
+        visible: root.model.preparingEdit
+        color: Qt.rgba(0, 0, 0, 0.45)
+        z: 100
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+        }
+        AppLoader {
+            anchors.centerIn: parent
+            size: 36
+            color: "white"
         }
     }
 }

@@ -4,14 +4,18 @@
 #include "core/base/task_outcome.h"
 #include "core/media/media_cache.h"
 #include "core/net/api_client.h"
+#include "core/net/api_errors.h"
 #include "core/people/users_notifier.h"
 #include "core/session/session.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
+#include "core/shell/toasts.h"
 #include "l10n/text_pair.h"
 #include "models/message.h"
+#include "screens/capture/media_capture_preview_screen.h"
+#include "services/capture/chat_image_remix.h"
 #include "services/media/media_saver.h"
 
 #include <QFileInfo>
@@ -29,6 +33,8 @@ namespace GalleryTexts {
 const TextPair back{"Back", "Vissza"};
 const TextPair reply{"Reply", "Válasz"};
 const TextPair forward{"Forward", "Továbbítás"};
+const TextPair edit{"Edit image", "Kép szerkesztése"};
+const TextPair edited{"Edited image sent to chat", "Szerkesztett kép elküldve a chatbe"};
 const TextPair copy{"Copy to clipboard", "Másolás a vágólapra"};
 const TextPair save{"Save", "Mentés"};
 const TextPair previous{"Previous (←)", "Előző (←)"};
@@ -224,10 +230,64 @@ QVariantMap MediaGalleryScreenModel::texts() const {
     return {{QStringLiteral("back"), l10n.text(GalleryTexts::back)},
             {QStringLiteral("reply"), l10n.text(GalleryTexts::reply)},
             {QStringLiteral("forward"), l10n.text(GalleryTexts::forward)},
+            {QStringLiteral("edit"), l10n.text(GalleryTexts::edit)},
             {QStringLiteral("copy"), l10n.text(GalleryTexts::copy)},
             {QStringLiteral("save"), l10n.text(GalleryTexts::save)},
             {QStringLiteral("previous"), l10n.text(GalleryTexts::previous)},
             {QStringLiteral("next"), l10n.text(GalleryTexts::next)}};
+}
+
+bool MediaGalleryScreenModel::canEdit() const {
+    return count() > 0 && !m_conversationId.isEmpty() && current().type == QLatin1String("image");
+}
+
+void MediaGalleryScreenModel::editImage() {
+    if (!canEdit() || m_preparingEdit) return;
+    fireAndForget(editFlow(current()), QStringLiteral("gallery edit image"));
+}
+
+QCoro::Task<void> MediaGalleryScreenModel::editFlow(GalleryMediaItem item) {
+    QPointer<MediaGalleryScreenModel> self(this);
+    ProviderContainer& container = m_container;
+    const QString conversationId = m_conversationId;
+    m_preparingEdit = true;
+    emit preparingEditChanged();
+    QString copy;
+    try {
+        auto preparing = prepareGalleryImageForEdit(container, item);
+        QString copyPath = co_await std::move(preparing);
+        copy = std::move(copyPath);
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        m_preparingEdit = false;
+        emit preparingEditChanged();
+        container.read(appToastProvider).error(apiErrorMessage(e));
+        co_return;
+    }
+    if (!self) co_return;
+    m_preparingEdit = false;
+    emit preparingEditChanged();
+    MediaCapturePreviewInput input;
+    input.path = copy;
+    const QString name = item.media.name.value_or(QString());
+    input.name = name.trimmed().isEmpty() ? QStringLiteral("edited.jpg") : name;
+    auto opening = openMediaCapturePreview(&container.read(appNavigatorProvider), input);
+    const std::optional<VantroCameraResult> result = co_await std::move(opening);
+    if (!result || !self) co_return;
+    const QString sentText = container.read(appLocalizationsProvider).text(GalleryTexts::edited);
+    try {
+        enqueueEditedChatImage(
+            conversationId,
+            [self, &container, sentText] {
+                if (self) container.read(appToastProvider).success(sentText);
+            },
+            [self, &container](const QString& error) {
+                if (self) container.read(appToastProvider).error(error);
+            },
+            container, *result);
+    } catch (const std::exception& e) {
+        if (self) container.read(appToastProvider).error(apiErrorMessage(e));
+    }
 }
 
 double galleryPictureAspect(const QString& path) {

@@ -1,7 +1,7 @@
 #pragma once
 // The full-screen gallery (MediaGalleryScreen.qml): one page per picture or
 // video, paged sideways, with a bar that names the position, time and sender
-// and offers Reply, Forward, Copy to clipboard and Save. Every picture comes
+// and offers Reply, Forward, Edit image, Copy to clipboard and Save. Every picture comes
 // through the media cache (the aspect probe, a video's poster and the image
 // itself); a full picture that fails falls back once to its thumbnail, and
 // after that the page shows a broken picture.
@@ -78,6 +78,9 @@ class MediaGalleryScreenModel : public QObject {
     Q_PROPERTY(bool canReply READ canReply NOTIFY indexChanged)
     Q_PROPERTY(bool canForward READ canReply NOTIFY indexChanged)
     Q_PROPERTY(bool canCopyAndSave READ canCopyAndSave NOTIFY indexChanged)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY indexChanged)
+    // The picture is being copied for the editor: a wait layer covers the gallery.
+    Q_PROPERTY(bool preparingEdit READ preparingEdit NOTIFY preparingEditChanged)
     Q_PROPERTY(QVariant texts READ textsValue NOTIFY textsChanged)
 public:
     MediaGalleryScreenModel(ProviderContainer& container, GalleryMediaItems items, int initialIndex,
@@ -91,6 +94,8 @@ public:
     QString label() const;
     bool canReply() const;
     bool canCopyAndSave() const;
+    bool canEdit() const;
+    bool preparingEdit() const { return m_preparingEdit; }
     QVariantMap texts() const;
     QVariant textsValue() const { return texts(); }
     const GalleryMediaItem& current() const;
@@ -107,6 +112,10 @@ public:
     Q_INVOKABLE void pictureFailed(int row);
     Q_INVOKABLE void reply();
     Q_INVOKABLE void forward();
+    // A private copy of the picture opens in the capture preview; what the
+    // user sends there goes into the conversation as a new picture through
+    // the upload queue, in the background. The gallery stays open.
+    Q_INVOKABLE void editImage();
     Q_INVOKABLE void copyToClipboard();
     Q_INVOKABLE void save();
     Q_INVOKABLE void close();
@@ -115,8 +124,10 @@ signals:
     void indexChanged();
     void labelChanged();
     void textsChanged();
+    void preparingEditChanged();
 
 private:
+    QCoro::Task<void> editFlow(GalleryMediaItem item);
     void probe(int row);
     void probed(int row, const QString& reference, std::optional<QString> path);
 
@@ -126,6 +137,7 @@ private:
     bool m_popWithResult;
     int m_initialIndex = 0;
     int m_index = 0;
+    bool m_preparingEdit = false;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
 };
 

@@ -1,12 +1,9 @@
 #include "services/upload/upload_video_prepare.h"
 
-#include "core/base/async.h"
-#include "core/base/clock.h"
 #include "core/net/api_errors.h"
 #include "core/net/api_request.h"
+#include "services/media/ffmpeg_process.h"
 
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,9 +13,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cmath>
 
@@ -29,12 +24,6 @@ namespace {
 QString& tempFolderOverride() {
     static QString folder;
     return folder;
-}
-
-// ffmpeg reads "file:" paths as plain files, whatever the name looks like
-// (a leading dash, a colon, "concat:..."); absolute, so never an option.
-QString ffmpegFileArg(const QString& path) {
-    return QStringLiteral("file:") + QFileInfo(path).absoluteFilePath();
 }
 
 // Even sides: libx264 refuses odd ones (960x540 fitted into 720 gives
@@ -58,136 +47,6 @@ void checkCancelled(const std::shared_ptr<ApiCancelToken>& token) {
     if (token && token->isCancelled()) throwUploadCancelled();
 }
 
-// Resumes the awaiting coroutine on the next turn of the event loop.
-QCoro::Task<void> yieldOnce() {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(0);
-    co_await timer;
-}
-
-// One child process run to its end: its exit code, or nullopt when it did not
-// start or was stopped. Output lines go to `onLine`.
-class ChildRun : public QObject {
-public:
-    explicit ChildRun(QString program, QStringList args) {
-        m_process.setProgram(std::move(program));
-        m_process.setArguments(std::move(args));
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setStandardInputFile(QProcess::nullDevice());
-        // The waiter resumes on a later turn, never inside QProcess's own
-        // signal, so it may destroy this run as soon as it wakes.
-        connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus st) {
-            m_exitCode = st == QProcess::NormalExit ? std::optional<int>(code) : std::nullopt;
-            finishLater();
-        });
-        connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart) {
-                m_failedToStart = true;
-                finishLater();
-            }
-        });
-    }
-    ~ChildRun() override {
-        m_process.disconnect(this);
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
-
-    QProcess& process() { return m_process; }
-    bool failedToStart() const { return m_failedToStart; }
-    bool stopped() const { return m_stopped; }
-    std::optional<int> exitCode() const { return m_stopped ? std::nullopt : m_exitCode; }
-
-    // Ends this run's process only.
-    void stop() {
-        if (m_stopped) return;
-        m_stopped = true;
-        if (m_process.state() != QProcess::NotRunning)
-            m_process.kill();
-        else
-            finishLater();
-    }
-
-    QCoro::Task<void> run() {
-        m_process.start();
-        if (!m_done.isFired()) {
-            auto ended = qCoro(&m_done, &AsyncLatch::fired);
-            co_await std::move(ended);
-        }
-    }
-
-private:
-    void finishLater() {
-        QMetaObject::invokeMethod(
-            this, [this] { m_done.fire(); }, Qt::QueuedConnection);
-    }
-
-    QProcess m_process;
-    AsyncLatch m_done;
-    std::optional<int> m_exitCode;
-    bool m_failedToStart = false;
-    bool m_stopped = false;
-};
-
-// Runs one ffmpeg command with progress on a pipe. True when it exited with 0.
-QCoro::Task<bool> runFfmpegWithProgress(QStringList args, std::shared_ptr<ApiCancelToken> token,
-                                        qint64 durationMs, std::function<void(double)> onProgress) {
-    checkCancelled(token);
-    QStringList full{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                     QStringLiteral("-loglevel"),    QStringLiteral("error"),
-                     QStringLiteral("-nostats"),     QStringLiteral("-progress"),
-                     QStringLiteral("pipe:1")};
-    full += args;
-    ChildRun run(ffmpegProgram(), full);
-    double lastFraction = -1;
-    qint64 lastReportMs = 0;
-    QByteArray pending;
-    QObject::connect(&run.process(), &QProcess::readyReadStandardOutput, &run, [&] {
-        pending += run.process().readAllStandardOutput();
-        qsizetype nl;
-        while ((nl = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(nl).trimmed();
-            pending.remove(0, nl + 1);
-            if (!line.startsWith("out_time_us=") && !line.startsWith("out_time_ms=")) continue;
-            if (run.stopped() || (token && token->isCancelled()) || durationMs <= 0) continue;
-            bool ok = false;
-            // Both keys carry microseconds.
-            const qint64 us = line.mid(line.indexOf('=') + 1).toLongLong(&ok);
-            if (!ok || us <= 0) continue;
-            const double fraction = std::clamp(double(us / 1000) / double(durationMs), 0.0, 0.98);
-            const qint64 now = Clock::system().monotonicMs();
-            if (fraction >= lastFraction + 0.02 || now - lastReportMs >= 400) {
-                lastFraction = fraction;
-                lastReportMs = now;
-                if (onProgress) onProgress(fraction);
-            }
-        }
-    });
-    QMetaObject::Connection onCancel;
-    if (token) {
-        onCancel =
-            QObject::connect(token.get(), &ApiCancelToken::cancelled, &run, [&run] { run.stop(); });
-    }
-    auto running = run.run();
-    co_await std::move(running);
-    QObject::disconnect(onCancel);
-    if (run.failedToStart())
-        throw std::runtime_error("ffmpeg could not be started: " +
-                                 run.process().errorString().toStdString());
-    if (run.stopped() || (token && token->isCancelled())) co_return false;
-    const std::optional<int> code = run.exitCode();
-    if (onProgress) onProgress(1.0);
-    if (code != 0) {
-        qCInfo(lcUploadPrepare).noquote()
-            << "ffmpeg failed:" << code.value_or(-1)
-            << QString::fromUtf8(run.process().readAllStandardError()).left(400);
-    }
-    co_return code == 0;
-}
-
 // Removes a temporary output that is not handed on.
 void removeOutput(const QString& path) {
     if (!path.isEmpty()) QFile::remove(path);
@@ -196,7 +55,7 @@ void removeOutput(const QString& path) {
 QCoro::Task<std::optional<PreparedUploadFile>> prepareWithFfmpeg(
     std::shared_ptr<ApiCancelToken> token, qint64 length, int edge, UploadVideoMeta meta,
     std::function<void(double)> onProgress, QString path) {
-    auto yielding = yieldOnce();
+    auto yielding = ffmpegYield();
     co_await std::move(yielding);
     checkCancelled(token);
     if (onProgress) onProgress(0.02);
@@ -242,14 +101,6 @@ bool isCancellation(const std::exception_ptr& error) {
 }
 
 }  // namespace
-
-QString ffmpegProgram() {
-    return QStringLiteral("ffmpeg");
-}
-
-QString ffprobeProgram() {
-    return QStringLiteral("ffprobe");
-}
 
 QString uploadTempFolder() {
     QString folder = tempFolderOverride();
@@ -317,30 +168,18 @@ UploadVideoMeta parseUploadVideoMeta(const QByteArray& ffprobeJson) {
             meta.audioCodec = codec.toString().toLower();
         }
     }
-    bool ok = false;
-    const double seconds = root.value(QStringLiteral("format"))
-                               .toObject()
-                               .value(QStringLiteral("duration"))
-                               .toString()
-                               .toDouble(&ok);
-    if (ok && seconds > 0) meta.durationMs = std::llround(seconds * 1000);
+    const std::optional<qint64> durationMs = ffprobeFormatDurationMs(root);
+    if (durationMs && *durationMs > 0) meta.durationMs = *durationMs;
     return meta;
 }
 
 QCoro::Task<UploadVideoMeta> readUploadVideoMeta(QString path) {
-    auto yielding = yieldOnce();
+    auto yielding = ffmpegYield();
     co_await std::move(yielding);
-    ChildRun run(ffprobeProgram(),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                  QStringLiteral("json"), QStringLiteral("-show_streams"),
-                  QStringLiteral("-show_format"), ffmpegFileArg(path)});
-    auto running = run.run();
-    co_await std::move(running);
-    if (run.failedToStart())
-        throw std::runtime_error("ffprobe could not be started: " +
-                                 run.process().errorString().toStdString());
-    if (run.exitCode() != 0) co_return UploadVideoMeta{};
-    co_return parseUploadVideoMeta(run.process().readAllStandardOutput());
+    auto probing = readFfprobeJson(std::move(path));
+    const std::optional<QByteArray> json = co_await std::move(probing);
+    if (!json) co_return UploadVideoMeta{};
+    co_return parseUploadVideoMeta(*json);
 }
 
 bool canRemuxUploadOnly(const UploadVideoMeta& meta, const QString& input, qint64 length,

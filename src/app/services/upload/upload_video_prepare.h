@@ -75,7 +75,3 @@ UploadVideoMeta parseUploadVideoMeta(const QByteArray& ffprobeJson);
 QList<QStringList> uploadTranscodeCommands(qint64 length, const QString& input, int edge,
                                            const UploadVideoMeta& meta, const QString& output);
 bool canRemuxUploadOnly(const UploadVideoMeta& meta, const QString& input, qint64 length, int edge);
-
-// The programs used (tests point them at a stand-in to count runs).
-QString ffmpegProgram();
-QString ffprobeProgram();
