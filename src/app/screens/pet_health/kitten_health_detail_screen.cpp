@@ -22,6 +22,7 @@
 #include "widgets/pet_health/kitten_vitals_models.h"
 #include "widgets/settings/screen_security_badges.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 namespace {
