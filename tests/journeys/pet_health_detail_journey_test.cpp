@@ -53,7 +53,14 @@ protected:
         ASSERT_TRUE(waitShown(QStringLiteral("kittenInformationCard")));
     }
     void backToList() {
-        click(QStringLiteral("diagnosticsBack"));
+        // The pages below keep their own back buttons: the top page's is the last.
+        QQuickItem* top = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            const auto all = findAll(QStringLiteral("diagnosticsBack"));
+            top = all.isEmpty() ? nullptr : all.last();
+            return top && waitStill(top);
+        }));
+        clickItem(top);
         ASSERT_TRUE(waitGone(QStringLiteral("kittenHealthDetailScreen")));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
     }

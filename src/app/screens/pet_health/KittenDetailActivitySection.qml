@@ -1,5 +1,9 @@
 import QtQuick
 import Quillo
+// The pager makes the delegate below in its own file, and the delegate
+// reaches this file's ids, which qmllint cannot follow (bound components
+// may not be made outside their own file).
+// qmllint disable unqualified
 
 // Daily activity: this month's and this year's distances as a trend chart
 // each, on a pager that follows mouse and touch drags, with its chevrons and

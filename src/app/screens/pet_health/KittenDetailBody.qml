@@ -1,11 +1,17 @@
 import QtQuick
 import Quillo
+// The components below are made by loaders of other files and reach this
+// file's ids, which qmllint cannot follow (bound components may not be
+// made outside their own file).
+// qmllint disable unqualified
 
 // The loaded record, top to bottom in the model's order: the offline banner,
 // the information card, the weight history and each section that has
 // something to show; sections not shown are not built.
 Column {
     id: root
+    // A map from the model: read as a plain object.
+    readonly property var weightData: root.model.weight
     required property KittenHealthDetailScreenModel model
     readonly property var texts: root.model.texts
     readonly property var items: root.model.items
@@ -32,9 +38,9 @@ Column {
         iconColor: "#F38FB6"
         Text {
             objectName: "kittenDetailWeightEmpty"
-            visible: root.model.weight.hasPoints !== true
+            visible: root.weightData.hasPoints !== true
             textFormat: Text.PlainText
-            text: root.model.weight.emptyText || ""
+            text: root.weightData.emptyText || ""
             font.family: Theme.fontFamily
             font.pixelSize: 13
             color: "#757575"
@@ -42,16 +48,16 @@ Column {
         KelvixTrendChart {
             objectName: "kittenDetailWeightChart"
             width: parent.width
-            points: root.model.weight.points || []
-            statLines: root.model.weight.statLines || []
+            points: root.weightData.points || []
+            statLines: root.weightData.statLines || []
             axisTitle: root.texts.weightAxis
             dataButtonLabel: root.texts.weightHistory
             areaLabel: root.texts.areaChart
             barLabel: root.texts.barChart
             accent: root.model.accent
             opensData: true
-            baselineLower: root.model.weight.baselineLower
-            baselineUpper: root.model.weight.baselineUpper
+            baselineLower: root.weightData.baselineLower
+            baselineUpper: root.weightData.baselineUpper
             axisUnit: KelvixTrendPlot.Grams
             onShowData: root.model.openWeightData()
         }

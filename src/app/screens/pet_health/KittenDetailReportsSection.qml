@@ -7,11 +7,12 @@ import Quillo
 // error's text, the Monday sentence when there are none.
 KelvixSectionCard {
     id: root
+    readonly property var sectionTexts: root.model.texts
     required property KittenHealthDetailScreenModel model
     readonly property var reports: root.model.reports
 
     objectName: "kittenDetailReports"
-    title: root.model.texts.pastReports
+    title: root.sectionTexts.pastReports
     iconName: "auto_awesome"
     iconColor: root.model.accent
 

@@ -13,7 +13,13 @@ Rectangle {
     readonly property string title: root.model.title
     readonly property var texts: root.model.texts
 
-    function shows(kind) { return root.model.items.indexOf(kind) >= 0 }
+    function shows(kind: string): bool {
+        const items = root.model.items;
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i] === kind) return true;
+        }
+        return false;
+    }
 
     objectName: "kittenHealthDetailScreen"
     color: "#FBFAFF"

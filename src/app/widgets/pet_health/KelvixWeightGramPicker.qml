@@ -1,6 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Quillo
+// The components below are made by loaders of other files and reach this
+// file's ids, which qmllint cannot follow (bound components may not be
+// made outside their own file).
+// qmllint disable unqualified
 
 // The weigh-in dialog: a title, the gram dial (50 to 15000 g) and Cancel and
 // Save. Save reports the grams under the band; Cancel, Escape and a click
@@ -15,12 +19,16 @@ Popup {
     signal cancelled()
 
     property bool answered: false
+    // The dial is made anew for every opening; no id inside the deferred
+    // content item.
+    property bool dialActive: false
+    property Item dialItem: null
 
     function openAt(grams) {
         root.initialGrams = grams
         root.answered = false
-        dialLoader.active = false
-        dialLoader.active = true
+        root.dialActive = false
+        root.dialActive = true
         root.open()
     }
 
@@ -46,9 +54,9 @@ Popup {
             font.weight: Font.Bold
         }
         Loader {
-            id: dialLoader
             width: 300
-            active: false
+            active: root.dialActive
+            onLoaded: root.dialItem = item
             focus: true
             sourceComponent: KelvixWeightGramDial {
                 width: 300
@@ -72,7 +80,7 @@ Popup {
                 kind: "filled"
                 text: root.saveText
                 onClicked: {
-                    const dial = dialLoader.item as KelvixWeightGramDial
+                    const dial = root.dialItem as KelvixWeightGramDial
                     if (!dial || dial.selectedGrams <= 0) return
                     root.answered = true
                     root.saved(dial.selectedGrams)

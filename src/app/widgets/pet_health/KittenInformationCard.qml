@@ -1,12 +1,17 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Quillo
+// The components below are made by loaders of other files and reach this
+// file's ids, which qmllint cannot follow (bound components may not be
+// made outside their own file).
+// qmllint disable unqualified
 
 // The kitten's photo, profile, the administrator's identity numbers (masked
 // until Show) and the last weight with its change, under a glow of the
 // kitten's colour and its sex symbol in the top-right corner.
 KelvixSurfaceCard {
     id: root
+    readonly property var lastWeightData: root.model.lastWeight
     required property KittenInformationCardModel model
     readonly property color accent: root.model.accent
 
@@ -90,7 +95,7 @@ KelvixSurfaceCard {
     }
     KittenLastWeightPanel {
         width: parent.width
-        visible: root.model.lastWeight.grams !== undefined
+        visible: root.lastWeightData.grams !== undefined
         panel: root.model.lastWeight
     }
 }
