@@ -19,6 +19,7 @@
 #include "core/shell/toasts.h"
 #include "screens/pet_health/kitten_information_card.h"
 #include "services/pet_health/kelvix_health_report_export.h"
+#include "widgets/pet_health/kelvix_trend_plot.h"
 #include "widgets/pet_health/kitten_vitals_models.h"
 #include "widgets/settings/screen_security_badges.h"
 
@@ -120,17 +121,6 @@ QVariantMap statLine(const QString& label, const QString& value, const QColor& a
     return {{QStringLiteral("label"), label},
             {QStringLiteral("value"), value},
             {QStringLiteral("color"), accent}};
-}
-
-QVariantList chartPointMaps(const QList<KelvixChartPoint>& points) {
-    QVariantList maps;
-    for (const KelvixChartPoint& p : points)
-        maps << QVariantMap{{QStringLiteral("date"), p.date},
-                            {QStringLiteral("value"), p.value},
-                            {QStringLiteral("valueLabel"), p.valueLabel},
-                            {QStringLiteral("dayLabel"), p.dayLabel},
-                            {QStringLiteral("weatherLabel"), p.weatherLabel}};
-    return maps;
 }
 
 // Daily distances oldest first; a date that does not parse stands at now.
@@ -336,7 +326,7 @@ QVariantMap KittenHealthDetailScreenModel::weight() const {
     const auto baseline = kelvixAdultWeightBaseline(kittenDetailDate(k->birthDate), k->sex);
     return {{QStringLiteral("hasPoints"), !points.isEmpty()},
             {QStringLiteral("emptyText"), l10n.text(T::notEnoughWeighIns)},
-            {QStringLiteral("points"), chartPointMaps(points)},
+            {QStringLiteral("points"), kelvixChartPointMaps(points)},
             {QStringLiteral("statLines"), stats},
             {QStringLiteral("baselineLower"), baseline ? QVariant(baseline->lower) : QVariant()},
             {QStringLiteral("baselineUpper"), baseline ? QVariant(baseline->upper) : QVariant()}};
@@ -411,7 +401,7 @@ QVariantList KittenHealthDetailScreenModel::activityPages() const {
             {QStringLiteral("hasChart"), !points.isEmpty()},
             {QStringLiteral("emptyText"),
              l10n.text(T::noActivity) + QStringLiteral(" (") + l10n.text(*label) + ")"},
-            {QStringLiteral("points"), chartPointMaps(points)},
+            {QStringLiteral("points"), kelvixChartPointMaps(points)},
             {QStringLiteral("statLines"), stats}};
     }
     return pages;

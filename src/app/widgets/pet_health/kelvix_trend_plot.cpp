@@ -96,6 +96,18 @@ void KelvixTrendPlot::setPoints(const QVariantList& points) {
     emit pointsChanged();
 }
 
+QVariantList kelvixChartPointMaps(const QList<KelvixChartPoint>& points) {
+    QVariantList maps;
+    maps.reserve(points.size());
+    for (const KelvixChartPoint& p : points)
+        maps << QVariantMap{{QStringLiteral("date"), p.date},
+                            {QStringLiteral("value"), p.value},
+                            {QStringLiteral("valueLabel"), p.valueLabel},
+                            {QStringLiteral("dayLabel"), p.dayLabel},
+                            {QStringLiteral("weatherLabel"), p.weatherLabel}};
+    return maps;
+}
+
 void KelvixTrendPlot::setChartPoints(const QList<KelvixChartPoint>& points) {
     m_pointsIn.clear();
     m_sorted = kelvixTrendSorted(points);

@@ -24,6 +24,9 @@
 #include <QVariantAnimation>
 #include <QVariantList>
 
+// Readings in the form the plot's `points` takes from QML.
+QVariantList kelvixChartPointMaps(const QList<KelvixChartPoint>& points);
+
 class KelvixTrendPlot : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

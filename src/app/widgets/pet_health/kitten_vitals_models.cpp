@@ -5,6 +5,7 @@
 #include "core/pet_health/kitten_vitals_display.h"
 #include "core/shell/layout_insets.h"
 #include "core/shell/localizations.h"
+#include "widgets/pet_health/kelvix_trend_plot.h"
 
 #include <QDateTime>
 #include <QQuickItem>
@@ -12,17 +13,6 @@
 #include <QVariantMap>
 
 namespace {
-
-QVariantList vitalsPointMaps(const QList<KelvixChartPoint>& points) {
-    QVariantList maps;
-    maps.reserve(points.size());
-    for (const KelvixChartPoint& p : points)
-        maps << QVariantMap{{QStringLiteral("date"), p.date},
-                            {QStringLiteral("value"), p.value},
-                            {QStringLiteral("valueLabel"), p.valueLabel},
-                            {QStringLiteral("dayLabel"), p.dayLabel}};
-    return maps;
-}
 
 QVariant vitalsBound(const std::optional<qint64>& value) {
     return value ? QVariant(double(*value)) : QVariant();
@@ -85,14 +75,14 @@ QVariantList KittenVitalsSectionModel::chips() const {
 QVariantList KittenVitalsSectionModel::heartPoints() const {
     if (!shown()) return {};
     const auto days = m_container.read(kittenVitalsHistoryProvider).state().daysFor(m_pet->id);
-    return vitalsPointMaps(
+    return kelvixChartPointMaps(
         kittenVitalsChartPoints(days, KittenVitalKind::heart, QDateTime::currentDateTime()));
 }
 
 QVariantList KittenVitalsSectionModel::respiratoryPoints() const {
     if (!shown()) return {};
     const auto days = m_container.read(kittenVitalsHistoryProvider).state().daysFor(m_pet->id);
-    return vitalsPointMaps(
+    return kelvixChartPointMaps(
         kittenVitalsChartPoints(days, KittenVitalKind::respiratory, QDateTime::currentDateTime()));
 }
 
