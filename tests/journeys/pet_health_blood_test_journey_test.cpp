@@ -1,0 +1,163 @@
+// A blood panel as a person reaches it in the running client: the home's
+// weight card, the health list, Mici's detail, one of her blood test rows;
+// the panel's cards, its flagged values and the assistant's reading, the
+// table scrolled sideways in a narrow window, and back to the same place in
+// the detail. In Hungarian from the settings: a panel whose reading is
+// pending, and one the server fails to send, shown as an error until Retry.
+
+#include "journey.h"
+
+#include <QJsonObject>
+#include <QQuickItem>
+
+namespace {
+
+class PetHealthBloodTestJourney : public Journey {
+protected:
+    void openMiciFromHome(const QString& language) {
+        startApp(language);
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDiffRow")));
+        click(QStringLiteral("kittenWeightDiffRow"));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
+        openMici();
+    }
+    void openMiciFromSettings(const QString& language) {
+        startApp(language);
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        click(QStringLiteral("railSettings"));
+        click(QStringLiteral("settingsKittenRow"));
+        click(QStringLiteral("settingsKittenHealthRecords"));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
+        openMici();
+    }
+    void openMici() {
+        QQuickItem* card = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QQuickItem* c : findAll(QStringLiteral("kittenHealthCard")))
+                if (c->isVisible() && c->property("name").toString() == u"Mici") card = c;
+            return card != nullptr;
+        }));
+        waitStill(card);
+        clickItem(card, QPointF(card->width() / 2, 30));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthDetailScreen")));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenInformationCard")));
+    }
+    // Scrolls the detail to its blood tests and clicks the row of that date.
+    void openBloodTest(const QString& date) {
+        ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenHealthDetailFlick"),
+                                   QStringLiteral("kittenDetailBloodTests")));
+        ASSERT_TRUE(waitForText(date, QStringLiteral("kelvixCompactLabel")));
+        settle();
+        detailScroll =
+            find(QStringLiteral("kittenHealthDetailFlick"))->property("contentY").toReal();
+        clickText(date, QStringLiteral("kelvixCompactLabel"));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenBloodTestScreen")));
+    }
+    // Back with the top page's button: the detail where it was left.
+    void backToDetail() {
+        QQuickItem* top = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            const auto all = findAll(QStringLiteral("diagnosticsBack"));
+            top = all.isEmpty() ? nullptr : all.last();
+            return top && waitStill(top);
+        }));
+        clickItem(top);
+        ASSERT_TRUE(waitGone(QStringLiteral("kittenBloodTestScreen")));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenDetailBloodTests")));
+        EXPECT_EQ(find(QStringLiteral("kittenHealthDetailFlick"))->property("contentY").toReal(),
+                  detailScroll);
+    }
+
+    qreal detailScroll = 0;
+};
+
+}  // namespace
+
+TEST_F(PetHealthBloodTestJourney, FromTheHomeCardToAPanelItsReadingNarrowAndBack) {
+    openMiciFromHome(QStringLiteral("en"));
+    openBloodTest(QStringLiteral("Mar 2, 2026"));
+    ASSERT_TRUE(
+        waitForText(QStringLiteral("Blood Test Result"), QStringLiteral("diagnosticsTitle")));
+    ASSERT_TRUE(
+        waitForText(QStringLiteral("Hematology"), QStringLiteral("kittenBloodCategoryTitle")));
+    EXPECT_TRUE(
+        waitForText(QStringLiteral("Chemistry"), QStringLiteral("kittenBloodCategoryTitle")));
+    EXPECT_TRUE(
+        waitForText(QStringLiteral("March 2, 2026"), QStringLiteral("kittenBloodSummaryText")));
+    EXPECT_TRUE(
+        waitForText(QStringLiteral("2 abnormal"), QStringLiteral("kittenBloodSummaryText")));
+    EXPECT_TRUE(
+        waitForText(QStringLiteral("Hematokrit"), QStringLiteral("kittenBloodRowSecondName")));
+    EXPECT_TRUE(waitForText(QStringLiteral("HIGH"), QStringLiteral("kittenBloodFlagText")));
+    EXPECT_TRUE(
+        waitForText(QStringLiteral("Fasting sample"), QStringLiteral("kittenBloodNotesText")));
+    settle();
+    screenshot(QStringLiteral("pet_health_blood_test_en"));
+
+    ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenBloodTestFlick"),
+                               QStringLiteral("kittenBloodInterpretationText")));
+    ASSERT_TRUE(waitForText(QStringLiteral("White cells are slightly high"),
+                            QStringLiteral("kittenBloodInterpretationText")));
+    settle();
+    screenshot(QStringLiteral("pet_health_blood_test_reading_en"));
+
+    // A narrow window: the table keeps its width and is dragged sideways.
+    window()->resize(480, 780);
+    QQuickItem* scroll = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        scroll = find(QStringLiteral("kittenBloodTableScroll"));
+        return scroll && scroll->property("interactive").toBool();
+    }));
+    ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenBloodTestFlick"),
+                               QStringLiteral("kittenBloodTableScroll")));
+    waitStill(scroll);
+    drag(scroll, QPointF(scroll->width() - 30, 50), QPointF(30, 50), 12);
+    ASSERT_TRUE(waitFor([&] { return scroll->property("contentX").toReal() > 100; }));
+    ASSERT_TRUE(waitFor([&] { return !scroll->property("moving").toBool(); }));
+    settle();
+    screenshot(QStringLiteral("pet_health_blood_test_narrow_en"));
+    window()->resize(1120, 780);
+
+    backToDetail();
+}
+
+TEST_F(PetHealthBloodTestJourney, HungarianAPendingReadingAndAFailedPanelRetried) {
+    // The server fails one panel from the start, so its background save
+    // fails too and nothing of it is on the device.
+    server().control("fail-next", {{"path", "/api/kelvix/kittens/k-mici/bloodtests/bt-mici-3"},
+                                   {"status", 500},
+                                   {"body", QJsonObject{{"error", "Lab down"}}},
+                                   {"count", 50}});
+    openMiciFromSettings(QStringLiteral("hu"));
+    openBloodTest(QStringLiteral("Jun 10, 2026"));
+    ASSERT_TRUE(
+        waitForText(QString::fromUtf8("Vérkép eredmény"), QStringLiteral("diagnosticsTitle")));
+    ASSERT_TRUE(
+        waitForText(QString::fromUtf8("Hematológia"), QStringLiteral("kittenBloodCategoryTitle")));
+    ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenBloodTestFlick"),
+                               QStringLiteral("kittenBloodInterpretationText")));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Nivora kb. 1 órával"),
+                            QStringLiteral("kittenBloodInterpretationText")));
+    settle();
+    screenshot(QStringLiteral("pet_health_blood_test_pending_hu"));
+    backToDetail();
+
+    // The failing panel: the error view with the request's own text, then
+    // Retry once the server answers again.
+    openBloodTest(QStringLiteral("Sep 1, 2026"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenBloodTestError")));
+    ASSERT_TRUE(waitForText(QStringLiteral("ApiError [badResponse]"),
+                            QStringLiteral("kittenBloodTestErrorText")));
+    settle();
+    screenshot(QStringLiteral("pet_health_blood_test_error_hu"));
+    server().control("clear-faults");
+    click(QStringLiteral("kittenBloodTestRetry"));
+    ASSERT_TRUE(
+        waitForText(QString::fromUtf8("Kémia"), QStringLiteral("kittenBloodCategoryTitle")));
+    EXPECT_TRUE(
+        waitForText(QString::fromUtf8("1 eltérés"), QStringLiteral("kittenBloodSummaryText")));
+    settle();
+    screenshot(QStringLiteral("pet_health_blood_test_hu"));
+    backToDetail();
+}
