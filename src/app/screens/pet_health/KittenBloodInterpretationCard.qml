@@ -9,6 +9,8 @@ Rectangle {
     id: root
     required property KittenBloodTestScreenModel model
     readonly property string shown: root.model.interpretationState
+    // A map from the model: read as a plain object.
+    readonly property var texts: root.model.texts
 
     objectName: "kittenBloodInterpretation"
     implicitHeight: column.height + 32
@@ -40,7 +42,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                text: root.model.texts.interpretationTitle
+                text: root.texts.interpretationTitle
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 font.bold: true
@@ -58,7 +60,7 @@ Rectangle {
             objectName: "kittenBloodInterpretationLabel"
             visible: root.shown === "text"
             textFormat: Text.PlainText
-            text: root.model.texts.reportBy
+            text: root.texts.reportBy
             font.family: Theme.fontFamily
             font.pixelSize: 11
             font.weight: Font.DemiBold
@@ -82,7 +84,7 @@ Rectangle {
             objectName: "kittenBloodInterpretationRetry"
             visible: root.shown === "error"
             kind: "outlined"
-            text: root.model.texts.retry
+            text: root.texts.retry
             onClicked: root.model.retryInterpretation()
         }
     }

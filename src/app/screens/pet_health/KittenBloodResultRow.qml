@@ -14,7 +14,9 @@ Rectangle {
     required property bool flagNormal
     required property bool abnormal
     required property bool shaded
-    required property KittenBloodResultsTable table
+    // The table's relative column widths.
+    property var shares: []
+    function columnWidth(i: int): real { return (root.width - 24) * (root.shares[i] || 0) }
 
     objectName: "kittenBloodRow"
     height: Math.max(nameCell.height, 20) + 20
@@ -25,7 +27,7 @@ Rectangle {
         y: 10
         Item {
             id: nameCell
-            width: root.table.columnWidth(0)
+            width: root.columnWidth(0)
             height: nameColumn.height
             AppIcon {
                 objectName: "kittenBloodSubArrow"
@@ -67,7 +69,7 @@ Rectangle {
         }
         Text {
             objectName: "kittenBloodRowValue"
-            width: root.table.columnWidth(1)
+            width: root.columnWidth(1)
             rightPadding: 4
             horizontalAlignment: Text.AlignRight
             textFormat: Text.PlainText
@@ -80,7 +82,7 @@ Rectangle {
         }
         Text {
             objectName: "kittenBloodRowUnit"
-            width: root.table.columnWidth(2)
+            width: root.columnWidth(2)
             leftPadding: 10
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -91,7 +93,7 @@ Rectangle {
         }
         Text {
             objectName: "kittenBloodRowReference"
-            width: root.table.columnWidth(3)
+            width: root.columnWidth(3)
             leftPadding: 4
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -101,7 +103,7 @@ Rectangle {
             color: "#6B7280"
         }
         Item {
-            width: root.table.columnWidth(4)
+            width: root.columnWidth(4)
             height: 20
             Rectangle {
                 objectName: "kittenBloodFlag"

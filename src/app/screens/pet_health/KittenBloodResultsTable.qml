@@ -58,7 +58,7 @@ Column {
         model: root.rows
         delegate: KittenBloodResultRow {
             width: root.width
-            table: root
+            shares: root.shares
         }
     }
 }

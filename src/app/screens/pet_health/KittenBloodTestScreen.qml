@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
@@ -9,8 +10,9 @@ Rectangle {
     id: root
     required property KittenBloodTestScreenModel model
     property AppNavigator navigator
-    readonly property string title: root.model.texts.title
+    // A map from the model: read as a plain object.
     readonly property var texts: root.model.texts
+    readonly property string title: root.texts.title
 
     objectName: "kittenBloodTestScreen"
     color: "#FBFAFF"
