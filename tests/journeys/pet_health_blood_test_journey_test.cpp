@@ -48,11 +48,14 @@ protected:
         ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenHealthDetailFlick"),
                                    QStringLiteral("kittenDetailBloodTests")));
         ASSERT_TRUE(waitForText(date, QStringLiteral("kelvixCompactLabel")));
-        settle();
-        detailScroll =
-            find(QStringLiteral("kittenHealthDetailFlick"))->property("contentY").toReal();
+        QQuickItem* flick = find(QStringLiteral("kittenHealthDetailFlick"));
+        ASSERT_TRUE(waitFor([&] { return !flick->property("moving").toBool(); }));
+        ASSERT_TRUE(waitStill(findText(date, QStringLiteral("kelvixCompactLabel"))));
+        detailScroll = flick->property("contentY").toReal();
         clickText(date, QStringLiteral("kelvixCompactLabel"));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenBloodTestScreen")));
+        // The page has slid in before anything on it is looked at.
+        ASSERT_TRUE(waitStill(find(QStringLiteral("kittenBloodTestScreen"))));
     }
     // Back with the top page's button: the detail where it was left.
     void backToDetail() {

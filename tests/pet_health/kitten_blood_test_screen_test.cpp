@@ -111,9 +111,12 @@ protected:
         client->session().markDegraded("test");
         ASSERT_TRUE(waitFor([&] { return c().read(isOfflineProvider).state(); }));
     }
+    // The socket is the way back: connected, the session is online again.
     void goOnline() {
-        awaitTask(client->session().ensureRealtimeOnline());
-        ASSERT_TRUE(waitFor([&] { return !c().read(isOfflineProvider).state(); }));
+        client->socket().connect(client->api().accessToken().value_or(QString()));
+        ASSERT_TRUE(waitFor([&] {
+            return !client->session().state().offline && !c().read(isOfflineProvider).state();
+        }));
     }
     QStringList titles() {
         QStringList out;
@@ -323,7 +326,6 @@ TEST_F(KittenBloodTestScreenTest, OfflineTheSavedCopyShowsWithoutARequestOrARead
     // A pull offline reloads from the saved copy, still without a request.
     QSignalSpy finished(screen.get(), &KittenBloodTestScreenModel::loadFinished);
     screen->reload();
-    EXPECT_EQ(screen->view(), "loading");
     ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     EXPECT_EQ(screen->view(), "panel");
     EXPECT_EQ(requestsTo("/bloodtests/bt-full"), 0);

@@ -75,12 +75,13 @@ Rectangle {
             objectName: "kittenBloodTestFlick"
             anchors.fill: parent
             clip: true
-            contentHeight: Math.max(body.height + 40, flick.height + 1)
+            contentHeight: Math.max(body.height + 12 + 40, flick.height + 1)
             boundsBehavior: Flickable.DragAndOvershootBounds
 
             Column {
                 id: body
                 objectName: "kittenBloodTestBody"
+                y: 12
                 x: 16 + (flick.width - 32 - body.width) / 2
                 width: Math.max(0, Math.min(flick.width - 32, 920))
                 spacing: 0
