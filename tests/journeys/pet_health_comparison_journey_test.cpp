@@ -85,6 +85,8 @@ protected:
         waitStill(card);
         clickItem(card, QPointF(card->width() / 2, 30));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthDetailScreen")));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenInformationCard")));
+        screenshot(QStringLiteral("pet_health_comparison_detail_") + language);
         ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenHealthDetailFlick"),
                                    QStringLiteral("kittenDetailComparisonData")));
     }
@@ -122,12 +124,14 @@ protected:
         ASSERT_TRUE(waitForText(twoMonths));
         EXPECT_TRUE(
             waitForText(QStringLiteral("4000 g"), QStringLiteral("kittenComparisonCellWeight")));
+        waitStill(find(QStringLiteral("kittenComparisonDataCount")));
         settle();
         screenshot(shotPrefix + QStringLiteral("_two"));
 
         ASSERT_TRUE(waitForText(fiveMonths));
         click(QStringLiteral("kelvixPeriodSegment1"));
         ASSERT_TRUE(waitShowing(QStringLiteral("kittenComparisonDataCount"), QStringLiteral("56")));
+        waitStill(find(QStringLiteral("kittenComparisonDataCount")));
         settle();
         screenshot(shotPrefix + QStringLiteral("_five"));
 

@@ -107,10 +107,24 @@ TEST_F(KelvixComparisonChartViewTest, WeighInDotsOverTheDistanceArea) {
         const QPoint spot = at(plot, plot->weightSpot(i));
         EXPECT_LE(comparisonColourDistance(shot.pixel(spot), orange), 40) << "weigh-in " << i;
     }
-    // Under a distance spot, just above the plot's bottom: the light blue
-    // area, neither white nor the line itself.
+    // A walk away from the weight line (which may cross the distance line).
     const QRectF frame = plot->geometry().plot();
-    const QPointF walk = plot->activitySpot(5);
+    QPointF walk;
+    for (qsizetype i = 0; i < series.activityPoints.size() && walk.isNull(); ++i) {
+        const QPointF spot = plot->activitySpot(i);
+        bool clear = true;
+        for (qsizetype w = 0; w + 1 < series.weightPoints.size(); ++w) {
+            const QPointF a = plot->weightSpot(w);
+            const QPointF b = plot->weightSpot(w + 1);
+            if (spot.x() < a.x() - 8 || spot.x() > b.x() + 8) continue;
+            const double y = a.y() + (b.y() - a.y()) * (spot.x() - a.x()) / (b.x() - a.x());
+            if (std::abs(y - spot.y()) < 16) clear = false;
+        }
+        if (clear) walk = spot;
+    }
+    ASSERT_FALSE(walk.isNull());
+    // Under it, just above the plot's bottom: the light blue area, neither
+    // white nor the line itself.
     const QRgb area = shot.pixel(at(plot, QPointF(walk.x(), frame.bottom() - 3)));
     EXPECT_LT(qRed(area), 250);
     EXPECT_GT(qBlue(area), qRed(area));

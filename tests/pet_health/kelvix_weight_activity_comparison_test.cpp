@@ -91,19 +91,26 @@ TEST(KelvixComparisonSeriesTest, NoSeriesWithoutBothKindsInTheWindow) {
         const char* name;
         QList<KelvixDailyActivity> activities;
         QList<KelvixWeightRecord> weighIns;
+        // The table still lists the window's weigh-in days.
+        qsizetype rows;
     };
     const Case cases[] = {
-        {"no weigh-ins", walks, {}},
-        {"no activities", {}, weights},
+        {"no weigh-ins", walks, {}, 0},
+        {"no activities", {}, weights, 0},
         {"newest weigh-in unreadable",
          walks,
-         {compareWeighIn("2024-05-01", 3400), compareWeighIn("soon", 3500)}},
-        {"activity only before the window", {compareWalk("2023-12-14", 800)}, weights},
-        {"activity dates unreadable", {compareWalk("", 800), compareWalk("May 3", 900)}, weights},
+         {compareWeighIn("2024-05-01", 3400), compareWeighIn("soon", 3500)},
+         0},
+        {"activity only before the window", {compareWalk("2023-12-14", 800)}, weights, 1},
+        {"activity dates unreadable",
+         {compareWalk("", 800), compareWalk("May 3", 900)},
+         weights,
+         1},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(compareSeries(c.activities, 5, c.weighIns)) << c.name;
-        EXPECT_TRUE(buildWeightActivityDataRows(c.activities, 5, c.weighIns).isEmpty()) << c.name;
+        EXPECT_EQ(buildWeightActivityDataRows(c.activities, 5, c.weighIns).size(), c.rows)
+            << c.name;
     }
 }
 

@@ -296,8 +296,11 @@ void KelvixComparisonPlot::paintAxes(QPainter* painter, const KelvixComparisonGe
     painter->setPen(m_activityLabelPen);
     for (qsizetype k = 0; k < m_rightLabels.size(); ++k) {
         const QSizeF size = m_rightTexts[k].size();
+        // Right-aligned against the axis title, so a wide label ("0.60 km")
+        // never runs into it.
         painter->drawStaticText(
-            QPointF(plot.right() + 6, frame.y(m_rightLabels[k].value) - size.height() / 2),
+            QPointF(width() - kKelvixComparisonAxisTitleWidth - 2 - size.width(),
+                    frame.y(m_rightLabels[k].value) - size.height() / 2),
             m_rightTexts[k]);
     }
 
