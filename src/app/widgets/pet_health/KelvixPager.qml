@@ -26,7 +26,8 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     interactive: root.draggable
     clip: true
-    cacheBuffer: root.width
+    // The width is below zero for a moment while an enclosing card lays out.
+    cacheBuffer: Math.max(0, root.width)
 
     NumberAnimation {
         id: slide
