@@ -11,8 +11,8 @@ Rectangle {
     id: root
     required property KittenWeightActivityDataScreenModel model
     property AppNavigator navigator
-    readonly property string title: root.model.texts.title
     readonly property var texts: root.model.texts
+    readonly property string title: root.texts.title
 
     objectName: "kittenWeightActivityDataScreen"
     color: "#FBFAFF"
