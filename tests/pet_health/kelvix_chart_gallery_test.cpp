@@ -1,6 +1,7 @@
 // The pet-health charts as a person sees them, in English and Hungarian: a
 // weight history with the adult range, a distance chart as bars with a
-// touched day's tooltip and a heart-rate chart with its normal band. Run
+// touched day's tooltip, a heart-rate chart with its normal band and the
+// weight-versus-activity chart with a touched day. Run
 // offscreen by the suite; run in a real X window at scale 1 and 2 by
 // real_window_gallery.sh, which keeps the screenshots
 // (QUILLO_SCREENSHOT_DIR). A page's file name carries the pixel ratio it was
@@ -10,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "models/kitten_records.h"
 #include "view_fixture.h"
+#include "widgets/pet_health/kelvix_comparison_plot.h"
 #include "widgets/pet_health/kelvix_trend_plot.h"
 #include "widgets/pet_health/kitten_vitals_models.h"
 
@@ -275,6 +277,110 @@ TEST_F(KelvixChartGallery, DataWidgetsInBothLanguages) {
              {"rightLines", kittenVitalsCompactLineMaps(l10n, &building)}});
         settle(100);
         grab(shotName(hungarian ? "gallery_data_widgets_hu" : "gallery_data_widgets_en"));
+        view.reset();
+    }
+}
+
+namespace {
+
+// The weight-versus-activity chart of five months with ages under the
+// dates and a touched day's summary.
+const QByteArray kGalleryComparisonPage = R"(import QtQuick
+import Quillo
+Rectangle {
+    id: page
+    property var series
+    property var texts: ({})
+    readonly property string weightAxis: page.texts.weightAxis
+    readonly property string distanceAxis: page.texts.distanceAxis
+    readonly property string weightLegend: page.texts.weightLegend
+    readonly property string activityLegend: page.texts.activityLegend
+    readonly property string ageFormat: page.texts.ageFormat
+    color: "#F7F7F9"
+    Rectangle {
+        x: 20; y: 20
+        width: 560; height: 420; radius: 16; color: "white"
+        KelvixWeightActivityComparisonChart {
+            objectName: "galleryComparison"
+            x: 16; y: 16; width: parent.width - 32
+            series: page.series
+            birthDate: "2024-01-20"
+            weightAxisTitle: page.weightAxis
+            activityAxisTitle: page.distanceAxis
+            weightLegend: page.weightLegend
+            activityLegend: page.activityLegend
+            ageFormat: page.ageFormat
+        }
+    }
+})";
+
+// Weekly weigh-ins of a growing kitten and most days' walks, December to May.
+WeightActivityComparisonSeries galleryComparisonSeries() {
+    WeightActivityComparisonSeries series;
+    series.start = QDate(2024, 12, 15);
+    series.end = QDate(2025, 5, 15);
+    const int days = int(series.start.daysTo(series.end));
+    for (int d = 0; d <= days; d += 7) {
+        const double grams = 2300 + d * 9.5 + 40 * std::sin(d / 11.0);
+        series.weightPoints << KelvixChartPoint{QDateTime(series.start.addDays(d), QTime(0, 0)),
+                                                std::round(grams),
+                                                QString::number(std::lround(grams)) + " g",
+                                                {},
+                                                {}};
+    }
+    if (series.weightPoints.last().date.date() != series.end)
+        series.weightPoints << KelvixChartPoint{
+            QDateTime(series.end, QTime(0, 0)), 3750, "3750 g", {}, {}};
+    for (int d = 1; d <= days; ++d) {
+        if (d % 5 == 4) continue;
+        const double km = 0.8 + 0.9 * (1 + std::sin(d / 6.0)) + (d % 3) * 0.15;
+        series.activityPoints << KelvixChartPoint{
+            QDateTime(series.start.addDays(d), QTime(0, 0)),
+            km,
+            QString::number(km, 'f', 2) + " km",
+            {},
+            QString::fromUtf8("48–61°F · wind 6 mph · gust 14 mph")};
+    }
+    return series;
+}
+
+}  // namespace
+
+TEST_F(KelvixChartGallery, ComparisonChartInBothLanguages) {
+    for (const bool hungarian : {false, true}) {
+        SCOPED_TRACE(hungarian ? "hu" : "en");
+        const AppLocalizationsEn en;
+        const AppLocalizationsHu hu;
+        const AppLocalizations& l10n = hungarian ? static_cast<const AppLocalizations&>(hu) : en;
+        namespace C = KelvixComparisonTexts;
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setColor(Qt::white);
+        view->resize(600, 460);
+        const WeightActivityComparisonSeries series = galleryComparisonSeries();
+        showText(kGalleryComparisonPage,
+                 {{"series", QVariant::fromValue(series)},
+                  {"texts", QVariantMap{{"weightAxis", l10n.text(C::weightAxis)},
+                                        {"distanceAxis", l10n.text(C::distanceAxis)},
+                                        {"weightLegend", l10n.text(C::weightLegend)},
+                                        {"activityLegend", l10n.text(C::activityLegend)},
+                                        {"ageFormat", l10n.text(C::ageOld)}}}});
+        auto* plot = item("galleryComparison")
+                         ->findChild<KelvixComparisonPlot*>(QStringLiteral("kelvixComparisonPlot"));
+        ASSERT_NE(plot, nullptr);
+        plot->finishAnimation();
+        // The pointer on the tenth weigh-in (day 63): its walk, weight and age.
+        QTest::mouseMove(view.get(), QPoint(2, 2));
+        QTest::mouseMove(view.get(), plot->mapToScene(plot->weightSpot(9)).toPoint());
+        QElapsedTimer waited;
+        waited.start();
+        while (plot->touchedDay() < 0 && waited.elapsed() < 5000) QTest::qWait(10);
+        EXPECT_EQ(plot->touchedDay(), 63);
+        settle(50);
+        EXPECT_EQ(plot->summaryDate(), "Feb 16");
+        EXPECT_FALSE(plot->summaryAge().isEmpty());
+        grab(shotName(hungarian ? "gallery_comparison_chart_hu" : "gallery_comparison_chart_en"));
         view.reset();
     }
 }

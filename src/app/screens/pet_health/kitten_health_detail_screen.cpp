@@ -17,6 +17,7 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
+#include "screens/pet_health/kitten_detail_comparison.h"
 #include "screens/pet_health/kitten_information_card.h"
 #include "services/pet_health/kelvix_health_report_export.h"
 #include "widgets/pet_health/kelvix_trend_plot.h"
@@ -408,11 +409,19 @@ QVariantList KittenHealthDetailScreenModel::activityPages() const {
 }
 
 QVariantList KittenHealthDetailScreenModel::comparisonPages() const {
-    const auto& l10n = m_container.read(appLocalizationsProvider);
-    return {QVariantMap{{QStringLiteral("label"), l10n.text(T::pastTwoMonths)},
-                        {QStringLiteral("months"), 2}},
-            QVariantMap{{QStringLiteral("label"), l10n.text(T::pastFiveMonths)},
-                        {QStringLiteral("months"), 5}}};
+    if (!kitten()) return {};
+    return kittenDetailComparisonPages(m_container, *kitten(),
+                                       m_container.read(clockProvider).clock().now(),
+                                       QTimeZone::systemTimeZone());
+}
+
+QVariantMap KittenHealthDetailScreenModel::comparisonTexts() const {
+    return kittenDetailComparisonTexts(m_container);
+}
+
+QVariant KittenHealthDetailScreenModel::birthDate() const {
+    const auto birth = kitten() ? kittenDetailDate(kitten()->birthDate) : std::nullopt;
+    return birth ? QVariant(*birth) : QVariant();
 }
 
 QVariantMap KittenHealthDetailScreenModel::reports() const {

@@ -61,6 +61,9 @@ class KittenHealthDetailScreenModel : public QObject {
     Q_PROPERTY(QVariantList noteRows READ noteRows NOTIFY changed)
     Q_PROPERTY(QVariantList activityPages READ activityPages NOTIFY changed)
     Q_PROPERTY(QVariantList comparisonPages READ comparisonPages NOTIFY changed)
+    Q_PROPERTY(QVariantMap comparisonTexts READ comparisonTexts NOTIFY textsChanged)
+    // The kitten's birth date, undefined when it has none that reads.
+    Q_PROPERTY(QVariant birthDate READ birthDate NOTIFY changed)
     // "state" ("loading", "error", "empty", "list"), "message", "tiles".
     Q_PROPERTY(QVariantMap reports READ reports NOTIFY changed)
     // The weigh-in dial while it is open, and where it starts.
@@ -98,6 +101,8 @@ public:
     QVariantList noteRows() const;
     QVariantList activityPages() const;
     QVariantList comparisonPages() const;
+    QVariantMap comparisonTexts() const;
+    QVariant birthDate() const;
     QVariantMap reports() const;
     bool pickerOpen() const { return m_pickerOpen; }
     int pickerInitialGrams() const { return m_pickerInitialGrams; }
