@@ -12,6 +12,8 @@ ListView {
                                                        Math.round(root.contentX / root.width)))
                                 : 0
     property bool draggable: true
+    // How long `goToPage` slides.
+    property int slideDuration: 280
 
     function goToPage(index) {
         if (index < 0 || index >= root.count) return
@@ -28,11 +30,14 @@ ListView {
     clip: true
     cacheBuffer: root.width
 
+    // A drag or flick takes over from a slide still under way.
+    onMovementStarted: slide.stop()
+
     NumberAnimation {
         id: slide
         target: root
         property: "contentX"
-        duration: 280
+        duration: root.slideDuration
         easing.type: Easing.OutCubic
     }
 }
