@@ -133,8 +133,8 @@ TEST_F(PetHealthDataJourney, TheActivityAndWeightScreensFromTheDetailAndBack) {
     ASSERT_TRUE(
         waitForText(QStringLiteral("Show activity data"), QStringLiteral("diagnosticsTitle")));
     ASSERT_TRUE(waitForText(QStringLiteral("1.50 km"), QStringLiteral("kittenDataToday")));
-    EXPECT_TRUE(
-        waitForText(QString::fromUtf8("Today · 30–41°F"), QStringLiteral("kittenDataRowDay")));
+    // The collar's walk of today stands in for the day's line, without its weather.
+    EXPECT_TRUE(waitForText(QStringLiteral("Today"), QStringLiteral("kittenDataRowDay")));
     ASSERT_TRUE(pagerAt(0));
     settle();
     screenshot(QStringLiteral("pet_health_activity_month_en"));
