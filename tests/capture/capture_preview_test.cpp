@@ -21,8 +21,10 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -198,17 +200,55 @@ TEST_F(CapturePreviewViews, APictureTakesACaptionWithLineBreaksAndEnterSendsIt) 
     }
 }
 
+namespace {
+
+// Keeps every worker thread of the shared pool occupied while it lives, so
+// that work handed to the pool cannot finish (and a coroutine awaiting it
+// cannot go on at once) until the test lets go.
+class HeldWorkers {
+public:
+    HeldWorkers() {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        m_count = pool->maxThreadCount();
+        for (int i = 0; i < m_count; ++i) {
+            pool->start([this] {
+                m_started.release();
+                m_gate.acquire();
+            });
+        }
+        m_started.acquire(m_count);
+    }
+    ~HeldWorkers() { release(); }
+    void release() {
+        m_gate.release(m_count);
+        m_count = 0;
+    }
+
+private:
+    QSemaphore m_started;
+    QSemaphore m_gate;
+    int m_count = 0;
+};
+
+}  // namespace
+
 TEST_F(CapturePreviewViews, EnterOnThePageSendsAndEnterWhileBusyDoesNothing) {
     const QString path = picture("plain.png", {300, 200});
     ASSERT_NO_FATAL_FAILURE(open("en", {path, false, "plain.png"}));
     // Shift+Enter outside the caption is left alone.
     EXPECT_FALSE(preview()->enterKey(true));
     ASSERT_NE(preview(), nullptr);
+    // The picture is prepared on a worker; held there, the page stays busy
+    // for as long as the checks below need, however fast the machine.
+    HeldWorkers held;
     preview()->send();
+    ASSERT_NE(preview(), nullptr);
     EXPECT_TRUE(preview()->busy());
+    settle();
     EXPECT_TRUE(shown("previewBusy"));
     EXPECT_TRUE(preview()->enterKey(false));
     EXPECT_FALSE(item("previewBack")->isEnabled());
+    held.release();
     const std::optional<VantroCameraResult> result = outcome();
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->caption.has_value());

@@ -107,16 +107,15 @@ protected:
 TEST_P(AppUpdateJourney, NewerBuildDownloadsAndRestartHandsItToTheUpdater) {
     publishNewer(3 * 1024 * 1024, {{"chunkBytes", 65536}, {"chunkDelayMs", 15}});
     startSignedIn();
-    // The home card offers it.
-    ASSERT_TRUE(waitForText(tr("Update available", "Friss\u00EDt\u00E9s el\u00E9rhet\u0151"),
-                            QStringLiteral("appUpdateHomeCardTitle")));
-    EXPECT_TRUE(waitForText(QStringLiteral("v1.6.4-260801 \u00B7 3.0 MB"),
-                            QStringLiteral("appUpdateHomeCardLine")));
-    // Below the cats' cards, which push it down as they fill in: scrolled
-    // to as a person would once they are there.
+    // The home card offers it, below the cats' cards, which push it down as
+    // they fill in: scrolled to as a person would once they are there.
     ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDiffRow")));
-    ASSERT_TRUE(
-        scrollIntoView(QStringLiteral("homeCardsScroller"), QStringLiteral("appUpdateHomeCard")));
+    ASSERT_TRUE(waitForTextInList(QStringLiteral("homeCardsScroller"),
+                                  tr("Update available", "Friss\u00EDt\u00E9s el\u00E9rhet\u0151"),
+                                  QStringLiteral("appUpdateHomeCardTitle")));
+    EXPECT_TRUE(waitForTextInList(QStringLiteral("homeCardsScroller"),
+                                  QStringLiteral("v1.6.4-260801 \u00B7 3.0 MB"),
+                                  QStringLiteral("appUpdateHomeCardLine")));
     EXPECT_TRUE(waitStill(find(QStringLiteral("appUpdateHomeCard"))));
     screenshot(QStringLiteral("update_home_card_%1.png").arg(language()));
 
@@ -181,25 +180,27 @@ TEST_P(AppUpdateJourney, TheHomeCardOpensThePageAndFollowsTheDownload) {
     // Held after 256 KB: the download is still running back on the home.
     publishNewer(4 * 1024 * 1024, {{"chunkBytes", 65536}, {"holdAfter", 262144}});
     startSignedIn();
-    ASSERT_TRUE(waitForText(tr("Update available", "Friss\u00EDt\u00E9s el\u00E9rhet\u0151"),
-                            QStringLiteral("appUpdateHomeCardTitle")));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDiffRow")));
+    ASSERT_TRUE(waitForTextInList(QStringLiteral("homeCardsScroller"),
+                                  tr("Update available", "Friss\u00EDt\u00E9s el\u00E9rhet\u0151"),
+                                  QStringLiteral("appUpdateHomeCardTitle")));
     ASSERT_TRUE(
-        scrollIntoView(QStringLiteral("homeCardsScroller"), QStringLiteral("appUpdateHomeCard")));
-    click(QStringLiteral("appUpdateHomeCard"));
+        scrollAndClick(QStringLiteral("homeCardsScroller"), QStringLiteral("appUpdateHomeCard")));
     ASSERT_TRUE(waitShown(QStringLiteral("updateReleaseCard")));
     clickText(tr("Download", "Let\u00F6lt\u00E9s"), QStringLiteral("updateReleaseButton"));
     ASSERT_TRUE(waitShown(QStringLiteral("updateProgressCard")));
     click(QStringLiteral("diagnosticsBack"));
     // The card follows the running download.
-    ASSERT_TRUE(
-        waitForText(tr("Downloading update\u2026", "Friss\u00EDt\u00E9s let\u00F6lt\u00E9se\u2026"),
-                    QStringLiteral("appUpdateHomeCardTitle")));
+    ASSERT_TRUE(waitForTextInList(
+        QStringLiteral("homeCardsScroller"),
+        tr("Downloading update\u2026", "Friss\u00EDt\u00E9s let\u00F6lt\u00E9se\u2026"),
+        QStringLiteral("appUpdateHomeCardTitle")));
     ASSERT_TRUE(scrollIntoView(QStringLiteral("homeCardsScroller"),
                                QStringLiteral("appUpdateHomeCardPercent")));
     EXPECT_TRUE(waitStill(find(QStringLiteral("appUpdateHomeCard"))));
     screenshot(QStringLiteral("update_home_card_downloading_%1.png").arg(language()));
-    click(QStringLiteral("appUpdateHomeCard"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("homeCardsScroller"), QStringLiteral("appUpdateHomeCard")));
     ASSERT_TRUE(waitShown(QStringLiteral("updateProgressCard")));
     clickText(tr("Cancel", "M\u00E9gse"), QStringLiteral("updateReleaseButton"));
     ASSERT_TRUE(waitGone(QStringLiteral("updateProgressCard")));

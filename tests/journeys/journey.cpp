@@ -256,6 +256,13 @@ bool Journey::waitStill(QQuickItem* item, int ms) {
                     moving = QStringLiteral("the page stack %1 is busy").arg(i->objectName());
                     return false;
                 }
+                // A list still moving after a wheel turn takes a press as
+                // "stop here" and hands the click to nothing inside it.
+                if (i->inherits("QQuickFlickable") && i->property("moving").toBool()) {
+                    stillPolls = 0;
+                    moving = QStringLiteral("the list %1 is moving").arg(i->objectName());
+                    return false;
+                }
                 opacity *= i->opacity();
             }
             const QRectF rect =
@@ -384,6 +391,29 @@ bool Journey::scrollIntoView(const QString& listName, const QString& name) {
         wheel(list, QPointF(list->width() / 2, list->height() / 2), angle);
     }
     return waitShown(name);
+}
+
+bool Journey::scrollAndClick(const QString& listName, const QString& name) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        // The list may still be coming in (a page going back to it).
+        if (!waitShown(listName) || !scrollIntoView(listName, name)) continue;
+        QQuickItem* target = find(name);
+        if (!target || !target->isEnabled() || !waitStill(target, 2000)) continue;
+        // Still there once still: not pushed out of view while it settled.
+        if (find(name) != target) continue;
+        clickItem(target);
+        return true;
+    }
+    return false;
+}
+
+bool Journey::waitForTextInList(const QString& listName, const QString& text, const QString& name) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        // The list may still be coming in (a page going back to it).
+        if (!waitShown(listName) || !scrollIntoView(listName, name)) continue;
+        if (waitForText(text, name, kStepMs / 3)) return true;
+    }
+    return false;
 }
 
 void Journey::clickText(const QString& text, const QString& objectName) {

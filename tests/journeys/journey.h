@@ -139,6 +139,13 @@ protected:
     // Turns the wheel over the list called `listName`, as a person scrolls,
     // until the item called `name` shows; false when it never does.
     bool scrollIntoView(const QString& listName, const QString& name);
+    // As scrollIntoView, then a click on the item once it stands still; when
+    // the list's content moved it out of view meanwhile (a card above it
+    // appeared or reloaded), scrolls to it again, as a person would.
+    bool scrollAndClick(const QString& listName, const QString& name);
+    // Waits until the item called `name` inside the list shows `text`,
+    // scrolling to it again whenever the list's content moved it away.
+    bool waitForTextInList(const QString& listName, const QString& text, const QString& name);
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

@@ -107,7 +107,9 @@ TEST_F(KittenZoneEditorsJourney, TheFounderDrawsAZoneFromTheMapAndDeletesIt) {
     clickMap(0.35, 0.65);
     click(QStringLiteral("zoneEditorUndo"));
     ASSERT_TRUE(waitForText(QStringLiteral("3 points"), QStringLiteral("zoneEditorCount")));
-    EXPECT_EQ(findAll(QStringLiteral("zoneEditorDraftDot")).size(), 3);
+    // The dots follow the count once the map has placed them.
+    EXPECT_TRUE(waitFor([&] { return findAll(QStringLiteral("zoneEditorDraftDot")).size() == 3; }))
+        << findAll(QStringLiteral("zoneEditorDraftDot")).size() << " dots";
     ASSERT_TRUE(mapSettled());
     screenshot(QStringLiteral("kitten_zone_list_drawing"));
 

@@ -205,6 +205,15 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
         if (*outboxAlive) emit outbox->outboxChanged();
         co_return;
     }
+    // Only the reason changes: a row another account's sign-in set aside
+    // stays with the account that wrote it.
+    auto noting = db->noteOutboxFailure(tempId, failure);
+    co_await std::move(noting);
+    if (!*outboxAlive) co_return;
+    // Shown as failed only once this delivery has let go of it: a retry
+    // tapped at once must find it free to send, not held by a send that is
+    // already over.
+    outbox->endSending(tempId);
     if (*alive)
         if (auto optimistic = find(tempId)) {
             Message failed;
@@ -223,11 +232,6 @@ QCoro::Task<void> ChatController::finishSend(QString tempId, QJsonObject payload
             failed.failed = true;
             upsert(failed);
         }
-    // Only the reason changes: a row another account's sign-in set aside
-    // stays with the account that wrote it.
-    auto noting = db->noteOutboxFailure(tempId, failure);
-    co_await std::move(noting);
-    if (!*outboxAlive) co_return;
     emit outbox->outboxChanged();
     logComposerSendSuspicious(
         QStringLiteral("chat.send queued %1 (outbox): %2").arg(tempId, failure));

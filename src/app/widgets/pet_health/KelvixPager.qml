@@ -28,7 +28,8 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     interactive: root.draggable
     clip: true
-    cacheBuffer: root.width
+    // The width is below zero for a moment while an enclosing card lays out.
+    cacheBuffer: Math.max(0, root.width)
 
     // A drag or flick takes over from a slide still under way.
     onMovementStarted: slide.stop()
