@@ -14,6 +14,8 @@ Item {
     property color accent: "#6FB1F0"
     // Items shown above the figures; none for a card of figures only.
     property alias header: headerSlot.data
+    // False hides the header and its gap (a page without today's figure).
+    property bool headerShown: true
     // The figures, left to right.
     default property alias stats: statsRow.data
 
@@ -74,7 +76,7 @@ Item {
             id: headerSlot
             objectName: "kelvixSummaryHeader"
             width: parent.width
-            visible: children.length > 0
+            visible: card.headerShown && children.length > 0
         }
         Item {
             width: 1

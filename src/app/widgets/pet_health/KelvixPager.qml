@@ -12,6 +12,8 @@ ListView {
                                                        Math.round(root.contentX / root.width)))
                                 : 0
     property bool draggable: true
+    // How long `goToPage` slides.
+    property int slideDuration: 280
 
     function goToPage(index) {
         if (index < 0 || index >= root.count) return
@@ -29,11 +31,14 @@ ListView {
     // The width is below zero for a moment while an enclosing card lays out.
     cacheBuffer: Math.max(0, root.width)
 
+    // A drag or flick takes over from a slide still under way.
+    onMovementStarted: slide.stop()
+
     NumberAnimation {
         id: slide
         target: root
         property: "contentX"
-        duration: 280
+        duration: root.slideDuration
         easing.type: Easing.OutCubic
     }
 }

@@ -1,0 +1,198 @@
+// A kitten's daily activity and weigh-ins as a person reaches them in the
+// running client: the cat settings' "Health records" tile, the list, Mici's
+// card, her detail; the activity section's data button opens the distances
+// of this month, a tap on "This year" shows the year, a swipe brings the
+// month back, and back returns to the detail; the weight chart's button
+// opens the weigh-ins the same way. The records are dated from today, so the
+// periods hold them whenever the journey runs. In Hungarian the same two
+// screens.
+
+#include "journey.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+
+namespace {
+
+class PetHealthDataJourney : public Journey {
+protected:
+    // Mici walked 1.5 km today (more than her collar's 640 m) and 2 km on
+    // the first day of the year, and weighed in on both days.
+    void seedMici() {
+        const QDate today = QDate::currentDate();
+        const QString todayText = today.toString(Qt::ISODate);
+        const QString newYear = QDate(today.year(), 1, 1).toString(Qt::ISODate);
+        const QJsonObject mici{
+            {"id", "k-mici"},
+            {"name", "Mici"},
+            {"sex", "FEMALE"},
+            {"birthDate", "2023-04-12"},
+            {"weightRecords",
+             QJsonArray{QJsonObject{{"id", "w-1"}, {"date", newYear}, {"weightGrams", 3900}},
+                        QJsonObject{{"id", "w-2"}, {"date", todayText}, {"weightGrams", 4150}}}},
+            {"vaccinations", QJsonArray{}},
+            {"bloodTests", QJsonArray{}},
+            {"dailyActivities",
+             QJsonArray{
+                 QJsonObject{{"id", "a-1"}, {"activityDate", newYear}, {"distanceMeters", 2000}},
+                 QJsonObject{{"id", "a-2"},
+                             {"activityDate", todayText},
+                             {"distanceMeters", 1500},
+                             {"tempHighF", 41},
+                             {"tempLowF", 30}}}},
+            {"events", QJsonArray{}},
+            {"noteItems", QJsonArray{}}};
+        ASSERT_TRUE(
+            server()
+                .control("kelvix",
+                         {{"kittens", QJsonArray{QJsonObject{{"inline", true}, {"detail", mici}}}}})
+                .value("ok")
+                .toBool());
+    }
+    void toMicisDetail(const QString& language) {
+        seedMici();
+        startApp(language);
+        signIn(QString::fromLatin1(demo::kAdminEmail));
+        ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
+        click(QStringLiteral("railSettings"));
+        ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
+        click(QStringLiteral("settingsKittenRow"));
+        ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHealthRecords")));
+        click(QStringLiteral("settingsKittenHealthRecords"));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
+        QQuickItem* card = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QQuickItem* c : findAll(QStringLiteral("kittenHealthCard")))
+                if (c->isVisible() && c->property("name").toString().trimmed() == "Mici") card = c;
+            return card != nullptr;
+        }));
+        waitStill(card);
+        clickItem(card, QPointF(card->width() / 2, 30));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthDetailScreen")));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenInformationCard")));
+    }
+    // The data button of the chart inside the item called `holder`.
+    void clickDataButtonIn(const QString& holder) {
+        ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenHealthDetailFlick"), holder));
+        QQuickItem* button = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* in = find(holder);
+            for (QQuickItem* b : findAll(QStringLiteral("kelvixTrendDataButton")))
+                if (in && in->isAncestorOf(b) && b->isVisible()) return (button = b) != nullptr;
+            return false;
+        }));
+        waitStill(button);
+        clickItem(button);
+    }
+    QQuickItem* topBack() {
+        QQuickItem* top = nullptr;
+        waitFor([&] {
+            const auto all = findAll(QStringLiteral("diagnosticsBack"));
+            top = all.isEmpty() ? nullptr : all.last();
+            return top && waitStill(top);
+        });
+        return top;
+    }
+    void backToDetail(const QString& screen) {
+        QQuickItem* back = topBack();
+        ASSERT_TRUE(back);
+        clickItem(back);
+        ASSERT_TRUE(waitGone(screen));
+        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthDetailScreen")));
+    }
+    QQuickItem* pager() {
+        QQuickItem* found = nullptr;
+        waitFor([&] { return (found = find(QStringLiteral("kittenDataPager"))) != nullptr; });
+        return found;
+    }
+    bool pagerAt(int page) {
+        return waitFor([&] {
+            QQuickItem* p = pager();
+            return p && p->property("page").toInt() == page && !p->property("moving").toBool() &&
+                   waitStill(p);
+        });
+    }
+    // The segment of the period selector, chosen or not.
+    bool segmentChosen(int index) {
+        return waitFor([&] {
+            QQuickItem* s = find(QStringLiteral("kelvixPeriodSegment") + QString::number(index));
+            return s && s->property("chosen").toBool();
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(PetHealthDataJourney, TheActivityAndWeightScreensFromTheDetailAndBack) {
+    toMicisDetail(QStringLiteral("en"));
+
+    clickDataButtonIn(QStringLiteral("kittenDetailActivity"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenDailyActivityScreen")));
+    ASSERT_TRUE(
+        waitForText(QStringLiteral("Show activity data"), QStringLiteral("diagnosticsTitle")));
+    ASSERT_TRUE(waitForText(QStringLiteral("1.50 km"), QStringLiteral("kittenDataToday")));
+    // The collar's walk of today stands in for the day's line, without its weather.
+    EXPECT_TRUE(waitForText(QStringLiteral("Today"), QStringLiteral("kittenDataRowDay")));
+    ASSERT_TRUE(pagerAt(0));
+    settle();
+    screenshot(QStringLiteral("pet_health_activity_month_en"));
+
+    // A tap on "This year": the pager slides there.
+    click(QStringLiteral("kelvixPeriodSegment1"));
+    ASSERT_TRUE(pagerAt(1));
+    ASSERT_TRUE(segmentChosen(1));
+    ASSERT_TRUE(waitForText(QStringLiteral("2.00 km"), QStringLiteral("kittenDataRowValue")));
+    settle();
+    screenshot(QStringLiteral("pet_health_activity_year_en"));
+
+    // A swipe to the right brings the month and its segment back.
+    QQuickItem* p = pager();
+    ASSERT_TRUE(p);
+    drag(p, QPointF(40, 200), QPointF(p->width() - 20, 200), 16);
+    ASSERT_TRUE(pagerAt(0));
+    ASSERT_TRUE(segmentChosen(0));
+
+    backToDetail(QStringLiteral("kittenDailyActivityScreen"));
+
+    clickDataButtonIn(QStringLiteral("kittenDetailWeightChart"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDataScreen")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Weight history"), QStringLiteral("diagnosticsTitle")));
+    ASSERT_TRUE(waitForText(QStringLiteral("4150 g"), QStringLiteral("kelvixSummaryStatValue")));
+    settle();
+    screenshot(QStringLiteral("pet_health_weights_month_en"));
+    click(QStringLiteral("kelvixPeriodSegment1"));
+    ASSERT_TRUE(pagerAt(1));
+    ASSERT_TRUE(waitForText(QStringLiteral("3900 g"), QStringLiteral("kittenDataRowValue")));
+    settle();
+    screenshot(QStringLiteral("pet_health_weights_year_en"));
+    backToDetail(QStringLiteral("kittenWeightDataScreen"));
+}
+
+TEST_F(PetHealthDataJourney, HungarianTheSameTwoScreens) {
+    toMicisDetail(QStringLiteral("hu"));
+
+    clickDataButtonIn(QStringLiteral("kittenDetailActivity"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenDailyActivityScreen")));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Aktivitásadatok megjelenítése"),
+                            QStringLiteral("diagnosticsTitle")));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Mai távolság")));
+    ASSERT_TRUE(waitForText(QString::fromUtf8("Összes távolság"),
+                            QStringLiteral("kelvixSummaryStatLabel")));
+    settle();
+    screenshot(QStringLiteral("pet_health_activity_month_hu"));
+    backToDetail(QStringLiteral("kittenDailyActivityScreen"));
+
+    clickDataButtonIn(QStringLiteral("kittenDetailWeightChart"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDataScreen")));
+    ASSERT_TRUE(
+        waitForText(QString::fromUtf8("Súlyelőzmények"), QStringLiteral("diagnosticsTitle")));
+    ASSERT_TRUE(
+        waitForText(QString::fromUtf8("Utolsó súly"), QStringLiteral("kelvixSummaryStatLabel")));
+    click(QStringLiteral("kelvixPeriodSegment1"));
+    ASSERT_TRUE(pagerAt(1));
+    settle();
+    screenshot(QStringLiteral("pet_health_weights_year_hu"));
+    backToDetail(QStringLiteral("kittenWeightDataScreen"));
+}
