@@ -45,8 +45,13 @@ Rectangle {
         anchors.topMargin: 12
         draggable: false
         model: root.model.pages
-        // Opens on the page the detail showed.
-        onWidthChanged: pager.positionViewAtIndex(root.model.page, ListView.Beginning)
+        // Opens on the page the detail showed, once the pages are laid out.
+        function showModelPage() {
+            if (pager.width > 0 && pager.count > root.model.page)
+                pager.positionViewAtIndex(root.model.page, ListView.Beginning)
+        }
+        onWidthChanged: pager.showModelPage()
+        onCountChanged: pager.showModelPage()
         onPageChanged: root.model.selectPage(pager.page)
         delegate: KittenComparisonDataPage {
             id: period
