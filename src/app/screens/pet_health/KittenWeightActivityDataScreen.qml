@@ -45,13 +45,15 @@ Rectangle {
         anchors.topMargin: 12
         draggable: false
         model: root.model.pages
-        // Opens on the page the detail showed, once the pages are laid out.
+        // Opens on the page the detail showed, after the view has laid out
+        // its pages (a layout pass would undo an earlier move).
         function showModelPage() {
-            if (pager.width > 0 && pager.count > root.model.page)
-                pager.positionViewAtIndex(root.model.page, ListView.Beginning)
+            if (pager.width <= 0 || pager.count <= root.model.page) return
+            pager.forceLayout()
+            pager.positionViewAtIndex(root.model.page, ListView.Beginning)
         }
-        onWidthChanged: pager.showModelPage()
-        onCountChanged: pager.showModelPage()
+        onWidthChanged: Qt.callLater(pager.showModelPage)
+        onCountChanged: Qt.callLater(pager.showModelPage)
         onPageChanged: root.model.selectPage(pager.page)
         delegate: KittenComparisonDataPage {
             id: period
