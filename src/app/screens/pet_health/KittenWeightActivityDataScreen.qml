@@ -52,8 +52,13 @@ Rectangle {
             pager.forceLayout()
             pager.positionViewAtIndex(root.model.page, ListView.Beginning)
         }
-        onWidthChanged: Qt.callLater(pager.showModelPage)
-        onCountChanged: Qt.callLater(pager.showModelPage)
+        onWidthChanged: afterLayout.restart()
+        onCountChanged: afterLayout.restart()
+        Timer {
+            id: afterLayout
+            interval: 0
+            onTriggered: pager.showModelPage()
+        }
         onPageChanged: root.model.selectPage(pager.page)
         delegate: KittenComparisonDataPage {
             id: period
