@@ -169,9 +169,10 @@ TEST_F(KelvixComparisonChartViewTest, TheTouchedDaysSummaryComesAndGoesInItsOwnR
     EXPECT_EQ(area->height(), roomBefore);
     EXPECT_EQ(item("kelvixComparisonChart")->height(), chartBefore);
 
-    // A new series keeps the day; the summary reads the new one.
+    // A new series keeps the day; the summary reads the new one. (Read at
+    // once: at the next frame Qt hovers the resting pointer again, over
+    // another day of the new scale.)
     root->setProperty("series", QVariant::fromValue(comparisonViewSeries(150, 10)));
-    settle();
     EXPECT_EQ(plot->touchedDay(), 13);
     EXPECT_EQ(textOf("kelvixComparisonSummaryActivity"), "1.80 km");
 

@@ -263,6 +263,11 @@ TEST_F(KittenWeightActivityDataTest, WeighInsWithoutActivityShowTheEmptyView) {
             if (healthShown(empty)) return true;
         return false;
     }));
+    // Opened on the five months, the pager there too.
+    QQuickItem* pager = healthFind(page, QStringLiteral("kittenComparisonDataPager"));
+    ASSERT_NE(pager, nullptr);
+    EXPECT_TRUE(waitFor([&] { return pager->property("page").toInt() == 1; }));
+    EXPECT_EQ(screen->page(), 1);
     EXPECT_FALSE(healthShown(healthFind(page, "kittenComparisonDataCard")) &&
                  !shownTexts(page, "kittenComparisonCellDate").isEmpty());
     screenshot(QStringLiteral("kitten_weight_activity_data_empty_hu.png"));

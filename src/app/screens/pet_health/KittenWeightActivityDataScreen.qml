@@ -45,8 +45,20 @@ Rectangle {
         anchors.topMargin: 12
         draggable: false
         model: root.model.pages
-        // Opens on the page the detail showed.
-        onWidthChanged: pager.positionViewAtIndex(root.model.page, ListView.Beginning)
+        // Opens on the page the detail showed, after the view has laid out
+        // its pages (a layout pass would undo an earlier move).
+        function showModelPage() {
+            if (pager.width <= 0 || pager.count <= root.model.page) return
+            pager.forceLayout()
+            pager.positionViewAtIndex(root.model.page, ListView.Beginning)
+        }
+        onWidthChanged: afterLayout.restart()
+        onCountChanged: afterLayout.restart()
+        Timer {
+            id: afterLayout
+            interval: 0
+            onTriggered: pager.showModelPage()
+        }
         onPageChanged: root.model.selectPage(pager.page)
         delegate: KittenComparisonDataPage {
             id: period
