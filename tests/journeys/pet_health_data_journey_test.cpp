@@ -111,7 +111,17 @@ protected:
         return waitFor([&] {
             QQuickItem* p = pager();
             return p && p->property("page").toInt() == page && !p->property("moving").toBool() &&
-                   waitStill(p);
+                   qAbs(p->property("contentX").toReal() - page * p->width()) < 0.5;
+        });
+    }
+    // The page's route has finished coming in: fully opaque and in place.
+    bool atRest(const QString& screen) {
+        return waitFor([&] {
+            QQuickItem* item = find(screen);
+            if (!item || !waitStill(item)) return false;
+            for (QQuickItem* up = item; up; up = up->parentItem())
+                if (up->opacity() < 1.0) return false;
+            return true;
         });
     }
     // The segment of the period selector, chosen or not.
@@ -136,6 +146,7 @@ TEST_F(PetHealthDataJourney, TheActivityAndWeightScreensFromTheDetailAndBack) {
     // The collar's walk of today stands in for the day's line, without its weather.
     EXPECT_TRUE(waitForText(QStringLiteral("Today"), QStringLiteral("kittenDataRowDay")));
     ASSERT_TRUE(pagerAt(0));
+    ASSERT_TRUE(atRest(QStringLiteral("kittenDailyActivityScreen")));
     settle();
     screenshot(QStringLiteral("pet_health_activity_month_en"));
 
@@ -160,6 +171,7 @@ TEST_F(PetHealthDataJourney, TheActivityAndWeightScreensFromTheDetailAndBack) {
     ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDataScreen")));
     ASSERT_TRUE(waitForText(QStringLiteral("Weight history"), QStringLiteral("diagnosticsTitle")));
     ASSERT_TRUE(waitForText(QStringLiteral("4150 g"), QStringLiteral("kelvixSummaryStatValue")));
+    ASSERT_TRUE(atRest(QStringLiteral("kittenWeightDataScreen")));
     settle();
     screenshot(QStringLiteral("pet_health_weights_month_en"));
     click(QStringLiteral("kelvixPeriodSegment1"));
@@ -180,6 +192,7 @@ TEST_F(PetHealthDataJourney, HungarianTheSameTwoScreens) {
     ASSERT_TRUE(waitForText(QString::fromUtf8("Mai távolság")));
     ASSERT_TRUE(waitForText(QString::fromUtf8("Összes távolság"),
                             QStringLiteral("kelvixSummaryStatLabel")));
+    ASSERT_TRUE(atRest(QStringLiteral("kittenDailyActivityScreen")));
     settle();
     screenshot(QStringLiteral("pet_health_activity_month_hu"));
     backToDetail(QStringLiteral("kittenDailyActivityScreen"));

@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/net/api_errors.h"
+#include "core/pet_health/kelvix_activity_points.h"
 #include "core/pet_health/kelvix_health_data_common.h"
 #include "core/pet_health/kelvix_lists.h"
 #include "core/pet_health/kelvix_prefs.h"
@@ -122,25 +123,6 @@ QVariantMap statLine(const QString& label, const QString& value, const QColor& a
     return {{QStringLiteral("label"), label},
             {QStringLiteral("value"), value},
             {QStringLiteral("color"), accent}};
-}
-
-// Daily distances oldest first; a date that does not parse stands at now.
-QList<KelvixChartPoint> activityChartPoints(const QList<KelvixDailyActivity>& activities,
-                                            const AppLocalizations& l10n, const QDateTime& now) {
-    QList<KelvixDailyActivity> sorted = activities;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.activityDate < b.activityDate; });
-    QList<KelvixChartPoint> points;
-    for (const KelvixDailyActivity& activity : sorted) {
-        const QDateTime date = kittenDetailDate(activity.activityDate).value_or(now);
-        const double km = activity.distanceMeters.value_or(0) / 1000.0;
-        const auto weather = formatKelvixActivityWeather(activity, l10n);
-        QString day = formatKelvixDayLabel(date, l10n);
-        if (weather) day += QStringLiteral(" · ") + *weather;
-        points.append({date, km, QString::number(km, 'f', 2) + QStringLiteral(" km"), day,
-                       weather.value_or(QString())});
-    }
-    return points;
 }
 
 }  // namespace
@@ -382,20 +364,15 @@ QVariantList KittenHealthDetailScreenModel::activityPages() const {
     const QList<std::pair<const TextPair*, std::optional<int>>> periods = {
         {&T::thisMonth, today.month()}, {&T::thisYear, std::nullopt}};
     for (const auto& [label, month] : periods) {
-        const auto points = activityChartPoints(
+        const auto points = buildActivityChartPoints(
             filterKelvixActivities(kitten()->dailyActivities, today.year(), month), l10n.texts(),
-            now);
-        double total = 0;
-        for (const KelvixChartPoint& p : points) total += p.value;
+            now, QTimeZone::systemTimeZone());
         QVariantList stats;
         if (!points.isEmpty()) {
-            stats << statLine(l10n.text(T::totalDistance),
-                              QString::number(total, 'f', 2) + QStringLiteral(" km"), accent)
-                  << statLine(
-                         l10n.text(T::average),
-                         QString::number(total / points.size(), 'f', 2) + QStringLiteral(" km"),
-                         accent)
-                  << statLine(l10n.text(T::daysTracked), QString::number(points.size()), accent);
+            const KelvixActivityFigures figures = kelvixActivityFigures(points);
+            stats << statLine(l10n.text(T::totalDistance), figures.total, accent)
+                  << statLine(l10n.text(T::average), figures.average, accent)
+                  << statLine(l10n.text(T::daysTracked), figures.days, accent);
         }
         pages << QVariantMap{
             {QStringLiteral("label"), l10n.text(*label)},
