@@ -416,6 +416,20 @@ bool Journey::waitForTextInList(const QString& listName, const QString& text, co
     return false;
 }
 
+bool Journey::pullToRefresh(const QString& listName) {
+    if (!waitShown(listName)) return false;
+    QQuickItem* list = find(listName);
+    const QPointF middle(list->width() / 2, list->height() / 2);
+    for (int turn = 0; turn < 40 && !list->property("atYBeginning").toBool(); ++turn)
+        wheel(list, middle, 240);
+    const bool resting = waitFor([&] {
+        return !list->property("moving").toBool() && list->property("atYBeginning").toBool();
+    });
+    if (!resting || !waitStill(list)) return false;
+    drag(list, QPointF(middle.x(), 40), QPointF(middle.x(), 340), 24);
+    return true;
+}
+
 void Journey::clickText(const QString& text, const QString& objectName) {
     QQuickItem* target = findStill([&] { return findText(text, objectName); });
     ASSERT_TRUE(target) << "nothing visible shows " << text.toStdString()

@@ -146,6 +146,10 @@ protected:
     // Waits until the item called `name` inside the list shows `text`,
     // scrolling to it again whenever the list's content moved it away.
     bool waitForTextInList(const QString& listName, const QString& text, const QString& name);
+    // Wheels the list called `listName` to its top, waits for it to rest and
+    // pulls it down as a person pulls to refresh; false when there is no
+    // such list or it never rests at its top.
+    bool pullToRefresh(const QString& listName);
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

@@ -4,6 +4,7 @@
 // table scrolled sideways in a narrow window, and back to the same place in
 // the detail. In Hungarian from the settings: a panel whose reading is
 // pending, and one the server fails to send, shown as an error until Retry.
+// Offline, a panel read once opens from the saved copy.
 
 #include "journey.h"
 
@@ -14,6 +15,11 @@ namespace {
 
 class PetHealthBloodTestJourney : public Journey {
 protected:
+    void TearDown() override {
+        Journey::TearDown();
+        // The next journey finds a running server.
+        if (!server().isRunning()) server().restart();
+    }
     void openMiciFromHome(const QString& language) {
         startApp(language);
         signIn(QString::fromLatin1(demo::kAdminEmail));
@@ -162,5 +168,37 @@ TEST_F(PetHealthBloodTestJourney, HungarianAPendingReadingAndAFailedPanelRetried
         waitForText(QString::fromUtf8("1 eltérés"), QStringLiteral("kittenBloodSummaryText")));
     settle();
     screenshot(QStringLiteral("pet_health_blood_test_hu"));
+    backToDetail();
+}
+
+// A panel read once stays readable without the server: with the server
+// gone and the detail pulled to refresh (the client now counts itself
+// offline, under the detail's banner), the same row opens the saved panel.
+TEST_F(PetHealthBloodTestJourney, APanelReadOnceOpensFromTheSavedCopyOffline) {
+    openMiciFromHome(QStringLiteral("en"));
+    openBloodTest(QStringLiteral("Mar 2, 2026"));
+    ASSERT_TRUE(
+        waitForText(QStringLiteral("Hematology"), QStringLiteral("kittenBloodCategoryTitle")));
+    backToDetail();
+
+    expectPlatformWarning(QStringLiteral("QSocketNotifier: Invalid socket specified"));
+    server().stop();
+    bool banner = false;
+    for (int pull = 0; pull < 3 && !banner; ++pull) {
+        ASSERT_TRUE(pullToRefresh(QStringLiteral("kittenHealthDetailFlick")));
+        banner = waitForText(QStringLiteral("Showing saved health records (offline)"),
+                             QStringLiteral("kittenDetailOfflineText"), kStepMs / 2);
+    }
+    ASSERT_TRUE(banner) << "the offline banner never showed";
+
+    openBloodTest(QStringLiteral("Mar 2, 2026"));
+    // The saved copy keeps no categories: its results stand in one card.
+    ASSERT_TRUE(waitForText(QStringLiteral("Other"), QStringLiteral("kittenBloodCategoryTitle")));
+    EXPECT_TRUE(waitForText(QStringLiteral("White blood cells")));
+    EXPECT_TRUE(
+        waitForText(QStringLiteral("2 abnormal"), QStringLiteral("kittenBloodSummaryText")));
+    EXPECT_EQ(find(QStringLiteral("kittenBloodTestError")), nullptr);
+    settle();
+    screenshot(QStringLiteral("pet_health_blood_test_saved_en"));
     backToDetail();
 }

@@ -106,12 +106,16 @@ TEST_P(PetHealthDetailOfflineJourney, TheActivityPagerTurnsAndTheSavedRecordOpen
     server().stop();
     openCard(QStringLiteral("Mici"));
     ASSERT_TRUE(waitForText(QStringLiteral("4100 g"), QStringLiteral("kittenLastWeightGrams")));
-    QQuickItem* flick = find(QStringLiteral("kittenHealthDetailFlick"));
-    ASSERT_NE(flick, nullptr);
-    drag(flick, QPointF(flick->width() / 2, 40), QPointF(flick->width() / 2, 340), 24);
-    ASSERT_TRUE(waitForText(tr("Showing saved health records (offline)",
-                               "Mentett eg\u00E9szs\u00E9g\u00FCgyi adatok (offline)"),
-                            QStringLiteral("kittenDetailOfflineText")));
+    // Pulled again if the first pull came before the client had given up on
+    // the server, as a person would.
+    bool banner = false;
+    for (int pull = 0; pull < 3 && !banner; ++pull) {
+        ASSERT_TRUE(pullToRefresh(QStringLiteral("kittenHealthDetailFlick")));
+        banner = waitForText(tr("Showing saved health records (offline)",
+                                "Mentett eg\u00E9szs\u00E9g\u00FCgyi adatok (offline)"),
+                             QStringLiteral("kittenDetailOfflineText"), kStepMs / 2);
+    }
+    ASSERT_TRUE(banner) << "the offline banner never showed";
     // The saved record is still what shows.
     EXPECT_TRUE(waitForText(QStringLiteral("European Shorthair")));
     QQuickItem* addWeight = nullptr;

@@ -172,6 +172,10 @@ TEST_F(KittenBloodTestScreenTest, OnlineThePanelIsSavedAndShownInTheCardsOrder) 
     EXPECT_EQ(screen->sections()->data(screen->sections()->index(0),
                                        KittenBloodSectionsModel::CountTextRole),
               "2 parameters");
+    // A card of one reads in the singular.
+    EXPECT_EQ(screen->sections()->data(screen->sections()->index(1),
+                                       KittenBloodSectionsModel::CountTextRole),
+              "1 parameter");
 
     // Hematology: by sort order, the flagged one tinted, the sub-parameter
     // indented without its bullet, its mis-decoded second name dropped; the

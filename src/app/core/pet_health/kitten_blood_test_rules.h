@@ -26,6 +26,7 @@ inline const TextPair abnormal{"%1 abnormal", "%1 eltérés"};
 inline const TextPair hematology{"Hematology", "Hematológia"};
 inline const TextPair chemistry{"Chemistry", "Kémia"};
 inline const TextPair parameters{"%1 parameters", "%1 paraméter"};
+inline const TextPair oneParameter{"1 parameter", "1 paraméter"};
 inline const TextPair parameter{"Parameter", "Paraméter"};
 inline const TextPair value{"Value", "Érték"};
 inline const TextPair unit{"Unit", "Egység"};

@@ -93,8 +93,13 @@ Rectangle {
                 pager.positionViewAtIndex(root.model.page, ListView.Beginning)
             }
             // After the view has laid out its pages, which would undo it.
-            onWidthChanged: Qt.callLater(pager.holdModelPage)
-            onCountChanged: Qt.callLater(pager.holdModelPage)
+            onWidthChanged: holdLater.restart()
+            onCountChanged: holdLater.restart()
+        }
+        Timer {
+            id: holdLater
+            interval: 0
+            onTriggered: pager.holdModelPage()
         }
 
         Connections {

@@ -125,8 +125,8 @@ QStringList KelvixDataScreenModel::periodLabels() const {
     return {m_pages[0]->label(), m_pages[1]->label()};
 }
 
-QList<QObject*> KelvixDataScreenModel::pages() const {
-    return {m_pages[0], m_pages[1]};
+QVariantList KelvixDataScreenModel::pages() const {
+    return {QVariant::fromValue<QObject*>(m_pages[0]), QVariant::fromValue<QObject*>(m_pages[1])};
 }
 
 void KelvixDataScreenModel::selectPage(int index) {

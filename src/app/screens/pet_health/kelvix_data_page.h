@@ -130,7 +130,7 @@ class KelvixDataScreenModel : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QStringList periodLabels READ periodLabels NOTIFY changed)
     Q_PROPERTY(int page READ page NOTIFY pageChanged)
-    Q_PROPERTY(QList<QObject*> pages READ pages CONSTANT)
+    Q_PROPERTY(QVariantList pages READ pages CONSTANT)
 
 public:
     static constexpr int kPageCount = 2;
@@ -142,7 +142,7 @@ public:
     QString message() const { return m_message; }
     QStringList periodLabels() const;
     int page() const { return m_page; }
-    QList<QObject*> pages() const;
+    QVariantList pages() const;
     KelvixDataPageModel* pageModel(int index) const { return m_pages[index]; }
 
     // Out-of-range indexes are ignored.

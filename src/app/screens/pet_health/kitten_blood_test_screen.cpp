@@ -263,7 +263,9 @@ void KittenBloodTestScreenModel::rebuild() {
         KittenBloodSection section;
         section.key = category.key;
         section.title = kittenBloodCategoryTitle(category.key, l10n.texts());
-        section.countText = l10n.text(BT::parameters).arg(category.results.size());
+        section.countText = category.results.size() == 1
+                                ? l10n.text(BT::oneParameter)
+                                : l10n.text(BT::parameters).arg(category.results.size());
         for (qsizetype i = 0; i < category.results.size(); ++i)
             section.rows << bloodRowOf(category.results.at(i), m_args.species, int(i));
         sections << section;
