@@ -300,8 +300,17 @@ QCoro::Task<QString> AppUpdateService::downloadRelease(Progress onProgress,
     co_await std::move(finishing);
     if (reply->bytesAvailable() > 0 && reply->error() == QNetworkReply::NoError) {
         const QByteArray rest = reply->readAll();
-        if (file->write(rest) != rest.size()) *writeFailure = file->errorString();
+        if (file->write(rest) != rest.size())
+            *writeFailure = file->errorString();
+        else
+            *received += rest.size();
     }
+    // A connection the server closed early can end without an error when the
+    // close races the last read: fewer bytes than announced is a cut
+    // transfer, not a file that failed its checksum.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool cutShort = reply->error() == QNetworkReply::NoError && announced.isValid() &&
+                          *received < announced.toLongLong();
     const bool flushed = file->flush();
     file->close();
     if (m_transfer == transfer) m_transfer.reset();
@@ -319,6 +328,14 @@ QCoro::Task<QString> AppUpdateService::downloadRelease(Progress onProgress,
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300) {
         QFile::remove(partial);
         throw std::runtime_error(transferFailureText(reply).toStdString());
+    }
+    if (cutShort) {
+        QFile::remove(partial);
+        throw std::runtime_error(
+            QStringLiteral("HttpError: connection closed while receiving data (%1 of %2 bytes)")
+                .arg(*received)
+                .arg(announced.toLongLong())
+                .toStdString());
     }
     if (!QFileInfo(partial).isFile())
         throw std::runtime_error(kAppUpdateDownloadFailed.toStdString());
