@@ -430,6 +430,18 @@ bool Journey::pullToRefresh(const QString& listName) {
     return true;
 }
 
+bool Journey::clickTopmost(const QString& objectName) {
+    QQuickItem* top = nullptr;
+    const bool found = waitFor([&] {
+        const auto all = findAll(objectName);
+        top = all.isEmpty() ? nullptr : all.last();
+        return top && waitStill(top);
+    });
+    if (!found) return false;
+    clickItem(top);
+    return true;
+}
+
 void Journey::clickText(const QString& text, const QString& objectName) {
     QQuickItem* target = findStill([&] { return findText(text, objectName); });
     ASSERT_TRUE(target) << "nothing visible shows " << text.toStdString()

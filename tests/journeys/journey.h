@@ -150,6 +150,9 @@ protected:
     // pulls it down as a person pulls to refresh; false when there is no
     // such list or it never rests at its top.
     bool pullToRefresh(const QString& listName);
+    // Clicks the last shown item of that name once it stands still: of the
+    // pages on a stack, each keeping its own back button, the top page's.
+    bool clickTopmost(const QString& objectName);
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

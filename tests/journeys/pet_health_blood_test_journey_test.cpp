@@ -65,13 +65,7 @@ protected:
     }
     // Back with the top page's button: the detail where it was left.
     void backToDetail() {
-        QQuickItem* top = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            const auto all = findAll(QStringLiteral("diagnosticsBack"));
-            top = all.isEmpty() ? nullptr : all.last();
-            return top && waitStill(top);
-        }));
-        clickItem(top);
+        ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack")));
         ASSERT_TRUE(waitGone(QStringLiteral("kittenBloodTestScreen")));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenDetailBloodTests")));
         EXPECT_EQ(find(QStringLiteral("kittenHealthDetailFlick"))->property("contentY").toReal(),

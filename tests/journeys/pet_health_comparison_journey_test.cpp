@@ -136,13 +136,7 @@ protected:
         screenshot(shotPrefix + QStringLiteral("_five"));
 
         // Back to the detail, still at its comparison section.
-        QQuickItem* top = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            const auto all = findAll(QStringLiteral("diagnosticsBack"));
-            top = all.isEmpty() ? nullptr : all.last();
-            return top && waitStill(top);
-        }));
-        clickItem(top);
+        ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack")));
         ASSERT_TRUE(waitGone(QStringLiteral("kittenWeightActivityDataScreen")));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenDetailComparisonData")));
     }

@@ -54,13 +54,7 @@ protected:
     }
     void backToList() {
         // The pages below keep their own back buttons: the top page's is the last.
-        QQuickItem* top = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            const auto all = findAll(QStringLiteral("diagnosticsBack"));
-            top = all.isEmpty() ? nullptr : all.last();
-            return top && waitStill(top);
-        }));
-        clickItem(top);
+        ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack")));
         ASSERT_TRUE(waitGone(QStringLiteral("kittenHealthDetailScreen")));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
     }

@@ -192,13 +192,7 @@ TEST_F(PetHealthListJourney, OneKittensHomeCardAloneWhenTheTrackingCardIsOff) {
     }));
     // Back through the cat page and the settings to the home.
     for (const char* page : {"settingsKittenHomeCard", "settingsLanguageRow"}) {
-        QQuickItem* top = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            const auto all = findAll(QStringLiteral("diagnosticsBack"));
-            top = all.isEmpty() ? nullptr : all.last();
-            return top && waitStill(top);
-        }));
-        clickItem(top);
+        ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack")));
         ASSERT_TRUE(waitGone(QString::fromLatin1(page)));
     }
     ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDiffRow")));

@@ -29,15 +29,7 @@ protected:
     }
     // The back button of the top page: the pages under it keep theirs, at
     // the same place.
-    void back() {
-        QQuickItem* top = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            const auto all = findAll(QStringLiteral("diagnosticsBack"));
-            top = all.isEmpty() ? nullptr : all.last();
-            return top && waitStill(top);
-        }));
-        clickItem(top);
-    }
+    void back() { ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack"))); }
     // A group of Anna's with the persona in it; its id.
     QString newBotChat() {
         const QString token = server()

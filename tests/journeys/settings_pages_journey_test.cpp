@@ -14,15 +14,7 @@ namespace {
 
 class SettingsPagesJourney : public Journey {
 protected:
-    void back() {
-        QQuickItem* top = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            const auto all = findAll(QStringLiteral("diagnosticsBack"));
-            top = all.isEmpty() ? nullptr : all.last();
-            return top && waitStill(top);
-        }));
-        clickItem(top);
-    }
+    void back() { ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack"))); }
     void openSettings() {
         click(QStringLiteral("railSettings"));
         ASSERT_TRUE(waitShown(QStringLiteral("settingsLanguageRow")));

@@ -59,15 +59,7 @@ protected:
         qputenv("QUILLO_FAKE_WATCHER_HANDOFF", QFile::encodeName(WatcherHandoff::path()));
     }
     // The back button of the top page: the pages under it keep theirs.
-    void back() {
-        QQuickItem* top = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            const auto all = findAll(QStringLiteral("diagnosticsBack"));
-            top = all.isEmpty() ? nullptr : all.last();
-            return top && waitStill(top);
-        }));
-        clickItem(top);
-    }
+    void back() { ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack"))); }
     int watcherSessions() {
         const QString token = server()
                                   .signIn(QString::fromLatin1(demo::kAdminEmail))
