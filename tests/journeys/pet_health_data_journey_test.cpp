@@ -22,14 +22,16 @@ class PetHealthDataJourney : public Journey {
 protected:
     // Mici walked 1.5 km today (more than her collar's 640 m) and 2 km on
     // the first day of the year, and weighed in on both days.
-    // With `latest`, her newer walk and weigh-in fall on that day instead.
-    void seedMici(std::optional<QDate> latest = std::nullopt) {
+    // With `latest`, her newer walk and weigh-in fall on that day instead;
+    // with another `name`, she is a cat without a collar.
+    void seedMici(std::optional<QDate> latest = std::nullopt,
+                  const QString& name = QStringLiteral("Mici")) {
         const QDate today = QDate::currentDate();
         const QString todayText = latest.value_or(today).toString(Qt::ISODate);
         const QString newYear = QDate(today.year(), 1, 1).toString(Qt::ISODate);
         const QJsonObject mici{
             {"id", "k-mici"},
-            {"name", "Mici"},
+            {"name", name},
             {"sex", "FEMALE"},
             {"birthDate", "2023-04-12"},
             {"weightRecords",
@@ -54,8 +56,10 @@ protected:
                 .value("ok")
                 .toBool());
     }
-    void toMicisDetail(const QString& language, std::optional<QDate> latest = std::nullopt) {
-        seedMici(latest);
+    // Without `seed`, the demo household's own records.
+    void toMicisDetail(const QString& language, std::optional<QDate> latest = std::nullopt,
+                       const QString& name = QStringLiteral("Mici"), bool seed = true) {
+        if (seed) seedMici(latest, name);
         startApp(language);
         signIn(QString::fromLatin1(demo::kAdminEmail));
         ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
@@ -68,7 +72,7 @@ protected:
         QQuickItem* card = nullptr;
         ASSERT_TRUE(waitFor([&] {
             for (QQuickItem* c : findAll(QStringLiteral("kittenHealthCard")))
-                if (c->isVisible() && c->property("name").toString().trimmed() == "Mici") card = c;
+                if (c->isVisible() && c->property("name").toString().trimmed() == name) card = c;
             return card != nullptr;
         }));
         waitStill(card);
@@ -213,33 +217,79 @@ TEST_F(PetHealthDataJourney, HungarianTheSameTwoScreens) {
     backToDetail(QStringLiteral("kittenWeightDataScreen"));
 }
 
-// Weigh-ins only from earlier months of the year: the weight screen opens
-// on this month's page, which says there is nothing, and the year still
-// lists them. (The distances' month always holds the collar's walk of today.)
-class PetHealthEmptyMonthJourney : public PetHealthDataJourney,
-                                   public ::testing::WithParamInterface<const char*> {};
+// Records only from earlier months of the year: the data screens' month
+// page says there is nothing, the year still lists them. Pamacs wears no
+// collar, whose walk of today would fill the distances' month. English and
+// Hungarian.
+class PetHealthEmptyDataJourney : public PetHealthDataJourney,
+                                  public ::testing::WithParamInterface<const char*> {
+protected:
+    QString language() const { return QLatin1String(GetParam()); }
+    QString tr(const char* en, const char* hungarian) const {
+        return QString::fromUtf8(language() == QLatin1String("hu") ? hungarian : en);
+    }
+    void skipInJanuary() {
+        if (QDate::currentDate().month() == 1)
+            GTEST_SKIP() << "in January no earlier month of the year exists";
+    }
+    QDate firstOfLastMonth() const {
+        const QDate today = QDate::currentDate();
+        return QDate(today.year(), today.month() - 1, 1);
+    }
+};
 
-TEST_P(PetHealthEmptyMonthJourney, WeighInsOnlyFromEarlierMonths) {
-    const QDate today = QDate::currentDate();
-    if (today.month() == 1) GTEST_SKIP() << "in January no earlier month of the year exists";
-    const bool hu = QLatin1String(GetParam()) == QLatin1String("hu");
-    toMicisDetail(QLatin1String(GetParam()), QDate(today.year(), today.month() - 1, 1));
+TEST_P(PetHealthEmptyDataJourney, WeighInsOnlyFromEarlierMonths) {
+    skipInJanuary();
+    toMicisDetail(language(), firstOfLastMonth());
 
     clickDataButtonIn(QStringLiteral("kittenDetailWeightChart"));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDataScreen")));
     ASSERT_TRUE(pagerAt(0));
-    ASSERT_TRUE(waitForText(hu ? QString::fromUtf8("M\u00E9g nincs el\u00E9g m\u00E9r\u00E9s")
-                               : QStringLiteral("Not enough weigh-ins yet")));
     ASSERT_TRUE(
-        waitForText(hu ? QString::fromUtf8("Ez a h\u00F3nap") : QStringLiteral("This month"),
-                    QStringLiteral("kittenDataEmptyPeriod")));
+        waitForText(tr("Not enough weigh-ins yet", "M\u00E9g nincs el\u00E9g m\u00E9r\u00E9s")));
+    ASSERT_TRUE(
+        waitForText(tr("This month", "Ez a h\u00F3nap"), QStringLiteral("kittenDataEmptyPeriod")));
     ASSERT_TRUE(atRest(QStringLiteral("kittenWeightDataScreen")));
     settle();
-    screenshot(QStringLiteral("pet_health_weights_month_empty_") + QLatin1String(GetParam()));
+    screenshot(QStringLiteral("pet_health_weights_month_empty_") + language());
     click(QStringLiteral("kelvixPeriodSegment1"));
     ASSERT_TRUE(pagerAt(1));
     ASSERT_TRUE(waitForText(QStringLiteral("4150 g"), QStringLiteral("kittenDataRowValue")));
     backToDetail(QStringLiteral("kittenWeightDataScreen"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PetHealthEmptyMonthJourney, ::testing::Values("en", "hu"));
+TEST_P(PetHealthEmptyDataJourney, WalksOnlyFromEarlierMonths) {
+    skipInJanuary();
+    toMicisDetail(language(), firstOfLastMonth(), QStringLiteral("Pamacs"));
+
+    // The detail's own month page has no chart, so its button is on the year's.
+    ASSERT_TRUE(scrollIntoView(QStringLiteral("kittenHealthDetailFlick"),
+                               QStringLiteral("kittenDetailActivityPager")));
+    QQuickItem* next = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* section = find(QStringLiteral("kittenDetailActivity"));
+        for (QQuickItem* item : findAll(QStringLiteral("kelvixPagerNext")))
+            if (section && section->isAncestorOf(item)) next = item;
+        return next && waitStill(next);
+    }));
+    clickItem(next);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* p = find(QStringLiteral("kittenDetailActivityPager"));
+        return p && p->property("page").toInt() == 1 && waitStill(p);
+    }));
+    clickDataButtonIn(QStringLiteral("kittenDetailActivity"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenDailyActivityScreen")));
+    // It opens on the year, the page it was opened from.
+    ASSERT_TRUE(pagerAt(1));
+    ASSERT_TRUE(waitForText(QStringLiteral("2.00 km"), QStringLiteral("kittenDataRowValue")));
+    click(QStringLiteral("kelvixPeriodSegment0"));
+    ASSERT_TRUE(pagerAt(0));
+    ASSERT_TRUE(waitForText(
+        tr("No activity recorded yet", "M\u00E9g nincs r\u00F6gz\u00EDtett aktivit\u00E1s")));
+    ASSERT_TRUE(atRest(QStringLiteral("kittenDailyActivityScreen")));
+    settle();
+    screenshot(QStringLiteral("pet_health_activity_month_empty_") + language());
+    backToDetail(QStringLiteral("kittenDailyActivityScreen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PetHealthEmptyDataJourney, ::testing::Values("en", "hu"));
