@@ -75,6 +75,15 @@ protected:
             out << row->property("line").toMap().value("label").toString();
         return out;
     }
+    // The value of the menu line with that label.
+    QString menuValue(const QString& label) {
+        for (int i = 0; QQuickItem* row = find(QStringLiteral("messageMenuTimestamp%1").arg(i));
+             ++i) {
+            const QVariantMap line = row->property("line").toMap();
+            if (line.value("label").toString() == label) return line.value("time").toString();
+        }
+        return {};
+    }
     // Opens the cell's menu by a right click, as a person does.
     void openCellMenu(const QString& messageId) {
         const QString cell = QStringLiteral("mediaCell_") + messageId;
@@ -93,12 +102,15 @@ protected:
         ASSERT_TRUE(waitForText(labels[0], QStringLiteral("gridDayHeading")));
         ASSERT_TRUE(waitShown(QStringLiteral("mediaCell_m-sm-1")));
         // The video's quality and length.
-        ASSERT_TRUE(waitForText(QStringLiteral("HD")));
-        QQuickItem* quality = find(QStringLiteral("videoQualityBadge"));
+        ASSERT_TRUE(waitShown(QStringLiteral("mediaCell_m-sm-5")));
+        QQuickItem* videoCell = find(QStringLiteral("mediaCell_m-sm-5"));
+        QQuickItem* quality = findIn(videoCell, QStringLiteral("videoQualityBadge"));
         ASSERT_NE(quality, nullptr);
+        EXPECT_TRUE(quality->isVisible());
         EXPECT_EQ(quality->property("label").toString(), QStringLiteral("HD"));
-        EXPECT_EQ(find(QStringLiteral("videoDurationBadge"))->property("label").toString(),
-                  QStringLiteral("1:05"));
+        EXPECT_EQ(
+            findIn(videoCell, QStringLiteral("videoDurationBadge"))->property("label").toString(),
+            QStringLiteral("1:05"));
         ASSERT_TRUE(waitFor([&] {
             QQuickItem* cell = find(QStringLiteral("mediaCell_m-sm-1"));
             QQuickItem* picture = cell ? findIn(cell, QStringLiteral("mediaCellPicture")) : nullptr;
@@ -112,8 +124,8 @@ protected:
             << menuLines().join(", ").toStdString();
         EXPECT_EQ(menuLines().mid(0, 2), labels.mid(1, 2)) << menuLines().join(", ").toStdString();
         EXPECT_TRUE(menuLines().contains(labels[3])) << menuLines().join(", ").toStdString();
-        ASSERT_TRUE(waitForText(QStringLiteral("1920 × 1080 · Full HD")));
-        ASSERT_TRUE(waitForText(QStringLiteral("Bence")));
+        EXPECT_EQ(menuValue(labels[3]), QStringLiteral("1920 × 1080 · Full HD"));
+        EXPECT_EQ(menuValue(labels[2]), QStringLiteral("Bence"));
         screenshot(QStringLiteral("shared_media_menu_%1.png").arg(language));
         press(Qt::Key_Escape);
         ASSERT_TRUE(waitGone(QStringLiteral("messageMenuCard")));

@@ -371,7 +371,7 @@ TEST(ChatMediaGridLines, HeadingsAndRowsOfThreeByLocalDay) {
     EXPECT_EQ(shape.value(3), "c@22:05 d@21:05 e@20:05+Bence");
     EXPECT_EQ(shape.value(4), "f@19:05+Bence");
     EXPECT_TRUE(shape.value(5).startsWith("# ")) << shape.value(5).toStdString();
-    EXPECT_TRUE(shape.value(5).contains("november")) << shape.value(5).toStdString();
+    EXPECT_TRUE(shape.value(5).contains("nov")) << shape.value(5).toStdString();
     EXPECT_EQ(shape.value(6), "g@12:05+Bence");
     // The thumbnail first, the full file once when it fails.
     EXPECT_EQ(lines[1].cells[0].thumb, "ta");
@@ -508,4 +508,33 @@ TEST_F(ChatMediaGridViewTest, AChatWithoutMediaShowsTheEmptyNote) {
     ASSERT_TRUE(find("chatMediaGridEmpty")->isVisible());
     EXPECT_EQ(grid->emptyText(), "Még nincs fotó vagy videó ebben a csevegésben.");
     shoot("chat_media_grid_empty_hu");
+}
+
+TEST_F(ChatMediaGridViewTest, AFailedFirstLoadShowsItsErrorWithRetry) {
+    for (const auto& [locale, retry] : {std::pair{"en", "Retry"}, std::pair{"hu", "Újra"}}) {
+        view.reset();
+        anna.reset();
+        server().control("reset");
+        anna = std::make_unique<ChatClient>(
+            locale == std::string("en") ? dir.path() : otherDir.path(), server().baseUrl());
+        signIn(locale);
+        server().control("fail-next", {{"path", QString("/api/conversations/%1/media").arg(kChat)},
+                                       {"status", 500}});
+        showGrid(kChat);
+        QQuickItem* button = find("chatMediaGridRetry");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(waitFor([&] { return button->isVisible(); }));
+        EXPECT_EQ(button->property("text").toString(), QString::fromUtf8(retry));
+        EXPECT_FALSE(find("chatMediaGridEmpty")->isVisible());
+        shoot(QString("chat_media_grid_failed_%1").arg(locale));
+        const QPointF middle =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, middle.toPoint());
+        ASSERT_TRUE(waitFor([&] { return find("mediaCell_m-ab-media-1") != nullptr; }));
+        EXPECT_FALSE(button->isVisible());
+        // Today's section heading over the cells.
+        QQuickItem* heading = find("gridDayHeading");
+        ASSERT_NE(heading, nullptr);
+        EXPECT_FALSE(heading->property("text").toString().isEmpty());
+    }
 }

@@ -139,7 +139,9 @@ TEST(MediaFactFormats, ExposureCameraAndDate) {
         exif.dateTime = c.plain;
         const Opt text = formatExifDate(exif, c.locale, zone);
         ASSERT_EQ(text.has_value(), c.text.has_value()) << c.locale;
-        if (text) EXPECT_EQ(text->simplified(), c.text->simplified());
+        if (text) {
+            EXPECT_EQ(text->simplified(), c.text->simplified());
+        }
     }
 }
 

@@ -97,8 +97,10 @@ TEST_F(MediaMenuLinesTest, ACachedPictureGivesItsCameraDateAndExposure) {
     auto task = collectMenuLines(sources(), "image", media, &lines);
     ASSERT_TRUE(waitFor([&] { return lines.has_value(); }));
     const QString size = formatMediaFileSize(bytes.size()).value();
-    EXPECT_EQ(*lines, QStringList({"Dimensions=160 × 120", "File size=" + size,
-                                   "Camera=FUJIFILM X100V", "Taken=Jun 1, 2024 2:30 PM",
+    // The EXIF data says plenty, so the picture itself is not decoded; its
+    // first directory has no pixel size and the record none either.
+    EXPECT_EQ(*lines, QStringList({"File size=" + size, "Camera=FUJIFILM X100V",
+                                   "Taken=Jun 1, 2024 2:30 PM",
                                    "Exposure=f/2.0 · 1/250s · ISO 160 · 23mm"}))
         << lines->join('\n').toStdString();
     // No time passed: the cached file needed no waiting.

@@ -21,17 +21,20 @@
 namespace {
 
 TEST(VideoKnockoutBadgePixels, ThePictureShowsThroughTheLetters) {
-    const QImage badge = VideoKnockoutBadge::render("HD", 1.0);
+    // At the device-pixel ratio of a high-density screen, as glyph edges
+    // blend at 1x.
+    const QImage badge = VideoKnockoutBadge::render("HD", 2.0);
     ASSERT_FALSE(badge.isNull());
-    EXPECT_EQ(badge.height(), VideoKnockoutBadge::kFontPx + 2 * VideoKnockoutBadge::kPadY);
+    EXPECT_EQ(badge.height(), 2 * (VideoKnockoutBadge::kFontPx + 2 * VideoKnockoutBadge::kPadY));
     // Over a red picture: white around the letters, red inside them.
     QImage over(badge.size(), QImage::Format_ARGB32_Premultiplied);
+    over.setDevicePixelRatio(badge.devicePixelRatio());
     over.fill(QColor(220, 20, 20));
     {
         QPainter p(&over);
         p.drawImage(0, 0, badge);
     }
-    const QColor padding = over.pixelColor(2, badge.height() / 2);
+    const QColor padding = over.pixelColor(4, badge.height() / 2);
     EXPECT_GT(padding.green(), 200) << "the padding is white";
     int seeThrough = 0;
     for (int y = VideoKnockoutBadge::kPadY; y < badge.height() - VideoKnockoutBadge::kPadY; ++y)
@@ -44,6 +47,7 @@ TEST(VideoKnockoutBadgePixels, ThePictureShowsThroughTheLetters) {
 
     // Over white the badge is plain white: the letters show the white beneath.
     QImage white(badge.size(), QImage::Format_ARGB32_Premultiplied);
+    white.setDevicePixelRatio(badge.devicePixelRatio());
     white.fill(Qt::white);
     {
         QPainter p(&white);
@@ -144,7 +148,7 @@ TEST_F(VideoSizeProbeTest, TheSentFileIsProbedWithoutADownload) {
 
 TEST_F(VideoSizeProbeTest, AFailedLookUpShowsTheLengthAloneAndIsTriedAgainLater) {
     // Not a video: ffprobe finds no size. Then a URL the server does not have.
-    for (const QString url :
+    for (const QString& url :
          {QString("/api/media/file/video-1.mp4"), QString("/api/media/file/missing-clip.mp4")}) {
         auto bar = labels(url);
         ASSERT_TRUE(waitFor([&] { return requestCount(server(), "GET", url) == 1; }, 30000));

@@ -85,16 +85,17 @@ void ChatMessageListModel::openMenu(QQuickItem* context, const QString& messageI
         };
     }
     // A picture's or a video's facts follow the timestamp lines.
-    MediaActionMenuRequest request{std::move(actions),
-                                   m_texts.text(BubbleMenuTexts::cancel),
-                                   scenePoint,
-                                   std::move(lines),
-                                   message.type,
-                                   message.media,
-                                   {&m_container.read(apiProvider)},
-                                   m_container.read(appLocalizationsProvider).state(),
-                                   std::move(emojis),
-                                   activeReactionOf(message, me),
-                                   std::move(onReact)};
+    MediaActionMenuRequest request;
+    request.actions = std::move(actions);
+    request.cancelLabel = m_texts.text(BubbleMenuTexts::cancel);
+    request.anchor = scenePoint;
+    request.timestamps = std::move(lines);
+    request.type = message.type;
+    request.media = message.media;
+    request.sources.api = &m_container.read(apiProvider);
+    request.texts = m_container.read(appLocalizationsProvider).state();
+    request.reactionEmojis = std::move(emojis);
+    request.activeReaction = activeReactionOf(message, me);
+    request.onReact = std::move(onReact);
     fireAndForget(showMediaActionMenu(context, std::move(request)), QStringLiteral("message menu"));
 }

@@ -83,14 +83,15 @@ Rectangle {
                 Repeater {
                     model: line.cells
                     delegate: ChatMediaGridCell {
+                        id: gridCell
                         required property var modelData
                         width: root.side
                         height: root.side
-                        cell: modelData
+                        cell: gridCell.modelData
                         decodeWidth: root.decodeWidth
                         ownLabel: root.model.ownLabel
-                        onTapped: root.model.openGallery(modelData.index)
-                        onMenuRequested: (scenePoint) => root.model.openMenu(this, modelData.messageId, scenePoint)
+                        onTapped: root.model.openGallery(gridCell.modelData.index)
+                        onMenuRequested: (scenePoint) => root.model.openMenu(gridCell, gridCell.modelData.messageId, scenePoint)
                     }
                 }
             }

@@ -233,14 +233,15 @@ void ChatMediaGridScreenModel::openMenu(QQuickItem* context, const QString& mess
          [self, messageId] {
              if (self) self->forward(messageId);
          }}};
-    MediaActionMenuRequest request{std::move(actions),
-                                   l10n.text(MediaGridTexts::cancel),
-                                   scenePoint,
-                                   std::move(lines),
-                                   item->type,
-                                   item->media,
-                                   {&m_container.read(apiProvider)},
-                                   l10n.state()};
+    MediaActionMenuRequest request;
+    request.actions = std::move(actions);
+    request.cancelLabel = l10n.text(MediaGridTexts::cancel);
+    request.anchor = scenePoint;
+    request.timestamps = std::move(lines);
+    request.type = item->type;
+    request.media = item->media;
+    request.sources.api = &m_container.read(apiProvider);
+    request.texts = l10n.state();
     fireAndForget(showMediaActionMenu(context, std::move(request)),
                   QStringLiteral("shared media menu"));
 }

@@ -72,9 +72,10 @@ QCoro::Task<std::optional<QString>> resolveMenuFile(MediaMetadataSources sources
     co_return slot->path;
 }
 
-ImageFileProbe readImageFile(QString path) {
+// None when the file cannot be read.
+std::optional<ImageFileProbe> readImageFile(QString path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("unreadable");
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return probeImageBytes(file.readAll());
 }
 
@@ -87,7 +88,7 @@ QCoro::Task<QList<MediaInfoLine>> imageLinesFromFile(std::optional<QString> path
         try {
             // A 24-megapixel picture is read and parsed away from the UI thread.
             auto reading = QtConcurrent::run(readImageFile, *path);
-            ImageFileProbe probed = co_await std::move(reading);
+            std::optional<ImageFileProbe> probed = co_await std::move(reading);
             probe = std::move(probed);
         } catch (const std::exception& e) {
             qCInfo(lcMediaMenu) << "media menu: picture not read:" << e.what();

@@ -31,8 +31,6 @@ QFont knockoutBadgeFont() {
     QFont font;
     font.setPixelSize(VideoKnockoutBadge::kFontPx);
     font.setWeight(QFont::Normal);
-    // Figures of one width, so a running length does not wobble.
-    font.setFeature(QFont::Tag("tnum"), 1);
     return font;
 }
 
