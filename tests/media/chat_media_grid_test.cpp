@@ -361,7 +361,7 @@ TEST(ChatMediaGridLines, HeadingsAndRowsOfThreeByLocalDay) {
         for (const ChatMediaGridCellData& c : line.cells)
             cells << QString("%1@%2%3%4")
                          .arg(c.item.messageId, c.time, c.mine ? "*" : "",
-                              c.sender ? "+" + c.sender->displayName : "");
+                              c.senderId ? "+" + c.senderName : "");
         shape << cells.join(" ");
     }
     EXPECT_EQ(shape.size(), 7) << shape.join("\n").toStdString();
@@ -462,9 +462,11 @@ void ChatMediaGridViewTest::cellsAndGallery(const char* locale, const char* titl
     // The thumbnails come through the media cache and its image provider.
     for (const char* id : {"mediaCell_m-grid-8", "mediaCell_m-grid-7"}) {
         ASSERT_NE(find(id), nullptr) << id;
-        QQuickItem* picture = findIn(find(id), "mediaCellPicture");
-        ASSERT_NE(picture, nullptr);
-        ASSERT_TRUE(waitFor([&] { return picture->property("status").toInt() == 2; })) << id;
+        // Found afresh each time: a row may be built again as the senders arrive.
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* picture = findIn(find(id), "mediaCellPicture");
+            return picture && picture->property("status").toInt() == 2;
+        })) << id;
     }
     shoot(QString("chat_media_grid_%1").arg(locale));
 
@@ -512,7 +514,9 @@ TEST_F(ChatMediaGridViewTest, AChatWithoutMediaShowsTheEmptyNote) {
 
 TEST_F(ChatMediaGridViewTest, AFailedFirstLoadShowsItsErrorWithRetry) {
     for (const auto& [locale, retry] : {std::pair{"en", "Retry"}, std::pair{"hu", "Újra"}}) {
+        // The cache downloads with the client's token: both go before the client.
         view.reset();
+        cache.reset();
         anna.reset();
         server().control("reset");
         anna = std::make_unique<ChatClient>(

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quillo
 
 // A conversation's photos and videos, newest first, in day sections of three
@@ -42,22 +41,13 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: root.model.lines
         cacheBuffer: 400
+        bottomMargin: root.model.hasMore ? 56 : 8
         // Near the end while the user scrolls: the next page, or the failed
         // one again.
         onContentYChanged: {
             if (grid.moving && root.model.hasMore
                     && grid.contentY + grid.height >= grid.contentHeight - 200)
                 root.model.loadMore();
-        }
-        footer: Item {
-            width: grid.width
-            height: root.model.hasMore && grid.count > 0 ? 56 : 8
-            AppLoader {
-                objectName: "chatMediaGridMoreLoader"
-                anchors.centerIn: parent
-                size: 28
-                visible: root.model.hasMore && grid.count > 0
-            }
         }
         delegate: Item {
             id: line
@@ -98,6 +88,13 @@ Rectangle {
         }
     }
 
+    // The next page on its way.
+    AppLoader {
+        objectName: "chatMediaGridMoreLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        size: 28
+        visible: root.model.hasMore && grid.count > 0 && grid.atYEnd
+    }
     AppLoader {
         objectName: "chatMediaGridLoader"
         anchors.centerIn: parent

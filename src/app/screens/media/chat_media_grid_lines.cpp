@@ -9,12 +9,11 @@ namespace {
 QVariantMap gridCellMap(const ChatMediaGridCellData& cell) {
     const MediaInfo& media = cell.item.media;
     QVariantMap sender;
-    if (cell.sender)
-        sender = {{QStringLiteral("id"), cell.sender->id},
-                  {QStringLiteral("displayName"), cell.sender->displayName},
-                  {QStringLiteral("isBot"), cell.sender->isBot}};
-    if (cell.sender && cell.sender->avatarUrl)
-        sender.insert(QStringLiteral("avatarUrl"), *cell.sender->avatarUrl);
+    if (cell.senderId)
+        sender = {{QStringLiteral("id"), *cell.senderId},
+                  {QStringLiteral("displayName"), cell.senderName},
+                  {QStringLiteral("isBot"), cell.senderIsBot}};
+    if (cell.senderAvatarUrl) sender.insert(QStringLiteral("avatarUrl"), *cell.senderAvatarUrl);
     return {{QStringLiteral("messageId"), cell.item.messageId},
             {QStringLiteral("index"), cell.index},
             {QStringLiteral("type"), cell.item.type},
@@ -22,7 +21,7 @@ QVariantMap gridCellMap(const ChatMediaGridCellData& cell) {
             {QStringLiteral("fallback"), cell.fallback},
             {QStringLiteral("time"), cell.time},
             {QStringLiteral("mine"), cell.mine},
-            {QStringLiteral("hasSender"), cell.sender.has_value()},
+            {QStringLiteral("hasSender"), cell.senderId.has_value()},
             {QStringLiteral("sender"), sender},
             {QStringLiteral("mediaUrl"), media.url},
             {QStringLiteral("mediaWidth"), int(media.width.value_or(-1))},
@@ -59,7 +58,14 @@ QList<ChatMediaGridLine> buildChatMediaGridLines(const QList<MediaGridItem>& ite
                                            context.zone);
                 cell.mine = !context.signedInUserId.isEmpty() && item.senderId &&
                             *item.senderId == context.signedInUserId;
-                if (item.senderId) cell.sender = lookupAppUser(context.users, *item.senderId);
+                if (item.senderId) {
+                    if (const auto user = lookupAppUser(context.users, *item.senderId)) {
+                        cell.senderId = user->id;
+                        cell.senderName = user->displayName;
+                        cell.senderAvatarUrl = user->avatarUrl;
+                        cell.senderIsBot = user->isBot;
+                    }
+                }
                 row.cells.append(std::move(cell));
             }
             lines.append(std::move(row));

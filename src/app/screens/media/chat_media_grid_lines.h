@@ -20,7 +20,11 @@ struct ChatMediaGridCellData {
     QString fallback;  // the file, tried once when the thumbnail fails; "" when the same
     QString time;      // "14:05" in the list's language
     bool mine = false;
-    std::optional<AppUser> sender;
+    // Only what the badge shows, so presence changes leave the row as it is.
+    std::optional<QString> senderId;
+    QString senderName;
+    std::optional<QString> senderAvatarUrl;
+    bool senderIsBot = false;
     bool operator==(const ChatMediaGridCellData&) const = default;
 };
 

@@ -21,6 +21,9 @@
 #include <QQuickItem>
 
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMediaGrid, "quillo.media.grid")
 
 namespace {
 namespace MediaGridTexts {
@@ -147,7 +150,8 @@ void ChatMediaGridScreenModel::loadMore() {
             if (outcome.ok()) {
                 received(outcome.value->items, outcome.value->listed);
             } else {
-                qWarning() << "ChatMediaGridScreenModel load failed:" << errorTextOf(outcome.error);
+                qCWarning(lcMediaGrid)
+                    << "ChatMediaGridScreenModel load failed:" << errorTextOf(outcome.error);
                 m_failed = true;
             }
             emit stateChanged();
