@@ -91,6 +91,17 @@ protected:
         ASSERT_TRUE(waitStill(find(cell)));
         rightClick(find(cell));
         ASSERT_TRUE(waitShown(QStringLiteral("messageMenuCard")));
+        // Faded in.
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* barrier = find(QStringLiteral("messageMenuBarrier"));
+            return barrier && barrier->parentItem() && barrier->parentItem()->opacity() >= 1;
+        }));
+    }
+    // A tap on the dimmed area beside the card closes the menu.
+    void closeMenu() {
+        QQuickItem* barrier = find(QStringLiteral("messageMenuBarrier"));
+        ASSERT_NE(barrier, nullptr);
+        clickItem(barrier, QPointF(barrier->width() - 20, barrier->height() - 20));
     }
 
     void gridMenuAndReply(const QString& language, const QStringList& labels,
@@ -100,7 +111,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openGrid(language));
         // Day sections, the newest first.
         ASSERT_TRUE(waitForText(labels[0], QStringLiteral("gridDayHeading")));
-        ASSERT_TRUE(waitShown(QStringLiteral("mediaCell_m-sm-1")));
         // The video's quality and length.
         ASSERT_TRUE(waitShown(QStringLiteral("mediaCell_m-sm-5")));
         QQuickItem* videoCell = find(QStringLiteral("mediaCell_m-sm-5"));
@@ -112,7 +122,7 @@ protected:
             findIn(videoCell, QStringLiteral("videoDurationBadge"))->property("label").toString(),
             QStringLiteral("1:05"));
         ASSERT_TRUE(waitFor([&] {
-            QQuickItem* cell = find(QStringLiteral("mediaCell_m-sm-1"));
+            QQuickItem* cell = find(QStringLiteral("mediaCell_m-sm-4"));
             QQuickItem* picture = cell ? findIn(cell, QStringLiteral("mediaCellPicture")) : nullptr;
             return picture && picture->property("status").toInt() == 2;
         }));
@@ -127,11 +137,17 @@ protected:
         EXPECT_EQ(menuValue(labels[3]), QStringLiteral("1920 × 1080 · Full HD"));
         EXPECT_EQ(menuValue(labels[2]), QStringLiteral("Bence"));
         screenshot(QStringLiteral("shared_media_menu_%1.png").arg(language));
-        press(Qt::Key_Escape);
+        ASSERT_NO_FATAL_FAILURE(closeMenu());
         ASSERT_TRUE(waitGone(QStringLiteral("messageMenuCard")));
 
-        // Reply from a picture's menu: the grid closes, the reply is set.
-        ASSERT_NO_FATAL_FAILURE(openCellMenu(QStringLiteral("m-sm-3")));
+        // The older day further down, as the user scrolls to it.
+        ASSERT_TRUE(
+            scrollIntoView(QStringLiteral("chatMediaGrid"), QStringLiteral("mediaCell_m-sm-1")));
+        // Reply from one's own picture's menu: the grid closes, the reply is set.
+        ASSERT_TRUE(
+            scrollIntoView(QStringLiteral("chatMediaGrid"), QStringLiteral("mediaCell_m-sm-4")));
+        ASSERT_NO_FATAL_FAILURE(openCellMenu(QStringLiteral("m-sm-4")));
+        EXPECT_EQ(menuValue(labels[2]), labels[4]);
         clickShowing(QStringLiteral("messageMenuAction0"), reply);
         ASSERT_TRUE(waitGone(QStringLiteral("chatMediaGridScreen")));
         ASSERT_TRUE(waitShown(QStringLiteral("replyBanner")));
@@ -151,14 +167,14 @@ protected:
 TEST_F(SharedMediaJourney, TheGridFromTheChatHeaderShowsSectionsBadgesAndAMenuThatReplies) {
     gridMenuAndReply(QStringLiteral("en"),
                      {QStringLiteral("Today"), QStringLiteral("Sent"), QStringLiteral("From"),
-                      QStringLiteral("Dimensions")},
+                      QStringLiteral("Dimensions"), QStringLiteral("You")},
                      QStringLiteral("Reply"));
 }
 
 TEST_F(SharedMediaJourney, TheGridAndItsMenuInHungarian) {
     gridMenuAndReply(QStringLiteral("hu"),
                      {QStringLiteral("Ma"), QStringLiteral("Elküldve"), QStringLiteral("Feladó"),
-                      QStringLiteral("Felbontás")},
+                      QStringLiteral("Felbontás"), QStringLiteral("Te")},
                      QStringLiteral("Válasz"));
 }
 
