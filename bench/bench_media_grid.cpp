@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QProcess>
 #include <QQmlComponent>
@@ -45,10 +47,16 @@ QTemporaryDir* scratch = nullptr;
 ProviderContainer* container = nullptr;
 MediaCache* cache = nullptr;
 
+// A test control of the dev server, posted plainly.
 QJsonObject control(const QString& action, const QJsonObject& body) {
-    ApiClient plain(serverUrl);
-    auto posting = plain.post(QStringLiteral("/api/test/") + action, body);
-    return QCoro::waitFor(std::move(posting)).data.toObject();
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(serverUrl + QStringLiteral("/api/test/") + action));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson());
+    waitUntil([reply] { return reply->isFinished(); }, 60000);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer;
 }
 
 void seedGrid() {
