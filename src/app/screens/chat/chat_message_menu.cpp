@@ -1,5 +1,6 @@
 // The message menu of a bubble: its actions, timestamp lines and reaction bar.
 #include "core/base/async.h"
+#include "core/base/clock.h"
 #include "core/message_text/bubble_menu.h"
 #include "core/net/api_client.h"
 #include "core/shell/formatting.h"
@@ -93,6 +94,7 @@ void ChatMessageListModel::openMenu(QQuickItem* context, const QString& messageI
     request.type = message.type;
     request.media = message.media;
     request.sources.api = &m_container.read(apiProvider);
+    request.sources.clock = &m_container.read(clockProvider).clock();
     request.texts = m_container.read(appLocalizationsProvider).state();
     request.reactionEmojis = std::move(emojis);
     request.activeReaction = activeReactionOf(message, me);

@@ -1,6 +1,7 @@
 #include "screens/media/chat_media_grid_screen.h"
 
 #include "core/base/async.h"
+#include "core/base/clock.h"
 #include "core/base/task_outcome.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/contact_prefs.h"
@@ -245,6 +246,7 @@ void ChatMediaGridScreenModel::openMenu(QQuickItem* context, const QString& mess
     request.type = item->type;
     request.media = item->media;
     request.sources.api = &m_container.read(apiProvider);
+    request.sources.clock = &m_container.read(clockProvider).clock();
     request.texts = l10n.state();
     fireAndForget(showMediaActionMenu(context, std::move(request)),
                   QStringLiteral("shared media menu"));
