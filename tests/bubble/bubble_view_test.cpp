@@ -5,10 +5,14 @@
 // enter and delete motion. QUILLO_SCREENSHOT_DIR=<folder> keeps
 // bubble_gallery_<language>_<part>@<scale>x.png and bubble_failed@<scale>x.png.
 
+#include "await_task.h"
 #include "bubble_fixture.h"
+#include "core/media/media_cache.h"
+#include "core/message_text/bubble_menu.h"
 #include "core/shell/app_navigator.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QSet>
@@ -203,9 +207,18 @@ TEST_F(BubbleViewTest, MediaLinesFollowTheTimesInAPictureOrVideoMenu) {
         closeMenu(menu);
         return out.mid(3);  // after Sent, Delivered and Read
     };
-    EXPECT_EQ(menuLines("m-sc-video", "videoCellPicture"),
-              (QStringList{"Felbontás: 1080 × 1920 · Full HD", "Hossz: 0:12"}));
-    EXPECT_EQ(menuLines("m-sc-image", "imageCellPicture"), QStringList{"Felbontás: 96 × 96"});
+    // The files are in the media cache, so the menu reads them at once: the
+    // video (not a real one) gives no more than the record and its length.
+    QStringList sizes;
+    for (const char* url : {"/api/media/file/video-1.mp4", "/api/media/file/photo-1.png"}) {
+        const QString file = awaitTask(MediaCache::instance().getFile(&client->api(), url));
+        sizes << formatMediaFileSize(QFileInfo(file).size()).value_or(QString());
+    }
+    EXPECT_EQ(
+        menuLines("m-sc-video", "videoCellPicture"),
+        (QStringList{"Hossz: 0:12", "Felbontás: 1080 × 1920 · Full HD", "Fájlméret: " + sizes[0]}));
+    EXPECT_EQ(menuLines("m-sc-image", "imageCellPicture"),
+              (QStringList{"Felbontás: 96 × 96", "Fájlméret: " + sizes[1]}));
     EXPECT_EQ(menuLines("m-sc-bot", "bubbleBox"), QStringList{});
 }
 

@@ -223,6 +223,162 @@ TEST_F(ChatMediaGridTest, AFailedLoadSaysSoAndCanBeRetried) {
     }
 }
 
+// Photos a day apart at local noon, `perDay` a day, ids "m-day-<d>-<n>".
+static void addMediaOnDays(DevServer& server, const QList<int>& daysAgo, int perDay,
+                           bool withBroken = false) {
+    QJsonArray messages;
+    for (int d : daysAgo) {
+        const QDateTime noon(QDate::currentDate().addDays(-d), QTime(12, 0));
+        for (int n = 0; n < perDay; ++n) {
+            QJsonObject media{{"url", "/api/media/file/photo-2.png"}};
+            if (n % 2) media.insert("size", 2048);
+            messages.append(
+                QJsonObject{{"id", QString("m-day-%1-%2").arg(d).arg(n)},
+                            {"senderId", n % 3 ? demo::kBenceId : demo::kAdminId},
+                            {"type", "image"},
+                            {"media", media},
+                            {"createdAt", noon.addSecs(-n).toUTC().toString(Qt::ISODate)}});
+        }
+    }
+    if (withBroken)
+        messages.append(
+            QJsonObject{{"id", "m-broken"},
+                        {"senderId", demo::kBenceId},
+                        {"type", "image"},
+                        {"media", "not a media map"},
+                        {"createdAt",
+                         QDateTime(QDate::currentDate().addDays(-daysAgo.first()), QTime(12, 0, 30))
+                             .toUTC()
+                             .toString(Qt::ISODate)}});
+    server.control("add-messages",
+                   {{"conversationId", QString::fromLatin1(demo::kDirectConversationId)},
+                    {"messages", messages}});
+}
+
+static QStringList headingsOf(const ChatMediaGridScreenModel& grid) {
+    QStringList out;
+    for (const ChatMediaGridLine& line : grid.lines()->rows())
+        if (!line.heading.isEmpty()) out << line.key;
+    return out;
+}
+
+TEST_F(ChatMediaGridTest, ADaysSectionGoesOnAcrossPagesAndAMalformedItemIsDroppedAlone) {
+    // Today's three seeded items, 50 photos three days ago, 20 five days ago
+    // (the first page ends inside that day), and one item without a media map.
+    addMediaOnDays(server(), {3}, 50, true);
+    addMediaOnDays(server(), {5}, 20);
+    signIn();
+    ChatMediaGridScreenModel grid(anna->container, kChat);
+    ASSERT_TRUE(waitFor([&] { return !grid.loading(); }));
+    // The server listed 60; the malformed one is left out, and the page still
+    // counts as full, so the older ones are asked for.
+    EXPECT_EQ(idsOf(grid).size(), 3 + 50 + 6);
+    EXPECT_FALSE(idsOf(grid).contains("m-broken"));
+    EXPECT_TRUE(grid.hasMore());
+    const QStringList before = headingsOf(grid);
+    ASSERT_EQ(before.size(), 3);
+    grid.loadMore();
+    ASSERT_TRUE(waitFor([&] { return !grid.loading() && !grid.hasMore(); }));
+    EXPECT_EQ(idsOf(grid).size(), 3 + 50 + 20);
+    // The day that went on in the second page is still one section.
+    EXPECT_EQ(headingsOf(grid), before);
+    const auto& lines = grid.lines()->rows();
+    int fiveDaysAgo = 0;
+    bool inLastDay = false;
+    for (const ChatMediaGridLine& line : lines) {
+        if (!line.heading.isEmpty()) {
+            inLastDay = line.key == before[2];
+            continue;
+        }
+        EXPECT_LE(line.cells.size(), 3);
+        if (inLastDay) fiveDaysAgo += line.cells.size();
+    }
+    EXPECT_EQ(fiveDaysAgo, 20);
+    // Every cell knows its place in the whole list, for the gallery.
+    int expected = 0;
+    for (const ChatMediaGridLine& line : lines)
+        for (const ChatMediaGridCellData& cell : line.cells) EXPECT_EQ(cell.index, expected++);
+}
+
+TEST_F(ChatMediaGridTest, AFailedLaterPageIsTriedAgainOnTheNextScroll) {
+    addMedia(70, 0, 0);
+    signIn();
+    ChatMediaGridScreenModel grid(anna->container, kChat);
+    ASSERT_TRUE(waitFor([&] { return !grid.loading(); }));
+    ASSERT_EQ(idsOf(grid).size(), 60);
+    server().control("fail-next", {{"path", QString("/api/conversations/%1/media").arg(kChat)},
+                                   {"status", 500}});
+    grid.loadMore();
+    ASSERT_TRUE(waitFor([&] { return !grid.loading(); }));
+    // Silent: the grid keeps what it has and shows no error in the middle.
+    EXPECT_TRUE(grid.failed());
+    EXPECT_FALSE(grid.failedFirst());
+    EXPECT_TRUE(grid.hasMore());
+    EXPECT_EQ(idsOf(grid).size(), 60);
+    grid.loadMore();
+    ASSERT_TRUE(waitFor([&] { return !grid.loading() && !grid.hasMore(); }));
+    EXPECT_EQ(idsOf(grid).size(), 70 + kSeeded);
+}
+
+TEST(ChatMediaGridLines, HeadingsAndRowsOfThreeByLocalDay) {
+    const QTimeZone zone("Europe/Budapest");
+    const QDate today(2026, 12, 17);
+    auto item = [&](const char* id, QDate day, int hour, const char* sender) {
+        MediaGridItem out;
+        out.messageId = id;
+        out.type = "image";
+        out.media.url = QString("/api/media/file/%1.png").arg(id);
+        out.createdAt = QDateTime(day, QTime(hour, 5), zone).toUTC();
+        if (sender) out.senderId = QString(sender);
+        return out;
+    };
+    // 00:30 in Budapest on the 17th is still the 16th in UTC: local days count.
+    QList<MediaGridItem> items{item("a", today, 9, "u-anna"),
+                               item("b", today, 0, "u-bence"),
+                               item("c", today.addDays(-1), 22, nullptr),
+                               item("d", today.addDays(-1), 21, "u-ghost"),
+                               item("e", today.addDays(-1), 20, "u-bence"),
+                               item("f", today.addDays(-1), 19, "u-bence"),
+                               item("g", QDate(2026, 11, 2), 12, "u-bence")};
+    items[1].createdAt = QDateTime(today, QTime(0, 30), zone).toUTC();
+    ChatMediaGridLineContext context{
+        "hu",
+        "Ma",
+        "Tegnap",
+        "u-anna",
+        QList<AppUser>{AppUser{.id = "u-bence", .displayName = "Bence"}},
+        today,
+        zone};
+    const QStringList thumbs{"ta", "tb", "tc", "td", "te", "tf", "tg"};
+    const QList<ChatMediaGridLine> lines = buildChatMediaGridLines(items, thumbs, context);
+    QStringList shape;
+    for (const ChatMediaGridLine& line : lines) {
+        if (!line.heading.isEmpty()) {
+            shape << "# " + line.heading;
+            continue;
+        }
+        QStringList cells;
+        for (const ChatMediaGridCellData& c : line.cells)
+            cells << QString("%1@%2%3%4")
+                         .arg(c.item.messageId, c.time, c.mine ? "*" : "",
+                              c.senderId ? "+" + c.senderName : "");
+        shape << cells.join(" ");
+    }
+    EXPECT_EQ(shape.size(), 7) << shape.join("\n").toStdString();
+    EXPECT_EQ(shape.value(0), "# Ma");
+    EXPECT_EQ(shape.value(1), "a@9:05* b@0:30+Bence");
+    EXPECT_EQ(shape.value(2), "# Tegnap");
+    EXPECT_EQ(shape.value(3), "c@22:05 d@21:05 e@20:05+Bence");
+    EXPECT_EQ(shape.value(4), "f@19:05+Bence");
+    EXPECT_TRUE(shape.value(5).startsWith("# ")) << shape.value(5).toStdString();
+    EXPECT_TRUE(shape.value(5).contains("nov")) << shape.value(5).toStdString();
+    EXPECT_EQ(shape.value(6), "g@12:05+Bence");
+    // The thumbnail first, the full file once when it fails.
+    EXPECT_EQ(lines[1].cells[0].thumb, "ta");
+    EXPECT_EQ(lines[1].cells[0].fallback, "/api/media/file/a.png");
+    EXPECT_EQ(lines[6].cells[0].index, 6);
+}
+
 namespace {
 
 class ChatMediaGridViewTest : public ChatMediaGridTest {
@@ -306,9 +462,11 @@ void ChatMediaGridViewTest::cellsAndGallery(const char* locale, const char* titl
     // The thumbnails come through the media cache and its image provider.
     for (const char* id : {"mediaCell_m-grid-8", "mediaCell_m-grid-7"}) {
         ASSERT_NE(find(id), nullptr) << id;
-        QQuickItem* picture = findIn(find(id), "mediaCellPicture");
-        ASSERT_NE(picture, nullptr);
-        ASSERT_TRUE(waitFor([&] { return picture->property("status").toInt() == 2; })) << id;
+        // Found afresh each time: a row may be built again as the senders arrive.
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* picture = findIn(find(id), "mediaCellPicture");
+            return picture && picture->property("status").toInt() == 2;
+        })) << id;
     }
     shoot(QString("chat_media_grid_%1").arg(locale));
 
@@ -352,4 +510,35 @@ TEST_F(ChatMediaGridViewTest, AChatWithoutMediaShowsTheEmptyNote) {
     ASSERT_TRUE(find("chatMediaGridEmpty")->isVisible());
     EXPECT_EQ(grid->emptyText(), "Még nincs fotó vagy videó ebben a csevegésben.");
     shoot("chat_media_grid_empty_hu");
+}
+
+TEST_F(ChatMediaGridViewTest, AFailedFirstLoadShowsItsErrorWithRetry) {
+    for (const auto& [locale, retry] : {std::pair{"en", "Retry"}, std::pair{"hu", "Újra"}}) {
+        // The cache downloads with the client's token: both go before the client.
+        view.reset();
+        cache.reset();
+        anna.reset();
+        server().control("reset");
+        anna = std::make_unique<ChatClient>(
+            locale == std::string("en") ? dir.path() : otherDir.path(), server().baseUrl());
+        signIn(locale);
+        server().control("fail-next", {{"path", QString("/api/conversations/%1/media").arg(kChat)},
+                                       {"status", 500}});
+        showGrid(kChat);
+        QQuickItem* button = find("chatMediaGridRetry");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(waitFor([&] { return button->isVisible(); }));
+        EXPECT_EQ(button->property("text").toString(), QString::fromUtf8(retry));
+        EXPECT_FALSE(find("chatMediaGridEmpty")->isVisible());
+        shoot(QString("chat_media_grid_failed_%1").arg(locale));
+        const QPointF middle =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, middle.toPoint());
+        ASSERT_TRUE(waitFor([&] { return find("mediaCell_m-ab-media-1") != nullptr; }));
+        EXPECT_FALSE(button->isVisible());
+        // Today's section heading over the cells.
+        QQuickItem* heading = find("gridDayHeading");
+        ASSERT_NE(heading, nullptr);
+        EXPECT_FALSE(heading->property("text").toString().isEmpty());
+    }
 }

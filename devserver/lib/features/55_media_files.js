@@ -17,9 +17,13 @@ const SEEDED = new Map([
   ['video-1.mp4', () => Buffer.from('not really a video, but bytes all the same\n'.repeat(32))],
 ]);
 
-const TYPES = { png: 'image/png', mp4: 'video/mp4', pdf: 'application/pdf', jpg: 'image/jpeg' };
+const TYPES = { png: 'image/png', mp4: 'video/mp4', pdf: 'application/pdf', jpg: 'image/jpeg', jpeg: 'image/jpeg' };
+
+// Files a test put in place ("put-media-file"), until the next reset.
+const PUT = new Map();
 
 function bodyFor(name) {
+  if (PUT.has(name)) return PUT.get(name);
   if (SEEDED.has(name)) return SEEDED.get(name)();
   const m = /^gen-([\w-]{1,64})\.(png|bin|jpg|pdf|mp4)$/.exec(name);
   if (!m) return null;
@@ -47,10 +51,24 @@ function register(ctx) {
     ctx.requireAuth(req, res, (err) => (err ? next(err) : serve()));
   });
 
+  // Test control "put-media-file" {name, base64}: serves those bytes under
+  // the name (a real photo or video for the clients' readers).
+  if (ctx.controls) {
+    ctx.testRouter.post('/put-media-file', (req, res) => {
+      const { name, base64 } = req.body || {};
+      if (typeof name !== 'string' || !/^[\w.-]{1,80}$/.test(name) || typeof base64 !== 'string') {
+        return res.status(400).json({ error: '"name" and "base64" are required' });
+      }
+      PUT.set(name, Buffer.from(base64, 'base64'));
+      res.json({ ok: true, url: MEDIA_PREFIX + name });
+    });
+  }
+
   // Media messages in the direct conversation, older than its text history
   // and read by both, so the newest message and the unread counts stay as
   // the base seed has them.
   state.seeders.push((st, { empty }) => {
+    PUT.clear();
     if (empty || !st.conversations.get('c-anna-bence')) return;
     const now = Date.now();
     const at = (minutesAgo) => new Date(now - minutesAgo * 60000).toISOString();

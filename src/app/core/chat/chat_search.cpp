@@ -36,9 +36,8 @@ QCoro::Task<QList<Message>> searchMessages(ApiClient* api, QString conversationI
     co_return out;
 }
 
-QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString conversationId,
-                                                 std::optional<QDateTime> before,
-                                                 QString beforeId) {
+QCoro::Task<ChatMediaPage> fetchChatMediaPage(ApiClient* api, QString conversationId,
+                                              std::optional<QDateTime> before, QString beforeId) {
     QUrlQuery params;
     params.addQueryItem(QStringLiteral("type"), QStringLiteral("all"));
     params.addQueryItem(QStringLiteral("limit"), QStringLiteral("60"));
@@ -48,16 +47,25 @@ QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString convers
     }
     auto request = ChatApi::chatMedia(api, conversationId, params);
     const JsonNode list = co_await std::move(request);
-    QList<MediaGridItem> out;
-    out.reserve(list.items().size());
+    ChatMediaPage page;
+    page.listed = int(list.items().size());
+    page.items.reserve(list.items().size());
     for (const JsonNode& item : list.items()) {
         try {
-            out.append(MediaGridItem::fromJson(item));
+            page.items.append(MediaGridItem::fromJson(item));
         } catch (const std::exception& e) {
             qCInfo(lcChatSearch).noquote() << "media item skipped:" << e.what();
         }
     }
-    co_return out;
+    co_return page;
+}
+
+QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString conversationId,
+                                                 std::optional<QDateTime> before,
+                                                 QString beforeId) {
+    auto fetching = fetchChatMediaPage(api, std::move(conversationId), before, std::move(beforeId));
+    ChatMediaPage page = co_await std::move(fetching);
+    co_return std::move(page.items);
 }
 
 MediaPageCursor nextMediaPage(const MediaGridItem& last) {

@@ -30,6 +30,16 @@ QCoro::Task<QList<MediaGridItem>> fetchChatMedia(ApiClient* api, QString convers
                                                  std::optional<QDateTime> before = std::nullopt,
                                                  QString beforeId = {});
 
+// One page as listed: the items that parsed, and how many the server listed
+// (a malformed one counts), which says whether the page was full.
+struct ChatMediaPage {
+    QList<MediaGridItem> items;
+    int listed = 0;
+};
+QCoro::Task<ChatMediaPage> fetchChatMediaPage(ApiClient* api, QString conversationId,
+                                              std::optional<QDateTime> before = std::nullopt,
+                                              QString beforeId = {});
+
 // Where the listing goes on after `last`, the last item of a page: its id,
 // and a time one millisecond later, so a server that does not know the id
 // still answers the items of that same millisecond (as repeats, which the

@@ -1,8 +1,12 @@
 // The message menu of a bubble: its actions, timestamp lines and reaction bar.
 #include "core/base/async.h"
+#include "core/base/clock.h"
 #include "core/message_text/bubble_menu.h"
+#include "core/net/api_client.h"
 #include "core/shell/formatting.h"
+#include "core/shell/localizations.h"
 #include "screens/chat/chat_message_list_model.h"
+#include "widgets/media/media_action_menu.h"
 #include "widgets/message_text/message_action_menu.h"
 
 #include <QClipboard>
@@ -72,10 +76,6 @@ void ChatMessageListModel::openMenu(QQuickItem* context, const QString& messageI
         lines.append({m_texts.text(*line.label), time, QStringLiteral("check_circle_outline"),
                       line.accent, line.pending, line.receiptState});
     }
-    if (message.media) {
-        for (const MediaInfoLine& line : buildMediaMetadataMenuLines(message.type, *message.media))
-            lines.append({m_texts.text(*line.label), line.value, line.icon, line.accent});
-    }
 
     QStringList emojis;
     std::function<void(QString)> onReact;
@@ -85,9 +85,19 @@ void ChatMessageListModel::openMenu(QQuickItem* context, const QString& messageI
             if (self) self->react(self->m_chat->currentId(messageId), emoji);
         };
     }
-    fireAndForget(
-        showMessageActionMenu(context, std::move(actions), m_texts.text(BubbleMenuTexts::cancel),
-                              scenePoint, std::move(lines), std::move(emojis),
-                              activeReactionOf(message, me), std::move(onReact)),
-        QStringLiteral("message menu"));
+    // A picture's or a video's facts follow the timestamp lines.
+    MediaActionMenuRequest request;
+    request.actions = std::move(actions);
+    request.cancelLabel = m_texts.text(BubbleMenuTexts::cancel);
+    request.anchor = scenePoint;
+    request.timestamps = std::move(lines);
+    request.type = message.type;
+    request.media = message.media;
+    request.sources.api = &m_container.read(apiProvider);
+    request.sources.clock = &m_container.read(clockProvider).clock();
+    request.texts = m_container.read(appLocalizationsProvider).state();
+    request.reactionEmojis = std::move(emojis);
+    request.activeReaction = activeReactionOf(message, me);
+    request.onReact = std::move(onReact);
+    fireAndForget(showMediaActionMenu(context, std::move(request)), QStringLiteral("message menu"));
 }

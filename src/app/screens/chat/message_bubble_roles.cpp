@@ -134,6 +134,8 @@ QVariantMap MessageBubbleLayout::contentMap(const Message& m, const BubbleRowLay
                     {"fileName", media.name.value_or(QString())},
                     {"fileSize", media.size ? formatByteSize(*media.size) : QString()},
                     {"durationMs", media.durationMs.value_or(0)},
+                    {"mediaWidth", int(media.width.value_or(-1))},
+                    {"mediaHeight", int(media.height.value_or(-1))},
                     {"isPdf", l.isPdf}});
     }
     if (m.sticker) {

@@ -1,132 +1,89 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Quillo
 
-// A conversation's photos and videos, newest first, three or more to a row.
-// The next page loads near the end. A tap opens the gallery at the item; a
-// right click or a long press offers reply and forward.
+// A conversation's photos and videos, newest first, in day sections of three
+// to a row. The next page loads near the end (a failed one again on the next
+// scroll there). A tap opens the gallery at the item; a right click or a long
+// press opens the menu with the media facts, Reply and Forward.
 Rectangle {
     id: root
     required property ChatMediaGridScreenModel model
     property AppNavigator navigator
-    property string menuMessageId
+
+    readonly property real gap: 2
+    readonly property real side: Math.floor((grid.width - 2 * root.gap) / 3)
+    // A third of the window in device pixels, kept between 120 and 400.
+    readonly property int decodeWidth: Math.max(120, Math.min(400, Math.round(root.width / 3 * Screen.devicePixelRatio)))
 
     objectName: "chatMediaGridScreen"
     color: Theme.pageBackground
 
-    // Loads on while the end of the grid is in view, so a page that held
-    // few photos (or only files) does not leave the grid short.
+    // Loads on while the end of the list is in view, so a short first page
+    // does not leave the screen without its next one.
     function fillViewport() {
-        if (!root.model.loading && !root.model.failed && root.model.hasMore && grid.atYEnd)
+        if (!root.model.loading && !root.model.failed && root.model.hasMore && grid.count > 0
+                && grid.contentHeight <= grid.height + 200)
             root.model.loadMore();
     }
-    Rectangle {
+    ChatMediaGridAppBar {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 56
-        color: Theme.appBarBackground
-        AppIconButton {
-            id: back
-            objectName: "chatMediaGridBack"
-            anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            iconName: "arrow_back"
-            iconSize: 20
-            tooltip: root.model.backText
-            onClicked: root.model.close()
-        }
-        Text {
-            textFormat: Text.PlainText
-            objectName: "chatMediaGridTitle"
-            anchors { left: back.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            text: root.model.title
-            color: Theme.appBarForeground
-            font.family: Theme.fontFamily
-            font.pixelSize: 18
-            font.weight: Font.DemiBold
-        }
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
-            color: Theme.divider
-        }
+        model: root.model
     }
 
-    GridView {
+    ListView {
         id: grid
-        readonly property int columns: Math.max(3, Math.floor(width / 140))
         objectName: "chatMediaGrid"
-        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom; margins: 2 }
+        anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom
+                  leftMargin: 4; rightMargin: 4 }
         clip: true
-        cellWidth: width / columns
-        cellHeight: cellWidth
-        model: root.model.items
-        onAtYEndChanged: root.fillViewport()
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.model.lines
+        cacheBuffer: 400
+        bottomMargin: root.model.hasMore ? 56 : 8
+        // Near the end while the user scrolls: the next page, or the failed
+        // one again.
+        onContentYChanged: {
+            if (grid.moving && root.model.hasMore
+                    && grid.contentY + grid.height >= grid.contentHeight - 200)
+                root.model.loadMore();
+        }
         delegate: Item {
-            id: cell
-            required property int index
-            required property string messageId
-            required property string type
-            required property string thumb
-            required property real durationMs
-            objectName: "mediaCell_" + cell.messageId
-            width: grid.cellWidth
-            height: grid.cellHeight
+            id: line
+            required property string heading
+            required property var cells
+            width: grid.width
+            height: line.heading.length > 0 ? 38 : root.side + root.gap
 
-            OfflineMediaPlaceholder {
-                anchors { fill: parent; margins: 2 }
-                visible: picture.status !== RoundedMediaPicture.Ready
-                kind: cell.type === "video" ? "video" : "image"
-                loading: picture.status === RoundedMediaPicture.Loading
-                compact: true
-                radius: 6
+            Text {
+                objectName: "gridDayHeading"
+                visible: line.heading.length > 0
+                anchors { left: parent.left; leftMargin: 6; bottom: parent.bottom; bottomMargin: 8 }
+                textFormat: Text.PlainText
+                text: line.heading
+                color: Theme.onSurfaceVariant
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
             }
-            RoundedMediaPicture {
-                id: picture
-                objectName: "mediaCellPicture"
-                anchors { fill: parent; margins: 2 }
-                topLeftRadius: 6
-                topRightRadius: 6
-                bottomLeftRadius: 6
-                bottomRightRadius: 6
-                decodeWidth: Math.ceil(width * Screen.devicePixelRatio)
-                source: cell.thumb.length > 0 ? MediaImages.url(cell.thumb, MediaImages.generation) : ""
-            }
-            Rectangle {
-                anchors.centerIn: parent
-                visible: cell.type === "video"
-                width: 40
-                height: 40
-                radius: 20
-                color: Qt.rgba(0, 0, 0, 0.45)
-                AppIcon {
-                    anchors.centerIn: parent
-                    name: "play_arrow"
-                    size: 26
-                    color: "white"
+            Row {
+                visible: line.heading.length === 0
+                spacing: root.gap
+                Repeater {
+                    model: line.cells
+                    delegate: ChatMediaGridCell {
+                        id: gridCell
+                        required property var modelData
+                        width: root.side
+                        height: root.side
+                        cell: gridCell.modelData
+                        decodeWidth: root.decodeWidth
+                        ownLabel: root.model.ownLabel
+                        onTapped: root.model.openGallery(gridCell.modelData.index)
+                        onMenuRequested: (scenePoint) => root.model.openMenu(gridCell, gridCell.modelData.messageId, scenePoint)
+                    }
                 }
-            }
-            VideoThumbBottomBar {
-                anchors { right: parent.right; bottom: parent.bottom; margins: 8 }
-                visible: cell.type === "video" && cell.durationMs > 0
-                durationMs: cell.durationMs
-                messageId: cell.messageId
-            }
-            MouseArea {
-                anchors.fill: parent
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onClicked: (mouse) => {
-                    if (mouse.button === Qt.RightButton)
-                        cell.openMenu(mouse.x, mouse.y);
-                    else
-                        root.model.openGallery(cell.index);
-                }
-                onPressAndHold: (mouse) => cell.openMenu(mouse.x, mouse.y)
-            }
-            function openMenu(x, y) {
-                root.menuMessageId = cell.messageId;
-                const at = cell.mapToItem(root, x, y);
-                cellMenu.popup(root, at.x, at.y);
             }
         }
     }
@@ -136,7 +93,7 @@ Rectangle {
         objectName: "chatMediaGridMoreLoader"
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
         size: 28
-        visible: root.model.loading && grid.count > 0
+        visible: root.model.hasMore && grid.count > 0 && grid.atYEnd
     }
     AppLoader {
         objectName: "chatMediaGridLoader"
@@ -149,34 +106,45 @@ Rectangle {
         objectName: "chatMediaGridEmpty"
         anchors.centerIn: parent
         width: parent.width
-        visible: root.model.empty
+        visible: root.model.empty && !root.model.failedFirst
         icon: "photo_library"
         title: root.model.emptyText
+    }
+    Column {
+        objectName: "chatMediaGridFailed"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 360)
+        spacing: 16
+        visible: root.model.failedFirst && !root.model.loading
+        Text {
+            objectName: "chatMediaGridError"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: root.model.emptyText
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+        }
+        AppButton {
+            objectName: "chatMediaGridRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            kind: "tonal"
+            iconName: "refresh"
+            text: root.model.retryText
+            onClicked: root.model.retry()
+        }
     }
 
     Connections {
         target: root.model
         function onStateChanged() { fillLater.restart(); }
     }
-    // After the grid has laid out the rows just added.
+    // After the list has laid out the rows just added.
     Timer {
         id: fillLater
         interval: 0
         onTriggered: root.fillViewport()
-    }
-
-    Menu {
-        id: cellMenu
-        objectName: "chatMediaGridMenu"
-        MenuItem {
-            objectName: "chatMediaGridReply"
-            text: root.model.replyText
-            onTriggered: root.model.reply(root.menuMessageId)
-        }
-        MenuItem {
-            objectName: "chatMediaGridForward"
-            text: root.model.forwardText
-            onTriggered: root.model.forward(root.menuMessageId)
-        }
     }
 }

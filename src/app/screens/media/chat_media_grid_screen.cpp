@@ -1,18 +1,30 @@
 #include "screens/media/chat_media_grid_screen.h"
 
+#include "core/base/async.h"
+#include "core/base/clock.h"
 #include "core/base/task_outcome.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/contact_prefs.h"
 #include "core/message_text/chat_media_thumbnail_layout.h"
 #include "core/net/api_client.h"
+#include "core/people/users_notifier.h"
+#include "core/session/session.h"
 #include "core/shell/app_navigator.h"
+#include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "l10n/text_pair.h"
 #include "models/message.h"
 #include "screens/media/media_gallery_screen.h"
+#include "widgets/media/media_action_menu.h"
+
+#include <QPointer>
+#include <QQuickItem>
 
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMediaGrid, "quillo.media.grid")
 
 namespace {
 namespace MediaGridTexts {
@@ -23,6 +35,13 @@ const TextPair failed{"Couldn't load the media", "Nem sikerült betölteni a mé
 const TextPair reply{"Reply", "Válasz"};
 const TextPair forward{"Forward", "Továbbítás"};
 const TextPair back{"Back", "Vissza"};
+const TextPair retry{"Retry", "Újra"};
+const TextPair you{"You", "Te"};
+const TextPair today{"Today", "Ma"};
+const TextPair yesterday{"Yesterday", "Tegnap"};
+const TextPair sent{"Sent", "Elküldve"};
+const TextPair from{"From", "Feladó"};
+const TextPair cancel{"Cancel", "Mégse"};
 }  // namespace MediaGridTexts
 
 const PageRegistration mediaGridPage{
@@ -68,10 +87,16 @@ ChatMediaGridScreenModel::ChatMediaGridScreenModel(ProviderContainer& container,
     : QObject(parent)
     , m_container(container)
     , m_conversationId(std::move(conversationId))
-    , m_items(new ChatMediaGridListModel(this)) {
+    , m_items(new ChatMediaGridListModel(this))
+    , m_lines(new ChatMediaGridLineModel(this)) {
     container.read(appLocalizationsProvider).onSwitch(this, [this] {
+        rebuildLines();
         emit textsChanged();
         emit stateChanged();
+    });
+    // Names and pictures of the senders as the user list arrives.
+    container.read(usersProvider).listen(this, [this](const UsersState&, const UsersState&) {
+        rebuildLines();
     });
     loadMore();
 }
@@ -97,6 +122,14 @@ QString ChatMediaGridScreenModel::backText() const {
     return m_container.read(appLocalizationsProvider).text(MediaGridTexts::back);
 }
 
+QString ChatMediaGridScreenModel::retryText() const {
+    return m_container.read(appLocalizationsProvider).text(MediaGridTexts::retry);
+}
+
+QString ChatMediaGridScreenModel::ownLabel() const {
+    return m_container.read(appLocalizationsProvider).text(MediaGridTexts::you);
+}
+
 void ChatMediaGridScreenModel::loadMore() {
     if (m_loading || !m_hasMore) return;
     m_loading = true;
@@ -110,23 +143,23 @@ void ChatMediaGridScreenModel::loadMore() {
         beforeId = m_next->beforeId;
     }
     auto fetching = captureOutcome(
-        fetchChatMedia(&m_container.read(apiProvider), m_conversationId, before, beforeId));
-    QCoro::connect(std::move(fetching), this,
-                   [this, generation](const TaskOutcome<QList<MediaGridItem>>& outcome) {
-                       if (generation != m_generation) return;
-                       m_loading = false;
-                       if (outcome.ok()) {
-                           received(*outcome.value);
-                       } else {
-                           qWarning() << "ChatMediaGridScreenModel load failed:"
-                                      << errorTextOf(outcome.error);
-                           m_failed = true;
-                       }
-                       emit stateChanged();
-                   });
+        fetchChatMediaPage(&m_container.read(apiProvider), m_conversationId, before, beforeId));
+    QCoro::connect(
+        std::move(fetching), this, [this, generation](const TaskOutcome<ChatMediaPage>& outcome) {
+            if (generation != m_generation) return;
+            m_loading = false;
+            if (outcome.ok()) {
+                received(outcome.value->items, outcome.value->listed);
+            } else {
+                qCWarning(lcMediaGrid)
+                    << "ChatMediaGridScreenModel load failed:" << errorTextOf(outcome.error);
+                m_failed = true;
+            }
+            emit stateChanged();
+        });
 }
 
-void ChatMediaGridScreenModel::received(const QList<MediaGridItem>& page) {
+void ChatMediaGridScreenModel::received(const QList<MediaGridItem>& page, int listed) {
     bool anyNew = false;
     for (const MediaGridItem& item : page) {
         if (m_listed.contains(item.messageId)) continue;
@@ -134,7 +167,8 @@ void ChatMediaGridScreenModel::received(const QList<MediaGridItem>& page) {
         anyNew = true;
     }
     // A full page of repeats only: the server cannot page further.
-    m_hasMore = page.size() >= kPageSize && anyNew;
+    // Counted as listed: a malformed item left out does not end the paging.
+    m_hasMore = listed >= kPageSize && anyNew;
     if (!page.isEmpty()) m_next = nextMediaPage(page.last());
     // Media hidden on this device ("Delete all media") stays hidden here too.
     const QSet<QString> hidden =
@@ -152,6 +186,70 @@ void ChatMediaGridScreenModel::received(const QList<MediaGridItem>& page) {
         m_rows.append(ChatMediaGridRow{item, thumb});
     }
     m_items->setRows(m_rows);
+    rebuildLines();
+}
+
+void ChatMediaGridScreenModel::rebuildLines() {
+    const auto& l10n = m_container.read(appLocalizationsProvider);
+    ChatMediaGridLineContext context;
+    context.localeName = l10n.texts().localeName();
+    context.todayLabel = l10n.text(MediaGridTexts::today);
+    context.yesterdayLabel = l10n.text(MediaGridTexts::yesterday);
+    const auto& session = m_container.read(sessionProvider).state();
+    if (session.me) context.signedInUserId = session.me->id;
+    context.users = m_container.read(usersProvider).state().value;
+    context.zone = QTimeZone::systemTimeZone();
+    context.today = QDate::currentDate();
+    QList<MediaGridItem> items;
+    QStringList thumbs;
+    items.reserve(m_rows.size());
+    for (const ChatMediaGridRow& row : m_rows) {
+        items.append(row.item);
+        thumbs.append(row.thumb);
+    }
+    m_lines->setLines(buildChatMediaGridLines(items, thumbs, context));
+}
+
+void ChatMediaGridScreenModel::openMenu(QQuickItem* context, const QString& messageId,
+                                        QPointF scenePoint) {
+    const auto item = find(messageId);
+    if (!context || !item) return;
+    const auto& l10n = m_container.read(appLocalizationsProvider);
+    const auto& session = m_container.read(sessionProvider).state();
+    const bool mine = session.me && item->senderId && *item->senderId == session.me->id;
+    std::optional<AppUser> sender;
+    if (item->senderId)
+        sender = lookupAppUser(m_container.read(usersProvider).state().value, *item->senderId);
+    const QString from = mine                                       ? l10n.text(MediaGridTexts::you)
+                         : sender && !sender->displayName.isEmpty() ? sender->displayName
+                                                                    : QStringLiteral("\u2026");
+    QList<MessageMenuTimestampLine> lines{
+        {l10n.text(MediaGridTexts::sent),
+         formatMessageMenuTimestamp(item->createdAt, l10n.texts().localeName()),
+         QStringLiteral("schedule"), QColor(0xFF6FB1F0)},
+        {l10n.text(MediaGridTexts::from), from, QStringLiteral("person"), QColor(0xFF5CCBB4)}};
+    QPointer<ChatMediaGridScreenModel> self(this);
+    QList<MessageMenuAction> actions{
+        {QStringLiteral("reply"), l10n.text(MediaGridTexts::reply), QColor(),
+         [self, messageId] {
+             if (self) self->reply(messageId);
+         }},
+        {QStringLiteral("forward"), l10n.text(MediaGridTexts::forward), QColor(),
+         [self, messageId] {
+             if (self) self->forward(messageId);
+         }}};
+    MediaActionMenuRequest request;
+    request.actions = std::move(actions);
+    request.cancelLabel = l10n.text(MediaGridTexts::cancel);
+    request.anchor = scenePoint;
+    request.timestamps = std::move(lines);
+    request.type = item->type;
+    request.media = item->media;
+    request.sources.api = &m_container.read(apiProvider);
+    request.sources.clock = &m_container.read(clockProvider).clock();
+    request.texts = l10n.state();
+    fireAndForget(showMediaActionMenu(context, std::move(request)),
+                  QStringLiteral("shared media menu"));
 }
 
 GalleryMediaItems ChatMediaGridScreenModel::galleryItems() const {

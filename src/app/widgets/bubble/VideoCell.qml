@@ -52,6 +52,9 @@ ChatMediaOpenContainer {
     VideoThumbBottomBar {
         x: 6
         y: parent.height - height - 6
+        mediaUrl: root.message.content.mediaUrl ?? ""
+        mediaWidth: root.message.content.mediaWidth ?? -1
+        mediaHeight: root.message.content.mediaHeight ?? -1
         durationMs: root.message.content.durationMs
         messageId: root.message.messageId
     }

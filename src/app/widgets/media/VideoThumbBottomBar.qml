@@ -1,26 +1,40 @@
 import QtQuick
+import Quillo
 
-// The duration of a video under its thumbnail.
-Rectangle {
+// The quality and the length of a video, in the lower left corner of its
+// thumbnail (the caller places it). Each badge lets the picture show through
+// its letters. Empty when neither is known.
+Row {
+    id: bar
+    property string mediaUrl
+    property int mediaWidth: -1
+    property int mediaHeight: -1
     property real durationMs: 0
     property string messageId
 
-    readonly property int seconds: Math.round(durationMs / 1000)
+    spacing: 4
+    visible: labels.quality.length > 0 || labels.duration.length > 0
 
-    visible: durationMs > 0
-    implicitWidth: label.implicitWidth + 10
-    implicitHeight: label.implicitHeight + 4
-    radius: 6
-    color: Qt.rgba(0, 0, 0, 0.55)
-
-    Text {
-        textFormat: Text.PlainText
-        id: label
-
-        anchors.centerIn: parent
-        text: Math.floor(parent.seconds / 60) + ":" + String(parent.seconds % 60).padStart(2, "0")
-        color: "white"
-        font.pixelSize: 11
-        font.weight: Font.DemiBold
+    VideoThumbLabels {
+        id: labels
+        url: bar.mediaUrl
+        mediaWidth: bar.mediaWidth
+        mediaHeight: bar.mediaHeight
+        durationMs: bar.durationMs
+        messageId: bar.messageId
+    }
+    VideoKnockoutBadge {
+        objectName: "videoQualityBadge"
+        visible: labels.quality.length > 0
+        label: labels.quality
+        width: implicitWidth
+        height: implicitHeight
+    }
+    VideoKnockoutBadge {
+        objectName: "videoDurationBadge"
+        visible: labels.duration.length > 0
+        label: labels.duration
+        width: implicitWidth
+        height: implicitHeight
     }
 }
