@@ -13,13 +13,13 @@
 #include "core/shell/localizations.h"
 #include "dev_server_view_fixture.h"
 #include "models/message.h"
+#include "platform/keep_awake.h"
+#include "platform/video_player.h"
 #include "root/app_root.h"
 #include "screens/media/media_gallery_screen.h"
 #include "services/upload/media_service.h"
 #include "widgets/media/gallery_zoom.h"
 #include "widgets/media/media_image_provider.h"
-#include "platform/keep_awake.h"
-#include "platform/video_player.h"
 
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -354,8 +354,8 @@ protected:
         client->container.overrideWith(
             videoPlayerFactoryProvider,
             std::unique_ptr<VideoPlayerFactory>(std::make_unique<RecordingVideoPlayerFactory>()));
-        client->container.overrideWith(keepAwakeProvider,
-                                       std::unique_ptr<KeepAwake>(std::make_unique<RecordingKeepAwake>()));
+        client->container.overrideWith(
+            keepAwakeProvider, std::unique_ptr<KeepAwake>(std::make_unique<RecordingKeepAwake>()));
         ASSERT_TRUE(client->signIn(QString::fromLatin1(demo::kAdminEmail)));
         auto& users = client->container.read(usersProvider);
         ASSERT_TRUE(waitFor([&] { return users.state().hasValue(); }));

@@ -328,12 +328,13 @@ TEST_F(MediaViewersTest, ADamagedPdfShowsAnErrorAndKeepsItsActions) {
         EXPECT_TRUE(viewer->canSave());
         viewer->openWithOtherApp();
         ASSERT_TRUE(waitFor([&] { return opener->opened.size() == 1; }));
-        EXPECT_TRUE(opener->opened[0].endsWith("/document.pdf"));
+        // A nameless file goes to the system under the fallback name.
+        EXPECT_TRUE(opener->opened[0].endsWith("/file"));
         opener->opened.clear();
         navigator().pop();
     }
     // A download that fails is a preparation failure.
-    open(viewerMedia("/api/media/file/no-such.pdf"));
+    open(viewerMedia("/api/media/file/no-such", std::nullopt, QString("application/pdf")));
     auto* viewer = qobject_cast<PdfViewerScreenModel*>(navigator().modelFor(navigator().top().id));
     ASSERT_TRUE(viewer);
     client->container.read(appLocalizationsProvider).setLocale("en");
@@ -372,8 +373,7 @@ GalleryMediaItem viewerVideo(const QString& url, const QString& name) {
 }
 
 TEST_F(MediaViewersTest, TheVideoPageDownloadsPlaysANamedCopyAndKeepsAwakeOnlyWhilePlaying) {
-    videoStartMutedPreference().save(false);
-    client->container.invalidate(videoStartMutedProvider);
+    client->container.read(videoStartMutedProvider).setStartMuted(false);
     GalleryVideoPageModel page(client->container,
                                viewerVideo(fresh("clip", "mp4"), "My:clip?.MOV"));
     QStringList texts;
@@ -434,8 +434,10 @@ TEST_F(MediaViewersTest, TheVideoPageScrubsAndHidesItsControlsWhilePlaying) {
     page.scrubStart(-10, 200);
     EXPECT_FALSE(player->isPlaying());
     page.scrubMove(250, 200);
+    page.scrubMove(100, 200);
     page.scrubEnd();
-    EXPECT_EQ(player->seeks(), (QList<qint64>{0, 3725000}));
+    EXPECT_EQ(player->seeks(), (QList<qint64>{0, 3725000, 1862500}));
+    EXPECT_EQ(page.remainingText(), "-31:02");
     EXPECT_EQ(scrubbing, (QList<bool>{true, false}));
     EXPECT_TRUE(player->isPlaying());  // it played before the scrub
     // The controls leave after a while of playing; a tap brings them back.

@@ -62,7 +62,7 @@ class GalleryVideoPageModel : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY playerChanged)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY playerChanged)
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY playerChanged)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    Q_PROPERTY(QVariant texts READ textsValue NOTIFY textsChanged)
 public:
     enum class State { Loading, Ready, Error };
     Q_ENUM(State)
@@ -87,6 +87,7 @@ public:
     QString elapsedText() const;
     QString remainingText() const;
     QVariantMap texts() const;
+    QVariant textsValue() const { return texts(); }
     VideoPlayer* player() const { return m_player.get(); }
     bool holdsWakelock() const { return m_wakelockHeld; }
 

@@ -11,10 +11,10 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcPdfViewer, "quillo.media.pdfviewer")
 

@@ -29,7 +29,7 @@ class PdfViewerScreenModel : public QObject {
     // "3 / 12" once the document has loaded, else "".
     Q_PROPERTY(QString pageLabel READ pageLabel NOTIFY stateChanged)
     Q_PROPERTY(bool canSave READ canSave CONSTANT)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    Q_PROPERTY(QVariant texts READ textsValue NOTIFY textsChanged)
 public:
     // `media` for a message's document; else `localPath` names a file.
     PdfViewerScreenModel(ProviderContainer& container, MediaInfo media, QString localPath = {},
@@ -45,6 +45,7 @@ public:
     QString pageLabel() const;
     bool canSave() const { return !m_media.url.isEmpty(); }
     QVariantMap texts() const;
+    QVariant textsValue() const { return texts(); }
 
     Q_INVOKABLE void save();
     Q_INVOKABLE void openWithOtherApp();
