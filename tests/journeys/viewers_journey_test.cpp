@@ -174,9 +174,13 @@ TEST_F(ViewersJourney, AVideoBubbleOpensAPlayingPage) {
     }));
     EXPECT_TRUE(findText(QStringLiteral("-00:0"), QStringLiteral("videoRemaining")));
     screenshot(QStringLiteral("video_playing_en.png"));
-    // A click on the picture pauses nothing but hides the controls; the
-    // play button pauses.
-    click(QStringLiteral("videoPlayPause"));
+    // At its end it rests at its start, the controls shown.
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* elapsed = find(QStringLiteral("videoElapsed"));
+        QQuickItem* bar = find(QStringLiteral("videoScrubBar"));
+        return elapsed && bar && shownText(elapsed) == QStringLiteral("00:00") &&
+               bar->opacity() > 0.99;
+    }));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
 }

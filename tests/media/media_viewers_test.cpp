@@ -12,6 +12,7 @@
 #include "fake_location.h"
 #include "platform/file_opener.h"
 #include "platform/keep_awake.h"
+#include "platform/linux/positioning_location_provider.h"
 #include "platform/video_player.h"
 #include "root/app_root.h"
 #include "screens/location/location_viewer_screen.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +466,17 @@ TEST_F(MediaViewersTest, TheVideoPageStreamsTheSignedAddressAndElseFails) {
     ASSERT_TRUE(waitFor([&] { return page.state() == GalleryVideoPageModel::State::Error; }));
 }
 
+TEST_F(MediaViewersTest, ADownloadWithoutALengthSaysLoading) {
+    GalleryVideoPageModel page(client->container, viewerVideo(fresh("stream", "mp4"), "s.mp4"));
+    QStringList texts;
+    QObject::connect(&page, &GalleryVideoPageModel::progressChanged, &page,
+                     [&] { texts << page.loadingText(); });
+    page.setActive(true);
+    ASSERT_TRUE(waitFor([&] { return page.state() == GalleryVideoPageModel::State::Ready; }));
+    for (const QString& text : texts) EXPECT_EQ(text, "Loading...");
+    EXPECT_LT(page.fraction(), 0);
+}
+
 TEST_F(MediaViewersTest, AFailedDownloadShowsTheErrorWithTheWayOut) {
     GalleryVideoPageModel page(client->container,
                                viewerVideo("/api/media/file/no-such.mp4", "gone.mp4"));
@@ -505,6 +518,46 @@ TEST_F(MediaViewersTest, TheLocationViewerShowsTheOwnPositionOnlyWhenAllowed) {
     EXPECT_TRUE(refused.circles().isEmpty());
     EXPECT_EQ(refused.accuracyLine(), "");
     EXPECT_EQ(refused.label(), QString::fromUtf8("Vörösmarty tér"));
+}
+
+// "$<body>*<checksum>", the checksum the XOR of the body's characters.
+QByteArray nmeaLine(const QByteArray& body) {
+    quint8 sum = 0;
+    for (char c : body) sum ^= quint8(c);
+    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
+}
+
+// A receiver walking north from 47.4979 N, 19.0402 E, about 90 m a second.
+QByteArray walkingLog() {
+    QByteArray log;
+    for (int s = 0; s < 12; ++s) {
+        const QByteArray time =
+            QByteArray("1200") + QByteArray::number(s).rightJustified(2, '0') + ".00";
+        const QByteArray lat = QByteArray::number(29.874 + s * 0.05, 'f', 3).rightJustified(6, '0');
+        log += nmeaLine("GPGGA," + time + ",47" + lat + ",N,01902.412,E,1,08,0.9,80.0,M,0.0,M,,");
+        log += nmeaLine("GPRMC," + time + ",A,47" + lat + ",N,01902.412,E,3.0,0.0,141226,,,A");
+    }
+    return log;
+}
+
+TEST_F(MediaViewersTest, TheLocationViewerFollowsAReplayedPosition) {
+    const QString path = dir.filePath("walk.nmea");
+    writeViewerFile(path, walkingLog());
+    auto positions = std::make_unique<PositioningLocationProvider>(PositionSourceSetting::parse(
+        "nmea?nmea.source=" +
+        QString::fromLatin1(QUrl::toPercentEncoding(QUrl::fromLocalFile(path).toString()))));
+    client->container.overrideWith(locationProvider,
+                                   std::make_unique<LocationHolder>(std::move(positions)));
+    LocationInfo shared;
+    shared.lat = 47.49791;
+    shared.lng = 19.04023;
+    LocationViewerScreenModel viewer(client->container, shared);
+    ASSERT_TRUE(waitFor([&] { return viewer.hasOwnPosition(); }));
+    const double first = viewer.ownLat();
+    EXPECT_NEAR(first, 47.4979, 0.01);
+    EXPECT_NEAR(viewer.ownLng(), 19.0402, 1e-3);
+    // The stream moves the dot on as the receiver walks.
+    ASSERT_TRUE(waitFor([&] { return viewer.ownLat() > first + 0.0005; }));
 }
 
 }  // namespace
