@@ -19,6 +19,18 @@ Q_LOGGING_CATEGORY(lcPosition, "quillo.position")
 
 namespace {
 
+GeoFix fixOf(const QGeoPositionInfo& info) {
+    GeoFix fix;
+    fix.latitude = info.coordinate().latitude();
+    fix.longitude = info.coordinate().longitude();
+    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
+        const double metres = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+        if (std::isfinite(metres) && metres > 0) fix.accuracyM = metres;
+    }
+    fix.timestamp = info.timestamp();
+    return fix;
+}
+
 // Collects the one answer of a position request.
 class PositionRequest : public QObject {
     Q_OBJECT
@@ -137,18 +149,7 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
         throw LocationError(LocationError::Kind::unavailable,
                             QStringLiteral("the provider closed"));
 
-    if (pending->fix) {
-        const QGeoPositionInfo& info = *pending->fix;
-        GeoFix fix;
-        fix.latitude = info.coordinate().latitude();
-        fix.longitude = info.coordinate().longitude();
-        if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
-            const double metres = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-            if (std::isfinite(metres) && metres > 0) fix.accuracyM = metres;
-        }
-        fix.timestamp = info.timestamp();
-        co_return fix;
-    }
+    if (pending->fix) co_return fixOf(*pending->fix);
     switch (pending->error.value_or(QGeoPositionInfoSource::UnknownSourceError)) {
         case QGeoPositionInfoSource::UpdateTimeoutError:
             throw LocationError(LocationError::Kind::timeout,
@@ -162,22 +163,6 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
                                 QStringLiteral("the position source failed"));
     }
 }
-
-namespace {
-
-GeoFix fixOf(const QGeoPositionInfo& info) {
-    GeoFix fix;
-    fix.latitude = info.coordinate().latitude();
-    fix.longitude = info.coordinate().longitude();
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
-        const double metres = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-        if (std::isfinite(metres) && metres > 0) fix.accuracyM = metres;
-    }
-    fix.timestamp = info.timestamp();
-    return fix;
-}
-
-}  // namespace
 
 std::unique_ptr<PositionWatch> PositioningLocationProvider::watchPosition(LocationAccuracy accuracy,
                                                                           double distanceFilterM) {
