@@ -149,7 +149,10 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
         throw LocationError(LocationError::Kind::unavailable,
                             QStringLiteral("the provider closed"));
 
-    if (pending->fix) co_return fixOf(*pending->fix);
+    if (pending->fix) {
+        const GeoFix fix = fixOf(*pending->fix);
+        co_return fix;
+    }
     switch (pending->error.value_or(QGeoPositionInfoSource::UnknownSourceError)) {
         case QGeoPositionInfoSource::UpdateTimeoutError:
             throw LocationError(LocationError::Kind::timeout,
