@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
@@ -178,11 +177,13 @@ Item {
         }
     }
     Loader {
+        // A video page's player view, made once with the page's player.
+        id: videoLoader
         objectName: "galleryVideo"
         anchors.fill: parent
-        active: page.video !== null
-        sourceComponent: GalleryVideoView {
-            video: page.video
+        Component.onCompleted: {
+            if (page.video !== null)
+                videoLoader.setSource("GalleryVideoView.qml", { video: page.video });
         }
     }
     Timer {
