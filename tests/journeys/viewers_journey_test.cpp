@@ -149,6 +149,9 @@ TEST_F(ViewersJourney, AVideoBubbleOpensAPlayingPage) {
                                                                         {"width", 320},
                                                                         {"height", 180},
                                                                         {"durationMs", 4000}}}})}));
+    // The player's sound output finds no sound server under Xvfb.
+    expectPlatformWarning(QStringLiteral("PulseAudioService: pa_context_connect() failed"));
+    expectPlatformWarning(QStringLiteral("Warning: \"Failed to connect: Connection refused\""));
     ASSERT_NO_FATAL_FAILURE(openDirectChat(QStringLiteral("en")));
     QQuickItem* bubble = nullptr;
     ASSERT_TRUE(waitFor([&] {

@@ -10,8 +10,8 @@ Item {
     id: root
 
     required property GalleryVideoPageModel video
-    readonly property var fitted: root.fit(root.video.state === GalleryVideoPageModel.Ready
-                                           ? root.video.videoAspect : root.video.posterAspect)
+    readonly property var fitted: root.fit(root.video?.state === GalleryVideoPageModel.Ready
+                                           ? (root.video?.videoAspect ?? 0) : (root.video?.posterAspect ?? 0))
 
     function fit(aspect) {
         if (root.width <= 0 || root.height <= 0 || aspect <= 0) return Qt.size(root.width, root.height);
@@ -23,7 +23,7 @@ Item {
     Item {
         objectName: "videoLoading"
         anchors.fill: parent
-        visible: root.video.state === GalleryVideoPageModel.Loading
+        visible: root.video?.state === GalleryVideoPageModel.Loading
 
         Rectangle {
             anchors.centerIn: parent
@@ -32,12 +32,12 @@ Item {
             color: "#1A1A1E"
             MediaImage {
                 anchors.fill: parent
-                visible: root.video.posterReference !== ""
-                reference: root.video.posterReference
+                visible: (root.video?.posterReference ?? "") !== ""
+                reference: root.video?.posterReference ?? ""
             }
             AppIcon {
                 anchors.centerIn: parent
-                visible: root.video.posterReference === ""
+                visible: (root.video?.posterReference ?? "") === ""
                 name: "videocam"
                 size: 96
                 color: Qt.rgba(1, 1, 1, 0.12)
@@ -54,12 +54,12 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 size: 44
                 color: "white"
-                progress: root.video.fraction >= 0 ? root.video.fraction : undefined
+                progress: (root.video?.fraction ?? -1) >= 0 ? root.video?.fraction : undefined
             }
             Text {
                 objectName: "videoLoadingText"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: root.video.loadingText
+                text: root.video?.loadingText ?? ""
                 textFormat: Text.PlainText
                 color: "white"
                 font.family: Theme.fontFamily
@@ -72,11 +72,11 @@ Item {
     Column {
         objectName: "videoError"
         anchors.centerIn: parent
-        visible: root.video.state === GalleryVideoPageModel.Error
+        visible: root.video?.state === GalleryVideoPageModel.Error
         spacing: 16
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.video.texts.failed
+            text: root.video?.texts?.failed ?? ""
             textFormat: Text.PlainText
             color: "white"
             font.family: Theme.fontFamily
@@ -85,9 +85,9 @@ Item {
         AppButton {
             objectName: "videoOpenDefault"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.video.texts.openDefault
+            text: root.video?.texts?.openDefault ?? ""
             iconName: "open_in_new"
-            onClicked: root.video.openInDefaultPlayer()
+            onClicked: root.video?.openInDefaultPlayer()
         }
     }
 
@@ -98,20 +98,20 @@ Item {
         anchors.centerIn: parent
         width: root.fitted.width
         height: root.fitted.height
-        visible: root.video.state === GalleryVideoPageModel.Ready
+        visible: root.video?.state === GalleryVideoPageModel.Ready
 
         VideoOutput {
             id: output
             objectName: "videoOutput"
             anchors.fill: parent
             fillMode: VideoOutput.PreserveAspectFit
-            Component.onCompleted: root.video.attachVideoSink(output.videoSink)
+            Component.onCompleted: root.video?.attachVideoSink(output.videoSink)
         }
 
         Item {
             id: controls
             anchors.fill: parent
-            opacity: root.video.controlsVisible ? 1 : 0
+            opacity: root.video?.controlsVisible ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
@@ -126,7 +126,7 @@ Item {
             VideoScrubBar {
                 objectName: "videoScrubBar"
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 10 }
-                enabled: root.video.controlsVisible
+                enabled: root.video?.controlsVisible ?? false
                 video: root.video
             }
         }

@@ -8,8 +8,8 @@ Rectangle {
 
     required property GalleryVideoPageModel video
 
-    visible: root.video.hasBar
-    height: root.video.hasBar ? 44 : 0
+    visible: root.video?.hasBar ?? false
+    height: (root.video?.hasBar ?? false) ? 44 : 0
     radius: 14
     color: Qt.rgba(0.1, 0.1, 0.12, 0.72)
     border.color: Qt.rgba(1, 1, 1, 0.1)
@@ -19,24 +19,24 @@ Rectangle {
         anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
         AppIconButton {
             objectName: "videoPlayPause"
-            iconName: root.video.playing ? "pause" : "play_arrow"
+            iconName: root.video?.playing ? "pause" : "play_arrow"
             iconColor: "white"
-            tooltip: root.video.playing ? root.video.texts.pause : root.video.texts.play
-            onClicked: root.video.playPause()
+            tooltip: (root.video?.playing ? root.video?.texts?.pause : root.video?.texts?.play) ?? ""
+            onClicked: root.video?.playPause()
         }
         AppIconButton {
             objectName: "videoMute"
-            iconName: root.video.muted ? "volume_off" : "volume_up"
+            iconName: root.video?.muted ? "volume_off" : "volume_up"
             iconColor: "white"
-            tooltip: root.video.muted ? root.video.texts.unmute : root.video.texts.mute
-            onClicked: root.video.toggleMute()
+            tooltip: (root.video?.muted ? root.video?.texts?.unmute : root.video?.texts?.mute) ?? ""
+            onClicked: root.video?.toggleMute()
         }
     }
     Text {
         id: elapsed
         objectName: "videoElapsed"
         anchors { left: buttons.right; leftMargin: 6; verticalCenter: parent.verticalCenter }
-        text: root.video.elapsedText
+        text: root.video?.elapsedText ?? ""
         textFormat: Text.PlainText
         color: "white"
         font.family: Theme.fontFamily
@@ -55,7 +55,7 @@ Rectangle {
             color: Qt.rgba(1, 1, 1, 0.3)
             Rectangle {
                 objectName: "videoTrackFill"
-                width: parent.width * root.video.progress
+                width: parent.width * (root.video?.progress ?? 0)
                 height: parent.height
                 radius: 2
                 color: "white"
@@ -64,17 +64,17 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             preventStealing: true
-            onPressed: mouse => root.video.scrubStart(mouse.x, track.width)
-            onPositionChanged: mouse => root.video.scrubMove(mouse.x, track.width)
-            onReleased: root.video.scrubEnd()
-            onCanceled: root.video.scrubEnd()
+            onPressed: mouse => root.video?.scrubStart(mouse.x, track.width)
+            onPositionChanged: mouse => root.video?.scrubMove(mouse.x, track.width)
+            onReleased: root.video?.scrubEnd()
+            onCanceled: root.video?.scrubEnd()
         }
     }
     Text {
         id: remaining
         objectName: "videoRemaining"
         anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
-        text: root.video.remainingText
+        text: root.video?.remainingText ?? ""
         textFormat: Text.PlainText
         color: "white"
         font.family: Theme.fontFamily
