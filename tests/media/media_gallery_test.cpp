@@ -13,6 +13,8 @@
 #include "core/shell/localizations.h"
 #include "dev_server_view_fixture.h"
 #include "models/message.h"
+#include "platform/keep_awake.h"
+#include "platform/video_player.h"
 #include "root/app_root.h"
 #include "screens/media/media_gallery_screen.h"
 #include "services/upload/media_service.h"
@@ -347,6 +349,13 @@ protected:
         client = std::make_unique<ChatClient>(dir->path(), server->baseUrl());
         app = std::make_unique<AppRoot>(client->container);
         AppRoot::setInstance(app.get());
+        // The video page plays through a recording player: its pixels are
+        // the VideoOutput's, not the subject here.
+        client->container.overrideWith(
+            videoPlayerFactoryProvider,
+            std::unique_ptr<VideoPlayerFactory>(std::make_unique<RecordingVideoPlayerFactory>()));
+        client->container.overrideWith(
+            keepAwakeProvider, std::unique_ptr<KeepAwake>(std::make_unique<RecordingKeepAwake>()));
         ASSERT_TRUE(client->signIn(QString::fromLatin1(demo::kAdminEmail)));
         auto& users = client->container.read(usersProvider);
         ASSERT_TRUE(waitFor([&] { return users.state().hasValue(); }));
@@ -491,12 +500,16 @@ TEST_F(GalleryViews, PagesByArrowsKeysAndSwipeAndClosesByADragInBothLanguages) {
         settle(300);
         grab("gallery_broken_picture" + suffix(locale));
 
-        // The video's poster page is the last: no next arrow there.
+        // The video's page is the last: no next arrow there. It plays at
+        // once, its control bar over the picture.
         QTest::keyClick(view.get(), Qt::Key_Right);
-        ASSERT_TRUE(waitFor([&] { return gallery()->index() == 4 && pictureReady(4); }));
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* bar = onPage(4, "videoScrubBar");
+            return gallery()->index() == 4 && bar && bar->isVisible();
+        }));
         ASSERT_TRUE(waitFor([&] { return !shown("galleryNext"); }));
-        EXPECT_TRUE(onPage(4, "galleryPlay")->isVisible());
-        grab("gallery_video_poster" + suffix(locale));
+        EXPECT_EQ(onPage(4, "videoRemaining")->property("text").toString(), "-00:06");
+        grab("gallery_video_page" + suffix(locale));
         QTest::keyClick(view.get(), Qt::Key_Right);
         settle(300);
         EXPECT_EQ(gallery()->index(), 4);

@@ -6,6 +6,7 @@
 // is answered with a small body of its own, so tests can ask for as many
 // distinct files as they need. Also seeds the media messages that carry them.
 const { makeTilePng } = require('../origin2');
+const { makePdf } = require('../pdf_sample');
 
 const MEDIA_PREFIX = '/api/media/file/';
 
@@ -28,6 +29,8 @@ function bodyFor(name) {
   const m = /^gen-([\w-]{1,64})\.(png|bin|jpg|pdf|mp4)$/.exec(name);
   if (!m) return null;
   if (m[2] === 'png') return makeTilePng(16, [m[1].length * 7 % 256, 0x80, 0x40]);
+  // "gen-<word>.pdf" is a real three-page document; "gen-damaged-…" is not one.
+  if (m[2] === 'pdf' && !m[1].startsWith('damaged')) return makePdf(m[1], 3);
   return Buffer.from(`generated file ${name}\n`);
 }
 
@@ -42,7 +45,15 @@ function register(ctx) {
       const ext = req.params.name.split('.').pop();
       // "gen-stale-…" files are stale at once, for clients' revalidation paths.
       res.set('Cache-Control', req.params.name.startsWith('gen-stale-') ? 'private, max-age=0' : 'private, max-age=86400');
-      res.type(TYPES[ext] || 'application/octet-stream').send(body);
+      res.type(TYPES[ext] || 'application/octet-stream');
+      // "gen-stream-…" files come without a length, in two pieces.
+      if (req.params.name.startsWith('gen-stream-')) {
+        const half = Math.floor(body.length / 2);
+        res.write(body.subarray(0, half));
+        setTimeout(() => res.end(body.subarray(half)), 50);
+        return;
+      }
+      res.send(body);
     };
     if (req.query.sig !== undefined && ctx.verifySignedMediaUrl({ path: fullPath, query: req.query })) return serve();
     // The shared bearer check looks for "?token=" by the full path, which a

@@ -33,6 +33,15 @@ private:
     Kind m_kind;
 };
 
+// Positions as the source reports them, for as long as the watch lives.
+class PositionWatch : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void positionChanged(const GeoFix& fix);
+};
+
 class LocationProvider : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +53,14 @@ public:
     // came in time, `denied` when the source refused access, `unavailable`
     // when there is no source or it failed.
     virtual QCoro::Task<GeoFix> currentPosition(LocationAccuracy accuracy, int timeLimitMs) = 0;
+    // Every new position at least `distanceFilterM` from the last one
+    // reported. A source without updates gives a watch that stays silent.
+    virtual std::unique_ptr<PositionWatch> watchPosition(LocationAccuracy accuracy,
+                                                         double distanceFilterM) {
+        Q_UNUSED(accuracy);
+        Q_UNUSED(distanceFilterM);
+        return std::make_unique<PositionWatch>();
+    }
 };
 
 // The position source of this system (QtPositioning's default source, or

@@ -39,8 +39,15 @@ void RecordingVideoPlayer::advanceTo(qint64 ms) {
 }
 
 std::unique_ptr<VideoPlayer> RecordingVideoPlayerFactory::open(const QString& path) {
-    auto player =
-        std::make_unique<RecordingVideoPlayer>(path, durationMs, !unreadable.contains(path));
+    auto player = std::make_unique<RecordingVideoPlayer>(
+        path, durationMs, !unreadable.contains(path) && !filesUnreadable);
+    players.append(player.get());
+    return player;
+}
+
+std::unique_ptr<VideoPlayer> RecordingVideoPlayerFactory::openUrl(const QUrl& url) {
+    auto player = std::make_unique<RecordingVideoPlayer>(
+        url.toString(), durationMs, !unreadable.contains(url.toString()) && !urlsUnreadable);
     players.append(player.get());
     return player;
 }

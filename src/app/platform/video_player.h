@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -39,6 +40,8 @@ public:
     virtual void pause() = 0;
     // Where the frames go (a VideoOutput's videoSink); null detaches.
     virtual void setVideoSink(QVideoSink* sink) = 0;
+    // 0 (silent) to 1.
+    virtual void setVolume(double volume) = 0;
 
 signals:
     // Any of the values above changed (the position during playback too).
@@ -49,6 +52,8 @@ class VideoPlayerFactory {
 public:
     virtual ~VideoPlayerFactory() = default;
     virtual std::unique_ptr<VideoPlayer> open(const QString& path) = 0;
+    // A video streamed from a network address.
+    virtual std::unique_ptr<VideoPlayer> openUrl(const QUrl& url) = 0;
 };
 
 std::unique_ptr<VideoPlayerFactory> createPlatformVideoPlayerFactory();
@@ -72,6 +77,8 @@ public:
     void play() override;
     void pause() override;
     void setVideoSink(QVideoSink* sink) override { m_sink = sink; }
+    void setVolume(double volume) override { m_volume = volume; }
+    double volume() const { return m_volume; }
 
     // The position moves as if playback had reached `ms`.
     void advanceTo(qint64 ms);
@@ -89,14 +96,20 @@ private:
     qint64 m_positionMs = 0;
     QList<qint64> m_seeks;
     QVideoSink* m_sink = nullptr;
+    double m_volume = 1;
 };
 
 class RecordingVideoPlayerFactory : public VideoPlayerFactory {
 public:
     std::unique_ptr<VideoPlayer> open(const QString& path) override;
+    // Recorded with the address as its path.
+    std::unique_ptr<VideoPlayer> openUrl(const QUrl& url) override;
 
     qint64 durationMs = 6000;
     QStringList unreadable;
+    // Every local file, or every network address, cannot be played.
+    bool filesUnreadable = false;
+    bool urlsUnreadable = false;
     // The players handed out and not yet destroyed, newest last.
     QList<QPointer<RecordingVideoPlayer>> players;
     RecordingVideoPlayer* last() const;

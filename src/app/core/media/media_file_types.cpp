@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 bool endsWithAny(const QString& path, const QStringList& suffixes) {
@@ -31,4 +33,12 @@ bool isPdfMedia(const MediaInfo& media) {
     return media.name.value_or(QString()).endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ||
            media.mimeType.value_or(QString()).compare(QLatin1String("application/pdf"),
                                                       Qt::CaseInsensitive) == 0;
+}
+
+QString fileSizeLabel(std::optional<qint64> bytes) {
+    if (!bytes || *bytes < 0) return {};
+    constexpr qint64 kMiB = 1024 * 1024;
+    if (*bytes < kMiB)
+        return QString::number(std::llround(double(*bytes) / 1024.0)) + QStringLiteral(" KB");
+    return QString::number(double(*bytes) / double(kMiB), 'f', 1) + QStringLiteral(" MB");
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 struct MediaInfo;
 
 // ".mp4", ".mov", ".webm" or ".mkv", in any case.
@@ -11,3 +13,8 @@ bool isVideoPath(const QString& path);
 bool isImagePath(const QString& path);
 // A name ending in ".pdf" or the MIME type "application/pdf", in any case.
 bool isPdfMedia(const MediaInfo& media);
+
+// A document's size under its name: whole kilobytes below one megabyte
+// ("1024 KB"), megabytes with one decimal from there on ("1.0 MB"); "" when
+// the size is unknown.
+QString fileSizeLabel(std::optional<qint64> bytes);

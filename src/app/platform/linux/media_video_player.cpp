@@ -23,7 +23,7 @@ constexpr int kSeekLimitMs = 1500;
 
 class MediaVideoPlayer : public VideoPlayer {
 public:
-    explicit MediaVideoPlayer(const QString& path) {
+    explicit MediaVideoPlayer(const QUrl& source) {
         m_player.setAudioOutput(&m_audio);
         connect(&m_player, &QMediaPlayer::positionChanged, this, &VideoPlayer::changed);
         connect(&m_player, &QMediaPlayer::durationChanged, this, &VideoPlayer::changed);
@@ -42,7 +42,7 @@ public:
                 [this](QMediaPlayer::Error error, const QString&) {
                     if (error != QMediaPlayer::NoError) settle(false);
                 });
-        m_player.setSource(QUrl::fromLocalFile(path));
+        m_player.setSource(source);
     }
     ~MediaVideoPlayer() override {
         m_player.disconnect(this);
@@ -90,6 +90,7 @@ public:
     void play() override { m_player.play(); }
     void pause() override { m_player.pause(); }
     void setVideoSink(QVideoSink* sink) override { m_player.setVideoSink(sink); }
+    void setVolume(double volume) override { m_audio.setVolume(float(volume)); }
 
 private:
     void settle(bool ok) {
@@ -107,7 +108,10 @@ private:
 class MediaVideoPlayerFactory : public VideoPlayerFactory {
 public:
     std::unique_ptr<VideoPlayer> open(const QString& path) override {
-        return std::make_unique<MediaVideoPlayer>(path);
+        return std::make_unique<MediaVideoPlayer>(QUrl::fromLocalFile(path));
+    }
+    std::unique_ptr<VideoPlayer> openUrl(const QUrl& url) override {
+        return std::make_unique<MediaVideoPlayer>(url);
     }
 };
 

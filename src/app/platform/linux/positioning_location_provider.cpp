@@ -2,6 +2,7 @@
 
 #include "platform/linux/positioning_location_provider.h"
 
+#include <QGeoCoordinate>
 #include <QGeoPositionInfoSource>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -17,6 +18,18 @@
 Q_LOGGING_CATEGORY(lcPosition, "quillo.position")
 
 namespace {
+
+GeoFix fixOf(const QGeoPositionInfo& info) {
+    GeoFix fix;
+    fix.latitude = info.coordinate().latitude();
+    fix.longitude = info.coordinate().longitude();
+    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
+        const double metres = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+        if (std::isfinite(metres) && metres > 0) fix.accuracyM = metres;
+    }
+    fix.timestamp = info.timestamp();
+    return fix;
+}
 
 // Collects the one answer of a position request.
 class PositionRequest : public QObject {
@@ -137,15 +150,7 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
                             QStringLiteral("the provider closed"));
 
     if (pending->fix) {
-        const QGeoPositionInfo& info = *pending->fix;
-        GeoFix fix;
-        fix.latitude = info.coordinate().latitude();
-        fix.longitude = info.coordinate().longitude();
-        if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
-            const double metres = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-            if (std::isfinite(metres) && metres > 0) fix.accuracyM = metres;
-        }
-        fix.timestamp = info.timestamp();
+        const GeoFix fix = fixOf(*pending->fix);
         co_return fix;
     }
     switch (pending->error.value_or(QGeoPositionInfoSource::UnknownSourceError)) {
@@ -160,6 +165,34 @@ QCoro::Task<GeoFix> PositioningLocationProvider::currentPosition(LocationAccurac
             throw LocationError(LocationError::Kind::unavailable,
                                 QStringLiteral("the position source failed"));
     }
+}
+
+std::unique_ptr<PositionWatch> PositioningLocationProvider::watchPosition(LocationAccuracy accuracy,
+                                                                          double distanceFilterM) {
+    auto watch = std::make_unique<PositionWatch>();
+    QGeoPositionInfoSource* positions = source();
+    if (!positions) return watch;
+    positions->setPreferredPositioningMethods(
+        accuracy == LocationAccuracy::low ? QGeoPositionInfoSource::NonSatellitePositioningMethods
+                                          : QGeoPositionInfoSource::AllPositioningMethods);
+    PositionWatch* w = watch.get();
+    auto last = std::make_shared<std::optional<QGeoCoordinate>>();
+    connect(positions, &QGeoPositionInfoSource::positionUpdated, w,
+            [w, last, distanceFilterM](const QGeoPositionInfo& info) {
+                if (!info.isValid()) return;
+                if (*last && last->value().distanceTo(info.coordinate()) < distanceFilterM) return;
+                *last = info.coordinate();
+                emit w->positionChanged(fixOf(info));
+            });
+    ++m_watches;
+    QPointer<QGeoPositionInfoSource> guarded(positions);
+    const std::shared_ptr<bool> alive = m_alive;
+    connect(w, &QObject::destroyed, positions, [this, guarded, alive] {
+        if (!*alive || !guarded) return;
+        if (--m_watches == 0) guarded->stopUpdates();
+    });
+    positions->startUpdates();
+    return watch;
 }
 
 std::unique_ptr<LocationProvider> createPlatformLocationProvider() {

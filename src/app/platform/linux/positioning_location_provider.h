@@ -26,6 +26,8 @@ public:
     QCoro::Task<LocationPermission> checkPermission() override;
     QCoro::Task<LocationPermission> requestPermission() override;
     QCoro::Task<GeoFix> currentPosition(LocationAccuracy accuracy, int timeLimitMs) override;
+    std::unique_ptr<PositionWatch> watchPosition(LocationAccuracy accuracy,
+                                                 double distanceFilterM) override;
 
 private:
     QGeoPositionInfoSource* source();
@@ -33,5 +35,6 @@ private:
     PositionSourceSetting m_setting;
     QGeoPositionInfoSource* m_source = nullptr;
     bool m_accessRefused = false;
+    int m_watches = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -132,6 +132,9 @@ public:
     // A tap on a picture or video: the gallery over the loaded media, at it.
     Q_INVOKABLE void openGallery(const QString& messageId);
 
+    // The row's message, or nothing when the list does not hold it.
+    std::optional<Message> messageById(const QString& id) const;
+
 signals:
     void statusChanged();
     void layoutInputsChanged();
@@ -152,7 +155,6 @@ private:
     // Moves the time texts on ("Now", "5m", the time of day, the weekday,
     // the date) for the rows whose text the passing time changed.
     void tickTimes();
-    std::optional<Message> messageById(const QString& id) const;
     QVariant roleValue(const ChatMessageRow& row, int role) const;
     QVariantMap rowMap(const ChatMessageRow& row) const;
 

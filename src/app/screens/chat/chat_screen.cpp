@@ -15,6 +15,7 @@
 #include "core/shell/offline_banner.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/session_position.h"
+#include "screens/chat/chat_attachment_open.h"
 #include "screens/chat/chat_screen_rules.h"
 #include "screens/chat/chat_screen_texts.h"
 #include "services/notifications/notification_service.h"
@@ -256,6 +257,15 @@ void ChatScreenModel::attachChatParts() {
     connect(m_messages, &ChatMessageListModel::actionRequested, m_actions,
             [this](const QString& messageId, ChatMessageListModel::Action action) {
                 m_actions->handle(messageId, int(action));
+            });
+    connect(m_messages, &ChatMessageListModel::fileOpenRequested, this, [this](const QString& id) {
+        if (const auto message = m_messages->messageById(id))
+            openChatFile(m_container, *message, QPointer<QObject>(this));
+    });
+    connect(m_messages, &ChatMessageListModel::locationOpenRequested, this,
+            [this](const QString& id) {
+                if (const auto message = m_messages->messageById(id))
+                    openChatLocation(m_container, *message);
             });
     connect(m_messages, &ChatMessageListModel::quoteTapRequested, this,
             [this](const QString&, const QString& quotedId, bool longPress) {

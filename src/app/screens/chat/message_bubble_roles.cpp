@@ -1,5 +1,5 @@
 // The bubble layout as role values: plain maps and lists QML binds to.
-#include "core/updates/app_version.h"
+#include "core/media/media_file_types.h"
 #include "screens/chat/message_bubble_layout.h"
 
 #include <QVariantList>
@@ -132,7 +132,7 @@ QVariantMap MessageBubbleLayout::contentMap(const Message& m, const BubbleRowLay
                     {"playBadge", l.playBadge},
                     {"mediaUrl", media.url},
                     {"fileName", media.name.value_or(QString())},
-                    {"fileSize", media.size ? formatByteSize(*media.size) : QString()},
+                    {"fileSize", fileSizeLabel(media.size)},
                     {"durationMs", media.durationMs.value_or(0)},
                     {"mediaWidth", int(media.width.value_or(-1))},
                     {"mediaHeight", int(media.height.value_or(-1))},

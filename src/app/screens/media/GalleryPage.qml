@@ -17,6 +17,8 @@ Item {
     required property bool broken
     // The gallery's drag to dismiss has engaged: the pager may not take over.
     property bool dismissing: false
+    // A video page's player (the gallery's), null for pictures.
+    property GalleryVideoPageModel video: null
 
     readonly property bool zoomed: zoom.zoomed
     readonly property bool hasPicture: picture.status === Image.Ready
@@ -58,7 +60,7 @@ Item {
         y: box.y
         width: box.width
         height: box.height
-        visible: page.isVideo && (page.broken || page.reference === "")
+        visible: page.isVideo && page.video === null && (page.broken || page.reference === "")
         color: "#2C2838"
     }
 
@@ -69,7 +71,7 @@ Item {
         y: box.y
         width: box.width
         height: box.height
-        visible: page.hasPicture && box.width > 0
+        visible: page.hasPicture && box.width > 0 && page.video === null
         asynchronous: true
         // Nothing kept once the page goes: paging through many large
         // pictures keeps the memory flat.
@@ -77,7 +79,7 @@ Item {
         smooth: true
         mipmap: true
         sourceSize.width: page.decodeWidth
-        source: page.broken || box.width <= 0 ? ""
+        source: page.broken || box.width <= 0 || page.video !== null ? ""
                 : page.localSource !== "" ? page.localSource
                 : page.reference !== "" ? MediaImages.url(page.reference, MediaImages.generation) : ""
         transform: [
@@ -93,7 +95,7 @@ Item {
     AppIcon {
         objectName: "galleryPlay"
         anchors.centerIn: box
-        visible: page.isVideo && box.width > 0
+        visible: page.isVideo && page.video === null && box.width > 0
         name: "play_circle"
         size: 64
         color: Qt.rgba(1, 1, 1, 0.85)
@@ -101,7 +103,7 @@ Item {
     AppLoader {
         objectName: "galleryLoader"
         anchors.centerIn: parent
-        visible: !page.broken && (page.aspect <= 0 || picture.status === Image.Loading)
+        visible: page.video === null && !page.broken && (page.aspect <= 0 || picture.status === Image.Loading)
         size: 36
         color: "white"
     }
@@ -157,7 +159,10 @@ Item {
             const moved = Math.abs(mouse.x - gestures.pressedAt.x) + Math.abs(mouse.y - gestures.pressedAt.y);
             // A click beside the picture closes, once it is clear it is not
             // the first click of a double click.
-            if (moved < 8 && !page.zoomed && !gestures.onPicture(mouse.x, mouse.y))
+            if (moved >= 8) return;
+            // A tap anywhere on a video shows or hides its controls.
+            if (page.video !== null) page.video.tapSurface();
+            else if (!page.zoomed && !gestures.onPicture(mouse.x, mouse.y))
                 singleTap.restart();
         }
         onDoubleClicked: mouse => {
@@ -169,6 +174,16 @@ Item {
             if (page.isVideo || !page.hasPicture || !gestures.onPicture(wheel.x, wheel.y)) return;
             const dy = wheel.pixelDelta.y !== 0 ? -wheel.pixelDelta.y : -wheel.angleDelta.y / 2;
             zoom.wheel(dy, wheel.x - box.x, wheel.y - box.y);
+        }
+    }
+    Loader {
+        // A video page's player view, made once with the page's player.
+        id: videoLoader
+        objectName: "galleryVideo"
+        anchors.fill: parent
+        Component.onCompleted: {
+            if (page.video !== null)
+                videoLoader.setSource("GalleryVideoView.qml", { video: page.video });
         }
     }
     Timer {

@@ -85,10 +85,13 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             // Only the page in view is alive.
             cacheBuffer: 0
-            interactive: !root.zoomed
+            interactive: !root.zoomed && !root.model.scrubbing
             currentIndex: root.model.initialIndex
             model: root.model.pages
             delegate: GalleryPage {
+                id: galleryPage
+                video: galleryPage.isVideo ? root.model.videoPage(galleryPage.index) : null
+                Component.onDestruction: if (galleryPage.isVideo) root.model.releaseVideoPage(galleryPage.index)
                 width: pager.width
                 height: pager.height
                 dismissing: root.dismissing
@@ -123,7 +126,7 @@ Item {
         objectName: "galleryPrevious"
         anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
         visible: opacity > 0
-        opacity: root.model.count > 1 && !root.zoomed && root.current > 0 ? 1 : 0
+        opacity: root.model.count > 1 && !root.zoomed && !root.model.videoControlsHidden && root.current > 0 ? 1 : 0
         behind: pages
         iconName: "chevron_left"
         tooltip: root.model.texts.previous
@@ -134,7 +137,7 @@ Item {
         objectName: "galleryNext"
         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
         visible: opacity > 0
-        opacity: root.model.count > 1 && !root.zoomed && root.current < root.model.count - 1 ? 1 : 0
+        opacity: root.model.count > 1 && !root.zoomed && !root.model.videoControlsHidden && root.current < root.model.count - 1 ? 1 : 0
         behind: pages
         iconName: "chevron_right"
         tooltip: root.model.texts.next
@@ -147,8 +150,8 @@ Item {
         objectName: "galleryBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 56
-        opacity: root.zoomed ? 0 : root.fade
-        enabled: !root.zoomed
+        opacity: root.zoomed || root.model.videoControlsHidden ? 0 : root.fade
+        enabled: !root.zoomed && !root.model.videoControlsHidden
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
         Rectangle {

@@ -15,6 +15,7 @@
 #include "l10n/text_pair.h"
 #include "models/message.h"
 #include "screens/capture/media_capture_preview_screen.h"
+#include "screens/media/gallery_video_page.h"
 #include "services/capture/chat_image_remix.h"
 #include "services/media/media_saver.h"
 
@@ -181,8 +182,44 @@ void MediaGalleryScreenModel::setIndex(int index) {
     index = std::clamp(index, 0, std::max(0, count() - 1));
     if (index == m_index) return;
     m_index = index;
+    for (auto it = m_videoPages.begin(); it != m_videoPages.end(); ++it)
+        it.value()->setActive(it.key() == m_index);
     emit indexChanged();
     emit labelChanged();
+    emit videoControlsHiddenChanged();
+}
+
+GalleryVideoPageModel* MediaGalleryScreenModel::videoPage(int row) {
+    if (row < 0 || row >= count() || !m_pages->pages()[row].item.isVideo()) return nullptr;
+    if (auto* page = m_videoPages.value(row)) return page;
+    auto* page = new GalleryVideoPageModel(m_container, m_pages->pages()[row].item, this);
+    m_videoPages.insert(row, page);
+    connect(page, &GalleryVideoPageModel::scrubbingChanged, this, [this](bool scrubbing) {
+        if (scrubbing == m_scrubbing) return;
+        m_scrubbing = scrubbing;
+        emit scrubbingChanged();
+    });
+    connect(page, &GalleryVideoPageModel::controlsVisibleChanged, this,
+            &MediaGalleryScreenModel::videoControlsHiddenChanged);
+    page->setActive(row == m_index);
+    return page;
+}
+
+void MediaGalleryScreenModel::releaseVideoPage(int row) {
+    GalleryVideoPageModel* page = m_videoPages.take(row);
+    if (!page) return;
+    page->setActive(false);
+    page->deleteLater();
+    if (m_scrubbing) {
+        m_scrubbing = false;
+        emit scrubbingChanged();
+    }
+    emit videoControlsHiddenChanged();
+}
+
+bool MediaGalleryScreenModel::videoControlsHidden() const {
+    const GalleryVideoPageModel* page = m_videoPages.value(m_index);
+    return page && page->state() == GalleryVideoPageModel::State::Ready && !page->controlsVisible();
 }
 
 const GalleryMediaItem& MediaGalleryScreenModel::current() const {

@@ -15,6 +15,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimeZone>
@@ -24,6 +25,7 @@
 #include <optional>
 
 class AppNavigator;
+class GalleryVideoPageModel;
 
 struct GalleryPageState {
     GalleryMediaItem item;
@@ -82,6 +84,11 @@ class MediaGalleryScreenModel : public QObject {
     // The picture is being copied for the editor: a wait layer covers the gallery.
     Q_PROPERTY(bool preparingEdit READ preparingEdit NOTIFY preparingEditChanged)
     Q_PROPERTY(QVariant texts READ textsValue NOTIFY textsChanged)
+    // A video page's track is pressed: the pager stays where it is.
+    Q_PROPERTY(bool scrubbing READ scrubbing NOTIFY scrubbingChanged)
+    // The current video page has hidden its controls: the bar and the
+    // arrows fade with them.
+    Q_PROPERTY(bool videoControlsHidden READ videoControlsHidden NOTIFY videoControlsHiddenChanged)
 public:
     MediaGalleryScreenModel(ProviderContainer& container, GalleryMediaItems items, int initialIndex,
                             QString conversationId, bool popWithResult, QObject* parent = nullptr);
@@ -99,6 +106,13 @@ public:
     QVariantMap texts() const;
     QVariant textsValue() const { return texts(); }
     const GalleryMediaItem& current() const;
+    bool scrubbing() const { return m_scrubbing; }
+    bool videoControlsHidden() const;
+
+    // The player of a video page, made when the page first shows and kept
+    // until the page goes (releaseVideoPage) or the gallery closes.
+    Q_INVOKABLE GalleryVideoPageModel* videoPage(int row);
+    Q_INVOKABLE void releaseVideoPage(int row);
 
     // The label's time is shown in this zone (the computer's by default).
     void setTimeZone(const QTimeZone& zone);
@@ -125,6 +139,8 @@ signals:
     void labelChanged();
     void textsChanged();
     void preparingEditChanged();
+    void scrubbingChanged();
+    void videoControlsHiddenChanged();
 
 private:
     QCoro::Task<void> editFlow(GalleryMediaItem item);
@@ -138,6 +154,8 @@ private:
     int m_initialIndex = 0;
     int m_index = 0;
     bool m_preparingEdit = false;
+    bool m_scrubbing = false;
+    QHash<int, GalleryVideoPageModel*> m_videoPages;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
 };
 

@@ -16,7 +16,9 @@ Item {
     PdfAttachmentPreview {
         id: pdf
 
+        objectName: "pdfPreview"
         visible: root.message.content.isPdf
+        reference: root.message.content.isPdf ? root.message.content.mediaUrl : ""
         fileName: root.message.content.fileName
         fileSize: root.message.content.fileSize
         isMine: root.message.bubble.isMine

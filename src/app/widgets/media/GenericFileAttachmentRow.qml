@@ -10,6 +10,8 @@ Row {
     property bool isMine
     property color textColour: "black"
     property real maxWidth: 240
+    // Shown for a file without a name ("File").
+    property string fallbackName: "File"
 
     spacing: 10
 
@@ -17,13 +19,13 @@ Row {
         width: 40
         height: 40
         radius: 10
-        color: root.isMine ? Qt.rgba(1, 1, 1, 0.2) : "#D8D8DC"
+        color: root.isMine ? Qt.rgba(1, 1, 1, 0.2) : Theme.primary
 
         AppIcon {
             anchors.centerIn: parent
-            name: "description"
+            name: "insert_drive_file"
             size: 22
-            color: root.textColour
+            color: "white"
         }
     }
 
@@ -36,7 +38,7 @@ Row {
             id: nameText
 
             width: parent.width
-            text: root.fileName
+            text: root.fileName !== "" ? root.fileName : root.fallbackName
             elide: Text.ElideMiddle
             color: root.textColour
             font.pixelSize: 14
@@ -47,7 +49,8 @@ Row {
             textFormat: Text.PlainText
             id: sizeText
 
-            text: root.fileSize
+            // An empty line keeps the row's height when the size is unknown.
+            text: root.fileSize !== "" ? root.fileSize : " "
             color: root.textColour
             opacity: 0.7
             font.pixelSize: 12
