@@ -148,6 +148,8 @@ protected:
 
 private:
     void rebuild();
+    // True when `messages` only added older ones and their rows went in.
+    bool appendOlder(const QList<Message>& messages);
     void refreshContext();
     // Moves the time texts on ("Now", "5m", the time of day, the weekday,
     // the date) for the rows whose text the passing time changed.
