@@ -3,7 +3,8 @@
 // scrolled down to the weight-versus-activity section, whose chart answers
 // the pointer with the day's summary; "Show data" opens the table on the
 // shown window, the period switch turns to five months, back returns to the
-// detail. In English and in Hungarian.
+// detail, where the chevron turns the chart to five months. In English and
+// in Hungarian.
 
 #include "journey.h"
 
@@ -57,12 +58,14 @@ protected:
 
     // A shown item of that objectName (the pager's page in view, not the
     // one beside it) shows exactly `text`.
-    bool waitShowing(const QString& objectName, const QString& text) {
-        return waitFor([&] {
-            for (QQuickItem* item : findAll(objectName))
-                if (shownText(item) == text) return true;
-            return false;
-        });
+    bool waitShowing(const QString& objectName, const QString& text, int ms = kStepMs) {
+        return waitFor(
+            [&] {
+                for (QQuickItem* item : findAll(objectName))
+                    if (shownText(item) == text) return true;
+                return false;
+            },
+            ms);
     }
 
     void toMicisDetail(const QString& language) {
@@ -140,6 +143,35 @@ protected:
         ASSERT_TRUE(waitGone(QStringLiteral("kittenWeightActivityDataScreen")));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenDetailComparisonData")));
     }
+
+    // The section's chevron turns the chart to five months.
+    void turnToFiveMonths(const QString& fiveMonths, const QString& shot) {
+        QQuickItem* section = find(QStringLiteral("kittenDetailComparison"));
+        ASSERT_TRUE(section);
+        QQuickItem* next = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QQuickItem* item : findAll(QStringLiteral("kelvixPagerNext")))
+                if (section->isAncestorOf(item)) next = item;
+            return next && waitStill(next);
+        }));
+        clickItem(next);
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* pager = find(QStringLiteral("kittenDetailComparisonPager"));
+            return pager && pager->property("page").toInt() == 1 && waitStill(pager) &&
+                   qAbs(pager->property("contentX").toReal() - pager->width()) < 0.5;
+        }));
+        // The subtitle above the chart names the window.
+        QQuickItem* list = find(QStringLiteral("kittenHealthDetailFlick"));
+        ASSERT_TRUE(list);
+        for (int turn = 0;
+             turn < 10 && !waitShowing(QStringLiteral("kelvixSectionSubtitle"), fiveMonths, 0);
+             ++turn) {
+            wheel(list, QPointF(list->width() / 2, list->height() / 2), 120);
+            waitStill(list);
+        }
+        ASSERT_TRUE(waitShowing(QStringLiteral("kelvixSectionSubtitle"), fiveMonths));
+        chartAnswersThePointer(shot);
+    }
 };
 
 }  // namespace
@@ -149,6 +181,8 @@ TEST_F(PetHealthComparisonJourney, FromTheDetailsChartToTheTableAndBack) {
     chartAnswersThePointer(QStringLiteral("pet_health_comparison_chart_en"));
     openDataAndSwitch(QStringLiteral("Past 2 months"), QStringLiteral("Past 5 months"),
                       QStringLiteral("pet_health_comparison_data_en"));
+    turnToFiveMonths(QStringLiteral("Past 5 months"),
+                     QStringLiteral("pet_health_comparison_chart_five_en"));
 }
 
 TEST_F(PetHealthComparisonJourney, HungarianFromTheDetailsChartToTheTableAndBack) {
@@ -156,4 +190,6 @@ TEST_F(PetHealthComparisonJourney, HungarianFromTheDetailsChartToTheTableAndBack
     chartAnswersThePointer(QStringLiteral("pet_health_comparison_chart_hu"));
     openDataAndSwitch(QString::fromUtf8("Elmúlt 2 hónap"), QString::fromUtf8("Elmúlt 5 hónap"),
                       QStringLiteral("pet_health_comparison_data_hu"));
+    turnToFiveMonths(QString::fromUtf8("Elmúlt 5 hónap"),
+                     QStringLiteral("pet_health_comparison_chart_five_hu"));
 }

@@ -14,15 +14,18 @@
 #include <QJsonObject>
 #include <QQuickItem>
 
+#include <optional>
+
 namespace {
 
 class PetHealthDataJourney : public Journey {
 protected:
     // Mici walked 1.5 km today (more than her collar's 640 m) and 2 km on
     // the first day of the year, and weighed in on both days.
-    void seedMici() {
+    // With `latest`, her newer walk and weigh-in fall on that day instead.
+    void seedMici(std::optional<QDate> latest = std::nullopt) {
         const QDate today = QDate::currentDate();
-        const QString todayText = today.toString(Qt::ISODate);
+        const QString todayText = latest.value_or(today).toString(Qt::ISODate);
         const QString newYear = QDate(today.year(), 1, 1).toString(Qt::ISODate);
         const QJsonObject mici{
             {"id", "k-mici"},
@@ -51,8 +54,8 @@ protected:
                 .value("ok")
                 .toBool());
     }
-    void toMicisDetail(const QString& language) {
-        seedMici();
+    void toMicisDetail(const QString& language, std::optional<QDate> latest = std::nullopt) {
+        seedMici(latest);
         startApp(language);
         signIn(QString::fromLatin1(demo::kAdminEmail));
         ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
@@ -209,3 +212,34 @@ TEST_F(PetHealthDataJourney, HungarianTheSameTwoScreens) {
     screenshot(QStringLiteral("pet_health_weights_year_hu"));
     backToDetail(QStringLiteral("kittenWeightDataScreen"));
 }
+
+// Weigh-ins only from earlier months of the year: the weight screen opens
+// on this month's page, which says there is nothing, and the year still
+// lists them. (The distances' month always holds the collar's walk of today.)
+class PetHealthEmptyMonthJourney : public PetHealthDataJourney,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PetHealthEmptyMonthJourney, WeighInsOnlyFromEarlierMonths) {
+    const QDate today = QDate::currentDate();
+    if (today.month() == 1) GTEST_SKIP() << "in January no earlier month of the year exists";
+    const bool hu = QLatin1String(GetParam()) == QLatin1String("hu");
+    toMicisDetail(QLatin1String(GetParam()), QDate(today.year(), today.month() - 1, 1));
+
+    clickDataButtonIn(QStringLiteral("kittenDetailWeightChart"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDataScreen")));
+    ASSERT_TRUE(pagerAt(0));
+    ASSERT_TRUE(waitForText(hu ? QString::fromUtf8("M\u00E9g nincs el\u00E9g m\u00E9r\u00E9s")
+                               : QStringLiteral("Not enough weigh-ins yet")));
+    ASSERT_TRUE(
+        waitForText(hu ? QString::fromUtf8("Ez a h\u00F3nap") : QStringLiteral("This month"),
+                    QStringLiteral("kittenDataEmptyPeriod")));
+    ASSERT_TRUE(atRest(QStringLiteral("kittenWeightDataScreen")));
+    settle();
+    screenshot(QStringLiteral("pet_health_weights_month_empty_") + QLatin1String(GetParam()));
+    click(QStringLiteral("kelvixPeriodSegment1"));
+    ASSERT_TRUE(pagerAt(1));
+    ASSERT_TRUE(waitForText(QStringLiteral("4150 g"), QStringLiteral("kittenDataRowValue")));
+    backToDetail(QStringLiteral("kittenWeightDataScreen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PetHealthEmptyMonthJourney, ::testing::Values("en", "hu"));

@@ -191,9 +191,9 @@ TEST(KelvixActivityPoints, FiguresAndTheDetailSectionsDistanceChart) {
     ASSERT_TRUE(en);
     EXPECT_EQ(en->points, activityPoints(days));
     EXPECT_EQ(en->title, "Distance (km)");
-    EXPECT_EQ(en->statLines, (QList<KelvixActivityStatLine>{{"Total distance: ", "3.13 km", accent},
-                                                            {"Average: ", "1.04 km", accent},
-                                                            {"Days tracked: ", "3", accent}}));
+    EXPECT_EQ(en->statLines, (QList<KelvixStatLine>{{"Total distance: ", "3.13 km", accent},
+                                                    {"Average: ", "1.04 km", accent},
+                                                    {"Days tracked: ", "3", accent}}));
     EXPECT_EQ(en->dataButtonLabel, "Show activity data");
     EXPECT_EQ(en->areaLabel, "Area chart");
     EXPECT_EQ(en->barLabel, "Bar chart");

@@ -115,9 +115,9 @@ std::optional<KelvixActivityTrendChart> buildActivityTrendChart(
     if (chart.points.isEmpty()) return std::nullopt;
     const KelvixActivityFigures figures = kelvixActivityFigures(chart.points);
     chart.title = l10n.text(AT::distanceAxis);
-    chart.statLines = {{l10n.text(AT::totalDistance), figures.total, accent},
-                       {l10n.text(AT::average), figures.average, accent},
-                       {l10n.text(AT::daysTracked), figures.days, accent}};
+    chart.statLines = {kelvixStatLine(l10n.text(AT::totalDistance), figures.total, accent),
+                       kelvixStatLine(l10n.text(AT::average), figures.average, accent),
+                       kelvixStatLine(l10n.text(AT::daysTracked), figures.days, accent)};
     chart.dataButtonLabel = l10n.text(AT::showActivityData);
     chart.areaLabel = l10n.text(AT::areaChart);
     chart.barLabel = l10n.text(AT::barChart);

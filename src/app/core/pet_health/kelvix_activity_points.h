@@ -72,20 +72,11 @@ struct KelvixActivityFigures {
 // Empty texts for no points.
 KelvixActivityFigures kelvixActivityFigures(const QList<KelvixChartPoint>& points);
 
-// One stat line under a chart: the label as written ("Total distance: ") and
-// the value, drawn in the colour.
-struct KelvixActivityStatLine {
-    QString label;
-    QString value;
-    QColor color;
-    bool operator==(const KelvixActivityStatLine&) const = default;
-};
-
 // What the detail section's distance chart shows for one period.
 struct KelvixActivityTrendChart {
     QList<KelvixChartPoint> points;
     QString title;  // "Distance (km)"
-    QList<KelvixActivityStatLine> statLines;
+    QList<KelvixStatLine> statLines;
     QString dataButtonLabel;
     QString areaLabel;
     QString barLabel;

@@ -269,3 +269,7 @@ std::optional<double> kelvixRecentVelocity(const QList<KelvixChartPoint>& points
 QColor kelvixKittenAccent(const std::optional<QString>& sex) {
     return QColor::fromRgba(kelvixKittenAccentArgb(sex));
 }
+
+KelvixStatLine kelvixStatLine(const QString& label, const QString& value, const QColor& color) {
+    return {label, value, color};
+}

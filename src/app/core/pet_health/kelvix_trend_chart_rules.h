@@ -187,3 +187,13 @@ std::optional<double> kelvixRecentVelocity(const QList<KelvixChartPoint>& points
 // A kitten's colour: pink when the upper-cased sex contains "FEMALE", else
 // blue, also without a sex.
 QColor kelvixKittenAccent(const std::optional<QString>& sex);
+
+// One labelled figure above a chart: the label as written ("Total distance: ")
+// in dark grey, then the value in the colour.
+struct KelvixStatLine {
+    QString label;
+    QString value;
+    QColor color;
+    bool operator==(const KelvixStatLine&) const = default;
+};
+KelvixStatLine kelvixStatLine(const QString& label, const QString& value, const QColor& color);

@@ -119,10 +119,10 @@ QCoro::Task<KittenExportOutcome> exportAndShareKittenReport(
     co_return outcome;
 }
 
-QVariantMap statLine(const QString& label, const QString& value, const QColor& accent) {
-    return {{QStringLiteral("label"), label},
-            {QStringLiteral("value"), value},
-            {QStringLiteral("color"), accent}};
+QVariantMap statLineMap(const KelvixStatLine& line) {
+    return {{QStringLiteral("label"), line.label},
+            {QStringLiteral("value"), line.value},
+            {QStringLiteral("color"), line.color}};
 }
 
 }  // namespace
@@ -301,11 +301,13 @@ QVariantMap KittenHealthDetailScreenModel::weight() const {
                        {}});
     QVariantList stats;
     if (const auto v = kelvixVelocityPerDay(points))
-        stats << statLine(l10n.text(T::growthVelocity),
-                          QString::number(*v, 'f', 1) + QStringLiteral(" g/day"), accent);
+        stats << statLineMap(kelvixStatLine(l10n.text(T::growthVelocity),
+                                            QString::number(*v, 'f', 1) + QStringLiteral(" g/day"),
+                                            accent));
     if (const auto v = kelvixRecentVelocity(points))
-        stats << statLine(l10n.text(T::recentVelocity),
-                          QString::number(*v, 'f', 1) + QStringLiteral(" g/day"), accent);
+        stats << statLineMap(kelvixStatLine(l10n.text(T::recentVelocity),
+                                            QString::number(*v, 'f', 1) + QStringLiteral(" g/day"),
+                                            accent));
     const auto baseline = kelvixAdultWeightBaseline(kittenDetailDate(k->birthDate), k->sex);
     return {{QStringLiteral("hasPoints"), !points.isEmpty()},
             {QStringLiteral("emptyText"), l10n.text(T::notEnoughWeighIns)},
@@ -364,22 +366,19 @@ QVariantList KittenHealthDetailScreenModel::activityPages() const {
     const QList<std::pair<const TextPair*, std::optional<int>>> periods = {
         {&T::thisMonth, today.month()}, {&T::thisYear, std::nullopt}};
     for (const auto& [label, month] : periods) {
-        const auto points = buildActivityChartPoints(
-            filterKelvixActivities(kitten()->dailyActivities, today.year(), month), l10n.texts(),
-            now, QTimeZone::systemTimeZone());
+        const auto chart = buildActivityTrendChart(
+            filterKelvixActivities(kitten()->dailyActivities, today.year(), month), accent,
+            l10n.texts(), now, QTimeZone::systemTimeZone());
         QVariantList stats;
-        if (!points.isEmpty()) {
-            const KelvixActivityFigures figures = kelvixActivityFigures(points);
-            stats << statLine(l10n.text(T::totalDistance), figures.total, accent)
-                  << statLine(l10n.text(T::average), figures.average, accent)
-                  << statLine(l10n.text(T::daysTracked), figures.days, accent);
-        }
+        if (chart)
+            for (const KelvixStatLine& line : chart->statLines) stats << statLineMap(line);
         pages << QVariantMap{
             {QStringLiteral("label"), l10n.text(*label)},
-            {QStringLiteral("hasChart"), !points.isEmpty()},
+            {QStringLiteral("hasChart"), chart.has_value()},
             {QStringLiteral("emptyText"),
              l10n.text(T::noActivity) + QStringLiteral(" (") + l10n.text(*label) + ")"},
-            {QStringLiteral("points"), kelvixChartPointMaps(points)},
+            {QStringLiteral("points"),
+             chart ? kelvixChartPointMaps(chart->points) : QVariantList()},
             {QStringLiteral("statLines"), stats}};
     }
     return pages;

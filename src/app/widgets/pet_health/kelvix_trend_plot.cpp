@@ -474,14 +474,21 @@ void KelvixTrendPlot::geometryChange(const QRectF& newGeometry, const QRectF& ol
 }
 
 void KelvixTrendPlot::hoverEnterEvent(QHoverEvent* event) {
+    m_hoverAt = event->position();
     touchAt(event->position());
 }
 
 void KelvixTrendPlot::hoverMoveEvent(QHoverEvent* event) {
+    // The window repeats the hover at the resting pointer whenever the scene
+    // changes; a mode switch that let go of the reading would otherwise take
+    // it again at once. Only a pointer that moved touches.
+    if (m_hoverAt == event->position()) return;
+    m_hoverAt = event->position();
     touchAt(event->position());
 }
 
 void KelvixTrendPlot::hoverLeaveEvent(QHoverEvent*) {
+    m_hoverAt.reset();
     setTouched(std::nullopt);
 }
 

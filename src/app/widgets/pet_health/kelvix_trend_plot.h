@@ -157,6 +157,7 @@ private:
     QList<double> m_values;
     std::optional<int> m_touched;
     QPointF m_pressAt;
+    std::optional<QPointF> m_hoverAt;
 
     // Animation: from the values and range shown before the change to the
     // new ones.
