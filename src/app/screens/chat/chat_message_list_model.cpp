@@ -234,24 +234,16 @@ void ChatMessageListModel::rebuild() {
     bool newerFromOther = false;  // a non-deleted newer message from someone else
     for (int i = 0; i < n; ++i) {
         const Message& m = messages[i];
-        const Message* newer = i > 0 ? &messages[i - 1] : nullptr;
-        const Message* older = i + 1 < n ? &messages[i + 1] : nullptr;
         const bool impliedRead = newerFromOther;
         if (!m.deleted && m.senderId != me) newerFromOther = true;
 
-        ChatMessageRow row;
-        row.message = m;
-        row.mine = !me.isEmpty() && m.senderId == me;
-        row.newerId = newer ? newer->id : QString();
-        row.olderId = older ? older->id : QString();
+        ChatMessageRow row = unlaidRow(messages, i);
         const int p = previous[i];
         const bool reusable = sameContext && p >= 0 && !changed[i] &&
                               old[p].newerId == row.newerId && old[p].olderId == row.olderId &&
                               (i == 0 || !changed[i - 1]) && (i + 1 >= n || !changed[i + 1]) &&
                               old[p].layout.impliedRead == impliedRead;
-        row.layout = reusable
-                         ? old[p].layout
-                         : MessageBubbleLayout::compute(m, older, newer, impliedRead, m_context);
+        row.layout = reusable ? old[p].layout : layOut(messages, i, impliedRead);
         if (p >= 0 && m.deleted) {
             if (old[p].beforeDelete)
                 row.beforeDelete = old[p].beforeDelete;
@@ -263,6 +255,24 @@ void ChatMessageListModel::rebuild() {
     m_builtGeneration = m_contextGeneration;
     applyRows(std::move(next));
     emit statusChanged();
+}
+
+ChatMessageRow ChatMessageListModel::unlaidRow(const QList<Message>& messages, int i) const {
+    const Message& m = messages[i];
+    const QString& me = m_context.signedInUserId;
+    ChatMessageRow row;
+    row.message = m;
+    row.mine = !me.isEmpty() && m.senderId == me;
+    row.newerId = i > 0 ? messages[i - 1].id : QString();
+    row.olderId = i + 1 < messages.size() ? messages[i + 1].id : QString();
+    return row;
+}
+
+BubbleRowLayout ChatMessageListModel::layOut(const QList<Message>& messages, int i,
+                                             bool impliedRead) const {
+    const Message* newer = i > 0 ? &messages[i - 1] : nullptr;
+    const Message* older = i + 1 < messages.size() ? &messages[i + 1] : nullptr;
+    return MessageBubbleLayout::compute(messages[i], older, newer, impliedRead, m_context);
 }
 
 bool ChatMessageListModel::appendOlder(const QList<Message>& messages) {
@@ -288,16 +298,10 @@ bool ChatMessageListModel::appendOlder(const QList<Message>& messages) {
     tail.reserve(n - kept + 1);
     for (int i = kept - 1; i < n; ++i) {
         const Message& m = messages[i];
-        const Message* newer = i > 0 ? &messages[i - 1] : nullptr;
-        const Message* older = i + 1 < n ? &messages[i + 1] : nullptr;
         const bool impliedRead = newerFromOther;
         if (!m.deleted && m.senderId != me) newerFromOther = true;
-        ChatMessageRow row;
-        row.message = m;
-        row.mine = !me.isEmpty() && m.senderId == me;
-        row.newerId = newer ? newer->id : QString();
-        row.olderId = older ? older->id : QString();
-        row.layout = MessageBubbleLayout::compute(m, older, newer, impliedRead, m_context);
+        ChatMessageRow row = unlaidRow(messages, i);
+        row.layout = layOut(messages, i, impliedRead);
         if (i == kept - 1) row.beforeDelete = old[i].beforeDelete;
         tail.append(std::move(row));
     }
