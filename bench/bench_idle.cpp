@@ -41,6 +41,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -133,6 +134,30 @@ bool inheritsClass(const QMetaObject* meta, const char* name) {
     return false;
 }
 
+QQuickItem* findVisible(QQuickItem* from, const QString& name) {
+    if (!from || !from->isVisible()) return nullptr;
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findVisible(child, name)) return found;
+    return nullptr;
+}
+
+// Scrolls the page that holds `name` until it is on screen, as a reader
+// would before clicking a row further down a long page.
+void scrollIntoView(QQuickItem* root, const QString& name) {
+    QQuickItem* item = findVisible(root, name);
+    if (!item || shown(item)) return;
+    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+        if (!inheritsClass(up->metaObject(), "QQuickFlickable")) continue;
+        auto* content = up->property("contentItem").value<QQuickItem*>();
+        if (!content) return;
+        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal most = std::max(0.0, up->property("contentHeight").toReal() - up->height());
+        up->setProperty("contentY", std::clamp(y - up->height() / 3, 0.0, most));
+        return;
+    }
+}
+
 // Where an object sits: its class and the first named item above it.
 QString describe(QObject* object) {
     QString where = QString::fromLatin1(object->metaObject()->className());
@@ -204,6 +229,7 @@ public:
         return waitUntil([&] { return find(name) == nullptr; }, 60000);
     }
     bool click(const QString& name) {
+        scrollIntoView(m_view->contentItem(), name);
         QQuickItem* item = nullptr;
         if (!waitUntil([&] { return (item = find(name)) && item->isEnabled(); }, 60000))
             return false;

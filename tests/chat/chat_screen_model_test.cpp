@@ -307,6 +307,51 @@ void expectChangesWithin(const QSignalSpy& changes, int first, int last) {
 
 }  // namespace
 
+// A page of older history only adds rows at the oldest end: the rows it
+// leaves laid out (groups, day chips, implied receipts across the page's
+// edge) are the ones a full layout of the whole history makes.
+TEST_F(ChatScreenModelTest, PagedHistoryIsLaidOutAsAWholeHistoryIs) {
+    const int history = ChatController::kPageSize * 2 + 17;
+    QJsonArray messages;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    for (int i = 0; i < history; ++i) {
+        // Runs of one sender of varying length, crossing days and pages.
+        const bool bence = (i / (1 + i % 4)) % 2;
+        messages.append(QJsonObject{{"senderId", bence ? demo::kBenceId : demo::kAdminId},
+                                    {"text", QStringLiteral("page %1").arg(i)},
+                                    {"createdAt", start.addSecs(i * 3517).toString(Qt::ISODate)}});
+    }
+    server().control("seed-history",
+                     {{"conversationId", demo::kDirectConversationId}, {"messages", messages}});
+    signIn(*anna, demo::kAdminEmail);
+    openScreen();
+    ChatMessageListModel* model = screen->messages();
+    model->setChatWidth(640);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+    while (model->rowCount() < history) {
+        const int loaded = model->rowCount();
+        screen->listScrolled(5000, 5000);
+        ASSERT_TRUE(waitFor([&] { return model->rowCount() > loaded; })) << loaded;
+        // The page went in after the rows already listed.
+        EXPECT_EQ(inserts.last().at(1).toInt(), loaded);
+    }
+    EXPECT_EQ(removals.size(), 0);
+    const QList<ChatMessageRow> paged = model->rows();
+
+    // A new width lays every row out again; back at the old one the rows
+    // must be what paging made.
+    model->setChatWidth(641);
+    model->setChatWidth(640);
+    const QList<ChatMessageRow>& whole = model->rows();
+    ASSERT_EQ(paged.size(), whole.size());
+    for (int i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(paged[i].olderId, whole[i].olderId) << i;
+        EXPECT_TRUE(paged[i].layout == whole[i].layout) << "row " << i << " of " << history;
+    }
+}
+
 TEST_F(ChatScreenModelTest, InThousandsOfRowsANewMessageOrReceiptChangesOnlyItsRows) {
     constexpr int kHistory = 2000;
     QJsonArray history;

@@ -73,6 +73,24 @@ protected:
         }
     }
 
+    // The rows from `first` on become `tail`: the rows listed there now keep
+    // their keys and are updated in place, the rest of `tail` goes in after
+    // them with one insert. For a list that only grew at its end (a page of
+    // older history), without walking and copying the rows before `first`.
+    void applyTail(int first, QList<Row> tail) {
+        const int kept = int(m_rows.size()) - first;
+        Q_ASSERT(first >= 0 && kept >= 0 && kept <= tail.size());
+        for (int k = 0; k < kept; ++k) {
+            Q_ASSERT(keyOf(m_rows[first + k]) == keyOf(tail[k]));
+            update(first + k, std::move(tail[k]));
+        }
+        if (tail.size() == kept) return;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + tail.size() - kept) - 1);
+        m_rows.reserve(m_rows.size() + tail.size() - kept);
+        for (int k = kept; k < tail.size(); ++k) m_rows.append(std::move(tail[k]));
+        endInsertRows();
+    }
+
 private:
     // The end of the run of rows from `start` (new, not listed now) whose keys
     // are not listed either. Past the listed rows every row is new: every

@@ -205,12 +205,16 @@ void ChatMessageListModel::rebuild() {
     }
     m_builtMessages = messages;
     const QList<ChatMessageRow>& old = rows();
-    QHash<QString, int> oldIndex;
-    oldIndex.reserve(old.size());
-    for (int i = 0; i < old.size(); ++i) oldIndex.insert(old[i].message.id, i);
     const bool sameContext = m_builtGeneration == m_contextGeneration;
     m_context.now = m_clock.now();
     m_context.timeZone = QTimeZone::systemTimeZone();
+    if (sameContext && appendOlder(messages)) {
+        emit statusChanged();
+        return;
+    }
+    QHash<QString, int> oldIndex;
+    oldIndex.reserve(old.size());
+    for (int i = 0; i < old.size(); ++i) oldIndex.insert(old[i].message.id, i);
 
     // Which messages are new or changed since the last build: their rows and
     // their neighbours' rows are laid out again, the rest keep their layout.
@@ -230,24 +234,16 @@ void ChatMessageListModel::rebuild() {
     bool newerFromOther = false;  // a non-deleted newer message from someone else
     for (int i = 0; i < n; ++i) {
         const Message& m = messages[i];
-        const Message* newer = i > 0 ? &messages[i - 1] : nullptr;
-        const Message* older = i + 1 < n ? &messages[i + 1] : nullptr;
         const bool impliedRead = newerFromOther;
         if (!m.deleted && m.senderId != me) newerFromOther = true;
 
-        ChatMessageRow row;
-        row.message = m;
-        row.mine = !me.isEmpty() && m.senderId == me;
-        row.newerId = newer ? newer->id : QString();
-        row.olderId = older ? older->id : QString();
+        ChatMessageRow row = unlaidRow(messages, i);
         const int p = previous[i];
         const bool reusable = sameContext && p >= 0 && !changed[i] &&
                               old[p].newerId == row.newerId && old[p].olderId == row.olderId &&
                               (i == 0 || !changed[i - 1]) && (i + 1 >= n || !changed[i + 1]) &&
                               old[p].layout.impliedRead == impliedRead;
-        row.layout = reusable
-                         ? old[p].layout
-                         : MessageBubbleLayout::compute(m, older, newer, impliedRead, m_context);
+        row.layout = reusable ? old[p].layout : layOut(messages, i, impliedRead);
         if (p >= 0 && m.deleted) {
             if (old[p].beforeDelete)
                 row.beforeDelete = old[p].beforeDelete;
@@ -259,6 +255,58 @@ void ChatMessageListModel::rebuild() {
     m_builtGeneration = m_contextGeneration;
     applyRows(std::move(next));
     emit statusChanged();
+}
+
+ChatMessageRow ChatMessageListModel::unlaidRow(const QList<Message>& messages, int i) const {
+    const Message& m = messages[i];
+    const QString& me = m_context.signedInUserId;
+    ChatMessageRow row;
+    row.message = m;
+    row.mine = !me.isEmpty() && m.senderId == me;
+    row.newerId = i > 0 ? messages[i - 1].id : QString();
+    row.olderId = i + 1 < messages.size() ? messages[i + 1].id : QString();
+    return row;
+}
+
+BubbleRowLayout ChatMessageListModel::layOut(const QList<Message>& messages, int i,
+                                             bool impliedRead) const {
+    const Message* newer = i > 0 ? &messages[i - 1] : nullptr;
+    const Message* older = i + 1 < messages.size() ? &messages[i + 1] : nullptr;
+    return MessageBubbleLayout::compute(messages[i], older, newer, impliedRead, m_context);
+}
+
+bool ChatMessageListModel::appendOlder(const QList<Message>& messages) {
+    // A page of older history only adds rows at the oldest end. Rebuilding
+    // every row for it copied the whole history once per page, which held
+    // a scroll back through thousands of messages up for a frame at every
+    // page; here only the old oldest row (it gains an older neighbour) and
+    // the new rows are laid out.
+    const QList<ChatMessageRow>& old = rows();
+    const int kept = int(old.size());
+    const int n = int(messages.size());
+    if (kept == 0 || n <= kept) return false;
+    for (int i = 0; i < kept; ++i)
+        if (!(old[i].message == messages[i])) return false;
+
+    const QString& me = m_context.signedInUserId;
+    bool newerFromOther = false;  // a non-deleted newer message from someone else
+    for (int i = 0; i < kept - 1; ++i) {
+        const Message& m = messages[i];
+        if (!m.deleted && m.senderId != me) newerFromOther = true;
+    }
+    QList<ChatMessageRow> tail;
+    tail.reserve(n - kept + 1);
+    for (int i = kept - 1; i < n; ++i) {
+        const Message& m = messages[i];
+        const bool impliedRead = newerFromOther;
+        if (!m.deleted && m.senderId != me) newerFromOther = true;
+        ChatMessageRow row = unlaidRow(messages, i);
+        row.layout = layOut(messages, i, impliedRead);
+        if (i == kept - 1) row.beforeDelete = old[i].beforeDelete;
+        tail.append(std::move(row));
+    }
+    applyTail(kept - 1, std::move(tail));
+    return true;
 }
 
 std::optional<Message> ChatMessageListModel::messageById(const QString& id) const {

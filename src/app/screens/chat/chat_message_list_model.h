@@ -151,6 +151,11 @@ protected:
 
 private:
     void rebuild();
+    // True when `messages` only added older ones and their rows went in.
+    bool appendOlder(const QList<Message>& messages);
+    // The row of message `i` with its neighbours, not laid out yet.
+    ChatMessageRow unlaidRow(const QList<Message>& messages, int i) const;
+    BubbleRowLayout layOut(const QList<Message>& messages, int i, bool impliedRead) const;
     void refreshContext();
     // Moves the time texts on ("Now", "5m", the time of day, the weekday,
     // the date) for the rows whose text the passing time changed.
