@@ -395,7 +395,10 @@ TEST_F(ChatMessageActionsTest, SaveWritesTheFileWhereAskedOrSaysItFailed) {
     EXPECT_EQ(dialogs->proposed, QStringList{"minutes.pdf"});
     QFile written(saved);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), "generated file gen-chat-save.pdf\n");
+    // The server's document, whole.
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.endsWith("%%EOF\n"));
 
     const QString missing = postFile("/api/media/file/none-such.pdf");
     dialogs->answer = out.filePath("missing");
