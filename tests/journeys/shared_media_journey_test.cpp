@@ -202,5 +202,8 @@ TEST_F(SharedMediaJourney, AFailedFirstLoadOffersRetryAndAChatWithoutMediaSaysSo
     click(QStringLiteral("chatSharedMedia"));
     ASSERT_TRUE(waitShown(QStringLiteral("chatMediaGridEmpty")));
     ASSERT_TRUE(waitForText(QStringLiteral("No photos or videos in this chat yet.")));
+    // Shot once the page has come all the way in.
+    ASSERT_TRUE(waitFor([&] { return stackIdle(); }));
+    settle();
     screenshot(QStringLiteral("shared_media_empty_en.png"));
 }
