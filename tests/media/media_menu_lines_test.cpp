@@ -3,12 +3,12 @@
 // in time gives ffprobe's size and data rate; a slow download or a damaged
 // file leaves the lines of the record alone, within the budget (virtual time).
 #include "await_task.h"
-#include "chat_client_fixture.h"
 #include "core/media/media_cache.h"
 #include "core/net/api_client.h"
 #include "dev_server.h"
 #include "fake_clock.h"
 #include "services/media/media_metadata_menu.h"
+#include "signed_in_media_cache.h"
 
 #include <QFile>
 #include <QImage>
@@ -30,24 +30,9 @@ QCoro::Task<void> collectMenuLines(MediaMetadataSources sources, QString type, M
     *out = texts;
 }
 
-class MediaMenuLinesTest : public DevServerTest {
+class MediaMenuLinesTest : public SignedInMediaCacheTest {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<ApiClient> api;
-    std::unique_ptr<MediaCache> cache;
     FakeClock clock;
-
-    void SetUp() override {
-        DevServerTest::SetUp();
-        api = std::make_unique<ApiClient>(server().baseUrl().toString());
-        const QJsonObject answer = server().signIn(demo::kAdminEmail).object();
-        api->configure(answer.value("accessToken").toString(),
-                       answer.value("refreshToken").toString());
-        MediaCache::Options options;
-        options.supportDir = dir.path() + "/support";
-        cache = std::make_unique<MediaCache>(options);
-        cache->setApiClient(api.get());
-    }
 
     MediaMetadataSources sources(const char* locale = "en") {
         return {api.get(), cache.get(), &clock, QString::fromLatin1(locale)};

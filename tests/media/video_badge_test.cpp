@@ -3,12 +3,12 @@
 // from the file this device sent, else from the video downloaded through the
 // media cache; a failure leaves the length badge alone and is tried again later.
 #include "await_task.h"
-#include "chat_client_fixture.h"
 #include "core/media/media_cache.h"
 #include "core/media/sent_media_local.h"
 #include "core/net/api_client.h"
 #include "dev_server.h"
 #include "services/media/video_dimensions_probe.h"
+#include "signed_in_media_cache.h"
 #include "widgets/media/video_thumb_overlay.h"
 
 #include <QFile>
@@ -62,22 +62,10 @@ TEST(VideoKnockoutBadgePixels, ThePictureShowsThroughTheLetters) {
     EXPECT_TRUE(VideoKnockoutBadge::render("", 1.0).isNull());
 }
 
-class VideoSizeProbeTest : public DevServerTest {
+class VideoSizeProbeTest : public SignedInMediaCacheTest {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<ApiClient> api;
-    std::unique_ptr<MediaCache> cache;
-
     void SetUp() override {
-        DevServerTest::SetUp();
-        api = std::make_unique<ApiClient>(server().baseUrl().toString());
-        const QJsonObject answer = server().signIn(demo::kAdminEmail).object();
-        api->configure(answer.value("accessToken").toString(),
-                       answer.value("refreshToken").toString());
-        MediaCache::Options options;
-        options.supportDir = dir.path() + "/support";
-        cache = std::make_unique<MediaCache>(options);
-        cache->setApiClient(api.get());
+        SignedInMediaCacheTest::SetUp();
         VideoDimensionsProbe::instance().setCache(cache.get());
         VideoDimensionsProbe::instance().forgetAll();
     }
