@@ -211,12 +211,30 @@ int main(int argc, char** argv) {
     container = &providers;
     providers.overrideWith(apiProvider, std::make_unique<ApiClient>(serverUrl));
     ApiClient* api = &providers.read(apiProvider);
+    // The client takes its server address when configured, tokens or not.
+    api->configure(std::nullopt, std::nullopt);
     auto login = api->post("/api/auth/login", QJsonObject{{"email", "anna@quillo.test"},
                                                           {"password", "quillo-demo"},
                                                           {"platform", "linux"},
                                                           {"deviceLabel", "bench"},
                                                           {"clientLabel", "bench"}});
-    const QJsonObject tokens = QCoro::waitFor(std::move(login)).data.toObject();
+    // waitFor never returns from a task that throws: the login reports its
+    // failure itself.
+    QJsonObject tokens;
+    QString failure;
+    QCoro::waitFor(
+        [](QCoro::Task<ApiResponse> task, QJsonObject* out, QString* error) -> QCoro::Task<void> {
+            try {
+                const ApiResponse response = co_await std::move(task);
+                *out = response.data.toObject();
+            } catch (const std::exception& e) {
+                *error = QString::fromUtf8(e.what());
+            }
+        }(std::move(login), &tokens, &failure));
+    if (!failure.isEmpty()) {
+        fprintf(stderr, "signing in failed: %s\n", qPrintable(failure));
+        return 1;
+    }
     api->configure(tokens.value("accessToken").toString(), tokens.value("refreshToken").toString());
     MediaCache::Options options;
     options.supportDir = dir.filePath("support");
