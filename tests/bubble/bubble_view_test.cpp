@@ -385,6 +385,45 @@ TEST_F(BubbleViewTest, TappingAQuoteAsksToScrollThereAndAnImageOpensTheGallery) 
     navigator.pop();
 }
 
+// A file sent without a name is called a file in the app's language.
+TEST_F(BubbleViewTest, AFileWithoutANameReadsFileInTheAppsLanguage) {
+    server().control(
+        "add-messages",
+        {{"conversationId", kConversation},
+         {"messages", QJsonArray{QJsonObject{
+                          {"id", "m-nameless"},
+                          {"senderId", "u-bence"},
+                          {"type", "file"},
+                          {"createdAt", client->clock.now().addSecs(-60).toString(Qt::ISODate)},
+                          {"media", QJsonObject{{"url", "/api/media/file/gen-nameless.bin"},
+                                                {"mimeType", "application/octet-stream"},
+                                                {"size", 2048}}}}}}});
+    client->container.read(appLocalizationsProvider).setLocale(QStringLiteral("hu"));
+    model.reset();
+    QCoreApplication::processEvents();
+    model = std::make_unique<ChatMessageListModel>(client->container,
+                                                   QString::fromLatin1(kConversation));
+    ASSERT_TRUE(waitFor([&] {
+        for (const ChatMessageRow& r : model->rows())
+            if (r.message.id == "m-nameless") return true;
+        return false;
+    }));
+    showGallery(QSize(720, 1400));
+    scrollTo(QStringLiteral("m-nameless"));
+    QStringList texts;
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* row = rowItem(QStringLiteral("m-nameless"));
+        QQuickItem* file = row ? findItem(row, QStringLiteral("fileRow")) : nullptr;
+        texts.clear();
+        if (file)
+            for (QQuickItem* item : file->findChildren<QQuickItem*>())
+                if (item->isVisible() && item->property("text").isValid())
+                    texts << item->property("text").toString();
+        return texts.contains(QString::fromUtf8("F\u00E1jl"));
+    })) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("File")));
+}
+
 // The time under a message moves on while the list is shown: a message sent
 // a minute before the (virtual) clock's now reads "1m", and "6m" five
 // minutes later, in the row and on screen.

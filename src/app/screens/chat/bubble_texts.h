@@ -18,6 +18,8 @@ inline const TextPair translated{"Translated", "Lefordítva"};
 inline const TextPair quotedFallback{"Message", "Üzenet"};
 inline const TextPair now{"Now", "Most"};
 inline const TextPair location{"Location", "Hely"};
+// A file message without a name.
+inline const TextPair file{"File", "Fájl"};
 inline const TextPair ended{"ENDED", "VÉGE"};
 inline const TextPair liveEnded{"Live location ended", "Élő helyzet befejezve"};
 inline const TextPair live{"Live location", "Élő helyzet"};
@@ -35,6 +37,7 @@ class BubbleTexts : public QObject {
     Q_PROPERTY(QString decryptFailed READ decryptFailed NOTIFY textsChanged)
     Q_PROPERTY(QString translated READ translated NOTIFY textsChanged)
     Q_PROPERTY(QString location READ location NOTIFY textsChanged)
+    Q_PROPERTY(QString file READ file NOTIFY textsChanged)
     Q_PROPERTY(QString ended READ ended NOTIFY textsChanged)
     Q_PROPERTY(QString liveEnded READ liveEnded NOTIFY textsChanged)
     Q_PROPERTY(QString live READ live NOTIFY textsChanged)
@@ -50,6 +53,7 @@ public:
     QString decryptFailed() const { return text(BubbleTextPairs::decryptFailed); }
     QString translated() const { return text(BubbleTextPairs::translated); }
     QString location() const { return text(BubbleTextPairs::location); }
+    QString file() const { return text(BubbleTextPairs::file); }
     QString ended() const { return text(BubbleTextPairs::ended); }
     QString liveEnded() const { return text(BubbleTextPairs::liveEnded); }
     QString live() const { return text(BubbleTextPairs::live); }

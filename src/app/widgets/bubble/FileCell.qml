@@ -32,6 +32,7 @@ Item {
         visible: !root.message.content.isPdf
         fileName: root.message.content.fileName
         fileSize: root.message.content.fileSize
+        fallbackName: root.message.chat.texts.file
         isMine: root.message.bubble.isMine
         textColour: root.textColour
         maxWidth: root.message.bubble.textMaxWidth
