@@ -532,3 +532,26 @@ QStringList Journey::qmlWarnings() const {
 void Journey::expectPlatformWarning(const QString& message) {
     if (m_catcher) m_catcher->expectPlatformWarning(message);
 }
+
+void Journey::openHealthListFromSettings() {
+    ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
+    click(QStringLiteral("railSettings"));
+    ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
+    click(QStringLiteral("settingsKittenRow"));
+    ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHealthRecords")));
+    click(QStringLiteral("settingsKittenHealthRecords"));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
+}
+
+void Journey::openKittenHealthCard(const QString& name) {
+    QQuickItem* card = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QQuickItem* c : findAll(QStringLiteral("kittenHealthCard")))
+            if (c->isVisible() && c->property("name").toString().trimmed() == name) card = c;
+        return card != nullptr;
+    }));
+    waitStill(card);
+    clickItem(card, QPointF(card->width() / 2, 30));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthDetailScreen")));
+    ASSERT_TRUE(waitShown(QStringLiteral("kittenInformationCard")));
+}

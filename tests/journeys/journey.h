@@ -153,6 +153,12 @@ protected:
     // Clicks the last shown item of that name once it stands still: of the
     // pages on a stack, each keeping its own back button, the top page's.
     bool clickTopmost(const QString& objectName);
+    // The cats' health list as a person reaches it from the rail: Settings,
+    // the cat page, "Health records".
+    void openHealthListFromSettings();
+    // From the health list, the card of the kitten called `name`, to its
+    // detail with the information card shown.
+    void openKittenHealthCard(const QString& name);
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

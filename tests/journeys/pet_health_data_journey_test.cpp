@@ -62,23 +62,8 @@ protected:
         if (seed) seedMici(latest, name);
         startApp(language);
         signIn(QString::fromLatin1(demo::kAdminEmail));
-        ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
-        click(QStringLiteral("railSettings"));
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
-        click(QStringLiteral("settingsKittenRow"));
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHealthRecords")));
-        click(QStringLiteral("settingsKittenHealthRecords"));
-        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
-        QQuickItem* card = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            for (QQuickItem* c : findAll(QStringLiteral("kittenHealthCard")))
-                if (c->isVisible() && c->property("name").toString().trimmed() == name) card = c;
-            return card != nullptr;
-        }));
-        waitStill(card);
-        clickItem(card, QPointF(card->width() / 2, 30));
-        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthDetailScreen")));
-        ASSERT_TRUE(waitShown(QStringLiteral("kittenInformationCard")));
+        ASSERT_NO_FATAL_FAILURE(openHealthListFromSettings());
+        ASSERT_NO_FATAL_FAILURE(openKittenHealthCard(name));
     }
     // The data button of the chart inside the item called `holder`.
     void clickDataButtonIn(const QString& holder) {

@@ -40,18 +40,7 @@ protected:
         ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
     }
     // Clicks the list's card of the kitten called `name`.
-    void openCard(const QString& name) {
-        QQuickItem* card = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            for (QQuickItem* c : findAll(QStringLiteral("kittenHealthCard")))
-                if (c->isVisible() && c->property("name").toString().trimmed() == name) card = c;
-            return card != nullptr;
-        }));
-        waitStill(card);
-        clickItem(card, QPointF(card->width() / 2, 30));
-        ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthDetailScreen")));
-        ASSERT_TRUE(waitShown(QStringLiteral("kittenInformationCard")));
-    }
+    void openCard(const QString& name) { ASSERT_NO_FATAL_FAILURE(openKittenHealthCard(name)); }
     void backToList() {
         // The pages below keep their own back buttons: the top page's is the last.
         ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack")));
