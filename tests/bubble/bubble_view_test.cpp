@@ -422,6 +422,7 @@ TEST_F(BubbleViewTest, AFileWithoutANameReadsFileInTheAppsLanguage) {
         return texts.contains(QString::fromUtf8("F\u00E1jl"));
     })) << texts.join(" | ").toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("File")));
+    shoot(QStringLiteral("bubble_file_nameless_hu"));
 }
 
 // The time under a message moves on while the list is shown: a message sent
