@@ -1,15 +1,25 @@
 // The document viewer where users feel it: a 100-page PDF's first page for
 // the chat card, and the memory the viewer holds after paging through all of
-// it at window size (each page drawn as it comes into view, then let go).
+// it at window size (each page drawn as it comes into view, then let go); and
+// a video already on this computer, from the moment its gallery page becomes
+// current to the first frame the player hands to the screen.
+#include "core/base/providers.h"
 #include "platform/process_stats.h"
+#include "screens/media/gallery_video_page.h"
 #include "services/media/pdf_render.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +82,69 @@ BENCHMARK(BM_PdfViewerMemoryAfterPagingThroughAll)
     ->Iterations(3);
 
 }  // namespace
+
+// A 20-second 1280×720 H.264 clip, as a phone would send it.
+QString cachedClip(const QTemporaryDir& dir) {
+    const QString path = dir.filePath("walk.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        {"-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=20",
+         "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "veryfast", path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) return {};
+    return path;
+}
+
+void BM_CachedVideoTimeToFirstFrame(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = cachedClip(dir);
+    if (path.isEmpty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    GalleryMediaItem item;
+    item.messageId = QStringLiteral("m-video");
+    item.type = QStringLiteral("video");
+    item.localPath = path;
+    item.media.url = QStringLiteral("/api/media/file/walk.mp4");
+    item.media.mimeType = QStringLiteral("video/mp4");
+    item.media.name = QStringLiteral("walk.mp4");
+    int failures = 0;
+    for (auto _ : state) {
+        ProviderContainer container;
+        GalleryVideoPageModel page(container, item);
+        QVideoSink sink;
+        page.attachVideoSink(&sink);
+        QEventLoop loop;
+        bool shown = false;
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &loop, [&](const QVideoFrame& f) {
+            if (!f.isValid() || shown) return;
+            shown = true;
+            loop.quit();
+        });
+        QObject::connect(&page, &GalleryVideoPageModel::stateChanged, &loop, [&] {
+            if (page.state() == GalleryVideoPageModel::State::Error) loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
+        clock.start();
+        page.setActive(true);
+        if (!shown) loop.exec();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (!shown) {
+            ++failures;
+            state.SkipWithError("the player showed no frame");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        page.setActive(false);
+    }
+    state.counters["failures"] = failures;
+}
+BENCHMARK(BM_CachedVideoTimeToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -125,3 +125,45 @@ TEST_F(FeedbackJourney, TheIssueLogsReportButtonFilesTheEntryAsABug) {
     ASSERT_EQ(serverTickets().size(), 1);
     EXPECT_EQ(serverTickets()[0].toObject().value("kind"), "bug");
 }
+
+TEST_F(FeedbackJourney, ATicketsVideoPlaysFullScreenAndBackLeadsToTheTicket) {
+    QTemporaryDir files;
+    const QString url = uploadClipAs(demo::kCsillaEmail, files.path(), "send jumps.mp4");
+    ASSERT_FALSE(url.isEmpty());
+    const QString token =
+        server().signIn(demo::kCsillaEmail).object().value("accessToken").toString();
+    const auto made = server().request(
+        "POST", "/api/feedback",
+        QJsonObject{
+            {"kind", "bug"},
+            {"body", "The send button jumps, see the video"},
+            {"media",
+             QJsonObject{{"url", url}, {"mimeType", "video/mp4"}, {"name", "send jumps.mp4"}}}},
+        token);
+    ASSERT_EQ(made.status, 200);
+    const QString id = made.object().value("ticket").toObject().value("id").toString();
+    // The player's sound output finds no sound server under Xvfb.
+    expectPlatformWarning("PulseAudioService: pa_context_connect() failed");
+    expectPlatformWarning("Warning: \"Failed to connect: Connection refused\"");
+
+    startApp();
+    signIn(demo::kAdminEmail);
+    click("railFeedback");
+    ASSERT_TRUE(waitShown("feedbackTile_" + id));
+    click("feedbackTile_" + id);
+    ASSERT_TRUE(waitShown("feedbackDetailMedia"));
+    ASSERT_TRUE(waitStill(find("feedbackDetailMedia")));
+    screenshot("feedback_detail_video_en");
+    click("feedbackDetailMedia");
+    ASSERT_TRUE(waitShown("mediaGalleryScreen"));
+    // It plays: the elapsed time moves on from the start.
+    ASSERT_TRUE(waitShown("videoScrubBar"));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* elapsed = find("videoElapsed");
+        return elapsed && shownText(elapsed) != "00:00";
+    }));
+    screenshot("feedback_video_playing_en");
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitGone("mediaGalleryScreen"));
+    ASSERT_TRUE(waitForText("The send button jumps, see the video", "feedbackDetailBody"));
+}

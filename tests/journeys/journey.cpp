@@ -16,7 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -554,4 +559,35 @@ void Journey::openKittenHealthCard(const QString& name) {
     clickItem(card, QPointF(card->width() / 2, 30));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthDetailScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenInformationCard")));
+}
+
+QString Journey::uploadClipAs(const char* email, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).filePath(QStringLiteral("clip.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-v", "error", "-f", "lavfi", "-i",
+                                            "testsrc=size=320x180:rate=25:duration=4", "-pix_fmt",
+                                            "yuv420p", "-c:v", "libx264", path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
+    const QString token = server().signIn(email).object().value("accessToken").toString();
+    QNetworkAccessManager network;
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentTypeHeader, "video/mp4");
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral(R"(form-data; name="file"; filename="%1")").arg(name));
+    auto* file = new QFile(path, form);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete form;
+        return {};
+    }
+    part.setBodyDevice(file);
+    form->append(part);
+    QNetworkRequest request(QUrl(server().baseUrl().toString() + "/api/media/upload"));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* reply = network.post(request, form);
+    form->setParent(reply);
+    waitFor([&] { return reply->isFinished(); });
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer.value("media").toObject().value("url").toString();
 }

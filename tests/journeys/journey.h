@@ -159,6 +159,10 @@ protected:
     // From the health list, the card of the kitten called `name`, to its
     // detail with the information card shown.
     void openKittenHealthCard(const QString& name);
+    // A four-second 320×180 clip made by ffmpeg in `folder`, uploaded as the
+    // person with that e-mail sends it, under `name`: the media's URL, or
+    // empty when ffmpeg or the upload failed.
+    QString uploadClipAs(const char* email, const QString& folder, const QString& name);
     void type(const QString& text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

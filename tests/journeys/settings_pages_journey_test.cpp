@@ -76,7 +76,7 @@ TEST_F(SettingsPagesJourney, ChoosingTheLanguageSwitchesAtOnceAndStays) {
 }
 
 TEST_F(SettingsPagesJourney, FunFactsAndTheShortcutSheetOpenFromTheirRows) {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("hu")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("hu")}) {
         SCOPED_TRACE(language.toStdString());
         const bool hu = language == QLatin1String("hu");
         if (hu) {

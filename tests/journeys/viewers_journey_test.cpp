@@ -8,13 +8,7 @@
 #include "screens/location/location_viewer_screen.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QHttpMultiPart>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -46,32 +40,7 @@ protected:
 
     // A short clip ffmpeg makes here, uploaded as Bence would send it.
     QString uploadClip() {
-        const QString path = clips.filePath("clip.mp4");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-y", "-v", "error", "-f", "lavfi", "-i",
-                                "testsrc=size=320x180:rate=25:duration=4", "-pix_fmt", "yuv420p",
-                                "-c:v", "libx264", path});
-        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
-        const QString token =
-            server().signIn(demo::kBenceEmail).object().value("accessToken").toString();
-        QNetworkAccessManager network;
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentTypeHeader, "video/mp4");
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       R"(form-data; name="file"; filename="garden walk.mp4")");
-        auto* file = new QFile(path, form);
-        if (!file->open(QIODevice::ReadOnly)) return {};
-        part.setBodyDevice(file);
-        form->append(part);
-        QNetworkRequest request(QUrl(server().baseUrl().toString() + "/api/media/upload"));
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        QNetworkReply* reply = network.post(request, form);
-        form->setParent(reply);
-        waitFor([&] { return reply->isFinished(); });
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return answer.value("media").toObject().value("url").toString();
+        return uploadClipAs(demo::kBenceEmail, clips.path(), QStringLiteral("garden walk.mp4"));
     }
 
     void pdfCardToViewer(const QString& language);
@@ -83,6 +52,23 @@ protected:
         click(QStringLiteral("railEntry_") + kDirectChat);
         ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
     }
+    // The lowest video bubble in view: the newest.
+    QQuickItem* newestVideoCell() {
+        const auto all = findAll(QStringLiteral("videoCellPlaceholder")) +
+                         findAll(QStringLiteral("videoCellPicture"));
+        QQuickItem* newest = nullptr;
+        double lowest = -1;
+        for (QQuickItem* item : all) {
+            const double y = item->mapToScene(QPointF(0, 0)).y();
+            if (y > lowest && y < window()->height()) {
+                lowest = y;
+                newest = item;
+            }
+        }
+        return newest;
+    }
+    void videoStatesAndFileRow(const QString& language);
+
     QTemporaryDir clips;
     bool stackIdle() {
         QQuickItem* stack = find(QStringLiteral("appPageStack"));
@@ -154,19 +140,7 @@ TEST_F(ViewersJourney, AVideoBubbleOpensAPlayingPage) {
     expectPlatformWarning(QStringLiteral("Warning: \"Failed to connect: Connection refused\""));
     ASSERT_NO_FATAL_FAILURE(openDirectChat(QStringLiteral("en")));
     QQuickItem* bubble = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        const auto all = findAll(QStringLiteral("videoCellPlaceholder")) +
-                         findAll(QStringLiteral("videoCellPicture"));
-        double lowest = -1;
-        for (QQuickItem* item : all) {
-            const double y = item->mapToScene(QPointF(0, 0)).y();
-            if (y > lowest && y < window()->height()) {
-                lowest = y;
-                bubble = item;
-            }
-        }
-        return bubble != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (bubble = newestVideoCell()) != nullptr; }));
     clickItem(bubble);
     ASSERT_TRUE(waitShown(QStringLiteral("mediaGalleryScreen")));
     // It plays: the elapsed time moves on from the start.
@@ -234,4 +208,58 @@ TEST_F(ViewersJourney, ALocationBubbleOpensItsMapOnTheTileServer) {
 
 TEST_F(ViewersJourney, ALocationBubbleOpensItsMapInHungarian) {
     ASSERT_NO_FATAL_FAILURE(locationBubbleToMap(QStringLiteral("hu")));
+}
+
+// A video still on its way shows that it loads; one the player cannot read
+// shows why, with the way out; a plain file sits in its row.
+void ViewersJourney::videoStatesAndFileRow(const QString& language) {
+    const QString url = uploadClip();
+    ASSERT_FALSE(url.isEmpty());
+    const QJsonObject clip{{"url", url},   {"mimeType", "video/mp4"}, {"name", "garden walk.mp4"},
+                           {"width", 320}, {"height", 180},           {"durationMs", 4000}};
+    ASSERT_NO_FATAL_FAILURE(addMessages(
+        {message(qPrintable("m-v-broken-" + language), "video", 30,
+                 {{"media", QJsonObject{{"url", "/api/media/file/gen-broken-" + language + ".mp4"},
+                                        {"mimeType", "video/mp4"},
+                                        {"name", "broken.mp4"},
+                                        {"durationMs", 4000}}}}),
+         message(qPrintable("m-v-notes-" + language), "file", 20,
+                 {{"media", QJsonObject{{"url", "/api/media/file/gen-notes-" + language + ".txt"},
+                                        {"mimeType", "text/plain"},
+                                        {"name", "shopping notes.txt"},
+                                        {"size", 2300}}}}),
+         message(qPrintable("m-v-slow-" + language), "video", 10, {{"media", clip}})}));
+    expectPlatformWarning(QStringLiteral("PulseAudioService: pa_context_connect() failed"));
+    expectPlatformWarning(QStringLiteral("Warning: \"Failed to connect: Connection refused\""));
+    ASSERT_NO_FATAL_FAILURE(openDirectChat(language));
+    ASSERT_TRUE(waitForText(QStringLiteral("shopping notes.txt")));
+    EXPECT_TRUE(findText(QStringLiteral("2 KB")));
+    screenshot(QStringLiteral("file_row_") + language + QStringLiteral(".png"));
+
+    // The newest video's file answers only after a while.
+    server().control("delay-next", {{"path", QUrl(url).path()}, {"ms", 4000}});
+    QQuickItem* slow = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (slow = newestVideoCell()) != nullptr; }));
+    clickItem(slow);
+    ASSERT_TRUE(waitShown(QStringLiteral("videoLoadingText")));
+    // The player's texts are English in both languages.
+    EXPECT_TRUE(findText(QStringLiteral("Loading..."), QStringLiteral("videoLoadingText")));
+    screenshot(QStringLiteral("video_loading_") + language + QStringLiteral(".png"));
+    ASSERT_TRUE(waitShown(QStringLiteral("videoScrubBar")));
+
+    // The older one is no video at all.
+    press(Qt::Key_Left);
+    ASSERT_TRUE(waitShown(QStringLiteral("videoError")));
+    ASSERT_TRUE(waitShown(QStringLiteral("videoOpenDefault")));
+    screenshot(QStringLiteral("video_failed_") + language + QStringLiteral(".png"));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitGone(QStringLiteral("mediaGalleryScreen")));
+}
+
+TEST_F(ViewersJourney, AVideoLoadsOrFailsInViewAndAFileSitsInItsRow) {
+    ASSERT_NO_FATAL_FAILURE(videoStatesAndFileRow(QStringLiteral("en")));
+}
+
+TEST_F(ViewersJourney, AVideoLoadsOrFailsInViewAndAFileSitsInItsRowInHungarian) {
+    ASSERT_NO_FATAL_FAILURE(videoStatesAndFileRow(QStringLiteral("hu")));
 }

@@ -79,7 +79,9 @@ bool FeedbackDetailScreenModel::mediaIsVideo() const {
 QString FeedbackDetailScreenModel::mediaReference() const {
     if (!hasMedia()) return {};
     const MediaInfo& media = *m_ticket->media;
-    return media.thumbUrl && !media.thumbUrl->isEmpty() ? *media.thumbUrl : media.url;
+    if (media.thumbUrl && !media.thumbUrl->isEmpty()) return *media.thumbUrl;
+    // A video's own file is no picture: without a still it shows only its badge.
+    return mediaIsVideo() ? QString() : media.url;
 }
 
 QVariantMap FeedbackDetailScreenModel::texts() const {
@@ -206,12 +208,11 @@ void FeedbackDetailScreenModel::actionFinished(const QString& action, bool ok,
 
 void FeedbackDetailScreenModel::openAttachment() {
     if (!hasMedia()) return;
-    GalleryMediaItem item;
-    item.type = mediaIsVideo() ? QStringLiteral("video") : QStringLiteral("image");
-    item.media = *m_ticket->media;
-    item.createdAt = m_ticket->createdAt;
-    m_container.read(appNavigatorProvider)
-        .push(mediaGalleryPage(GalleryMediaItems{item}, 0, QString(), false));
+    AppNavigator& navigator = m_container.read(appNavigatorProvider);
+    if (mediaIsVideo())
+        openVideoPlayer(navigator, *m_ticket->media);
+    else
+        openImageViewer(navigator, *m_ticket->media);
 }
 
 namespace {

@@ -495,6 +495,13 @@ void openImageViewer(AppNavigator& navigator, const MediaInfo& media) {
     navigator.push(mediaGalleryPage({item}, 0, {}, false));
 }
 
+void openVideoPlayer(AppNavigator& navigator, const MediaInfo& media) {
+    GalleryMediaItem item;
+    item.type = QStringLiteral("video");
+    item.media = media;
+    navigator.push(mediaGalleryPage({item}, 0, {}, false));
+}
+
 bool openAvatarViewer(ProviderContainer& container, const QString& avatarUrl,
                       const QString& localPath) {
     GalleryMediaItem item;

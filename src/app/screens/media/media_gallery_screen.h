@@ -182,6 +182,8 @@ bool showChatMediaGallery(AppNavigator& navigator, int index, GalleryMediaItems 
 
 // One picture without chat actions (only Copy to clipboard and Save).
 void openImageViewer(AppNavigator& navigator, const MediaInfo& media);
+// One video without chat actions: the gallery over that video alone.
+void openVideoPlayer(AppNavigator& navigator, const MediaInfo& media);
 
 // A person's or group's picture: the local file when it exists, else the
 // server's picture at a non-empty URL; nothing when neither is there.
