@@ -41,3 +41,6 @@ check process_stats_check "-lpsapi" -- \
     src/app/platform/win32/process_stats_win32.cpp tests/platform/win32/process_stats_driver.cpp
 check explorer_selection_check "-lshell32 -lole32" -- \
     src/app/platform/win32/explorer_selection.cpp tests/platform/win32/explorer_selection_driver.cpp
+check watcher_tools_check "-lcrypt32 -lshell32" -- \
+    src/app/platform/win32/watcher_tools.cpp src/app/platform/win32/dpapi_file_store.cpp \
+    src/app/platform/credential_codec.cpp tests/platform/win32/watcher_tools_driver.cpp

@@ -9,7 +9,7 @@ set_tests_properties(secure_storage_secret_service PROPERTIES
 
 # The Win32 layers (the DPAPI store, the upload sender's Winsock writes, the
 # notification-area balloons, the process figures, the Explorer hand-over of
-# shared files) are Qt-free and cross-compiled with mingw-w64,
+# shared files, the watcher's tools and hand-off blob) are Qt-free and cross-compiled with mingw-w64,
 # each with a console check program ...
 add_test(NAME win32_layers_mingw
     COMMAND ${test_launcher} ${CMAKE_CURRENT_SOURCE_DIR}/platform/build_win32_checks.sh
@@ -23,7 +23,8 @@ foreach(check IN ITEMS
         "upload_sender_win32_wine|direct_socket_check|direct socket: ok|"
         "notifications_win32_wine|balloon_notifier_check|balloon notifier: ok|xvfb"
         "process_stats_win32_wine|process_stats_check|process stats: ok|"
-        "share_layer_win32_wine|explorer_selection_check|explorer selection: ok|")
+        "share_layer_win32_wine|explorer_selection_check|explorer selection: ok|"
+        "watcher_win32_wine|watcher_tools_check|watcher tools: ok|")
     string(REPLACE "|" ";" parts "${check}")
     list(GET parts 0 test_name)
     list(GET parts 1 program)

@@ -36,4 +36,8 @@ bool removeAutostart(QString& error);
 // Where the entry lives (for tests and the debug log).
 QString autostartLocation();
 
+// Where the watcher finds its hand-off file; empty when the system names no
+// place for it.
+QString handoffPath();
+
 }  // namespace watcher_process

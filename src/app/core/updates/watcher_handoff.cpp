@@ -2,15 +2,14 @@
 
 #include "platform/credential_store.h"
 #include "platform/private_files.h"
+#include "platform/watcher_process.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcWatcher, "quillo.watcher")
 
@@ -37,9 +36,7 @@ void watcherWipe(QByteArray& bytes) {
 
 QString WatcherHandoff::path() {
     if (!watcherHandoffOverride().isEmpty()) return watcherHandoffOverride();
-    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (home.isEmpty()) return {};
-    return QDir(home).filePath(QStringLiteral("brontel/quillo/watcher_handoff.dat"));
+    return watcher_process::handoffPath();
 }
 
 void WatcherHandoff::overridePath(const QString& path) {

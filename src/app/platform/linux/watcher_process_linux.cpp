@@ -130,6 +130,12 @@ bool startDetached(const QString& exePath, QString& error) {
     return false;
 }
 
+QString handoffPath() {
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (home.isEmpty()) return {};
+    return QDir(home).filePath(QStringLiteral("brontel/quillo/watcher_handoff.dat"));
+}
+
 QString autostartLocation() {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(config).filePath(QStringLiteral("autostart/") + kWatcherDesktopFileName);

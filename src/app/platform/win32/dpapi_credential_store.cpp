@@ -35,6 +35,21 @@ public:
     }
     QString filePath() const override { return QString::fromStdWString(m_store.filePath()); }
 
+    // The watcher's hand-off file is exactly a DPAPI blob of this user, which
+    // the watcher opens with the system alone.
+    QByteArray sealBlob(const QByteArray& plain) override {
+        return guarded([&] {
+            const std::string sealed = dpapiProtectBlob(plain.toStdString());
+            return QByteArray(sealed.data(), qsizetype(sealed.size()));
+        });
+    }
+    QByteArray openBlob(const QByteArray& sealed) override {
+        const std::optional<std::string> plain = dpapiUnprotectBlob(sealed.toStdString());
+        if (!plain)
+            throw CredentialStoreError(QStringLiteral("the file does not open for this user"));
+        return QByteArray(plain->data(), qsizetype(plain->size()));
+    }
+
 private:
     template <typename F>
     auto guarded(F f) -> decltype(f()) {

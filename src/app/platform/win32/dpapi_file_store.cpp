@@ -284,6 +284,28 @@ void DpapiFileStore::removeAll() {
     }
 }
 
+std::string dpapiProtectBlob(const std::string& plain) {
+    DATA_BLOB in{static_cast<DWORD>(plain.size()),
+                 reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+    LocalBlob out;
+    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &out.blob)) {
+        throw DpapiStoreError(errorText("CryptProtectData", GetLastError()));
+    }
+    return std::string(reinterpret_cast<const char*>(out.blob.pbData), out.blob.cbData);
+}
+
+std::optional<std::string> dpapiUnprotectBlob(const std::string& sealed) {
+    DATA_BLOB in{static_cast<DWORD>(sealed.size()),
+                 reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()))};
+    LocalBlob out;
+    if (sealed.empty() || !CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr,
+                                              CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
+        return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(out.blob.pbData), out.blob.cbData);
+}
+
 std::wstring dpapiDefaultStorePath(const std::wstring& fileName) {
     std::wstring base = environment(L"APPDATA");
     if (base.empty()) {

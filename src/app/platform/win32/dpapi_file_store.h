@@ -50,6 +50,13 @@ private:
     std::wstring m_filePath;
 };
 
+// One blob protected whole for the current Windows user (no description, no
+// extra entropy, never a prompt): the form another program of this user opens
+// with CryptUnprotectData alone. Protecting throws DpapiStoreError; opening
+// answers nothing for bytes the system will not open for this user.
+std::string dpapiProtectBlob(const std::string& plain);
+std::optional<std::string> dpapiUnprotectBlob(const std::string& sealed);
+
 // %APPDATA%\brontel\quillo\<fileName>; the roaming application-data folder
 // when APPDATA is not set.
 std::wstring dpapiDefaultStorePath(const std::wstring& fileName);

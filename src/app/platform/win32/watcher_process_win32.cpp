@@ -1,37 +1,31 @@
 #ifdef _WIN32
 // The watcher through the system's own tools: "tasklist" and "taskkill" by
-// image name, the per-user Run key through "reg". Their exit codes say
-// nothing we act on (an absent value or a process that was not running is
-// no error); only a tool that cannot be run is reported.
+// image name, the per-user Run key through "reg" (platform/win32/
+// watcher_tools, Qt-free so the test run cross-builds it and runs it under
+// Wine). Their exit codes say nothing we act on (an absent value or a
+// process that was not running is no error); only a tool that cannot be run
+// is reported.
 
 #include "platform/watcher_process.h"
+#include "platform/win32/watcher_tools.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-
-#include <optional>
 
 namespace {
 
-const QString kWatcherImageName = QStringLiteral("QuilloWatcher.exe");
-const QString kWatcherRunKey =
-    QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-constexpr int kWatcherToolLimitMs = 15000;
+constexpr unsigned kWatcherToolLimitMs = 15000;
 
-// Runs a system tool with its arguments; its standard output, or none when
-// it could not be run (`error` then says why).
-std::optional<QByteArray> watcherRunTool(const QString& program, const QStringList& arguments,
-                                         QString& error) {
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForStarted(kWatcherToolLimitMs) || !tool.waitForFinished(kWatcherToolLimitMs)) {
-        error = tool.errorString();
-        tool.kill();
+std::optional<std::string> watcherRunTool(const wchar_t* program,
+                                          const std::vector<std::wstring>& arguments,
+                                          QString& error) {
+    const watcher_tools::ToolRun run =
+        watcher_tools::runTool(program, arguments, kWatcherToolLimitMs);
+    if (!run.ran) {
+        error = QString::fromStdString(run.error);
         return std::nullopt;
     }
-    return tool.readAllStandardOutput();
+    return run.output;
 }
 
 }  // namespace
@@ -39,67 +33,58 @@ std::optional<QByteArray> watcherRunTool(const QString& program, const QStringLi
 namespace watcher_process {
 
 QString executableName() {
-    return kWatcherImageName;
+    return QString::fromWCharArray(watcher_tools::kImageName);
 }
 
 QString bundledPath() {
     const QString dir = QCoreApplication::applicationDirPath();
     if (dir.isEmpty()) return {};
-    return QDir::toNativeSeparators(QDir(dir).filePath(kWatcherImageName));
+    return QDir::toNativeSeparators(QDir(dir).filePath(executableName()));
 }
 
 // Windows tells only by image name, as the installation's contract says.
 QList<qint64> running(const QString& exePath) {
     Q_UNUSED(exePath);
     QString error;
-    const auto out =
-        watcherRunTool(QStringLiteral("tasklist"),
-                       {QStringLiteral("/FI"), QStringLiteral("IMAGENAME eq ") + kWatcherImageName,
-                        QStringLiteral("/NH")},
-                       error);
+    const auto out = watcherRunTool(L"tasklist", watcher_tools::tasklistArguments(), error);
     if (!out) return {};
-    return out->contains(kWatcherImageName.toUtf8()) ? QList<qint64>{0} : QList<qint64>{};
+    return watcher_tools::tasklistShowsWatcher(*out) ? QList<qint64>{0} : QList<qint64>{};
 }
 
 int killAll(const QString& exePath) {
     Q_UNUSED(exePath);
     QString error;
-    if (!watcherRunTool(QStringLiteral("taskkill"),
-                        {QStringLiteral("/IM"), kWatcherImageName, QStringLiteral("/F")}, error))
-        return 0;
-    return 1;
+    return watcherRunTool(L"taskkill", watcher_tools::taskkillArguments(), error) ? 1 : 0;
 }
 
 bool startDetached(const QString& exePath, QString& error) {
-    QProcess process;
-    process.setProgram(exePath);
-    process.setWorkingDirectory(QFileInfo(exePath).absolutePath());
-    if (process.startDetached()) return true;
-    error = process.errorString();
+    std::string why;
+    if (watcher_tools::startDetached(QDir::toNativeSeparators(exePath).toStdWString(), why))
+        return true;
+    error = QString::fromStdString(why);
     return false;
 }
 
 bool addAutostart(const QString& exePath, QString& error) {
-    return watcherRunTool(QStringLiteral("reg"),
-                          {QStringLiteral("add"), kWatcherRunKey, QStringLiteral("/v"),
-                           QStringLiteral("QuilloWatcher"), QStringLiteral("/t"),
-                           QStringLiteral("REG_SZ"), QStringLiteral("/d"),
-                           QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(exePath)),
-                           QStringLiteral("/f")},
+    return watcherRunTool(L"reg",
+                          watcher_tools::autostartAddArguments(
+                              QDir::toNativeSeparators(exePath).toStdWString()),
                           error)
         .has_value();
 }
 
 bool removeAutostart(QString& error) {
-    return watcherRunTool(QStringLiteral("reg"),
-                          {QStringLiteral("delete"), kWatcherRunKey, QStringLiteral("/v"),
-                           QStringLiteral("QuilloWatcher"), QStringLiteral("/f")},
-                          error)
-        .has_value();
+    return watcherRunTool(L"reg", watcher_tools::autostartDeleteArguments(), error).has_value();
 }
 
 QString autostartLocation() {
-    return kWatcherRunKey + QStringLiteral("\\QuilloWatcher");
+    return QString::fromWCharArray(watcher_tools::kRunKey) + QLatin1Char('\\') +
+           QString::fromWCharArray(watcher_tools::kRunValue);
+}
+
+QString handoffPath() {
+    const std::optional<std::wstring> path = watcher_tools::handoffPath();
+    return path ? QString::fromStdWString(*path) : QString();
 }
 
 }  // namespace watcher_process
