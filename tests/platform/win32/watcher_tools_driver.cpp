@@ -54,10 +54,6 @@ bool waitUntil(bool wanted, DWORD limitMs) {
     return true;
 }
 
-std::wstring runKeyQuery() {
-    return L"query";
-}
-
 }  // namespace
 
 int main() {
@@ -101,7 +97,7 @@ int main() {
         watcher_tools::runTool(L"reg", watcher_tools::autostartAddArguments(exe), 60000);
     check(added.ran, "reg add runs: " + added.error);
     watcher_tools::ToolRun query = watcher_tools::runTool(
-        L"reg", {runKeyQuery(), watcher_tools::kRunKey, L"/v", watcher_tools::kRunValue}, 60000);
+        L"reg", {L"query", watcher_tools::kRunKey, L"/v", watcher_tools::kRunValue}, 60000);
     check(query.ran && query.output.find("REG_SZ") != std::string::npos &&
               query.output.find("\"C:\\Program Files\\Quillo \"beta\"\\QuilloWatcher.exe\"") !=
                   std::string::npos,
@@ -110,7 +106,7 @@ int main() {
         watcher_tools::runTool(L"reg", watcher_tools::autostartDeleteArguments(), 60000);
     check(removed.ran, "reg delete runs");
     query = watcher_tools::runTool(
-        L"reg", {runKeyQuery(), watcher_tools::kRunKey, L"/v", watcher_tools::kRunValue}, 60000);
+        L"reg", {L"query", watcher_tools::kRunKey, L"/v", watcher_tools::kRunValue}, 60000);
     check(query.ran && query.output.find("REG_SZ") == std::string::npos, "the value is gone");
     // Removing it again is no failure of ours.
     check(watcher_tools::runTool(L"reg", watcher_tools::autostartDeleteArguments(), 60000).ran,
