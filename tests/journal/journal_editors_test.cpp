@@ -314,34 +314,26 @@ TEST_F(JournalEditors, ATicketSharedIntoAChatArrivesAsTextThenItsFirstFile) {
 
 TEST_F(JournalEditors, AnEmptyNoteSharesNothing) {
     const JournalItem empty = create(JournalKind::note);
-    const int before = int(
-        server()
+    const auto serverCount = [&] {
+        const QString token =
+            server().signIn(demo::kBenceEmail).object().value("accessToken").toString();
+        return server()
             .request("GET",
                      QString("/api/conversations/%1/messages?limit=100")
                          .arg(demo::kDirectConversationId),
-                     QJsonValue(QJsonValue::Null),
-                     server().signIn(demo::kBenceEmail).object().value("accessToken").toString())
+                     QJsonValue(QJsonValue::Null), token)
             .object()
             .value("messages")
             .toArray()
-            .size());
+            .size();
+    };
+    const auto before = serverCount();
     JournalShareToChatScreenModel picker(anna->container, {empty.shareText(), {}, {}, {}});
     picker.sendTo(demo::kDirectConversationId, "Bence");
     drain();
     // A text sent now would be in the outbox already.
     EXPECT_TRUE(awaitTask(anna->db().loadOutbox()).isEmpty());
-    const int after = int(
-        server()
-            .request("GET",
-                     QString("/api/conversations/%1/messages?limit=100")
-                         .arg(demo::kDirectConversationId),
-                     QJsonValue(QJsonValue::Null),
-                     server().signIn(demo::kBenceEmail).object().value("accessToken").toString())
-            .object()
-            .value("messages")
-            .toArray()
-            .size());
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(serverCount(), before);
 }
 
 TEST_F(JournalEditors, SettingsSwitchesActAtOnce) {

@@ -17,7 +17,30 @@
 
 namespace {
 
-class JournalJourney : public Journey, public ::testing::WithParamInterface<const char*> {};
+class JournalJourney : public Journey, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The client's first sync leaves its wrapped vault key on the server.
+    bool vaultOnServer() {
+        return waitFor([&] {
+            return server()
+                .control("journal-dump", {{"userId", demo::kAdminId}})
+                .value("vault")
+                .isObject();
+        });
+    }
+    // A ticket made on another device of the same identity (linked), which
+    // seals with the same vault key.
+    void ticketFromAnotherDevice(const QString& title, const QString& category, qint64 when) {
+        const QByteArray seed = container().read(deviceKeyStoreProvider).exportIdentitySeed();
+        server().control("journal-seal", {{"userId", demo::kAdminId},
+                                          {"identitySeed", QString::fromLatin1(seed.toBase64())},
+                                          {"item", QJsonObject{{"clientId", newJournalLocalId()},
+                                                               {"kind", "ticket"},
+                                                               {"title", title},
+                                                               {"ticketCategory", category},
+                                                               {"ticketDateMs", when}}}});
+    }
+};
 
 }  // namespace
 
@@ -25,26 +48,11 @@ TEST_P(JournalJourney, ATicketMadeOnAnotherDeviceShowsOnTheHomeCard) {
     const QString language = QString::fromLatin1(GetParam());
     startApp(language);
     signIn(QString::fromLatin1(demo::kAdminEmail));
-    // The client's first sync leaves its wrapped vault key on the server.
-    ASSERT_TRUE(waitFor([&] {
-        return server()
-            .control("journal-dump", {{"userId", demo::kAdminId}})
-            .value("vault")
-            .isObject();
-    }));
+    ASSERT_TRUE(vaultOnServer());
     EXPECT_FALSE(find(QStringLiteral("homeUpcomingTicketCard")));
-
-    // The other device holds the same identity (linked), so it seals with the
-    // same vault key.
-    const QByteArray seed = container().read(deviceKeyStoreProvider).exportIdentitySeed();
     const qint64 departs = QDateTime::currentMSecsSinceEpoch() + 2 * 60 * 60 * 1000;
-    server().control("journal-seal", {{"userId", demo::kAdminId},
-                                      {"identitySeed", QString::fromLatin1(seed.toBase64())},
-                                      {"item", QJsonObject{{"clientId", newJournalLocalId()},
-                                                           {"kind", "ticket"},
-                                                           {"title", "Night train to Vienna"},
-                                                           {"ticketCategory", "train"},
-                                                           {"ticketDateMs", departs}}}});
+    ticketFromAnotherDevice(QStringLiteral("Night train to Vienna"), QStringLiteral("train"),
+                            departs);
     ASSERT_TRUE(
         waitForText(QStringLiteral("Night train to Vienna"), QStringLiteral("ticketTitle")));
     EXPECT_TRUE(waitForText(formatTicketDate(departs), QStringLiteral("ticketDate")));
@@ -57,9 +65,6 @@ TEST_P(JournalJourney, ATicketMadeOnAnotherDeviceShowsOnTheHomeCard) {
     for (const QJsonValue& row : stored.value("items").toArray())
         EXPECT_FALSE(row.toObject().value("ciphertext").toString().contains("Night"));
 }
-
-INSTANTIATE_TEST_SUITE_P(Languages, JournalJourney, ::testing::Values("en", "hu"),
-                         [](const auto& info) { return std::string(info.param); });
 
 TEST_P(JournalJourney, NotesFromTheRailSectionsANewNoteSavedAsTypedAndBack) {
     const QString language = QString::fromLatin1(GetParam());
@@ -101,21 +106,9 @@ TEST_P(JournalJourney, TheHomeTicketCardOpensThePreviewAndTheEditor) {
     const QString language = QString::fromLatin1(GetParam());
     startApp(language);
     signIn(QString::fromLatin1(demo::kAdminEmail));
-    ASSERT_TRUE(waitFor([&] {
-        return server()
-            .control("journal-dump", {{"userId", demo::kAdminId}})
-            .value("vault")
-            .isObject();
-    }));
-    const QByteArray seed = container().read(deviceKeyStoreProvider).exportIdentitySeed();
+    ASSERT_TRUE(vaultOnServer());
     const qint64 departs = QDateTime::currentMSecsSinceEpoch() + 2 * 60 * 60 * 1000;
-    server().control("journal-seal", {{"userId", demo::kAdminId},
-                                      {"identitySeed", QString::fromLatin1(seed.toBase64())},
-                                      {"item", QJsonObject{{"clientId", newJournalLocalId()},
-                                                           {"kind", "ticket"},
-                                                           {"title", "Ferry to Hvar"},
-                                                           {"ticketCategory", "ferry"},
-                                                           {"ticketDateMs", departs}}}});
+    ticketFromAnotherDevice(QStringLiteral("Ferry to Hvar"), QStringLiteral("ferry"), departs);
     ASSERT_TRUE(waitForText(QStringLiteral("Ferry to Hvar"), QStringLiteral("ticketTitle")));
     click(QStringLiteral("homeUpcomingTicketCard"));
     ASSERT_TRUE(waitShown(QStringLiteral("journalTicketPreview")));
@@ -158,3 +151,6 @@ TEST_P(JournalJourney, TheSettingsRowOpensThePageWhoseSwitchesActAtOnce) {
     EXPECT_FALSE(find(QStringLiteral("quickRef_phone")) &&
                  find(QStringLiteral("quickRef_phone"))->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, JournalJourney, ::testing::Values("en", "hu"),
+                         [](const auto& info) { return std::string(info.param); });

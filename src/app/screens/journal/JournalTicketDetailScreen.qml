@@ -92,7 +92,13 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: datePicker.pick(root.model.pickerDay, root.model.pickerFirst, root.model.pickerLast)
+                    onClicked: {
+                        const d = root.model.pickerDay;
+                        const f = root.model.pickerFirst;
+                        const l = root.model.pickerLast;
+                        datePicker.pick(new Date(d.year, d.month, d.day), new Date(f.year, f.month, f.day),
+                                        new Date(l.year, l.month, l.day));
+                    }
                 }
                 AppIcon {
                     id: calendarIcon
@@ -241,7 +247,7 @@ Rectangle {
         id: timePicker
         texts: root.texts
         accent: root.style.accent
-        onPicked: (hour, minute) => root.model.setDate(root.pickedDay, hour, minute)
-        onDismissed: root.model.setDate(root.pickedDay, -1, 0)
+        onPicked: (hour, minute) => root.model.setPickedDate(root.pickedDay.getFullYear(), root.pickedDay.getMonth(), root.pickedDay.getDate(), hour, minute)
+        onDismissed: root.model.setPickedDate(root.pickedDay.getFullYear(), root.pickedDay.getMonth(), root.pickedDay.getDate(), -1, 0)
     }
 }

@@ -28,12 +28,7 @@ JournalChecklistEditorScreenModel::JournalChecklistEditorScreenModel(ProviderCon
                                                                      QString localId,
                                                                      QObject* parent)
     : QObject(parent), m_container(container) {
-    if (auto found = currentJournalItem(container, localId)) {
-        m_item = *found;
-    } else {
-        m_item.localId = localId;
-        m_item.kind = JournalKind::checklist;
-    }
+    m_item = currentJournalItemOr(container, localId, JournalKind::checklist);
     m_title = m_item.title;
     m_saveTimer = container.read(clockProvider).clock().createTimer(this);
     m_saveTimer->setSingleShot(true);
@@ -128,23 +123,13 @@ void JournalChecklistEditorScreenModel::persist() {
 }
 
 void JournalChecklistEditorScreenModel::showMenu(QQuickItem* context, double x, double y) {
-    if (!context) return;
-    JournalMenuRequest request;
-    request.item = currentItem();
-    QPointer<JournalChecklistEditorScreenModel> self(this);
-    request.onDelete = [self] {
-        if (self) self->deleteItem();
-    };
-    showJournalItemMenu(m_container, QPointer<QObject>(this), context,
-                        context->mapToScene(QPointF(x, y)), std::move(request));
+    showJournalEditorMenu(m_container, this, context, x, y, currentItem(), false,
+                          [this] { deleteItem(); });
 }
 
 void JournalChecklistEditorScreenModel::deleteItem() {
     if (m_deleted) return;
     m_saveTimer->stop();
     m_deleted = true;
-    QPointer<JournalChecklistEditorScreenModel> self(this);
-    deleteJournalItem(m_container, QPointer<QObject>(this), m_item.localId, [self] {
-        if (self) self->m_container.read(appNavigatorProvider).popAppRoute();
-    });
+    deleteJournalItemAndClose(m_container, this, m_item.localId);
 }

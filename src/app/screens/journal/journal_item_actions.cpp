@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QQuickItem>
 
 Q_LOGGING_CATEGORY(lcJournalActions, "quillo.journal.actions")
 
@@ -106,4 +107,39 @@ void showJournalItemMenu(ProviderContainer& container, QPointer<QObject> owner, 
     fireAndForget(
         showMessageActionMenu(context, std::move(actions), l10n.text(JournalTexts::cancel), anchor),
         QStringLiteral("journal menu"));
+}
+
+void showJournalEditorMenu(ProviderContainer& container, QObject* editor, QQuickItem* context,
+                           double x, double y, JournalItem item, bool withFiles,
+                           std::function<void()> onDelete) {
+    if (!context) return;
+    JournalMenuRequest request;
+    request.item = std::move(item);
+    request.shareFiles = withFiles;
+    request.chatAttachment = withFiles;
+    QPointer<QObject> owner(editor);
+    request.onDelete = [owner, onDelete = std::move(onDelete)] {
+        if (owner && onDelete) onDelete();
+    };
+    showJournalItemMenu(container, owner, context, context->mapToScene(QPointF(x, y)),
+                        std::move(request));
+}
+
+void deleteJournalItemAndClose(ProviderContainer& container, QObject* editor,
+                               const QString& localId) {
+    ProviderContainer* c = &container;
+    deleteJournalItem(container, QPointer<QObject>(editor), localId,
+                      [c] { c->read(appNavigatorProvider).popAppRoute(); });
+}
+
+JournalItem currentJournalItemOr(ProviderContainer& container, const QString& localId,
+                                 JournalKind kind) {
+    const JournalAsyncState& state = container.read(journalProvider).state();
+    if (state.value)
+        for (const JournalItem& item : state.value->items)
+            if (item.localId == localId) return item;
+    JournalItem empty;
+    empty.localId = localId;
+    empty.kind = kind;
+    return empty;
 }

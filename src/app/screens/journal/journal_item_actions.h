@@ -33,6 +33,21 @@ struct JournalMenuRequest {
 void showJournalItemMenu(ProviderContainer& container, QPointer<QObject> owner, QQuickItem* context,
                          QPointF anchor, JournalMenuRequest request);
 
+// An editor's menu at (x, y) of `context`: its item as shown now; the
+// ticket editor shares files and the first attachment into chats; "Delete"
+// runs the editor's own `onDelete` while the editor lives.
+void showJournalEditorMenu(ProviderContainer& container, QObject* editor, QQuickItem* context,
+                           double x, double y, JournalItem item, bool withFiles,
+                           std::function<void()> onDelete);
+// Deletes an editor's item and, when that is done and the editor still
+// lives, closes the editor's page.
+void deleteJournalItemAndClose(ProviderContainer& container, QObject* editor,
+                               const QString& localId);
+// The journal's current copy of the item, or a new empty one of that kind
+// under that id (an editor opened on an item a sync has just removed).
+JournalItem currentJournalItemOr(ProviderContainer& container, const QString& localId,
+                                 JournalKind kind);
+
 // The pieces, for the menu and the tests.
 void copyJournalItem(ProviderContainer& container, QPointer<QObject> owner,
                      const JournalItem& item);

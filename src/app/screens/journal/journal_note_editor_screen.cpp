@@ -26,12 +26,7 @@ const PageRegistration noteEditorPage{
 JournalNoteEditorScreenModel::JournalNoteEditorScreenModel(ProviderContainer& container,
                                                            QString localId, QObject* parent)
     : QObject(parent), m_container(container) {
-    if (auto found = currentJournalItem(container, localId)) {
-        m_item = *found;
-    } else {
-        m_item.localId = localId;
-        m_item.kind = JournalKind::note;
-    }
+    m_item = currentJournalItemOr(container, localId, JournalKind::note);
     m_title = m_item.title;
     m_body = m_item.body;
     m_editing = m_item.title.trimmed().isEmpty() && m_item.body.trimmed().isEmpty();
@@ -113,15 +108,8 @@ void JournalNoteEditorScreenModel::flushOnExit() {
 }
 
 void JournalNoteEditorScreenModel::showMenu(QQuickItem* context, double x, double y) {
-    if (!context) return;
-    JournalMenuRequest request;
-    request.item = currentItem();
-    QPointer<JournalNoteEditorScreenModel> self(this);
-    request.onDelete = [self] {
-        if (self) self->deleteItem();
-    };
-    showJournalItemMenu(m_container, QPointer<QObject>(this), context,
-                        context->mapToScene(QPointF(x, y)), std::move(request));
+    showJournalEditorMenu(m_container, this, context, x, y, currentItem(), false,
+                          [this] { deleteItem(); });
 }
 
 void JournalNoteEditorScreenModel::close() {
@@ -132,8 +120,5 @@ void JournalNoteEditorScreenModel::deleteItem() {
     if (m_deleted) return;
     m_saveTimer->stop();
     m_deleted = true;
-    QPointer<JournalNoteEditorScreenModel> self(this);
-    deleteJournalItem(m_container, QPointer<QObject>(this), m_item.localId, [self] {
-        if (self) self->m_container.read(appNavigatorProvider).popAppRoute();
-    });
+    deleteJournalItemAndClose(m_container, this, m_item.localId);
 }

@@ -72,7 +72,7 @@ inline const TextPair previewHint{
     "Tap an attachment to open it full screen for scanning or inspection.",
     "Koppints a mell\u00E9kletre a teljes k\u00E9perny\u0151s megnyit\u00E1shoz \u2014 QR-k\u00F3d "
     "vagy ellen\u0151rz\u00E9s."};
-inline const TextPair ok{"OK", "OK"};
+inline const TextPair ok{"OK", "Rendben"};
 inline const TextPair pickDate{"Choose a day", "V\u00E1lassz napot"};
 inline const TextPair pickTime{"Choose a time", "V\u00E1lassz id\u0151pontot"};
 

@@ -83,12 +83,7 @@ QVariantList journalAttachmentTiles(const QList<JournalAttachment>& attachments)
 JournalTicketDetailScreenModel::JournalTicketDetailScreenModel(ProviderContainer& container,
                                                                QString localId, QObject* parent)
     : QObject(parent), m_container(container) {
-    if (auto found = currentJournalItem(container, localId)) {
-        m_item = *found;
-    } else {
-        m_item.localId = localId;
-        m_item.kind = JournalKind::ticket;
-    }
+    m_item = currentJournalItemOr(container, localId, JournalKind::ticket);
     m_title = m_item.title;
     m_saveTimer = container.read(clockProvider).clock().createTimer(this);
     m_saveTimer->setSingleShot(true);
@@ -186,6 +181,31 @@ QDate JournalTicketDetailScreenModel::pickerDay() const {
         journalTicketPickerRange(m_container.read(clockProvider).clock().now().date()));
 }
 
+namespace {
+QVariantMap dayMap(const QDate& day) {
+    return {{QStringLiteral("year"), day.year()},
+            {QStringLiteral("month"), day.month() - 1},
+            {QStringLiteral("day"), day.day()}};
+}
+}  // namespace
+
+QVariantMap JournalTicketDetailScreenModel::pickerFirstDay() const {
+    return dayMap(pickerFirst());
+}
+
+QVariantMap JournalTicketDetailScreenModel::pickerLastDay() const {
+    return dayMap(pickerLast());
+}
+
+QVariantMap JournalTicketDetailScreenModel::pickerStartDay() const {
+    return dayMap(pickerDay());
+}
+
+void JournalTicketDetailScreenModel::setPickedDate(int year, int month, int day, int hour,
+                                                   int minute) {
+    setDate(QDate(year, month + 1, day), hour, minute);
+}
+
 int JournalTicketDetailScreenModel::pickerHour() const {
     return pickerStart().time().hour();
 }
@@ -271,25 +291,13 @@ void JournalTicketDetailScreenModel::openAttachment(const QString& attachmentId)
 }
 
 void JournalTicketDetailScreenModel::showMenu(QQuickItem* context, double x, double y) {
-    if (!context) return;
-    JournalMenuRequest request;
-    request.item = currentItem();
-    request.shareFiles = true;
-    request.chatAttachment = true;
-    QPointer<JournalTicketDetailScreenModel> self(this);
-    request.onDelete = [self] {
-        if (self) self->deleteItem();
-    };
-    showJournalItemMenu(m_container, QPointer<QObject>(this), context,
-                        context->mapToScene(QPointF(x, y)), std::move(request));
+    showJournalEditorMenu(m_container, this, context, x, y, currentItem(), true,
+                          [this] { deleteItem(); });
 }
 
 void JournalTicketDetailScreenModel::deleteItem() {
     if (m_deleted) return;
     m_saveTimer->stop();
     m_deleted = true;
-    QPointer<JournalTicketDetailScreenModel> self(this);
-    deleteJournalItem(m_container, QPointer<QObject>(this), m_item.localId, [self] {
-        if (self) self->m_container.read(appNavigatorProvider).popAppRoute();
-    });
+    deleteJournalItemAndClose(m_container, this, m_item.localId);
 }

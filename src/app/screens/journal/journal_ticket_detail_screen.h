@@ -38,10 +38,11 @@ class JournalTicketDetailScreenModel : public QObject {
     Q_PROPERTY(QString dateText READ dateText NOTIFY itemChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY itemChanged)
     Q_PROPERTY(QVariantList attachments READ attachments NOTIFY itemChanged)
-    // The pickers: the selectable days and where they open.
-    Q_PROPERTY(QDate pickerFirst READ pickerFirst NOTIFY itemChanged)
-    Q_PROPERTY(QDate pickerLast READ pickerLast NOTIFY itemChanged)
-    Q_PROPERTY(QDate pickerDay READ pickerDay NOTIFY itemChanged)
+    // The pickers: the selectable days and where they open, as {year,
+    // month (0-11), day}, so no time zone shifts a day on its way to QML.
+    Q_PROPERTY(QVariantMap pickerFirst READ pickerFirstDay NOTIFY itemChanged)
+    Q_PROPERTY(QVariantMap pickerLast READ pickerLastDay NOTIFY itemChanged)
+    Q_PROPERTY(QVariantMap pickerDay READ pickerStartDay NOTIFY itemChanged)
     Q_PROPERTY(int pickerHour READ pickerHour NOTIFY itemChanged)
     Q_PROPERTY(int pickerMinute READ pickerMinute NOTIFY itemChanged)
 
@@ -65,6 +66,9 @@ public:
     QDate pickerFirst() const;
     QDate pickerLast() const;
     QDate pickerDay() const;
+    QVariantMap pickerFirstDay() const;
+    QVariantMap pickerLastDay() const;
+    QVariantMap pickerStartDay() const;
     int pickerHour() const;
     int pickerMinute() const;
 
@@ -75,7 +79,9 @@ public:
     Q_INVOKABLE void touchTitle();
     Q_INVOKABLE void setCategory(int category);
     // The chosen day and time; hour -1 when the time picker was dismissed.
-    Q_INVOKABLE void setDate(const QDate& day, int hour, int minute);
+    void setDate(const QDate& day, int hour, int minute);
+    // The same from the pickers (month 0-11).
+    Q_INVOKABLE void setPickedDate(int year, int month, int day, int hour, int minute);
     Q_INVOKABLE void clearDate();
     Q_INVOKABLE void pickAttachment();
     // Adds a file of this computer (the pick's second half; tests).

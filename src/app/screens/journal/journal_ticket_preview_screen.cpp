@@ -5,6 +5,7 @@
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
+#include "screens/journal/journal_item_actions.h"
 #include "screens/journal/journal_texts.h"
 #include "screens/journal/journal_ticket_detail_screen.h"
 #include "screens/journal/notes_screen.h"
@@ -23,12 +24,7 @@ const PageRegistration ticketPreviewPage{
 JournalTicketPreviewScreenModel::JournalTicketPreviewScreenModel(ProviderContainer& container,
                                                                  QString localId, QObject* parent)
     : QObject(parent), m_container(container) {
-    if (auto found = currentJournalItem(container, localId)) {
-        m_item = *found;
-    } else {
-        m_item.localId = localId;
-        m_item.kind = JournalKind::ticket;
-    }
+    m_item = currentJournalItemOr(container, localId, JournalKind::ticket);
     container.read(appLocalizationsProvider).onSwitch(this, [this] { emit textsChanged(); });
 }
 
