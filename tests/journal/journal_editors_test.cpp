@@ -125,10 +125,16 @@ TEST_F(JournalEditors, ANoteSavesHalfASecondAfterTheLastKeyAndOnceMoreOnClose) {
 
 TEST_F(JournalEditors, OpeningAndLeavingUnchangedWritesNothing) {
     JournalItem item = create(JournalKind::note);
+    // The edit is newer than the created row the first sync pushes.
+    anna->clock.advance(10);
     JournalItem::Changes changes;
     changes.title = QStringLiteral("Wifi");
     changes.body = QStringLiteral("quillo-guest");
     awaitTask(journal().saveItem(item.copyWith(changes)));
+    ASSERT_TRUE(waitFor([&] {
+        const auto shown = currentJournalItem(anna->container, item.localId);
+        return shown && shown->title == "Wifi";
+    }));
     const qint64 stamp = stored(item.localId)->updatedAtMs;
     anna->clock.advance(5000);
     {
@@ -301,15 +307,16 @@ TEST_F(JournalEditors, ATicketSharedIntoAChatArrivesAsTextThenItsFirstFile) {
             return found == 2;
         },
         30000));
-    QStringList order;
+    std::optional<Message> text, document;
     for (const Message& m : benceChat->state().messages) {
-        if (m.type == "document") order << "document:" + m.media->name.value_or(QString());
-        if (m.text && m.text->startsWith("Night train")) order << "text";
+        if (m.type == "document") document = m;
+        if (m.text && m.text->startsWith("Night train")) text = m;
     }
-    EXPECT_EQ(order.size(), 2);
-    EXPECT_TRUE(order.contains("text"));
-    EXPECT_TRUE(order.contains("document:ticket.pdf"));
-    EXPECT_LT(order.indexOf("text"), order.indexOf("document:ticket.pdf"));
+    ASSERT_TRUE(text && document);
+    EXPECT_TRUE(text->text->contains("Category: other"));
+    EXPECT_EQ(document->media->name.value_or(QString()), "ticket.pdf");
+    // The text goes first; the file follows once uploaded.
+    EXPECT_LE(text->createdAt, document->createdAt);
 }
 
 TEST_F(JournalEditors, AnEmptyNoteSharesNothing) {

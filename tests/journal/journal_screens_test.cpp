@@ -112,6 +112,18 @@ protected:
                              const QString& path) {
         return awaitTask(journal().addAttachment(name, ticket.localId, mime, path));
     }
+    // The visible texts of the items of that name in the window (list rows
+    // are in the visual tree only).
+    QStringList shownTexts(const QString& objectName) {
+        QStringList out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName() == objectName && at->isVisible())
+                out << at->property("text").toString();
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        walk(view->contentItem());
+        return out;
+    }
     QObject* pageModel(const QString& objectName) {
         return item(objectName)->property("model").value<QObject*>();
     }
@@ -206,18 +218,14 @@ TEST_F(JournalScreens, TheSectionsShowCardsRowsGroupsAndEmptyStates) {
     // Tickets: an upcoming group then a past one, each with its caption.
     ASSERT_TRUE(waitFor([&] { return shown("ticketsList"); }));
     grab("journal_tickets_en.png");
-    QStringList captions;
-    for (QQuickItem* found : root->findChildren<QQuickItem*>("journalCaption"))
-        if (found->isVisible()) captions << found->property("text").toString();
+    QStringList captions = shownTexts("journalCaption");
     std::sort(captions.begin(), captions.end());
     EXPECT_EQ(captions, (QStringList{"PAST", "UPCOMING"}));
 
     click("notesSection1");
     settle(100);
     grab("journal_checklists_en.png");
-    QStringList subtitles;
-    for (QQuickItem* found : root->findChildren<QQuickItem*>("journalRowSubtitle"))
-        if (found->isVisible()) subtitles << found->property("text").toString();
+    const QStringList subtitles = shownTexts("journalRowSubtitle");
     EXPECT_TRUE(subtitles.contains("2 / 5"));
     EXPECT_TRUE(subtitles.contains("No items yet"));
 

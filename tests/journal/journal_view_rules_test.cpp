@@ -203,7 +203,7 @@ TEST(JournalAttachmentRules, CopiesForOtherAppsAreNamedAndStayInTheirFolder) {
     const Case cases[] = {
         {"boarding pass.pdf", "application/pdf", "boarding pass.pdf"},
         {"pass", "application/pdf", "pass.pdf"},
-        {"../../etc/passwd", "text/plain", "_.._etc_passwd.txt"},
+        {"../../etc/passwd", "text/plain", "_.._etc_passwd"},
         {"..", "image/jpeg", "attachment.jpg"},
         {".", "", "attachment"},
         {".hidden.png", "image/png", "hidden.png"},

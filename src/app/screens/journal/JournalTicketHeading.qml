@@ -29,7 +29,7 @@ Row {
         color: root.tint
         Text {
             id: badgeText
-            objectName: "ticketAttachmentCount"
+            objectName: root.badge.length > 0 ? "ticketAttachmentCount" : ""
             anchors.centerIn: parent
             text: root.badge
             textFormat: Text.PlainText

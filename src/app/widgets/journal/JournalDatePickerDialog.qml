@@ -1,6 +1,6 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillo
 
 // A day picker of our own (Qt Quick Controls 6.4 has none): a month at a time
@@ -40,7 +40,7 @@ Popup {
     function selectable(d) { return root.dayValue(d) >= root.dayValue(root.first) && root.dayValue(d) <= root.dayValue(root.last); }
 
     objectName: "journalDatePicker"
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     x: parent ? (parent.width - width) / 2 : 0
@@ -93,9 +93,11 @@ Popup {
         DayOfWeekRow {
             width: parent.width
             locale: grid.locale
+            // DayOfWeekRow and MonthGrid hand their delegates context
+            // properties; required properties would be refused.
+            // qmllint disable unqualified
             delegate: Text {
-                required property string shortName
-                text: shortName
+                text: model.shortName
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.fontFamily
@@ -112,30 +114,31 @@ Popup {
             locale: Qt.locale("en_GB")
             delegate: Rectangle {
                 id: cell
-                required property var model
-                readonly property bool inMonth: cell.model.month === grid.month
-                readonly property bool allowed: root.selectable(cell.model.date)
-                readonly property bool chosen: root.dayValue(cell.model.date) === root.dayValue(root.selected)
-                objectName: cell.inMonth ? "datePickerDay_" + cell.model.day : ""
+                readonly property var entry: model
+                readonly property bool inMonth: cell.entry.month === grid.month
+                readonly property bool allowed: root.selectable(cell.entry.date)
+                readonly property bool chosen: root.dayValue(cell.entry.date) === root.dayValue(root.selected)
+                objectName: cell.inMonth ? "datePickerDay_" + cell.entry.day : ""
                 implicitHeight: 36
                 radius: 18
                 color: cell.chosen ? root.accent : "transparent"
                 opacity: cell.inMonth ? (cell.allowed ? 1 : 0.3) : 0
                 Text {
                     anchors.centerIn: parent
-                    text: cell.model.day
+                    text: cell.entry.day
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
-                    font.weight: cell.model.today ? Font.Bold : Font.Normal
+                    font.weight: cell.entry.today ? Font.Bold : Font.Normal
                     color: cell.chosen ? "white" : Theme.onSurface
                 }
                 MouseArea {
                     anchors.fill: parent
                     enabled: cell.inMonth && cell.allowed
-                    onClicked: root.selected = cell.model.date
+                    onClicked: root.selected = cell.entry.date
                 }
             }
+            // qmllint enable unqualified
         }
         Row {
             anchors.right: parent.right

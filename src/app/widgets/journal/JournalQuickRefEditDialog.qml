@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillo
 
 // Edits one quick-reference line: the stored value as it is, focused at
@@ -17,7 +18,7 @@ Popup {
     }
 
     objectName: "quickRefEditor"
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     x: parent ? (parent.width - width) / 2 : 0

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillo
 
 // One quick-reference value in large type over the blurred screen, to be
@@ -20,7 +21,7 @@ Popup {
     }
 
     objectName: "quickRefOverlay"
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0
@@ -29,7 +30,6 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    Overlay.modal: Item {}
     background: Item {
         FrostedSurface {
             anchors.fill: parent

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillo
 
 // A time picker of our own: hours and minutes on two Tumblers. OK answers
@@ -21,7 +22,7 @@ Popup {
     }
 
     objectName: "journalTimePicker"
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     x: parent ? (parent.width - width) / 2 : 0
@@ -38,16 +39,18 @@ Popup {
         width: 72
         height: 160
         visibleItemCount: 5
-        delegate: Text {
-            required property int index
-            text: index < 10 ? "0" + index : String(index)
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.family: Theme.fontFamily
-            font.pixelSize: index === tumbler.currentIndex ? 24 : 18
-            font.weight: index === tumbler.currentIndex ? Font.Bold : Font.Normal
-            color: index === tumbler.currentIndex ? tumbler.accent : Theme.onSurfaceVariant
+        delegate: Component {
+            Text {
+                required property int index
+                text: index < 10 ? "0" + index : String(index)
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.family: Theme.fontFamily
+                font.pixelSize: index === tumbler.currentIndex ? 24 : 18
+                font.weight: index === tumbler.currentIndex ? Font.Bold : Font.Normal
+                color: index === tumbler.currentIndex ? tumbler.accent : Theme.onSurfaceVariant
+            }
         }
     }
 
