@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -160,8 +161,15 @@ Rectangle {
         last = now;
     });
     view.show();
-    const auto thumbs = page->findChildren<QQuickItem*>("journalAttachmentPicture");
     const auto ready = [&] {
+        // Repeater rows live in the visual tree.
+        QList<QQuickItem*> thumbs;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName() == QLatin1String("journalAttachmentPicture")) thumbs << at;
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        walk(page);
+        if (thumbs.size() < kPdfs) return false;
         for (QQuickItem* t : thumbs)
             if (t->property("status").toInt() != 2) return false;
         return true;

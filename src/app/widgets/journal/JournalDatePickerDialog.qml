@@ -119,6 +119,7 @@ Popup {
                 readonly property bool allowed: root.selectable(cell.entry.date)
                 readonly property bool chosen: root.dayValue(cell.entry.date) === root.dayValue(root.selected)
                 objectName: cell.inMonth ? "datePickerDay_" + cell.entry.day : ""
+                implicitWidth: 36
                 implicitHeight: 36
                 radius: 18
                 color: cell.chosen ? root.accent : "transparent"
