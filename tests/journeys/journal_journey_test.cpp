@@ -1,11 +1,15 @@
-// The journal reaches a person before its own screens: a ticket made on
+// The journal as a person reaches it, in both languages: a ticket made on
 // another device of the same identity arrives through the sync and shows on
-// the home's ticket card, in both languages.
+// the home's ticket card, which opens its preview; the rail's Notes entry
+// with its sections and a note saved while typing; the settings page whose
+// switches change the notes screen at once.
 
 #include "core/journal/journal_home_ticket.h"
+#include "core/prefs/journal_prefs.h"
 #include "e2e/device_key_store.h"
 #include "journey.h"
 #include "models/journal_models.h"
+#include "services/journal/journal_notifier.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,7 +17,30 @@
 
 namespace {
 
-class JournalJourney : public Journey, public ::testing::WithParamInterface<const char*> {};
+class JournalJourney : public Journey, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The client's first sync leaves its wrapped vault key on the server.
+    bool vaultOnServer() {
+        return waitFor([&] {
+            return server()
+                .control("journal-dump", {{"userId", demo::kAdminId}})
+                .value("vault")
+                .isObject();
+        });
+    }
+    // A ticket made on another device of the same identity (linked), which
+    // seals with the same vault key.
+    void ticketFromAnotherDevice(const QString& title, const QString& category, qint64 when) {
+        const QByteArray seed = container().read(deviceKeyStoreProvider).exportIdentitySeed();
+        server().control("journal-seal", {{"userId", demo::kAdminId},
+                                          {"identitySeed", QString::fromLatin1(seed.toBase64())},
+                                          {"item", QJsonObject{{"clientId", newJournalLocalId()},
+                                                               {"kind", "ticket"},
+                                                               {"title", title},
+                                                               {"ticketCategory", category},
+                                                               {"ticketDateMs", when}}}});
+    }
+};
 
 }  // namespace
 
@@ -21,26 +48,11 @@ TEST_P(JournalJourney, ATicketMadeOnAnotherDeviceShowsOnTheHomeCard) {
     const QString language = QString::fromLatin1(GetParam());
     startApp(language);
     signIn(QString::fromLatin1(demo::kAdminEmail));
-    // The client's first sync leaves its wrapped vault key on the server.
-    ASSERT_TRUE(waitFor([&] {
-        return server()
-            .control("journal-dump", {{"userId", demo::kAdminId}})
-            .value("vault")
-            .isObject();
-    }));
+    ASSERT_TRUE(vaultOnServer());
     EXPECT_FALSE(find(QStringLiteral("homeUpcomingTicketCard")));
-
-    // The other device holds the same identity (linked), so it seals with the
-    // same vault key.
-    const QByteArray seed = container().read(deviceKeyStoreProvider).exportIdentitySeed();
     const qint64 departs = QDateTime::currentMSecsSinceEpoch() + 2 * 60 * 60 * 1000;
-    server().control("journal-seal", {{"userId", demo::kAdminId},
-                                      {"identitySeed", QString::fromLatin1(seed.toBase64())},
-                                      {"item", QJsonObject{{"clientId", newJournalLocalId()},
-                                                           {"kind", "ticket"},
-                                                           {"title", "Night train to Vienna"},
-                                                           {"ticketCategory", "train"},
-                                                           {"ticketDateMs", departs}}}});
+    ticketFromAnotherDevice(QStringLiteral("Night train to Vienna"), QStringLiteral("train"),
+                            departs);
     ASSERT_TRUE(
         waitForText(QStringLiteral("Night train to Vienna"), QStringLiteral("ticketTitle")));
     EXPECT_TRUE(waitForText(formatTicketDate(departs), QStringLiteral("ticketDate")));
@@ -52,6 +64,92 @@ TEST_P(JournalJourney, ATicketMadeOnAnotherDeviceShowsOnTheHomeCard) {
     const QJsonObject stored = server().control("journal-dump", {{"userId", demo::kAdminId}});
     for (const QJsonValue& row : stored.value("items").toArray())
         EXPECT_FALSE(row.toObject().value("ciphertext").toString().contains("Night"));
+}
+
+TEST_P(JournalJourney, NotesFromTheRailSectionsANewNoteSavedAsTypedAndBack) {
+    const QString language = QString::fromLatin1(GetParam());
+    const bool hu = language == QLatin1String("hu");
+    startApp(language);
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    click(QStringLiteral("railEntry___notes__"));
+    ASSERT_TRUE(waitShown(QStringLiteral("notesGrid")));
+    EXPECT_TRUE(waitForText(
+        hu ? QString::fromUtf8("Jegyzetek \u00E9s t\u00F6bb") : QStringLiteral("Notes and more"),
+        QStringLiteral("notesTitle")));
+    click(QStringLiteral("notesSection1"));
+    EXPECT_TRUE(waitShown(QStringLiteral("checklistsList")));
+    click(QStringLiteral("notesSection2"));
+    EXPECT_TRUE(waitShown(QStringLiteral("ticketsList")));
+    screenshot(QStringLiteral("journal_journey_tickets_%1.png").arg(language));
+    click(QStringLiteral("notesSection0"));
+    ASSERT_TRUE(waitShown(QStringLiteral("notesGrid")));
+
+    click(QStringLiteral("notesAdd"));
+    ASSERT_TRUE(waitShown(QStringLiteral("noteBodyField")));
+    click(QStringLiteral("noteBodyField"));
+    type(QStringLiteral("Milk and bread"));
+    screenshot(QStringLiteral("journal_journey_note_writing_%1.png").arg(language));
+    // Saved while typing: the note is in the journal before the editor closes.
+    ASSERT_TRUE(waitFor([&] {
+        const auto& state = container().read(journalProvider).state();
+        if (!state.value) return false;
+        for (const JournalItem& item : state.value->items)
+            if (item.body == QLatin1String("Milk and bread")) return true;
+        return false;
+    }));
+    click(QStringLiteral("journalEditorBack"));
+    EXPECT_TRUE(waitForText(QStringLiteral("Milk and bread"), QStringLiteral("noteCardTitle")));
+    screenshot(QStringLiteral("journal_journey_notes_%1.png").arg(language));
+}
+
+TEST_P(JournalJourney, TheHomeTicketCardOpensThePreviewAndTheEditor) {
+    const QString language = QString::fromLatin1(GetParam());
+    startApp(language);
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    ASSERT_TRUE(vaultOnServer());
+    const qint64 departs = QDateTime::currentMSecsSinceEpoch() + 2 * 60 * 60 * 1000;
+    ticketFromAnotherDevice(QStringLiteral("Ferry to Hvar"), QStringLiteral("ferry"), departs);
+    ASSERT_TRUE(waitForText(QStringLiteral("Ferry to Hvar"), QStringLiteral("ticketTitle")));
+    click(QStringLiteral("homeUpcomingTicketCard"));
+    ASSERT_TRUE(waitShown(QStringLiteral("journalTicketPreview")));
+    EXPECT_TRUE(waitForText(QStringLiteral("Ferry to Hvar"), QStringLiteral("ticketPreviewName")));
+    EXPECT_TRUE(waitForText(formatTicketDate(departs), QStringLiteral("ticketPreviewDate")));
+    screenshot(QStringLiteral("journal_journey_preview_%1.png").arg(language));
+    click(QStringLiteral("ticketPreviewOpen"));
+    ASSERT_TRUE(waitShown(QStringLiteral("journalTicketEditor")));
+    EXPECT_TRUE(waitForText(formatTicketDate(departs), QStringLiteral("ticketDateText")));
+    click(QStringLiteral("journalEditorBack"));
+    EXPECT_TRUE(waitGone(QStringLiteral("journalTicketEditor")));
+    EXPECT_FALSE(find(QStringLiteral("journalTicketPreview")));
+}
+
+TEST_P(JournalJourney, TheSettingsRowOpensThePageWhoseSwitchesActAtOnce) {
+    const QString language = QString::fromLatin1(GetParam());
+    const bool hu = language == QLatin1String("hu");
+    startApp(language);
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    click(QStringLiteral("railEntry___notes__"));
+    ASSERT_TRUE(waitShown(QStringLiteral("quickRef_phone")));
+    EXPECT_TRUE(waitShown(QStringLiteral("quickRef_address")));
+
+    click(QStringLiteral("railSettings"));
+    ASSERT_TRUE(waitShown(QStringLiteral("settingsJournalRow")));
+    EXPECT_TRUE(waitStill(find(QStringLiteral("settingsJournalRow"))));
+    click(QStringLiteral("settingsJournalRow"));
+    ASSERT_TRUE(waitShown(QStringLiteral("journalPhoneRow")));
+    EXPECT_TRUE(waitForText(hu ? QString::fromUtf8("Telefonsz\u00E1m megjelen\u00EDt\u00E9se")
+                               : QStringLiteral("Show phone number")));
+    EXPECT_TRUE(waitStill(find(QStringLiteral("journalPhoneRow"))));
+    click(QStringLiteral("journalPhoneRow"));
+    EXPECT_TRUE(
+        waitFor([&] { return !container().read(journalShowPhoneQuickRefProvider).state(); }));
+    screenshot(QStringLiteral("journal_journey_settings_%1.png").arg(language));
+    ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack")));
+    ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack")));
+    click(QStringLiteral("railEntry___notes__"));
+    ASSERT_TRUE(waitShown(QStringLiteral("quickRef_address")));
+    EXPECT_FALSE(find(QStringLiteral("quickRef_phone")) &&
+                 find(QStringLiteral("quickRef_phone"))->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, JournalJourney, ::testing::Values("en", "hu"),

@@ -3,7 +3,8 @@
 // files it wrote (a report, an export) so they can send or keep them. The
 // desktop decides how: Windows selects the file in Explorer, a Linux desktop
 // shows it in the file manager (org.freedesktop.FileManager1) or, without
-// one, opens its folder. A recording layer stands in for tests.
+// one, opens its folder. A text goes with the files or alone: Linux puts it
+// on the clipboard. A recording layer stands in for tests.
 //
 // The call returns once the desktop has taken the request; what the user
 // does afterwards is not reported back.
@@ -26,7 +27,7 @@ public:
 };
 
 struct ShareRequest {
-    // Absolute paths of existing files.
+    // Absolute paths of existing files; may be empty when there is a text.
     QStringList filePaths;
     // One type for all of them ("application/pdf"); empty when unknown.
     QString mimeType;

@@ -9,7 +9,7 @@ const TextPair kSettingsProfileScreenTitle{"Profile", "Profil"};
 const TextPair kSettingsAppStyleScreenTitle{"Look & behaviour", "Megjelenés és viselkedés"};
 const TextPair kLanguageSettingsScreenTitle{"Language", "Nyelv"};
 const TextPair kSettingsKittenScreenTitle{"Cat tracking and health", "Cicakövetés és egészség"};
-const TextPair kSettingsJournalScreenTitle{"Journal", "Napló"};
+const TextPair kSettingsJournalScreenTitle{"Notes and what not", "Jegyzetek és több"};
 const TextPair kSettingsPrivacyScreenTitle{"Privacy & account", "Adatvédelem és fiók"};
 const TextPair kSettingsStorageScreenTitle{"Storage", "Tárhely"};
 const TextPair kSettingsAdminScreenTitle{"Administration", "Adminisztráció"};

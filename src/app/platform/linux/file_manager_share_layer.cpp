@@ -4,10 +4,12 @@
 
 #include "platform/linux/secret_service_client.h"
 
+#include <QClipboard>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <QCoro/QCoroSignal>
@@ -32,7 +34,12 @@ FileManagerShareLayer::FileManagerShareLayer(QDBusConnection bus, FolderOpener o
 }
 
 QCoro::Task<void> FileManagerShareLayer::share(ShareRequest request) {
-    if (request.filePaths.isEmpty()) throw ShareLayerError(QStringLiteral("Nothing to share"));
+    if (request.filePaths.isEmpty() && request.text.isEmpty())
+        throw ShareLayerError(QStringLiteral("Nothing to share"));
+    // No Linux desktop takes a text to share: it goes on the clipboard, from
+    // where the user pastes it into the mail or messenger of their choice.
+    if (!request.text.isEmpty()) QGuiApplication::clipboard()->setText(request.text);
+    if (request.filePaths.isEmpty()) co_return;
     const QStringList missing = missingShareFiles(request);
     if (!missing.isEmpty())
         throw ShareLayerError(QStringLiteral("No such file: ") +

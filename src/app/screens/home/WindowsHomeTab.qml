@@ -76,10 +76,7 @@ Item {
     Component {
         id: notes
         NotesScreen {
-            aboveHomeBar: false
-            title: root.home.panelTitle
-            closeText: root.home.closeText
-            bodyText: root.home.comingSoonText
+            embedded: true
             onCloseRequested: root.home.selectConversation(null)
         }
     }

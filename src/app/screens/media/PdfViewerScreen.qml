@@ -80,6 +80,14 @@ Item {
                 onClicked: root.model.save()
             }
             AppIconButton {
+                objectName: "pdfViewerShare"
+                visible: root.model.canShare
+                iconName: "share"
+                iconColor: "white"
+                tooltip: root.model.texts.share
+                onClicked: root.model.share()
+            }
+            AppIconButton {
                 objectName: "pdfViewerOpenWith"
                 iconName: "open_in_new"
                 iconColor: "white"

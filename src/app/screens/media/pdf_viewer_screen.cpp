@@ -6,6 +6,8 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "l10n/text_pair.h"
+#include "platform/share_layer.h"
+#include "services/journal/journal_share_copies.h"
 #include "services/media/media_file_opener.h"
 #include "services/media/media_saver.h"
 
@@ -22,6 +24,7 @@ namespace {
 namespace PdfViewerTexts {
 const TextPair close{"Close", "Bezárás"};
 const TextPair save{"Save", "Mentés"};
+const TextPair share{"Share", "Megosztás"};
 const TextPair openWith{"Open with another app", "Megnyitás más alkalmazással"};
 const TextPair prepareFailed{"Could not prepare media", "Nem sikerült előkészíteni a médiát"};
 const TextPair unreadable{"This PDF cannot be shown. It may be damaged.",
@@ -31,6 +34,8 @@ const TextPair unreadable{"This PDF cannot be shown. It may be damaged.",
 const QString kMediaArg = QStringLiteral("media");
 const QString kPathArg = QStringLiteral("path");
 const QString kTitleArg = QStringLiteral("title");
+const QString kAttachmentArg = QStringLiteral("attachmentName");
+const QString kAttachmentMimeArg = QStringLiteral("attachmentMime");
 
 const PageRegistration pdfViewerRegistration{
     {QStringLiteral("PdfViewerScreen"),
@@ -47,7 +52,11 @@ const PageRegistration pdfViewerRegistration{
          }
          const QString title = page.args.value(kTitleArg).toString();
          if (!title.isEmpty() && !media.name) media.name = title;
-         return new PdfViewerScreenModel(c, std::move(media), page.args.value(kPathArg).toString());
+         auto* model =
+             new PdfViewerScreenModel(c, std::move(media), page.args.value(kPathArg).toString());
+         model->setAttachment(page.args.value(kAttachmentArg).toString(),
+                              page.args.value(kAttachmentMimeArg).toString());
+         return model;
      }}};
 
 QCoro::Task<QString> prepareCopy(ProviderContainer* container, MediaInfo media) {
@@ -77,6 +86,32 @@ QCoro::Task<void> openLocalWithSystem(ProviderContainer* container, QPointer<QOb
     MediaFileOpener opener(*container);
     auto opening = opener.openLocalWithSystem(std::move(view), std::move(path));
     co_await std::move(opening);
+}
+
+// The system gets a copy named as the attachment; failures are not reported.
+QCoro::Task<void> openAttachmentWithSystem(ProviderContainer* container, QString path, QString name,
+                                           QString mime) {
+    QString copy;
+    try {
+        copy = makeJournalShareCopy(path, name, mime);
+    } catch (const std::exception& error) {
+        qCInfo(lcPdfViewer) << "no copy to open:" << error.what();
+        co_return;
+    }
+    MediaFileOpener opener(*container);
+    auto opening = opener.openLocalWithSystem(QPointer<QObject>(), copy);
+    co_await std::move(opening);
+}
+
+QCoro::Task<void> shareAttachment(ProviderContainer* container, QString path, QString name,
+                                  QString mime) {
+    const QString copy = makeJournalShareCopy(path, name, mime);
+    ShareRequest request;
+    request.filePaths = {copy};
+    request.mimeType = mime;
+    request.text = name;
+    auto sharing = container->read(shareLayerProvider).share(request);
+    co_await std::move(sharing);
 }
 
 }  // namespace
@@ -165,6 +200,7 @@ QVariantMap PdfViewerScreenModel::texts() const {
     const auto& l10n = m_container.read(appLocalizationsProvider);
     return {{QStringLiteral("close"), l10n.text(PdfViewerTexts::close)},
             {QStringLiteral("save"), l10n.text(PdfViewerTexts::save)},
+            {QStringLiteral("share"), l10n.text(PdfViewerTexts::share)},
             {QStringLiteral("openWith"), l10n.text(PdfViewerTexts::openWith)}};
 }
 
@@ -174,7 +210,19 @@ void PdfViewerScreenModel::save() {
                   QStringLiteral("save the PDF"));
 }
 
+void PdfViewerScreenModel::share() {
+    if (!canShare()) return;
+    fireAndForget(shareAttachment(&m_container, m_localPath, m_attachmentName, m_attachmentMime),
+                  QStringLiteral("share the PDF"));
+}
+
 void PdfViewerScreenModel::openWithOtherApp() {
+    if (canShare()) {
+        fireAndForget(
+            openAttachmentWithSystem(&m_container, m_localPath, m_attachmentName, m_attachmentMime),
+            QStringLiteral("open the PDF elsewhere"));
+        return;
+    }
     if (!m_localPath.isEmpty()) {
         fireAndForget(openLocalWithSystem(&m_container, QPointer<QObject>(this), m_localPath),
                       QStringLiteral("open the PDF elsewhere"));
@@ -196,4 +244,13 @@ AppPage pdfViewerPageForFile(const QString& path, const QString& title) {
     QVariantMap args{{kPathArg, path}};
     if (!title.isEmpty()) args.insert(kTitleArg, title);
     return AppPage{QStringLiteral("PdfViewerScreen"), args};
+}
+
+AppPage journalPdfViewerPage(const QString& path, const QString& fileName,
+                             const QString& mimeType) {
+    AppPage page = pdfViewerPageForFile(path, fileName);
+    page.args.insert(kAttachmentArg,
+                     fileName.isEmpty() ? QStringLiteral("document.pdf") : fileName);
+    page.args.insert(kAttachmentMimeArg, mimeType);
+    return page;
 }

@@ -29,6 +29,9 @@ class PdfViewerScreenModel : public QObject {
     // "3 / 12" once the document has loaded, else "".
     Q_PROPERTY(QString pageLabel READ pageLabel NOTIFY stateChanged)
     Q_PROPERTY(bool canSave READ canSave CONSTANT)
+    // A journal attachment: shared and opened elsewhere as a copy named as
+    // the attachment, since its own file has no extension.
+    Q_PROPERTY(bool canShare READ canShare CONSTANT)
     Q_PROPERTY(QVariant texts READ textsValue NOTIFY textsChanged)
 public:
     // `media` for a message's document; else `localPath` names a file.
@@ -44,10 +47,16 @@ public:
     void setCurrentPage(int page);
     QString pageLabel() const;
     bool canSave() const { return !m_media.url.isEmpty(); }
+    bool canShare() const { return !m_attachmentName.isEmpty() && !m_localPath.isEmpty(); }
+    void setAttachment(const QString& fileName, const QString& mimeType) {
+        m_attachmentName = fileName;
+        m_attachmentMime = mimeType;
+    }
     QVariantMap texts() const;
     QVariant textsValue() const { return texts(); }
 
     Q_INVOKABLE void save();
+    Q_INVOKABLE void share();
     Q_INVOKABLE void openWithOtherApp();
     Q_INVOKABLE void close();
 
@@ -62,6 +71,8 @@ private:
     ProviderContainer& m_container;
     MediaInfo m_media;
     QString m_localPath;
+    QString m_attachmentName;
+    QString m_attachmentMime;
     PdfDocumentHandle* m_document;
     bool m_loading = true;
     bool m_prepareFailed = false;
@@ -71,3 +82,5 @@ private:
 // The viewer's page, for a message's document or a local file.
 AppPage pdfViewerPage(const MediaInfo& media);
 AppPage pdfViewerPageForFile(const QString& path, const QString& title = {});
+// A journal attachment's local file, shown under its name.
+AppPage journalPdfViewerPage(const QString& path, const QString& fileName, const QString& mimeType);

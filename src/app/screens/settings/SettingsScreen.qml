@@ -63,6 +63,15 @@ Rectangle {
                 }
                 SettingsDivider {}
                 SettingsNavTile {
+                    objectName: "settingsJournalRow"
+                    iconName: "menu_book"
+                    title: root.model.journalTitle
+                    subtitle: root.model.journalSubtitle
+                    tappable: true
+                    onTapped: if (root.navigator) root.navigator.pushRoute("settings/journal")
+                }
+                SettingsDivider {}
+                SettingsNavTile {
                     objectName: "settingsPrivacyRow"
                     iconName: "shield_outline"
                     title: root.model.privacyTitle

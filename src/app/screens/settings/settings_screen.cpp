@@ -9,6 +9,7 @@
 #include "core/shell/page_registry.h"
 #include "core/updates/app_update_notifier.h"
 #include "core/updates/app_version.h"
+#include "screens/journal/settings_journal_screen.h"
 #include "screens/settings/admin_texts.h"
 #include "screens/settings/language_settings_screen.h"
 #include "screens/settings/settings_admin_screen.h"
@@ -106,6 +107,14 @@ QString SettingsScreenModel::cameraTitle() const {
 }
 QString SettingsScreenModel::cameraSubtitle() const {
     return m_l10n.text(kSettingsCameraRowSubtitle);
+}
+
+QString SettingsScreenModel::journalTitle() const {
+    return m_l10n.text(kSettingsJournalRow);
+}
+
+QString SettingsScreenModel::journalSubtitle() const {
+    return m_l10n.text(kSettingsJournalRowSubtitle);
 }
 QString SettingsScreenModel::notificationsTitle() const {
     return m_l10n.text(kSettingsNotificationsRow);

@@ -26,6 +26,8 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString funFactsSubtitle READ funFactsSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString cameraTitle READ cameraTitle NOTIFY textsChanged)
     Q_PROPERTY(QString cameraSubtitle READ cameraSubtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString journalTitle READ journalTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString journalSubtitle READ journalSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString notificationsTitle READ notificationsTitle NOTIFY textsChanged)
     Q_PROPERTY(QString notificationsSubtitle READ notificationsSubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString appUpdatesTitle READ appUpdatesTitle NOTIFY textsChanged)
@@ -63,6 +65,8 @@ public:
     QString funFactsSubtitle() const;
     QString cameraTitle() const;
     QString cameraSubtitle() const;
+    QString journalTitle() const;
+    QString journalSubtitle() const;
     // The section and its one row read the same.
     QString notificationsTitle() const;
     QString notificationsSubtitle() const;

@@ -101,6 +101,12 @@ QCoro::Task<void> JournalNotifier::syncReminders() {
     co_await std::move(syncing);
 }
 
+QCoro::Task<void> JournalNotifier::syncRemindersNow() {
+    if (!state().value) co_return;
+    auto syncing = syncReminders();
+    co_await std::move(syncing);
+}
+
 QCoro::Task<JournalItem> JournalNotifier::createItem(JournalKind kind) {
     const std::shared_ptr<bool> alive = m_alive;
     auto creating = m_container.read(journalRepositoryProvider).createItem(kind, QString());

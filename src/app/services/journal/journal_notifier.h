@@ -36,6 +36,9 @@ public:
     QCoro::Task<JournalAttachment> addAttachment(QString fileName, QString itemLocalId,
                                                  QString mimeType, QString sourcePath);
     QCoro::Task<void> saveProfile(JournalProfile profile);
+    // Re-schedules the ticket reminders at once from the loaded view (the
+    // settings' switch); nothing before the journal has loaded, which does it.
+    QCoro::Task<void> syncRemindersNow();
 
     // How many reminder syncs ran (tests count the debounce by it).
     int reminderSyncRuns() const { return m_reminderSyncRuns; }
