@@ -78,7 +78,7 @@ Rectangle {
     Item {
         id: area
         objectName: "chatMessageArea"
-        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: composer.top }
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: voiceSheet.top }
         onWidthChanged: root.syncLayoutWidths()
 
         // The chat's wallpaper, behind everything in the message area; the
@@ -316,6 +316,21 @@ Rectangle {
             }
         }
     }
+
+    // The voice sheet rises between the messages and the composer; a direct
+    // chat with a bot has none. The component reads `root` through the
+    // screen's context, which the linter cannot follow.
+    // qmllint disable unqualified
+    Loader {
+        id: voiceSheet
+        anchors { left: parent.left; right: parent.right; bottom: composer.top }
+        active: root.ready && root.model.voiceAvailable
+        height: item ? item.height : 0
+        sourceComponent: VoiceRecordSheet {
+            model: root.model.voiceSheet
+        }
+    }
+    // qmllint enable unqualified
 
     Loader {
         id: composer
