@@ -333,14 +333,22 @@ TEST_F(VoiceSendTest, ACutThatCannotBeMadeFailsTheSendInsteadOfSendingItAll) {
 }
 
 TEST_F(VoiceSendTest, ASendTheControllerRefusesIsAFailure) {
-    // Nobody is signed in: the controller refuses the message, after the
-    // upload (which the server refuses too without a token).
-    startSheet(*anna, fixture);
-    reachReview();
-    sendAndSettle();
-    EXPECT_EQ(voice->phase(), Phase::Review);
-    EXPECT_EQ(voice->toast->text(), "Could not send voice message");
-    EXPECT_EQ(tempFiles().size(), 1) << tempFiles().join(",").toStdString();
+    signIn(*anna, demo::kAdminEmail);
+    // The upload goes through Anna; the message through a client nobody
+    // signed in to, whose controller refuses it.
+    QTemporaryDir strangerDir;
+    ChatClient stranger(strangerDir.path(), server().baseUrl());
+    auto refusing = stranger.container.acquire(chatProvider, QString(demo::kDirectConversationId));
+    const QString recording = annaDir.filePath("tmp/voice_1.wav");
+    ASSERT_TRUE(QFile::copy(fixture, recording));
+    auto sending =
+        sendVoiceMessage(anna->api(), refusing,
+                         {recording, AudioTrimRange{0, 1000, 2000}, std::nullopt}, &anna->clock);
+    awaitFailure<VoiceSendError>(std::move(sending));
+    EXPECT_EQ(uploads().size(), 1);
+    EXPECT_TRUE(serverAudio().isEmpty());
+    // The cut and nothing else was made; it is gone, the recording stays.
+    EXPECT_EQ(tempFiles(), QStringList({"voice_1.wav"}));
 }
 
 }  // namespace

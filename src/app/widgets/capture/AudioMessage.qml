@@ -80,7 +80,7 @@ Column {
         Item { width: 8; height: 1 }
         Item {
             width: 44
-            height: root.metaOverlaid ? 40 : 40
+            height: 40
             Text {
                 objectName: "voiceTime"
                 textFormat: Text.PlainText
@@ -91,7 +91,6 @@ Column {
                 color: root.isMine ? "white" : "#FF8E8E93"
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
             }
         }
     }

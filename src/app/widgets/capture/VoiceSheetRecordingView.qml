@@ -43,7 +43,6 @@ Item {
                     color: "#FF1C1C1E"
                     font.pixelSize: 16
                     font.weight: Font.Bold
-                    font.features: { "tnum": 1 }
                 }
             }
             VoiceSheetButton {

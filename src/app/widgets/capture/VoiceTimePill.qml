@@ -19,6 +19,5 @@ Rectangle {
         color: "#FF3A2E6B"
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        font.features: { "tnum": 1 }
     }
 }

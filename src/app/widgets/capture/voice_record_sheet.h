@@ -80,6 +80,7 @@ public:
     QVariantMap texts() const;
     QString recordedPath() const { return m_recordedPath; }
     AudioPlayer* previewPlayer() const { return m_player.get(); }
+    AudioRecorder* recorder() const { return m_recorder.get(); }
 
     Q_INVOKABLE void startRecording();
     Q_INVOKABLE void stopRecording();
