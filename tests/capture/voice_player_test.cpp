@@ -168,8 +168,9 @@ TEST_F(VoicePlayerTest, OnlyTheNextNewerVoiceMessageStartsByItself) {
 
 TEST_F(VoicePlayerTest, AVoiceMessageWithoutMediaCannotPlay) {
     signIn(*anna, demo::kAdminEmail);
-    const QString id =
-        postAs(demo::kBenceEmail, {{"type", "audio"}, {"text", "lost"}}).value("id").toString();
+    // The server takes no voice message without media; a message that lost
+    // it (a stored one, an older server) reaches the bubble as one without.
+    const QString id = postAs(demo::kBenceEmail, {{"text", "lost"}}).value("id").toString();
     open();
     VoiceMessagePlayer& p = bubble(id);
     EXPECT_FALSE(p.playable());
