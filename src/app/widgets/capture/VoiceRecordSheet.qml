@@ -87,17 +87,22 @@ Item {
             anchors.centerIn: parent
             visible: root.phase === VoiceRecordPullController.Open
             availableWidth: body.width
-            sheet: root
+            model: root.model
+            texts: root.texts
+            pulse: root.pulse
         }
         VoiceSheetRecordingView {
             anchors.fill: parent
             visible: root.phase === VoiceRecordPullController.Recording
-            sheet: root
+            model: root.model
+            texts: root.texts
+            pulse: root.pulse
         }
         VoiceSheetReviewView {
             anchors.fill: parent
             visible: root.phase === VoiceRecordPullController.Review
-            sheet: root
+            model: root.model
+            texts: root.texts
         }
     }
 }

@@ -6,9 +6,10 @@ import Quillo
 Column {
     id: root
 
-    required property VoiceRecordSheet sheet
+    required property VoiceRecordSheetModel model
+    required property var texts
+    property real pulse: 0
     property real availableWidth: 0
-    readonly property VoiceRecordSheetModel model: sheet.model
 
     spacing: 14
 
@@ -26,7 +27,7 @@ Column {
             AppIcon { name: "mic"; size: 14; color: "#FF6B5BF0"; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 textFormat: Text.PlainText
-                text: root.sheet.texts.recordingVoice
+                text: root.texts.recordingVoice
                 color: "#FF3A2E6B"
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -47,7 +48,7 @@ Column {
                 objectName: "voiceDismiss"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "close"
-                label: root.sheet.texts.dismiss
+                label: root.texts.dismiss
                 onClicked: root.model.dismiss()
             }
             // The record button: a 60 px disc in a 78 px tap area, a halo
@@ -57,9 +58,9 @@ Column {
                 width: 78
                 height: 78
                 Accessible.role: Accessible.Button
-                Accessible.name: root.sheet.texts.record
+                Accessible.name: root.texts.record
                 Rectangle {
-                    readonly property real t: 1 - Math.pow(1 - root.sheet.pulse, 3)
+                    readonly property real t: 1 - Math.pow(1 - root.pulse, 3)
                     anchors.centerIn: parent
                     width: 58 + 20 * t
                     height: width
@@ -86,7 +87,7 @@ Column {
             }
             VoiceTimePill {
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.sheet.texts.zero
+                text: root.texts.zero
             }
         }
     }

@@ -6,8 +6,9 @@ import Quillo
 Item {
     id: root
 
-    required property VoiceRecordSheet sheet
-    readonly property VoiceRecordSheetModel model: sheet.model
+    required property VoiceRecordSheetModel model
+    required property var texts
+    property real pulse: 0
 
     VoiceLiveWave {
         objectName: "voiceLiveWave"
@@ -34,7 +35,7 @@ Item {
                     width: 10
                     height: 10
                     radius: 5
-                    color: Qt.tint("#FFFF8A8A", Qt.rgba(0.78, 0.1, 0.1, root.sheet.pulse))
+                    color: Qt.tint("#FFFF8A8A", Qt.rgba(0.78, 0.1, 0.1, root.pulse))
                 }
                 Text {
                     objectName: "voiceElapsed"
@@ -48,7 +49,7 @@ Item {
             VoiceSheetButton {
                 objectName: "voiceStop"
                 kind: VoiceSheetButton.Stop
-                label: root.sheet.texts.stop
+                label: root.texts.stop
                 onClicked: root.model.stopRecording()
             }
         }

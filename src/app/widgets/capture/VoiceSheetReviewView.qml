@@ -6,8 +6,8 @@ import Quillo
 Item {
     id: root
 
-    required property VoiceRecordSheet sheet
-    readonly property VoiceRecordSheetModel model: sheet.model
+    required property VoiceRecordSheetModel model
+    required property var texts
     readonly property bool sending: model.sending
 
     MediaTrimStrip {
@@ -46,7 +46,7 @@ Item {
                 objectName: "voiceDismiss"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "close"
-                label: root.sheet.texts.dismiss
+                label: root.texts.dismiss
                 active: !root.sending
                 onClicked: root.model.dismiss()
             }
@@ -54,7 +54,7 @@ Item {
                 objectName: "voiceReplay"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: root.model.previewPlaying ? "pause" : "play_arrow"
-                label: root.sheet.texts.replay
+                label: root.texts.replay
                 active: !root.sending
                 onClicked: root.model.togglePreview()
             }
@@ -67,7 +67,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 kind: VoiceSheetButton.Send
                 iconName: "arrow_upward"
-                label: root.sheet.texts.send
+                label: root.texts.send
                 busy: root.sending
                 onClicked: root.model.send()
             }
