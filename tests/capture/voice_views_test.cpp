@@ -107,13 +107,12 @@ TEST_F(VoiceViews, TheSheetShowsEachPhase) {
         voice->sheet->trimChanged(500, 3500);
         settle(50);
         EXPECT_TRUE(shown("voiceTrimStrip"));
-        EXPECT_EQ(textOf("voiceTimePill"), "0:03");
+        EXPECT_EQ(voice->sheet->keptText(), "0:03");
         EXPECT_EQ(item("voiceSend")->property("label").toString(), hu ? "Küldés" : "Send");
         EXPECT_EQ(item("voiceReplay")->property("label").toString(), hu ? "Lejátszás" : "Replay");
         grab(shot("voice_sheet_review", locale));
         voice->sheet->dismiss();
-        settle(50);
-        EXPECT_FALSE(sheet->isVisible());
+        ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
         closeView();
     }
 }

@@ -17,7 +17,7 @@ Item {
 
     objectName: "voiceRecordSheet"
     height: controller.sheetHeight
-    visible: height > 0
+    visible: controller.sheetHeight > 0
     clip: true
     Behavior on height {
         enabled: !root.dragging && root.controller.sheetHeight > 0
