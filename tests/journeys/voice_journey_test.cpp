@@ -66,6 +66,8 @@ protected:
 void VoiceJourney::microphoneOpensTheSheet(const QString& language) {
     const bool en = language == QStringLiteral("en");
     ASSERT_NO_FATAL_FAILURE(openDirectChat(language));
+    // This machine has no sound server; Qt says so when the microphone is sought.
+    expectPlatformWarning(QStringLiteral("PulseAudioService: pa_context_connect() failed"));
     click(QStringLiteral("composerMicButton"));
     ASSERT_TRUE(waitShown(QStringLiteral("voiceRecord")));
     ASSERT_TRUE(waitForText(en ? QStringLiteral("Recording voice message")
@@ -102,6 +104,7 @@ TEST_F(VoiceJourney, TheMicrophoneOpensTheVoiceSheetInHungarian) {
 
 TEST_F(VoiceJourney, ADragPastTheNewestMessagePullsTheSheetOpen) {
     ASSERT_NO_FATAL_FAILURE(openDirectChat(QStringLiteral("en")));
+    ASSERT_TRUE(waitShown(QStringLiteral("chatMessageList")));
     QQuickItem* list = find(QStringLiteral("chatMessageList"));
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitStill(list));
@@ -136,6 +139,8 @@ TEST_F(VoiceJourney, AVoiceBubbleSeeksWhereItsBarsAreClickedAndPlays) {
     ASSERT_TRUE(waitStill(bars));
     EXPECT_EQ(bars->property("playedBars").toInt(), 0);
 
+    // Without a sound server the player cannot connect to one, and says so.
+    expectPlatformWarning(QStringLiteral("Warning: \"Failed to connect: Connection refused\""));
     // A click in the middle of the bars: half of them drawn as played.
     clickItem(bars, QPointF(65, 15));
     ASSERT_TRUE(waitFor([&] { return bars->property("playedBars").toInt() == 15; }));
