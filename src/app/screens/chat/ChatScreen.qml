@@ -78,7 +78,9 @@ Rectangle {
     Item {
         id: area
         objectName: "chatMessageArea"
-        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: voiceSheet.top }
+        // While the voice sheet is being pulled it floats over the list: the
+        // list keeps its height, so its overshoot is the pull alone.
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: voiceSheet.pulling ? composer.top : voiceSheet.top }
         onWidthChanged: root.syncLayoutWidths()
 
         // The chat's wallpaper, behind everything in the message area; the
@@ -323,7 +325,9 @@ Rectangle {
     // qmllint disable unqualified
     Loader {
         id: voiceSheet
+        readonly property bool pulling: root.model !== null && root.model.voicePull.phase === VoiceRecordPullController.Dragging
         anchors { left: parent.left; right: parent.right; bottom: composer.top }
+        z: 1
         active: root.ready && root.model.voiceAvailable
         height: item ? item.height : 0
         sourceComponent: VoiceRecordSheet {
