@@ -10,4 +10,4 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
     exit 77
 fi
 env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
-    "$program" --gtest_filter='*EditorViewTest*:*EditorLanguageTest*:CapturePreviewViews.APicture*:CapturePreviewViews.AVideoOpens*:CapturePreviewViews.Strokes*'
+    "$program" --gtest_filter='*EditorViewTest*:*EditorLanguageTest*:CapturePreviewViews.APicture*:CapturePreviewViews.AVideoOpens*:CapturePreviewViews.Strokes*:VoiceViews.*'

@@ -5,6 +5,7 @@
 // the phase through recording and review. No release reaches the list's
 // overscroll, so a drag counts as ended once no delta came for a while.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 #include <memory>
@@ -14,6 +15,8 @@ class Clock;
 
 class VoiceRecordPullController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the chat screen")
     Q_PROPERTY(Phase phase READ phase NOTIFY changed)
     Q_PROPERTY(double pull READ pull NOTIFY changed)
     Q_PROPERTY(double sheetHeight READ sheetHeight NOTIFY changed)

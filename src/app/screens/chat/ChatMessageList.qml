@@ -65,6 +65,25 @@ ListView {
         settle.start();
     }
 
+    // A drag past the newest message pulls the voice sheet open instead of
+    // moving the list (the list stops at its end and reports the overshoot),
+    // and a drag back shrinks the pull, while the sheet is closed or pulled.
+    readonly property VoiceRecordPullController voicePull: screen.voicePull
+    readonly property bool voicePullEnabled: screen.voiceAvailable && !screen.offline
+        && (voicePull.phase === VoiceRecordPullController.Closed || voicePull.phase === VoiceRecordPullController.Dragging)
+    property real pullOvershoot: 0
+    boundsMovement: voicePullEnabled && offsetFromNewest <= 0.5 ? Flickable.StopAtBounds : Flickable.FollowBoundsBehavior
+    onVerticalOvershootChanged: {
+        const over = Math.max(0, list.verticalOvershoot);
+        const delta = over - list.pullOvershoot;
+        list.pullOvershoot = over;
+        if (!list.voicePullEnabled || !list.dragging || delta === 0)
+            return;
+        if (delta > 0 || list.voicePull.pull > 0)
+            list.voicePull.addPullDelta(delta);
+    }
+    onDraggingChanged: if (!dragging) pullOvershoot = 0
+
     onContentYChanged: report()
     onContentHeightChanged: {
         list.screen.listScrolled(list.currentOffset(), list.currentMaxOffset());

@@ -78,7 +78,9 @@ Rectangle {
     Item {
         id: area
         objectName: "chatMessageArea"
-        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: composer.top }
+        // While the voice sheet is being pulled it floats over the list: the
+        // list keeps its height, so its overshoot is the pull alone.
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: voiceSheet.pulling ? composer.top : voiceSheet.top }
         onWidthChanged: root.syncLayoutWidths()
 
         // The chat's wallpaper, behind everything in the message area; the
@@ -316,6 +318,23 @@ Rectangle {
             }
         }
     }
+
+    // The voice sheet rises between the messages and the composer; a direct
+    // chat with a bot has none. The component reads `root` through the
+    // screen's context, which the linter cannot follow.
+    // qmllint disable unqualified
+    Loader {
+        id: voiceSheet
+        readonly property bool pulling: root.model !== null && root.model.voicePull.phase === VoiceRecordPullController.Dragging
+        anchors { left: parent.left; right: parent.right; bottom: composer.top }
+        z: 1
+        active: root.ready && root.model.voiceAvailable
+        height: item ? item.height : 0
+        sourceComponent: VoiceRecordSheet {
+            model: root.model.voiceSheet
+        }
+    }
+    // qmllint enable unqualified
 
     Loader {
         id: composer

@@ -98,6 +98,7 @@ public:
     bool loadingMore() const { return m_chat->state().loadingMore; }
     bool hasMore() const { return m_chat->state().hasMore; }
     ChatController& controller() const { return *m_chat; }
+    ProviderContainer& container() const { return m_container; }
     QString conversationId() const { return m_chat->conversationId(); }
 
     double chatWidth() const { return m_context.chatWidth; }

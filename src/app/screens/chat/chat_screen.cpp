@@ -69,6 +69,16 @@ ChatScreenModel::ChatScreenModel(ProviderContainer& container, QString conversat
     connect(this, &ChatScreenModel::replyRequested, m_composer, &ComposerModel::startReply);
     connect(this, &ChatScreenModel::editRequested, m_composer, &ComposerModel::startEdit);
     connect(m_composer, &ComposerModel::sent, this, [this] { scheduleScrollToBottom(true, 2); });
+    m_voicePull = new VoiceRecordPullController(clock, this);
+    m_voiceSheet = new VoiceRecordSheetModel(
+        container, m_voicePull, [this] { return m_conversationId; },
+        [this] { return m_composer->replyToId(); }, this);
+    m_composer->setMicrophoneAction([this] {
+        if (voiceAvailable()) m_voicePull->snapOpen();
+    });
+    m_composer->setMicrophoneShown(voiceAvailable());
+    connect(this, &ChatScreenModel::conversationChanged, m_composer,
+            [this] { m_composer->setMicrophoneShown(voiceAvailable()); });
     afterFrame([this] {
         dismissChatNotification();
         syncNewMessagesDivider();
@@ -79,6 +89,7 @@ ChatScreenModel::ChatScreenModel(ProviderContainer& container, QString conversat
 
 ChatScreenModel::~ChatScreenModel() {
     *m_alive = false;
+    m_voicePull->dispose();
     m_dividerHideTimer->stop();
     m_floatingDateHideTimer->stop();
     m_highlightTimer->stop();
@@ -233,6 +244,8 @@ void ChatScreenModel::setConversationId(const QString& id) {
     m_jumpInProgress = false;
     m_highlightedId.reset();
     m_replyPreview.clear();
+    // A recording belongs to the conversation it was made in.
+    m_voicePull->snapClose();
     ChatVisibility::foregroundConversationId = m_conversationId;
     attachConversation();
     m_composer->setConversationId(m_conversationId);
@@ -336,6 +349,10 @@ int ChatScreenModel::content() const {
     if (s.loading && s.messages.isEmpty()) return Loader;
     if (!s.messages.isEmpty() || !typingIds().isEmpty()) return List;
     return Empty;
+}
+
+bool ChatScreenModel::voiceAvailable() const {
+    return !m_header || !m_header->isBotDirectChat();
 }
 
 bool ChatScreenModel::offline() const {

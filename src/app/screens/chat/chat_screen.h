@@ -27,6 +27,7 @@
 #include "screens/chat/chat_message_list_model.h"
 #include "screens/chat/chat_server_notices.h"
 #include "screens/chat/chat_wallpaper_picker.h"
+#include "widgets/capture/voice_record_sheet.h"
 #include "widgets/composer/composer_model.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -56,6 +57,10 @@ class ChatScreenModel : public QObject {
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY conversationChanged)
     Q_PROPERTY(ChatListModel* list READ list NOTIFY conversationChanged)
     Q_PROPERTY(ComposerModel* composer READ composer CONSTANT)
+    // The voice sheet and its pull; not in a direct chat with a bot.
+    Q_PROPERTY(VoiceRecordPullController* voicePull READ voicePull CONSTANT)
+    Q_PROPERTY(VoiceRecordSheetModel* voiceSheet READ voiceSheet CONSTANT)
+    Q_PROPERTY(bool voiceAvailable READ voiceAvailable NOTIFY conversationChanged)
     Q_PROPERTY(int content READ content NOTIFY contentChanged)
     Q_PROPERTY(bool showScrollToLatest READ showScrollToLatest NOTIFY scrollStateChanged)
     Q_PROPERTY(bool showJumpToUnread READ showJumpToUnread NOTIFY dividerChanged)
@@ -117,6 +122,9 @@ public:
     // The message rows under the list (what the bubbles report through).
     ChatMessageListModel* messages() const { return m_messages; }
     ComposerModel* composer() const { return m_composer; }
+    VoiceRecordPullController* voicePull() const { return m_voicePull; }
+    VoiceRecordSheetModel* voiceSheet() const { return m_voiceSheet; }
+    bool voiceAvailable() const;
     int content() const;
     bool showScrollToLatest() const { return m_showScrollToLatest; }
     bool showJumpToUnread() const {
@@ -294,6 +302,8 @@ private:
     ChatMessageListModel* m_messages = nullptr;
     ChatListModel* m_list = nullptr;
     ComposerModel* m_composer = nullptr;
+    VoiceRecordPullController* m_voicePull = nullptr;
+    VoiceRecordSheetModel* m_voiceSheet = nullptr;
     QList<QMetaObject::Connection> m_chatConnections;
 
     bool m_hasScrollPosition = false;

@@ -99,6 +99,14 @@ Rectangle {
         visible: frame.model.canSend
         width: visible ? implicitWidth : 0
         AppIconButton {
+            objectName: "composerMicButton"
+            visible: frame.model.microphoneShown
+            width: 34; height: 34
+            iconName: "mic"
+            iconColor: "#ff3a3a3c"
+            onClicked: frame.model.microphoneTapped()
+        }
+        AppIconButton {
             objectName: "composerImageButton"
             width: 34; height: 34
             iconName: frame.model.imageButtonIcon

@@ -346,6 +346,21 @@ void ComposerModel::attachAction(int index) {
     emit attachRequested(QString::fromLatin1(actions[index]));
 }
 
+void ComposerModel::microphoneTapped() {
+    if (m_microphoneAction && canSend()) m_microphoneAction();
+}
+
+void ComposerModel::setMicrophoneAction(std::function<void()> action) {
+    m_microphoneAction = std::move(action);
+    emit microphoneChanged();
+}
+
+void ComposerModel::setMicrophoneShown(bool shown) {
+    if (shown == m_microphoneShown) return;
+    m_microphoneShown = shown;
+    emit microphoneChanged();
+}
+
 void ComposerModel::imageButtonTapped() {
     if (canSend()) emit attachRequested(QStringLiteral("image"));
 }

@@ -25,7 +25,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QElapsedTimer>
 #include <QObject>
+
 #include <QVariantList>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -61,6 +63,8 @@ class ComposerModel : public QObject {
     Q_PROPERTY(QString editTitle READ editTitle NOTIFY bannerChanged)
     Q_PROPERTY(QString editText READ editText NOTIFY bannerChanged)
     Q_PROPERTY(QString imageButtonIcon READ imageButtonIcon CONSTANT)
+    // The microphone in the field, where the screen has a voice sheet.
+    Q_PROPERTY(bool microphoneShown READ microphoneShown NOTIFY microphoneChanged)
     Q_PROPERTY(QString attachTooltip READ attachTooltip NOTIFY textsChanged)
     Q_PROPERTY(QString emojiTooltip READ emojiTooltip NOTIFY textsChanged)
     Q_PROPERTY(QString formatTooltip READ formatTooltip NOTIFY textsChanged)
@@ -147,6 +151,11 @@ public:
     // An action of the attach panel: 0 media bank, 1 file, 2 location.
     Q_INVOKABLE void attachAction(int index);
     Q_INVOKABLE void imageButtonTapped();
+    Q_INVOKABLE void microphoneTapped();
+    bool microphoneShown() const { return m_microphoneShown && m_microphoneAction != nullptr; }
+    // What the microphone does (the voice sheet's open), and whether it shows.
+    void setMicrophoneAction(std::function<void()> action);
+    void setMicrophoneShown(bool shown);
     // The back action: closes an open panel and says so.
     Q_INVOKABLE bool handleSystemBack();
     // A change made by the program (not by the user): no token protection.
@@ -172,6 +181,7 @@ signals:
     void textsChanged();
     // A text was sent or an edit confirmed: the list shows its newest end.
     void sent();
+    void microphoneChanged();
     // The field should take the keyboard focus.
     void focusRequested();
     // An attach action or the image button; the attachment flows take it.
@@ -231,4 +241,6 @@ private:
     StickerPickerModel* m_stickerPicker = nullptr;
     // Replaced for every conversation, so late results of the old one drop.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::function<void()> m_microphoneAction;
+    bool m_microphoneShown = false;
 };
