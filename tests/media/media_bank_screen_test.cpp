@@ -12,11 +12,15 @@
 #include "core/shell/toasts.h"
 #include "services/media/media_dialogs.h"
 #include "services/upload/media_service.h"
+#include "view_fixture.h"
 #include "widgets/composer/composer_model.h"
 #include "widgets/media/media_bank_picker.h"
+#include "widgets/media/media_image_provider.h"
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQuickView>
 
 #include <deque>
 
@@ -335,7 +339,11 @@ TEST_F(MediaBankScreenTest, TheComposerStripSendsTheBanksMediaWithoutAnUpload) {
               uploads);
 
     // While replying, the item answers that message.
-    composer.startReply("m-ab-3");
+    // Once the chat's history is in.
+    ASSERT_TRUE(waitFor([&] {
+        composer.startReply("m-ab-3");
+        return composer.replying();
+    }));
     composer.attachAction(0);
     composer.mediaBankPicker()->pick("mb-seed-3");
     ASSERT_TRUE(waitFor([&] {
@@ -361,4 +369,172 @@ TEST_F(MediaBankScreenTest, AFailedBankLooksEmptyInTheStrip) {
     auto model = screen();
     EXPECT_EQ(model->phase(), MediaBankScreenModel::Phase::ErrorOnly);
     EXPECT_EQ(model->errorText(), "Couldn't complete that — please try again.");
+}
+
+namespace {
+
+// The screen in a window of its own: what it shows over the dev server's
+// bank, with screenshots (QUILLO_SCREENSHOT_DIR) in English and Hungarian.
+class MediaBankViews : public MediaBankScreenTest {
+protected:
+    std::unique_ptr<QmlWarningCatcher> catcher;
+    std::unique_ptr<QQuickView> view;
+    MediaBankScreenModel* model = nullptr;
+
+    void SetUp() override {
+        MediaBankScreenTest::SetUp();
+        catcher = std::make_unique<QmlWarningCatcher>();
+    }
+    void TearDown() override {
+        view.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(catcher->warnings().isEmpty()) << catcher->warnings().join('\n').toStdString();
+        catcher.reset();
+        MediaBankScreenTest::TearDown();
+    }
+    void showBank(bool embedded) {
+        MediaCache::Options options;
+        options.supportDir = dir.path() + "/cache";
+        cache = std::make_unique<MediaCache>(options);
+        ApiClient* client = &anna->api();
+        cache->setApiClient(client);
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->engine()->addImageProvider(
+            QLatin1String(MediaImageProvider::kId),
+            new MediaImageProvider(*cache, [client] { return client; }));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(560, 680);
+        QQmlComponent component(view->engine(),
+                                QUrl("qrc:/qt/qml/Quillo/screens/media/MediaBankScreen.qml"));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        model = new MediaBankScreenModel(anna->container, embedded);
+        model->setMediaCache(cache.get());
+        auto* page = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue(model)}, {"embedded", embedded}}));
+        ASSERT_NE(page, nullptr);
+        model->setParent(page);
+        page->setParentItem(view->contentItem());
+        page->setParent(view->contentItem());
+        page->setSize(view->size());
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
+        if (!item) return nullptr;
+        if (item->objectName() == name && item->isVisible()) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findIn(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* find(const QString& name) const { return findIn(view->contentItem(), name); }
+    QString textOf(const QString& name) const {
+        QQuickItem* item = find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    void shoot(const QString& name) {
+        QTest::qWait(500);
+        const QString folder = qEnvironmentVariable("QUILLO_SCREENSHOT_DIR");
+        if (folder.isEmpty()) return;
+        QDir().mkpath(folder);
+        view->grabWindow().save(QDir(folder).filePath(name + ".png"));
+    }
+    bool picturesShown() {
+        QQuickItem* cell = find("bankCell_mb-seed-3");
+        QQuickItem* picture = cell ? findIn(cell, "mediaCellPicture") : nullptr;
+        return picture && picture->property("status").toInt() == 2;
+    }
+    void sectionsSelectionAndBar(const char* locale, const char* today, const char* selected);
+};
+
+}  // namespace
+
+void MediaBankViews::sectionsSelectionAndBar(const char* locale, const char* today,
+                                             const char* selected) {
+    signIn(locale);
+    showBank(false);
+    ASSERT_TRUE(waitFor([&] { return find("bankCell_mb-seed-1") != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return picturesShown(); }));
+    EXPECT_EQ(textOf("bankDayHeading"), QString::fromUtf8(today));
+    EXPECT_NE(find("mediaBankAddFab"), nullptr);
+    // An upload held at the server: its bar over the grid.
+    server().control("delay-next", {{"path", "/api/media-bank"}, {"method", "POST"}, {"ms", 4000}});
+    model->uploadPaths({file("garden.png")});
+    ASSERT_TRUE(waitFor([&] {
+        anna->clock.advance(MediaUploadQueueNotifier::kPublishMs);
+        return find("mediaBankUploadBar") != nullptr;
+    }));
+    shoot(QString("media_bank_%1").arg(locale));
+
+    model->enterSelection("mb-seed-1");
+    model->toggleSelect("mb-seed-3");
+    ASSERT_TRUE(waitFor([&] { return find("mediaBankSelectionBar") != nullptr; }));
+    EXPECT_EQ(textOf("mediaBankSelectionTitle"), QString::fromUtf8(selected));
+    EXPECT_EQ(find("mediaBankAddFab"), nullptr);
+    QQuickItem* first = find("bankCell_mb-seed-1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(findIn(first, "bankCellSelected"), nullptr);
+    EXPECT_EQ(findIn(find("bankCell_mb-seed-2"), "bankCellSelected"), nullptr);
+    shoot(QString("media_bank_selection_%1").arg(locale));
+    model->deleteSelected();
+    ASSERT_TRUE(waitFor([&] { return find("infoDialog") != nullptr; }));
+    shoot(QString("media_bank_delete_dialog_%1").arg(locale));
+    model->answerDialog("");
+    model->exitSelection();
+    model->confirmRemoveAll(6);
+    model->answerDialog("removeAll");
+    ASSERT_TRUE(waitFor([&] { return textOf("infoDialogBody").contains("6"); }));
+    shoot(QString("media_bank_remove_all_%1").arg(locale));
+    model->answerDialog("");
+    ASSERT_TRUE(waitFor([&] { return model->itemCount() == 7; }, 20000));
+}
+
+TEST_F(MediaBankViews, SectionsSelectionUploadBarAndDialogsEnglish) {
+    sectionsSelectionAndBar("en", "Today", "2 selected");
+}
+
+TEST_F(MediaBankViews, SectionsSelectionUploadBarAndDialogsHungarian) {
+    sectionsSelectionAndBar("hu", "Ma", "2 kijelölve");
+}
+
+TEST_F(MediaBankViews, EmptyAndFailedBanks) {
+    for (const char* locale : {"en", "hu"}) {
+        SCOPED_TRACE(locale);
+        view.reset();
+        cache.reset();
+        anna.reset();
+        server().control("reset");
+        anna = std::make_unique<ChatClient>(QString(locale) == "en" ? dir.path() : out.path(),
+                                            server().baseUrl());
+        anna->container.overrideWith(mediaBankUploaderProvider, std::unique_ptr<MediaBankUploader>(
+                                                                    new MediaServiceBankUploader));
+        server().control("media-bank", {{"userId", demo::kAdminId}, {"items", QJsonArray{}}});
+        signIn(locale);
+        showBank(true);
+        ASSERT_TRUE(waitFor([&] { return find("mediaBankEmpty") != nullptr; }));
+        EXPECT_EQ(textOf("mediaBankEmpty"),
+                  QString(locale) == "en"
+                      ? "Add photos or videos here — they sync to all your devices."
+                      : "Ide tehetsz fotókat és videókat — minden eszközödön megjelennek.");
+        EXPECT_NE(find("mediaBankAdd"), nullptr);  // the embedded "Add media" pill
+        shoot(QString("media_bank_empty_%1").arg(locale));
+
+        server().control("fail-next", {{"path", "/api/media-bank"},
+                                       {"method", "GET"},
+                                       {"status", 500},
+                                       {"body", QJsonObject{{"error", "The bank is closed"}}}});
+        awaitTask(bank().refresh());
+        ASSERT_TRUE(waitFor([&] { return find("mediaBankRetry") != nullptr; }));
+        EXPECT_EQ(textOf("mediaBankError"), "The bank is closed");
+        EXPECT_EQ(textOf("mediaBankRetry"), QString(locale) == "en" ? "Retry" : "Újra");
+        shoot(QString("media_bank_error_%1").arg(locale));
+
+        // Items back with the error still set: the banner over the grid.
+        awaitTask(bank().uploadFile(file("back.png"), std::make_shared<ApiCancelToken>(),
+                                    std::nullopt, {}));
+        ASSERT_TRUE(waitFor([&] { return find("mediaBankBanner") != nullptr; }));
+        EXPECT_EQ(textOf("mediaBankBannerText"), "The bank is closed");
+        EXPECT_EQ(find("mediaBankError"), nullptr);
+        shoot(QString("media_bank_banner_%1").arg(locale));
+    }
 }

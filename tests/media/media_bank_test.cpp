@@ -228,12 +228,9 @@ TEST_F(MediaBankTest, ABulkDeleteWithOneFailureLeavesTheListAsItWas) {
                                    {"method", "DELETE"},
                                    {"status", 500},
                                    {"body", QJsonObject{{"error", "Disk busy"}}}});
-    try {
-        awaitTask(bank.deleteMany({"mb-seed-1", "mb-seed-2", "mb-seed-3"}));
-        ADD_FAILURE() << "no error";
-    } catch (const ApiError& e) {
-        EXPECT_EQ(apiErrorMessage(e), "Disk busy");
-    }
+    const ApiError failure =
+        awaitFailure<ApiError>(bank.deleteMany({"mb-seed-1", "mb-seed-2", "mb-seed-3"}));
+    EXPECT_EQ(apiErrorMessage(failure), "Disk busy");
     // Every request was made; the two that went through are gone on the
     // server, the list here is untouched until the change events reload it.
     for (const char* id : {"mb-seed-1", "mb-seed-2", "mb-seed-3"})
@@ -279,7 +276,7 @@ TEST_F(MediaBankTest, DeleteAllEmptiesTheBankAndClearsAnError) {
     // A failing deletion leaves the state as it was.
     server().control("fail-next",
                      {{"path", "/api/media-bank"}, {"method", "DELETE"}, {"status", 500}});
-    EXPECT_THROW(awaitTask(bank.deleteAll()), ApiError);
+    awaitFailure<ApiError>(bank.deleteAll());
     EXPECT_TRUE(bank.current().error.has_value());
     awaitTask(bank.deleteAll());
     EXPECT_EQ(bank.current(), MediaBankViewState{});

@@ -6,7 +6,7 @@ import Quillo
 // into view; always scrollable, however short.
 ListView {
     id: grid
-    required property MediaBankScreenModel model
+    required property MediaBankScreenModel bank
     property real bottomPadding: 8
 
     readonly property real gap: 2
@@ -21,7 +21,7 @@ ListView {
     boundsBehavior: Flickable.DragOverBounds
     cacheBuffer: 400
     bottomMargin: grid.bottomPadding
-    model: grid.model.lines
+    model: grid.bank.lines
     delegate: Item {
         id: line
         required property string heading
@@ -52,11 +52,11 @@ ListView {
                     height: grid.side
                     cell: bankCell.modelData
                     decodeWidth: grid.decodeWidth
-                    selecting: grid.model.selecting
-                    selected: grid.model.selectedIds[bankCell.modelData.messageId] === true
-                    onTapped: grid.model.tapCell(bankCell.modelData.messageId, bankCell.modelData.index)
-                    onLongPressed: (scenePoint) => grid.model.pressCell(bankCell, bankCell.modelData.messageId, scenePoint)
-                    onRightClicked: (scenePoint) => grid.model.rightClickCell(bankCell, bankCell.modelData.messageId, scenePoint)
+                    selecting: grid.bank.selecting
+                    selected: grid.bank.selectedIds[bankCell.modelData.messageId] === true
+                    onTapped: grid.bank.tapCell(bankCell.modelData.messageId, bankCell.modelData.index)
+                    onLongPressed: (scenePoint) => grid.bank.pressCell(bankCell, bankCell.modelData.messageId, scenePoint)
+                    onRightClicked: (scenePoint) => grid.bank.rightClickCell(bankCell, bankCell.modelData.messageId, scenePoint)
                 }
             }
         }

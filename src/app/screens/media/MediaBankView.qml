@@ -27,7 +27,7 @@ Item {
     }
 
     Column {
-        id: top
+        id: aboveGrid
         anchors { left: parent.left; right: parent.right; top: header.bottom }
         MediaBankBanner {
             objectName: "mediaBankBanner"
@@ -68,9 +68,9 @@ Item {
 
     MediaBankGrid {
         id: grid
-        anchors { left: parent.left; right: parent.right; top: top.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: aboveGrid.bottom; bottom: parent.bottom }
         visible: root.phase === MediaBankScreenModel.Items
-        model: root.model
+        bank: root.model
         bottomPadding: root.embedded ? 8 : LayoutInsets.mediaBankBottomScrollPadding()
     }
 
@@ -84,7 +84,7 @@ Item {
     Text {
         objectName: "mediaBankEmpty"
         visible: root.phase === MediaBankScreenModel.Empty
-        anchors { left: parent.left; right: parent.right; top: top.bottom; margins: 32; topMargin: 48 }
+        anchors { left: parent.left; right: parent.right; top: aboveGrid.bottom; margins: 32; topMargin: 48 }
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         textFormat: Text.PlainText

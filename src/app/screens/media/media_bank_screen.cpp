@@ -19,9 +19,12 @@
 #include "widgets/upload/upload_view_models.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSet>
+
+Q_LOGGING_CATEGORY(lcMediaBankScreen, "quillo.media.bank.screen")
 
 namespace {
 
@@ -121,18 +124,18 @@ QString MediaBankScreenModel::selectionTitle() const {
 }
 
 QVariantMap MediaBankScreenModel::texts() const {
-    using namespace MediaBankTexts;
-    return {{QStringLiteral("title"), tr(title)},
-            {QStringLiteral("select"), tr(select)},
-            {QStringLiteral("addMedia"), tr(addMedia)},
-            {QStringLiteral("retry"), tr(retry)},
-            {QStringLiteral("empty"), tr(empty)},
-            {QStringLiteral("back"), tr(back)},
-            {QStringLiteral("cancel"), tr(cancel)},
-            {QStringLiteral("background"), tr(background)},
-            {QStringLiteral("uploading"), tr(uploading)},
-            {QStringLiteral("saveToDevice"), tr(saveToDevice)},
-            {QStringLiteral("delete"), tr(deleteAction)}};
+    namespace t = MediaBankTexts;
+    return {{QStringLiteral("title"), tr(t::title)},
+            {QStringLiteral("select"), tr(t::select)},
+            {QStringLiteral("addMedia"), tr(t::addMedia)},
+            {QStringLiteral("retry"), tr(t::retry)},
+            {QStringLiteral("empty"), tr(t::empty)},
+            {QStringLiteral("back"), tr(t::back)},
+            {QStringLiteral("cancel"), tr(t::cancel)},
+            {QStringLiteral("background"), tr(t::background)},
+            {QStringLiteral("uploading"), tr(t::uploading)},
+            {QStringLiteral("saveToDevice"), tr(t::saveToDevice)},
+            {QStringLiteral("delete"), tr(t::deleteAction)}};
 }
 
 void MediaBankScreenModel::followBank() {
@@ -187,8 +190,8 @@ void MediaBankScreenModel::pickAndUpload() {
     QCoro::connect(std::move(picking), this, [this](const TaskOutcome<QStringList>& outcome) {
         if (!outcome.ok()) {
             // The picker itself failed: nothing was chosen, so nothing uploads.
-            qWarning("media bank: the file picker failed: %s",
-                     qPrintable(errorTextOf(outcome.error)));
+            qCWarning(lcMediaBankScreen).noquote()
+                << "media bank: the file picker failed:" << errorTextOf(outcome.error);
             return;
         }
         QStringList paths;

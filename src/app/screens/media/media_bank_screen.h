@@ -19,6 +19,7 @@
 
 class MediaCache;
 class QQuickItem;
+class TextPair;
 class UploadQueueViewModel;
 
 class MediaBankScreenModel : public InfoDialogHost {
