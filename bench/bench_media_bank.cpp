@@ -11,8 +11,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -48,20 +46,9 @@ QTemporaryDir* bankScratch = nullptr;
 ProviderContainer* bankContainer = nullptr;
 MediaCache* bankCache = nullptr;
 
-// A test control of the dev server, posted plainly.
-QJsonObject bankControl(const QString& action, const QJsonObject& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(bankServerUrl + QStringLiteral("/api/test/") + action));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson());
-    waitUntil([reply] { return reply->isFinished(); }, 60000);
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return answer;
-}
-
 void seedBank() {
-    bankControl(QStringLiteral("media-bank"), {{"userId", "u-anna"}, {"generate", kItems}});
+    postBenchControl(bankServerUrl, QStringLiteral("media-bank"),
+                     {{"userId", "u-anna"}, {"generate", kItems}});
 }
 
 void BM_MediaBankOpens5000Items(benchmark::State& state) {

@@ -91,7 +91,7 @@ TEST_F(MediaBankTest, LoadsTheBankInTheServersOrder) {
     EXPECT_EQ(idsOf(bank), (QStringList{"mb-seed-1", "mb-seed-2", "mb-seed-3", "mb-seed-4",
                                         "mb-seed-5", "mb-seed-6"}));
     EXPECT_FALSE(bank.current().error.has_value());
-    const MediaBankItem& video = bank.current().items[1];
+    const MediaBankItem video = bank.current().items[1];
     EXPECT_EQ(video.type, "video");
     EXPECT_EQ(video.media.thumbUrl, QString("/api/media/file/video-1_thumb.png"));
     EXPECT_EQ(video.media.durationMs, 65000);

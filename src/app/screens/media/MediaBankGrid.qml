@@ -10,7 +10,7 @@ ListView {
     property real bottomPadding: 8
 
     readonly property real gap: 2
-    readonly property real side: Math.floor((grid.width - 2 * grid.gap) / 3)
+    readonly property real side: Math.floor((grid.width - grid.leftMargin - grid.rightMargin - 2 * grid.gap) / 3)
     // A third of the width in device pixels, kept between 120 and 400.
     readonly property int decodeWidth: Math.max(120, Math.min(400, Math.round(grid.width / 3 * Screen.devicePixelRatio)))
 
