@@ -125,25 +125,31 @@ TEST_F(MediaBankJourney, TheComposersStripSendsABankItem) {
     ASSERT_TRUE(waitShown(QStringLiteral("mediaBankStrip")));
     ASSERT_TRUE(waitShown(QStringLiteral("bankThumb_mb-seed-3")));
     EXPECT_TRUE(waitForText(QStringLiteral("Media Bank"), QStringLiteral("mediaBankPickerTitle")));
+    EXPECT_TRUE(waitFor([&] {
+        const QList<QQuickItem*> tiles = findAll(QStringLiteral("bankThumbPicture"));
+        return !tiles.isEmpty() && tiles.first()->property("status").toInt() == 2;
+    }));
     screenshot(QStringLiteral("media_bank_strip_en"));
     click(QStringLiteral("bankThumb_mb-seed-3"));
     EXPECT_TRUE(waitGone(QStringLiteral("mediaBankStrip")));
-    // The bank's picture shows in the chat as a sent picture, without an upload.
-    const int pictures = int(findAll(QStringLiteral("imageCellPicture")).size());
-    ASSERT_TRUE(waitFor(
-        [&] { return int(findAll(QStringLiteral("imageCellPicture")).size()) > pictures; }));
+    // The bank's picture goes out as Anna's newest message, without an upload,
+    // and shows in the chat.
     const QString token =
         server().signIn(demo::kAdminEmail).object().value("accessToken").toString();
-    const QJsonArray messages =
-        server()
-            .request("GET", QStringLiteral("/api/conversations/%1/messages").arg(kDirectChat),
-                     QJsonValue(QJsonValue::Null), token)
-            .object()
-            .value("messages")
-            .toArray();
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_EQ(messages.first().toObject().value("media").toObject().value("url").toString(),
-              "/api/media/file/photo-2.png");
+    const auto newestUrl = [&] {
+        const QJsonArray messages =
+            server()
+                .request("GET", QStringLiteral("/api/conversations/%1/messages").arg(kDirectChat),
+                         QJsonValue(QJsonValue::Null), token)
+                .object()
+                .value("messages")
+                .toArray();
+        return messages.isEmpty()
+                   ? QString()
+                   : messages.first().toObject().value("media").toObject().value("url").toString();
+    };
+    ASSERT_TRUE(waitFor([&] { return newestUrl() == "/api/media/file/photo-2.png"; }));
+    EXPECT_TRUE(waitShown(QStringLiteral("imageCellPicture")));
     for (const QJsonValue& r : server().requests())
         EXPECT_FALSE(r.toObject().value("method").toString() == "POST" &&
                      r.toObject().value("path").toString().startsWith("/api/media"))
