@@ -13,8 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QProcess>
 #include <QQmlComponent>
@@ -47,16 +45,8 @@ QTemporaryDir* scratch = nullptr;
 ProviderContainer* container = nullptr;
 MediaCache* cache = nullptr;
 
-// A test control of the dev server, posted plainly.
 QJsonObject control(const QString& action, const QJsonObject& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(serverUrl + QStringLiteral("/api/test/") + action));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson());
-    waitUntil([reply] { return reply->isFinished(); }, 60000);
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return answer;
+    return postBenchControl(serverUrl, action, body);
 }
 
 void seedGrid() {

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QTimer>
 
@@ -121,4 +124,18 @@ inline int startBenchDevServer(QProcess& server, const QString& script, int ms =
         .object()
         .value(QStringLiteral("port"))
         .toInt();
+}
+
+// Posts a test control of the dev server at `serverUrl` plainly and answers
+// its body (empty after a minute without one).
+inline QJsonObject postBenchControl(const QString& serverUrl, const QString& action,
+                                    const QJsonObject& body) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(serverUrl + QStringLiteral("/api/test/") + action));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson());
+    waitUntil([reply] { return reply->isFinished(); }, 60000);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer;
 }

@@ -10,6 +10,7 @@
 #include "services/media/media_dialogs.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>

@@ -9,4 +9,4 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
     exit 77
 fi
 QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1280x900x24" \
-    "$program" --gtest_filter='GalleryViews.*:BubblePictureViews.*:ChatMediaGridViewTest.*'
+    "$program" --gtest_filter='GalleryViews.*:BubblePictureViews.*:ChatMediaGridViewTest.*:MediaBankViews.*'

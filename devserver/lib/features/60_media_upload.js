@@ -406,6 +406,8 @@ function register(ctx) {
     };
     uploads.set(id, u);
     save();
+    // The bank's own feature files the new item and tells the owner's sockets.
+    if (purpose === 'media-bank' && ctx.mediaBankAdded) ctx.mediaBankAdded(userId, answerFor(u).item);
     return u;
   };
 

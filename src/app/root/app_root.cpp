@@ -47,6 +47,7 @@
 #include "services/journal/journal_reminders.h"
 #include "services/notifications/notification_service.h"
 #include "services/session/biometric_login.h"
+#include "services/upload/media_service.h"
 #include "widgets/session/biometric_enrollment_listener.h"
 #include "widgets/settings/screen_security_badges.h"
 #include "widgets/updates/app_update_home_card.h"
@@ -134,6 +135,11 @@ AppLifecycleState lifecycleStateOf(AppLifecycle state) {
 AppRoot::AppRoot(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container) {
     m_container.read(apiProvider).setFailureSink(&DeviceIssueLog::recordApiError);
+    // The bank's uploads go through the media service (the bank itself
+    // loads only when a view first reads it).
+    if (!m_container.exists(mediaBankUploaderProvider))
+        m_container.overrideWith(mediaBankUploaderProvider,
+                                 std::unique_ptr<MediaBankUploader>(new MediaServiceBankUploader));
     // Identity and language are read before the first frame: the window title
     // and every text are right from the start, without a flash of defaults.
     preloadAppIdentityIndex(loadSavedIdentityIndex());

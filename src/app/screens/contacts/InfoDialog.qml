@@ -83,7 +83,7 @@ Popup {
                     required property var modelData
                     objectName: "infoAction_" + (modelData.value === "" ? "cancel" : modelData.value)
                     kind: modelData.filled ? "filled" : "text"
-                    accent: modelData.filled && root.spec.danger ? "#D32F2F" : Theme.primary
+                    accent: modelData.confirm && root.spec.danger ? "#D32F2F" : Theme.primary
                     text: modelData.text
                     onClicked: root.host.answerDialog(modelData.value)
                 }

@@ -6,9 +6,11 @@ QVariantMap InfoDialogHost::dialog() const {
     if (!m_spec) return {{QStringLiteral("open"), false}};
     QVariantList actions;
     for (int i = 0; i < m_spec->actions.size(); ++i)
-        actions.append(QVariantMap{{QStringLiteral("text"), m_spec->actions[i].first},
-                                   {QStringLiteral("value"), m_spec->actions[i].second},
-                                   {QStringLiteral("filled"), i == m_spec->actions.size() - 1}});
+        actions.append(QVariantMap{
+            {QStringLiteral("text"), m_spec->actions[i].first},
+            {QStringLiteral("value"), m_spec->actions[i].second},
+            {QStringLiteral("filled"), m_spec->filledConfirm && i == m_spec->actions.size() - 1},
+            {QStringLiteral("confirm"), i == m_spec->actions.size() - 1}});
     QVariantList options;
     for (const auto& [id, label] : m_spec->options)
         options.append(QVariantMap{{QStringLiteral("id"), id},

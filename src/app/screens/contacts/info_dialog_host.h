@@ -21,7 +21,8 @@ struct InfoDialogSpec {
     QList<std::pair<QString, QString>> options;  // {id, label}: tick boxes
     // {text, value}; the last one is the filled, confirming button.
     QList<std::pair<QString, QString>> actions;
-    bool danger = false;  // the confirming button in red
+    bool danger = false;        // the confirming button in red
+    bool filledConfirm = true;  // false: the confirming button is text only
 };
 
 struct InfoDialogAnswer {

@@ -67,9 +67,7 @@ Item {
     Component {
         id: mediaBank
         MediaBankScreen {
-            title: root.home.panelTitle
-            closeText: root.home.closeText
-            bodyText: root.home.comingSoonText
+            embedded: true
             onCloseRequested: root.home.selectConversation(null)
         }
     }

@@ -34,8 +34,14 @@ QVariantMap gridCellMap(const ChatMediaGridCellData& cell) {
 QList<ChatMediaGridLine> buildChatMediaGridLines(const QList<MediaGridItem>& items,
                                                  const QStringList& thumbs,
                                                  const ChatMediaGridLineContext& context) {
+    return buildMediaGridLinesFromGroups(groupMediaByDay(items, context.zone), thumbs, context);
+}
+
+QList<ChatMediaGridLine> buildMediaGridLinesFromGroups(const QList<MediaDayGroup>& groups,
+                                                       const QStringList& thumbs,
+                                                       const ChatMediaGridLineContext& context) {
     QList<ChatMediaGridLine> lines;
-    for (const MediaDayGroup& group : groupMediaByDay(items, context.zone)) {
+    for (const MediaDayGroup& group : groups) {
         ChatMediaGridLine heading;
         heading.key = QStringLiteral("day:%1:%2")
                           .arg(group.day.toString(Qt::ISODate))

@@ -5,6 +5,7 @@
 // last row that fills up is updated in place.
 
 #include "core/base/keyed_list_model.h"
+#include "core/chat/chat_search.h"
 #include "models/app_user.h"
 #include "models/media_grid_item.h"
 
@@ -51,6 +52,11 @@ inline constexpr int kMediaGridColumns = 3;
 QList<ChatMediaGridLine> buildChatMediaGridLines(const QList<MediaGridItem>& items,
                                                  const QStringList& thumbs,
                                                  const ChatMediaGridLineContext& context);
+// The same from day runs made beforehand (the media bank's own grouping);
+// `thumbs` is indexed by the items' positions in the whole list.
+QList<ChatMediaGridLine> buildMediaGridLinesFromGroups(const QList<MediaDayGroup>& groups,
+                                                       const QStringList& thumbs,
+                                                       const ChatMediaGridLineContext& context);
 
 class ChatMediaGridLineModel : public KeyedListModel<ChatMediaGridLine> {
     Q_OBJECT

@@ -190,3 +190,13 @@ QCoro::Task<MediaBankItem> MediaService::uploadToBank(QString path,
                                QStringLiteral("Media bank item missing media payload"));
     co_return MediaBankItem::fromJson(*item);
 }
+
+QCoro::Task<MediaBankItem> MediaServiceBankUploader::uploadToBank(
+    ApiClient& api, QString path, std::shared_ptr<ApiCancelToken> cancelToken,
+    std::optional<QString> name, MediaUploadProgress onProgress) {
+    MediaService service(api);
+    auto uploading = service.uploadToBank(std::move(path), std::move(cancelToken), std::move(name),
+                                          std::move(onProgress));
+    MediaBankItem item = co_await std::move(uploading);
+    co_return item;
+}

@@ -3,6 +3,7 @@
 // transcoded), send it in one multipart request up to 12 MiB or through a
 // resumable upload session above, and parse the server's record.
 
+#include "core/media/media_bank_notifier.h"
 #include "core/net/api_request.h"
 #include "core/prefs/upload_video_settings.h"
 #include "core/upload/media_upload_queue.h"
@@ -57,4 +58,13 @@ private:
 
     ApiClient& m_api;
     Clock& m_clock;
+};
+
+// The media bank's uploads through a media service made for each one.
+class MediaServiceBankUploader final : public MediaBankUploader {
+public:
+    QCoro::Task<MediaBankItem> uploadToBank(ApiClient& api, QString path,
+                                            std::shared_ptr<ApiCancelToken> cancelToken,
+                                            std::optional<QString> name,
+                                            MediaUploadProgress onProgress) override;
 };

@@ -18,6 +18,7 @@ Item {
     Component { id: stickers; StickerPickerPanel { model: host.model.stickerPicker } }
     Component { id: attach; ComposerAttachPanel { model: host.model } }
     Component { id: format; ComposerFormatToolbar { model: host.model } }
+    Component { id: mediaBank; MediaBankPickerPanel { model: host.model.mediaBankPicker } }
     // qmllint enable unqualified
 
     Loader {
@@ -29,6 +30,7 @@ Item {
             case ComposerModel.Stickers: return stickers;
             case ComposerModel.Attach: return attach;
             case ComposerModel.Format: return format;
+            case ComposerModel.MediaBank: return mediaBank;
             default: return null;
             }
         }

@@ -283,6 +283,9 @@ void ComposerModel::setPanel(Panel panel) {
     if (panel == Panel::Stickers && !m_stickerPicker)
         m_stickerPicker = new StickerPickerModel(
             m_container, [this](const StickerRef& sticker) { sendSticker(sticker); }, this);
+    if (panel == Panel::MediaBank && !m_mediaBankPicker)
+        m_mediaBankPicker = new MediaBankPickerModel(
+            m_container, [this](const MediaBankItem& item) { sendFromBank(item); }, this);
     m_panel = panel;
     emit panelChanged();
     emit textsChanged();

@@ -21,6 +21,7 @@
 #include "models/message.h"
 #include "widgets/emoji/emoji_picker_model.h"
 #include "widgets/emoji/sticker_picker_model.h"
+#include "widgets/media/media_bank_picker.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QElapsedTimer>
@@ -74,6 +75,7 @@ class ComposerModel : public QObject {
     // Made when their panel first opens (the sticker packs load then).
     Q_PROPERTY(EmojiPickerModel* emojiPicker READ emojiPicker NOTIFY panelChanged)
     Q_PROPERTY(StickerPickerModel* stickerPicker READ stickerPicker NOTIFY panelChanged)
+    Q_PROPERTY(MediaBankPickerModel* mediaBankPicker READ mediaBankPicker NOTIFY panelChanged)
 
 public:
     enum class Panel { None, Emoji, Stickers, Attach, Format, MediaBank };
@@ -124,6 +126,7 @@ public:
     QStringList attachLabels() const;
     EmojiPickerModel* emojiPicker() const { return m_emojiPicker; }
     StickerPickerModel* stickerPicker() const { return m_stickerPicker; }
+    MediaBankPickerModel* mediaBankPicker() const { return m_mediaBankPicker; }
     std::optional<int> emojiInsertOffset() const { return m_emojiInsertOffset; }
     std::optional<QString> replyToId() const;
     std::optional<QString> editingId() const;
@@ -167,6 +170,10 @@ public:
     // A sticker tapped in the sticker panel: recorded as recently used and
     // sent at once; the panel stays open for the next one.
     void sendSticker(const StickerRef& sticker);
+    // An item tapped in the media bank panel: the panel closes and the
+    // item's own media goes out (no upload), answering the message replied
+    // to when there is one. Ignored while sending is impossible.
+    void sendFromBank(const MediaBankItem& item);
     void startReply(const QString& messageId);
     void startEdit(const QString& messageId);
 
@@ -239,6 +246,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     EmojiPickerModel* m_emojiPicker = nullptr;
     StickerPickerModel* m_stickerPicker = nullptr;
+    MediaBankPickerModel* m_mediaBankPicker = nullptr;
     // Replaced for every conversation, so late results of the old one drop.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::function<void()> m_microphoneAction;

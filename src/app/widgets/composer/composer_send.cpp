@@ -324,8 +324,9 @@ void ComposerModel::runTextSend(bool edit, QJsonObject payload, QString editId, 
                    });
 }
 
-// A message posted in one step, without the field: a sticker. It ends reply
-// and edit mode like a text send; failures show the same toast.
+// A message posted in one step, without the field: a sticker or a media bank
+// item. It ends reply and edit mode like a text send; failures show the same
+// toast.
 void ComposerModel::runQuickSend(QJsonObject payload) {
     if (!m_chat) return;
     auto action = runAction(m_chat, false, std::move(payload), {}, {});
@@ -356,6 +357,14 @@ void ComposerModel::sendSticker(const StickerRef& sticker) {
     m_container.read(stickerHistoryProvider).record(sticker);
     // A sticker never answers a message: no reply id, even while replying.
     runQuickSend(QJsonObject{{"type", "sticker"}, {"sticker", sticker.toJson()}});
+}
+
+void ComposerModel::sendFromBank(const MediaBankItem& item) {
+    if (!canSend() || !m_chat) return;
+    closePanel();
+    QJsonObject payload{{"type", item.type}, {"media", item.media.toJson()}};
+    if (const auto reply = replyToId()) payload.insert("replyToId", *reply);
+    runQuickSend(std::move(payload));
 }
 
 void ComposerModel::showSendError(std::exception_ptr error) {
