@@ -140,6 +140,7 @@ TEST_F(VoiceJourney, AVoiceBubbleSeeksWhereItsBarsAreClickedAndPlays) {
     EXPECT_EQ(bars->property("playedBars").toInt(), 0);
 
     // Without a sound server the player cannot connect to one, and says so.
+    expectPlatformWarning(QStringLiteral("PulseAudioService: pa_context_connect() failed"));
     expectPlatformWarning(QStringLiteral("Warning: \"Failed to connect: Connection refused\""));
     // A click in the middle of the bars: half of them drawn as played.
     clickItem(bars, QPointF(65, 15));

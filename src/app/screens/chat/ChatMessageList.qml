@@ -74,7 +74,9 @@ ListView {
     property real pullOvershoot: 0
     boundsMovement: voicePullEnabled && offsetFromNewest <= 0.5 ? Flickable.StopAtBounds : Flickable.FollowBoundsBehavior
     onVerticalOvershootChanged: {
-        const over = Math.max(0, list.verticalOvershoot);
+        // Flickable reports half the finger's travel past its end; the pull
+        // follows the finger.
+        const over = Math.max(0, list.verticalOvershoot) * 2;
         const delta = over - list.pullOvershoot;
         list.pullOvershoot = over;
         if (!list.voicePullEnabled || !list.dragging || delta === 0)
@@ -82,7 +84,14 @@ ListView {
         if (delta > 0 || list.voicePull.pull > 0)
             list.voicePull.addPullDelta(delta);
     }
-    onDraggingChanged: if (!dragging) pullOvershoot = 0
+    onDraggingChanged: {
+        if (dragging)
+            return;
+        list.pullOvershoot = 0;
+        // Letting go decides at once: open past the threshold, else closed.
+        if (list.voicePull.phase === VoiceRecordPullController.Dragging)
+            list.voicePull.onDragEnd();
+    }
 
     onContentYChanged: report()
     onContentHeightChanged: {
