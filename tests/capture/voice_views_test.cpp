@@ -113,7 +113,9 @@ TEST_F(VoiceViews, TheSheetShowsEachPhase) {
         grab(shot("voice_sheet_review", locale));
         voice->sheet->dismiss();
         ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
-        closeView();
+        // The next language gets a view of its own content.
+        delete root;
+        root = nullptr;
     }
 }
 
@@ -174,7 +176,7 @@ TEST_F(VoiceViews, OwnAndOtherPlayersShowTheirTimeTranscriptAndTranslation) {
              {"translated", list->texts()->property("translated")}});
         view->resize(340, 330);
         settle(50);
-        const QList<QQuickItem*> times = view->rootObject()->findChildren<QQuickItem*>("voiceTime");
+        const QList<QQuickItem*> times = root->findChildren<QQuickItem*>("voiceTime");
         ASSERT_EQ(times.size(), 3);
         EXPECT_EQ(times.at(0)->property("text").toString(), "1:05");
         EXPECT_EQ(times.at(1)->property("text").toString(), "0:07");
@@ -189,7 +191,9 @@ TEST_F(VoiceViews, OwnAndOtherPlayersShowTheirTimeTranscriptAndTranslation) {
         EXPECT_LT(lostButton->opacity(), 1);
         EXPECT_FALSE(lostPlayer->findChild<QQuickItem*>("voiceTranscript")->isVisible());
         grab(shot("voice_players", locale));
-        closeView();
+        // The next language gets a view of its own content.
+        delete root;
+        root = nullptr;
     }
 }
 

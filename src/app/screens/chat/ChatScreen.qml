@@ -329,7 +329,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: composer.top }
         z: 1
         active: root.ready && root.model.voiceAvailable
-        height: item ? item.height : 0
+        // Without a height of its own the loader takes its sheet's.
         sourceComponent: VoiceRecordSheet {
             model: root.model.voiceSheet
         }

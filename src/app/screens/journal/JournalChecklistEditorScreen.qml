@@ -149,7 +149,6 @@ Rectangle {
             }
             contentItem: Item {
                 Rectangle {
-                    id: box
                     anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
                     width: 22
                     height: 22
@@ -168,7 +167,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "checklistEntryText"
-                    anchors { left: box.right; leftMargin: 12; right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+                    // After the 22 px box at 14 px, with 12 px between.
+                    anchors { left: parent.left; leftMargin: 48; right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
                     text: entry.modelData.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -13,7 +13,7 @@ Item {
     readonly property bool dragging: phase === VoiceRecordPullController.Dragging
     readonly property bool hintBand: dragging && controller.pull > 92 && controller.pull <= 138
     readonly property var texts: model.texts
-    property real pulse: 0
+    property real pulse
 
     objectName: "voiceRecordSheet"
     height: controller.sheetHeight

@@ -72,6 +72,8 @@ Popup {
                 iconColor: Theme.onSurface
                 onClicked: root.step(-1)
             }
+            // Qt 6.4 declares no QML type for MonthGrid's locale.
+            // qmllint disable type property
             Text {
                 objectName: "datePickerMonth"
                 anchors.centerIn: parent
@@ -112,6 +114,7 @@ Popup {
             month: root.shownMonth
             year: root.shownYear
             locale: Qt.locale("en_GB")
+            // qmllint enable type property
             delegate: Rectangle {
                 id: cell
                 readonly property var entry: model
