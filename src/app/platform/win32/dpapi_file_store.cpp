@@ -81,27 +81,43 @@ std::wstring environment(const wchar_t* name) {
     return value;
 }
 
-// The entry or entries of one protected blob; nothing when the system cannot
-// open it for this account (which it does not tell apart from damage) or when
-// what it holds is not a whole encoding.
-std::optional<credential_codec::Entries> unprotect(const std::uint8_t* data, std::size_t size) {
+// The bytes of one protected blob; nothing when the system cannot open it for
+// this account.
+std::optional<std::string> unprotectBytes(const std::uint8_t* data, std::size_t size) {
     DATA_BLOB in{static_cast<DWORD>(size), const_cast<BYTE*>(data)};
     LocalBlob out;
     if (size == 0 || !CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr,
                                          CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
         return std::nullopt;
     }
-    return credential_codec::decode(out.blob.pbData, out.blob.cbData);
+    return std::string(reinterpret_cast<const char*>(out.blob.pbData), out.blob.cbData);
 }
 
-std::vector<std::uint8_t> protect(const std::vector<std::uint8_t>& plain) {
-    DATA_BLOB in{static_cast<DWORD>(plain.size()), const_cast<BYTE*>(plain.data())};
+std::string protectBytes(const std::uint8_t* data, std::size_t size, const wchar_t* description) {
+    DATA_BLOB in{static_cast<DWORD>(size), const_cast<BYTE*>(data)};
     LocalBlob out;
-    if (!CryptProtectData(&in, kDescription, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+    if (!CryptProtectData(&in, description, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                           &out.blob)) {
         throw DpapiStoreError(errorText("CryptProtectData", GetLastError()));
     }
-    return std::vector<std::uint8_t>(out.blob.pbData, out.blob.pbData + out.blob.cbData);
+    return std::string(reinterpret_cast<const char*>(out.blob.pbData), out.blob.cbData);
+}
+
+// The entry or entries of one protected blob; nothing when the system cannot
+// open it for this account (which it does not tell apart from damage) or when
+// what it holds is not a whole encoding.
+std::optional<credential_codec::Entries> unprotect(const std::uint8_t* data, std::size_t size) {
+    std::optional<std::string> plain = unprotectBytes(data, size);
+    if (!plain) return std::nullopt;
+    std::optional<credential_codec::Entries> entries = credential_codec::decode(
+        reinterpret_cast<const std::uint8_t*>(plain->data()), plain->size());
+    SecureZeroMemory(plain->data(), plain->size());
+    return entries;
+}
+
+std::vector<std::uint8_t> protect(const std::vector<std::uint8_t>& plain) {
+    const std::string sealed = protectBytes(plain.data(), plain.size(), kDescription);
+    return std::vector<std::uint8_t>(sealed.begin(), sealed.end());
 }
 
 bool startsWith(const std::vector<std::uint8_t>& bytes, std::size_t at, const char (&magic)[4]) {
@@ -285,25 +301,11 @@ void DpapiFileStore::removeAll() {
 }
 
 std::string dpapiProtectBlob(const std::string& plain) {
-    DATA_BLOB in{static_cast<DWORD>(plain.size()),
-                 reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
-    LocalBlob out;
-    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &out.blob)) {
-        throw DpapiStoreError(errorText("CryptProtectData", GetLastError()));
-    }
-    return std::string(reinterpret_cast<const char*>(out.blob.pbData), out.blob.cbData);
+    return protectBytes(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(), nullptr);
 }
 
 std::optional<std::string> dpapiUnprotectBlob(const std::string& sealed) {
-    DATA_BLOB in{static_cast<DWORD>(sealed.size()),
-                 reinterpret_cast<BYTE*>(const_cast<char*>(sealed.data()))};
-    LocalBlob out;
-    if (sealed.empty() || !CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr,
-                                              CRYPTPROTECT_UI_FORBIDDEN, &out.blob)) {
-        return std::nullopt;
-    }
-    return std::string(reinterpret_cast<const char*>(out.blob.pbData), out.blob.cbData);
+    return unprotectBytes(reinterpret_cast<const std::uint8_t*>(sealed.data()), sealed.size());
 }
 
 std::wstring dpapiDefaultStorePath(const std::wstring& fileName) {
