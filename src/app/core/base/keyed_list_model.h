@@ -86,7 +86,9 @@ protected:
         }
         if (tail.size() == kept) return;
         beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + tail.size() - kept) - 1);
-        m_rows.reserve(m_rows.size() + tail.size() - kept);
+        // No reserve(): Qt 6.4's reserve copies every row into the new block
+        // (a page at 9,000 rows copied 9,000 messages), where append grows
+        // by moving them and only now and then.
         for (int k = kept; k < tail.size(); ++k) m_rows.append(std::move(tail[k]));
         endInsertRows();
     }

@@ -162,17 +162,28 @@ void ChatListModel::publish() {
     m_published = std::move(published);
 }
 
+void ChatListModel::startDay(QDate today) const {
+    if (today == m_labelsToday) return;
+    m_dayLabels.clear();
+    m_localDays.clear();
+    m_labelsToday = today;
+}
+
+QDate ChatListModel::localDay(const Message& message) const {
+    auto it = m_localDays.find(message.id);
+    if (it != m_localDays.end() && it->first == message.createdAt) return it->second;
+    const QDate day = message.createdAt.toLocalTime().date();
+    m_localDays.insert(message.id, {message.createdAt, day});
+    return day;
+}
+
 const QList<ChatRowFacts>& ChatListModel::facts() const {
     if (m_dirty) recompute();
     return m_facts;
 }
 
 QString ChatListModel::dayLabel(const QDateTime& createdAt, QDate day, const QDateTime& now) const {
-    const QDate today = now.toLocalTime().date();
-    if (today != m_labelsToday) {
-        m_dayLabels.clear();
-        m_labelsToday = today;
-    }
+    startDay(now.toLocalTime().date());
     auto it = m_dayLabels.constFind(day);
     if (it != m_dayLabels.cend()) return *it;
     const QString label =
@@ -184,8 +195,10 @@ QString ChatListModel::dayLabel(const QDateTime& createdAt, QDate day, const QDa
 
 QString ChatListModel::dayLabelOf(int messageIndex) const {
     if (!m_messages || messageIndex < 0 || messageIndex >= m_messages->rowCount()) return {};
-    const QDateTime& at = m_messages->rows()[messageIndex].message.createdAt;
-    return dayLabel(at, at.toLocalTime().date(), m_now());
+    const Message& message = m_messages->rows()[messageIndex].message;
+    const QDateTime now = m_now();
+    startDay(now.toLocalTime().date());
+    return dayLabel(message.createdAt, localDay(message), now);
 }
 
 void ChatListModel::recompute() const {
@@ -197,9 +210,10 @@ void ChatListModel::recompute() const {
     const ChatRowInputs& in = m_inputs;
 
     // Local dates once per message; labels once per day.
-    QList<QDate> days(n);
-    for (int i = 0; i < n; ++i) days[i] = messageAt(i).createdAt.toLocalTime().date();
     const QDateTime now = m_now();
+    startDay(now.toLocalTime().date());
+    QList<QDate> days(n);
+    for (int i = 0; i < n; ++i) days[i] = localDay(messageAt(i));
     auto labelOf = [&](int i) { return dayLabel(messageAt(i).createdAt, days[i], now); };
 
     std::optional<QDateTime> newestIncoming;

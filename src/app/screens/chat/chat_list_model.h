@@ -114,6 +114,9 @@ private:
     void recompute() const;
     void syncLoadingRow();
     QString dayLabel(const QDateTime& createdAt, QDate day, const QDateTime& now) const;
+    QDate localDay(const Message& message) const;
+    // A new local day empties the labels and the local days.
+    void startDay(QDate today) const;
 
     QPointer<ChatMessageListModel> m_messages;
     ChatRowInputs m_inputs;
@@ -129,5 +132,10 @@ private:
     // floating date asks on every scrolled frame.
     mutable QHash<QDate, QString> m_dayLabels;
     mutable QDate m_labelsToday;
+    // Each message's local day by id, with the time it was worked out for:
+    // every conversion to local time re-reads the zone file, and the facts
+    // are recomputed for every row whenever a page of history comes in.
+    // Emptied with the day labels.
+    mutable QHash<QString, std::pair<QDateTime, QDate>> m_localDays;
     bool m_publishQueued = false;
 };
