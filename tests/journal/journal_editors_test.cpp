@@ -363,8 +363,12 @@ TEST_F(JournalEditors, SettingsSwitchesActAtOnce) {
     changes.ticketDateMs = anna->clock.now().toMSecsSinceEpoch() + 6 * 60 * 60 * 1000;
     awaitTask(journal().saveItem(ticket.copyWith(changes)));
     auto& reminders = anna->container.read(journalTicketRemindersProvider);
-    anna->clock.advance(JournalNotifier::kReminderDebounceMs);
-    ASSERT_TRUE(waitFor([&] { return reminders.trackedItems().contains(ticket.localId); }));
+    // The sync's echo of the save may start the reminders' wait again after
+    // the clock moved: time goes on until they are scheduled.
+    ASSERT_TRUE(waitFor([&] {
+        anna->clock.advance(JournalNotifier::kReminderDebounceMs);
+        return reminders.trackedItems().contains(ticket.localId);
+    }));
     settings.setRemindersEnabled(false);
     EXPECT_FALSE(settings.remindersEnabled());
     ASSERT_TRUE(waitFor([&] { return !reminders.trackedItems().contains(ticket.localId); }));
