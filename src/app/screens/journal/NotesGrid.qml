@@ -100,6 +100,7 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.6)
                     Text {
                         id: timeText
+                        objectName: "journalCardTime"
                         anchors.centerIn: parent
                         text: cell.time
                         textFormat: Text.PlainText

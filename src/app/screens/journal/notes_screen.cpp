@@ -10,6 +10,7 @@
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
+#include "screens/chat/bubble_texts.h"
 #include "screens/journal/journal_card_rules.h"
 #include "screens/journal/journal_item_actions.h"
 #include "screens/journal/journal_texts.h"
@@ -170,6 +171,10 @@ void NotesScreenModel::rebuild() {
     const JournalViewState view = state.value.value_or(JournalViewState{});
     const QString untitledText = text(JournalTexts::untitled);
     const QDateTime now = m_container.read(clockProvider).clock().now();
+    // The card's time chip speaks the app's language: "Most" and Hungarian
+    // weekdays and months in Hungarian.
+    const QString localeName = m_container.read(appLocalizationsProvider).texts().localeName();
+    const QString nowText = text(BubbleTextPairs::now);
 
     QList<QVariantMap> notes;
     for (const JournalItem& item : view.itemsOfKind(JournalKind::note)) {
@@ -181,7 +186,7 @@ void NotesScreenModel::rebuild() {
                         {QStringLiteral("subtitle"), journalNoteCardSubtitle(item)},
                         {QStringLiteral("time"),
                          formatMessageTime(QDateTime::fromMSecsSinceEpoch(item.updatedAtMs), now,
-                                           QTimeZone::systemTimeZone())},
+                                           QTimeZone::systemTimeZone(), localeName, nowText)},
                         {QStringLiteral("colour"), colour},
                         {QStringLiteral("colourLight"), lightened(colour, 0.15)}});
     }
