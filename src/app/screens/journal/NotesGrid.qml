@@ -114,9 +114,10 @@ Item {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     cursorShape: Qt.PointingHandCursor
                     onClicked: (mouse) => {
-                        if (mouse.button === Qt.RightButton)
-                            root.model?.showMenu(cell.rowId, card, mouse.x, mouse.y);
-                        else
+                        if (mouse.button === Qt.RightButton) {
+                            if (root.model?.desktopMenu ?? true)
+                                root.model?.showMenu(cell.rowId, card, mouse.x, mouse.y);
+                        } else
                             root.model?.openItem(cell.rowId);
                     }
                     onPressAndHold: (mouse) => root.model?.showMenu(cell.rowId, card, mouse.x, mouse.y)

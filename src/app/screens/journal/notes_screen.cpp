@@ -5,6 +5,7 @@
 #include "core/base/task_outcome.h"
 #include "core/journal/journal_home_ticket.h"
 #include "core/prefs/journal_prefs.h"
+#include "core/prefs/window_prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
@@ -90,6 +91,25 @@ NotesScreenModel::NotesScreenModel(ProviderContainer& container, QObject* parent
         emit textsChanged();
     });
     rebuild();
+}
+
+namespace {
+// The layout the desktop client shows for a saved preference: the desktop
+// layout whatever was chosen (the phone layouts are not offered here).
+bool desktopLayoutFor(AppLayoutPreference preference) {
+    switch (preference) {
+        case AppLayoutPreference::automatic:
+        case AppLayoutPreference::mobile:
+        case AppLayoutPreference::desktop:
+            return true;
+    }
+    return true;
+}
+}  // namespace
+
+bool notesDesktopMenu(ProviderContainer* container) {
+    if (!container) return true;
+    return desktopLayoutFor(container->read(appLayoutPreferenceProvider).state());
 }
 
 QString NotesScreenModel::text(const TextPair& pair) const {
