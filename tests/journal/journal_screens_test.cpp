@@ -323,6 +323,9 @@ TEST_F(JournalScreens, EditorsInEveryMode) {
     ASSERT_TRUE(waitFor([&] { return shown("datePickerGrid"); }));
     settle(200);
     grab("journal_date_picker_en.png");
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(textOf("datePickerMonth"), QLocale("en_GB").standaloneMonthName(today.month()) + " " +
+                                             QString::number(today.year()));
     click("datePickerOk");
     ASSERT_TRUE(waitFor([&] { return shown("timePickerHours"); }));
     settle(200);
@@ -333,6 +336,22 @@ TEST_F(JournalScreens, EditorsInEveryMode) {
     grab("journal_ticket_flight_dated_en.png");
     setLocale("hu");
     grab("journal_ticket_flight_dated_hu.png");
+
+    // In Hungarian the picker names the month and the weekdays in Hungarian,
+    // the year first.
+    click("ticketDateText");
+    ASSERT_TRUE(waitFor([&] { return shown("datePickerGrid"); }));
+    settle(200);
+    const QLocale hu("hu_HU");
+    EXPECT_EQ(textOf("datePickerMonth"),
+              QString::number(today.year()) + ". " + hu.standaloneMonthName(today.month()));
+    EXPECT_EQ(shownTexts("datePickerWeekday").value(0), hu.dayName(1, QLocale::ShortFormat));
+    grab("journal_date_picker_hu.png");
+    click("datePickerOk");
+    ASSERT_TRUE(waitFor([&] { return shown("timePickerHours"); }));
+    settle(200);
+    grab("journal_time_picker_hu.png");
+    click("timePickerCancel");
 }
 
 TEST_F(JournalScreens, ThePreviewShowsEveryKindOfTileAndOpensThePdfPage) {
