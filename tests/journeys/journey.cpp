@@ -113,6 +113,7 @@ void Journey::startApp(const QString& language) {
     });
     awaitTask(MediaCache::instance().ensureReady());
     m_container = std::make_unique<ProviderContainer>();
+    prepareContainer(*m_container);
     m_root = std::make_unique<AppRoot>(*m_container);
     AppRoot::setInstance(m_root.get());
     // The language the person chose on an earlier run; none: the one saved.
@@ -489,6 +490,17 @@ void Journey::clickShowing(const QString& objectName, const QString& text) {
 
 void Journey::rightClick(QQuickItem* item) {
     clickItem(item, std::nullopt, Qt::RightButton);
+}
+
+bool Journey::longPress(QQuickItem* item, const QString& untilShown) {
+    if (!item || !waitStill(item)) return false;
+    const QPoint point = windowPoint(item, std::nullopt);
+    QTest::mouseMove(m_view.get(), point);
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, point);
+    const bool shown = waitShown(untilShown);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, point);
+    settle();
+    return shown;
 }
 
 void Journey::openMessageMenu(const QString& text) {
