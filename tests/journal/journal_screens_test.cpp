@@ -323,7 +323,7 @@ TEST_F(JournalScreens, EditorsInEveryMode) {
     ASSERT_TRUE(waitFor([&] { return shown("datePickerGrid"); }));
     settle(200);
     grab("journal_date_picker_en.png");
-    const QDate today = QDate::currentDate();
+    const QDate today = client->clock.now().date();
     EXPECT_EQ(textOf("datePickerMonth"), QLocale("en_GB").standaloneMonthName(today.month()) + " " +
                                              QString::number(today.year()));
     click("datePickerOk");
