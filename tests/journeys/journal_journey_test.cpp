@@ -158,6 +158,7 @@ TEST_P(JournalJourney, ACardsMenuOpensByRightClickAndByLongPress) {
     EXPECT_TRUE(findShowing(
         QStringLiteral("messageMenuAction*"),
         hu ? QString::fromUtf8("Megoszt\u00E1s chatbe") : QStringLiteral("Share to chat")));
+    EXPECT_TRUE(waitStill(find(QStringLiteral("messageMenuCard"))));
     screenshot(QStringLiteral("journal_journey_card_menu_%1.png").arg(language));
     QQuickItem* copy = findShowing(QStringLiteral("messageMenuAction*"),
                                    hu ? QString::fromUtf8("M\u00E1sol\u00E1s a v\u00E1g\u00F3lapra")
@@ -200,6 +201,7 @@ TEST_P(JournalJourney, AReminderClickedOnTheDesktopOpensTheTicketsPreview) {
     ASSERT_TRUE(waitShown(QStringLiteral("journalTicketPreview")));
     EXPECT_TRUE(waitForText(QStringLiteral("Train to Graz"), QStringLiteral("ticketPreviewName")));
     EXPECT_TRUE(waitForText(formatTicketDate(departs), QStringLiteral("ticketPreviewDate")));
+    EXPECT_TRUE(waitStill(find(QStringLiteral("journalTicketPreview"))));
     screenshot(QStringLiteral("journal_journey_reminder_preview_%1.png").arg(language));
 }
 

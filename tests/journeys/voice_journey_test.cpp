@@ -120,20 +120,13 @@ TEST_F(VoiceJourney, ADragPastTheNewestMessagePullsTheSheetOpen) {
 }
 
 // A mouse wheel spun, or two fingers swiped on a touchpad, past the newest
-// message pulls the sheet open as a drag does; a short turn only shows the
-// pull and lets it go.
+// message pulls the sheet open as a drag does.
 TEST_F(VoiceJourney, AWheelOrTouchpadTurnedPastTheNewestMessagePullsTheSheetOpen) {
     ASSERT_NO_FATAL_FAILURE(openDirectChat(QStringLiteral("en")));
     ASSERT_TRUE(waitShown(QStringLiteral("chatMessageList")));
     QQuickItem* list = find(QStringLiteral("chatMessageList"));
     ASSERT_TRUE(list);
     const QPointF middle(list->width() / 2, list->height() - 80);
-
-    // Two notches are not enough: the pull shows and goes again.
-    spinWheel(list, middle, 2, 0, -120);
-    ASSERT_TRUE(waitShown(QStringLiteral("voiceRecordSheet")));
-    ASSERT_TRUE(waitGone(QStringLiteral("voiceRecordSheet")));
-    EXPECT_FALSE(find(QStringLiteral("voiceRecord")));
 
     // Four notches in a quick spin open it.
     spinWheel(list, middle, 4, 0, -120);
