@@ -34,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <functional>
 
 #include "bench_support.h"
 #include "household_snapshots.h"
@@ -57,6 +58,19 @@ QList<QJsonObject> voiceMessages() {
             {"createdAt", at.toString(Qt::ISODateWithMs)}};
     }
     return all;
+}
+
+// The players of the bubbles on screen: a list's rows are in the visual
+// tree only (not QObject children of the chat), each player a child of its
+// bubble's item.
+QList<VoiceMessagePlayer*> shownVoicePlayers(QQuickItem* root) {
+    QList<VoiceMessagePlayer*> out;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        out << item->findChildren<VoiceMessagePlayer*>(Qt::FindDirectChildrenOnly);
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(root);
+    return out;
 }
 
 double voiceCpuMs() {
@@ -109,7 +123,7 @@ void BM_VoiceChatScrollThrough500(benchmark::State& state) {
         // Towards the oldest message a screen at a time, until no older page is left.
         double lastY = 1e18;
         for (int guard = 0; guard < 2000; ++guard) {
-            for (VoiceMessagePlayer* p : chat->findChildren<VoiceMessagePlayer*>())
+            for (VoiceMessagePlayer* p : shownVoicePlayers(chat.get()))
                 if (!p->loaded()) p->seekToRatio(0.3);
             waitUntil([] { return false; }, 15);
             peakAlive = std::max(peakAlive, players.alive());

@@ -235,6 +235,12 @@ TEST_F(JournalScreens, TheSectionsShowCardsRowsGroupsAndEmptyStates) {
     ASSERT_TRUE(model);
     EXPECT_EQ(model->columns(), 2);
     EXPECT_TRUE(shown("quickRef_phone"));
+    // The time chips in Hungarian: the same times, "Most" for "Now".
+    const QStringList englishTimes = shownTexts("journalCardTime");
+    ASSERT_EQ(englishTimes.size(), 4);
+    QStringList hungarianTimes;
+    for (const QString& time : englishTimes)
+        hungarianTimes << (time == QLatin1String("Now") ? QStringLiteral("Most") : time);
     grab("journal_notes_two_columns_en.png");
     view->resize(1000, 820);
     settle(200);
@@ -242,6 +248,7 @@ TEST_F(JournalScreens, TheSectionsShowCardsRowsGroupsAndEmptyStates) {
     grab("journal_notes_three_columns_en.png");
     setLocale("hu");
     EXPECT_EQ(textOf("notesTitle"), "Jegyzetek \u00E9s t\u00F6bb");
+    EXPECT_EQ(shownTexts("journalCardTime"), hungarianTimes);
     grab("journal_notes_three_columns_hu.png");
     click("notesSection2");
     settle(100);
@@ -320,6 +327,9 @@ TEST_F(JournalScreens, EditorsInEveryMode) {
     ASSERT_TRUE(waitFor([&] { return shown("datePickerGrid"); }));
     settle(200);
     grab("journal_date_picker_en.png");
+    const QDate today = client->clock.now().date();
+    EXPECT_EQ(textOf("datePickerMonth"), QLocale("en_GB").standaloneMonthName(today.month()) + " " +
+                                             QString::number(today.year()));
     click("datePickerOk");
     ASSERT_TRUE(waitFor([&] { return shown("timePickerHours"); }));
     settle(200);
@@ -330,6 +340,22 @@ TEST_F(JournalScreens, EditorsInEveryMode) {
     grab("journal_ticket_flight_dated_en.png");
     setLocale("hu");
     grab("journal_ticket_flight_dated_hu.png");
+
+    // In Hungarian the picker names the month and the weekdays in Hungarian,
+    // the year first.
+    click("ticketDateText");
+    ASSERT_TRUE(waitFor([&] { return shown("datePickerGrid"); }));
+    settle(200);
+    const QLocale hu("hu_HU");
+    EXPECT_EQ(textOf("datePickerMonth"),
+              QString::number(today.year()) + ". " + hu.standaloneMonthName(today.month()));
+    EXPECT_EQ(shownTexts("datePickerWeekday").value(0), hu.dayName(1, QLocale::ShortFormat));
+    grab("journal_date_picker_hu.png");
+    click("datePickerOk");
+    ASSERT_TRUE(waitFor([&] { return shown("timePickerHours"); }));
+    settle(200);
+    grab("journal_time_picker_hu.png");
+    click("timePickerCancel");
 }
 
 TEST_F(JournalScreens, ThePreviewShowsEveryKindOfTileAndOpensThePdfPage) {

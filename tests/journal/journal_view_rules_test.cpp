@@ -1,10 +1,12 @@
 // What the journal's screens show and do, as tables: note card texts and
 // colours, columns, ticket groups, the date picker's range and a dismissed
-// time, attachment kinds and where a tap leads, and the names of the copies
-// handed to other applications.
+// time, attachment kinds and where a tap leads, the names of the copies
+// handed to other applications, and when a right click opens an item's menu.
 
+#include "core/prefs/window_prefs.h"
 #include "screens/journal/journal_card_rules.h"
 #include "screens/journal/journal_share_to_chat_screen.h"
+#include "screens/journal/notes_screen.h"
 #include "services/journal/journal_share_copies.h"
 #include "services/upload/upload_video_prepare.h"
 #include "widgets/journal/journal_attachment_viewer.h"
@@ -241,4 +243,23 @@ TEST(JournalAttachmentRules, ChatMessageTypeOfAnAttachment) {
     EXPECT_EQ(journalShareMessageType("application/pdf"), "document");
     EXPECT_EQ(journalShareMessageType("image/heic"), "image");
     EXPECT_EQ(journalShareMessageType(""), "image");
+}
+
+TEST(JournalCardRules, ARightClickOpensTheMenuInEveryLayoutOfTheDesktop) {
+    const struct {
+        AppLayoutPreference preference;
+        bool menu;
+    } cases[] = {
+        {AppLayoutPreference::automatic, true},
+        {AppLayoutPreference::mobile, true},
+        {AppLayoutPreference::desktop, true},
+    };
+    for (const auto& c : cases) {
+        setPreloadedAppLayoutPreference(c.preference);
+        ProviderContainer container;
+        EXPECT_EQ(notesDesktopMenu(&container), c.menu) << int(c.preference);
+    }
+    setPreloadedAppLayoutPreference(AppLayoutPreference::automatic);
+    // Nothing to read the preference from: the menu still opens.
+    EXPECT_TRUE(notesDesktopMenu(nullptr));
 }

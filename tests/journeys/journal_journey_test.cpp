@@ -1,17 +1,22 @@
 // The journal as a person reaches it, in both languages: a ticket made on
 // another device of the same identity arrives through the sync and shows on
 // the home's ticket card, which opens its preview; the rail's Notes entry
-// with its sections and a note saved while typing; the settings page whose
-// switches change the notes screen at once.
+// with its sections and a note saved while typing; a card's menu by right
+// click and by long press; a ticket's reminder clicked on the desktop opens
+// its preview; the settings page whose switches change the notes screen at
+// once.
 
 #include "core/journal/journal_home_ticket.h"
 #include "core/prefs/journal_prefs.h"
 #include "e2e/device_key_store.h"
 #include "journey.h"
 #include "models/journal_models.h"
+#include "platform/recording_notification_layer.h"
 #include "services/journal/journal_notifier.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -29,17 +34,27 @@ protected:
         });
     }
     // A ticket made on another device of the same identity (linked), which
-    // seals with the same vault key.
-    void ticketFromAnotherDevice(const QString& title, const QString& category, qint64 when) {
+    // seals with the same vault key; its id.
+    QString ticketFromAnotherDevice(const QString& title, const QString& category, qint64 when) {
         const QByteArray seed = container().read(deviceKeyStoreProvider).exportIdentitySeed();
+        const QString id = newJournalLocalId();
         server().control("journal-seal", {{"userId", demo::kAdminId},
                                           {"identitySeed", QString::fromLatin1(seed.toBase64())},
-                                          {"item", QJsonObject{{"clientId", newJournalLocalId()},
+                                          {"item", QJsonObject{{"clientId", id},
                                                                {"kind", "ticket"},
                                                                {"title", title},
                                                                {"ticketCategory", category},
                                                                {"ticketDateMs", when}}}});
+        return id;
     }
+    // The desktop's notifications: this X server has no notification
+    // server, so they are recorded and clicked here as a person clicks them.
+    void prepareContainer(ProviderContainer& container) override {
+        notifications = &static_cast<RecordingNotificationLayer&>(container.overrideWith(
+            notificationLayerProvider,
+            std::unique_ptr<NotificationLayer>(std::make_unique<RecordingNotificationLayer>())));
+    }
+    RecordingNotificationLayer* notifications = nullptr;
 };
 
 }  // namespace
@@ -121,6 +136,73 @@ TEST_P(JournalJourney, TheHomeTicketCardOpensThePreviewAndTheEditor) {
     click(QStringLiteral("journalEditorBack"));
     EXPECT_TRUE(waitGone(QStringLiteral("journalTicketEditor")));
     EXPECT_FALSE(find(QStringLiteral("journalTicketPreview")));
+}
+
+TEST_P(JournalJourney, ACardsMenuOpensByRightClickAndByLongPress) {
+    const QString language = QString::fromLatin1(GetParam());
+    const bool hu = language == QLatin1String("hu");
+    startApp(language);
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    click(QStringLiteral("railEntry___notes__"));
+    ASSERT_TRUE(waitShown(QStringLiteral("notesGrid")));
+    click(QStringLiteral("notesAdd"));
+    ASSERT_TRUE(waitShown(QStringLiteral("noteBodyField")));
+    click(QStringLiteral("noteBodyField"));
+    type(QStringLiteral("Gate code 4711"));
+    click(QStringLiteral("journalEditorBack"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Gate code 4711"), QStringLiteral("noteCardTitle")));
+
+    // A right click opens the card's menu; its copy puts the note on the clipboard.
+    rightClick(findText(QStringLiteral("Gate code 4711"), QStringLiteral("noteCardTitle")));
+    ASSERT_TRUE(waitShown(QStringLiteral("messageMenuCard")));
+    EXPECT_TRUE(findShowing(
+        QStringLiteral("messageMenuAction*"),
+        hu ? QString::fromUtf8("Megoszt\u00E1s chatbe") : QStringLiteral("Share to chat")));
+    EXPECT_TRUE(waitStill(find(QStringLiteral("messageMenuCard"))));
+    screenshot(QStringLiteral("journal_journey_card_menu_%1.png").arg(language));
+    QQuickItem* copy = findShowing(QStringLiteral("messageMenuAction*"),
+                                   hu ? QString::fromUtf8("M\u00E1sol\u00E1s a v\u00E1g\u00F3lapra")
+                                      : QStringLiteral("Copy to clipboard"));
+    ASSERT_TRUE(copy);
+    clickItem(copy);
+    ASSERT_TRUE(waitGone(QStringLiteral("messageMenuCard")));
+    EXPECT_TRUE(waitFor([] {
+        return QGuiApplication::clipboard()->text().contains(QStringLiteral("Gate code 4711"));
+    }));
+
+    // A long press opens the same menu; Delete takes the card away.
+    ASSERT_TRUE(
+        longPress(findText(QStringLiteral("Gate code 4711"), QStringLiteral("noteCardTitle")),
+                  QStringLiteral("messageMenuCard")));
+    QQuickItem* remove =
+        findShowing(QStringLiteral("messageMenuAction*"),
+                    hu ? QString::fromUtf8("T\u00F6rl\u00E9s") : QStringLiteral("Delete"));
+    ASSERT_TRUE(remove);
+    clickItem(remove);
+    EXPECT_TRUE(waitFor([&] {
+        return !findText(QStringLiteral("Gate code 4711"), QStringLiteral("noteCardTitle"));
+    }));
+}
+
+TEST_P(JournalJourney, AReminderClickedOnTheDesktopOpensTheTicketsPreview) {
+    const QString language = QString::fromLatin1(GetParam());
+    startApp(language);
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    ASSERT_TRUE(vaultOnServer());
+    const qint64 departs = QDateTime::currentMSecsSinceEpoch() + 90 * 60 * 1000;
+    const QString id =
+        ticketFromAnotherDevice(QStringLiteral("Train to Graz"), QStringLiteral("train"), departs);
+    // The ticket's reminders are set: an hour and a quarter of an hour before.
+    ASSERT_TRUE(waitFor([&] { return notifications->scheduledIds().size() == 2; }));
+    click(QStringLiteral("railEntry___notes__"));
+    ASSERT_TRUE(waitShown(QStringLiteral("notesGrid")));
+
+    notifications->tap(QStringLiteral("journal_ticket:") + id);
+    ASSERT_TRUE(waitShown(QStringLiteral("journalTicketPreview")));
+    EXPECT_TRUE(waitForText(QStringLiteral("Train to Graz"), QStringLiteral("ticketPreviewName")));
+    EXPECT_TRUE(waitForText(formatTicketDate(departs), QStringLiteral("ticketPreviewDate")));
+    EXPECT_TRUE(waitStill(find(QStringLiteral("journalTicketPreview"))));
+    screenshot(QStringLiteral("journal_journey_reminder_preview_%1.png").arg(language));
 }
 
 TEST_P(JournalJourney, TheSettingsRowOpensThePageWhoseSwitchesActAtOnce) {

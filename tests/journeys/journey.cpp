@@ -113,6 +113,7 @@ void Journey::startApp(const QString& language) {
     });
     awaitTask(MediaCache::instance().ensureReady());
     m_container = std::make_unique<ProviderContainer>();
+    prepareContainer(*m_container);
     m_root = std::make_unique<AppRoot>(*m_container);
     AppRoot::setInstance(m_root.get());
     // The language the person chose on an earlier run; none: the one saved.
@@ -364,6 +365,32 @@ void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
     settle();
 }
 
+void Journey::spinWheel(QQuickItem* item, QPointF at, int turns, int pixels, int angle) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
+                                 << item->objectName().toStdString();
+    const QPoint point = windowPoint(item, at);
+    QTest::mouseMove(m_view.get(), point);
+    quint64 stamp = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < turns; ++i) {
+        const Qt::ScrollPhase phase = pixels == 0 ? Qt::NoScrollPhase
+                                      : i == 0    ? Qt::ScrollBegin
+                                                  : Qt::ScrollUpdate;
+        QWheelEvent event(point, m_view->mapToGlobal(point), QPoint(0, pixels), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, phase, false);
+        event.setTimestamp(stamp += 16);
+        QCoreApplication::sendEvent(m_view.get(), &event);
+        QCoreApplication::processEvents();
+    }
+    if (pixels != 0) {
+        QWheelEvent end(point, m_view->mapToGlobal(point), QPoint(), QPoint(), Qt::NoButton,
+                        Qt::NoModifier, Qt::ScrollEnd, false);
+        end.setTimestamp(stamp += 16);
+        QCoreApplication::sendEvent(m_view.get(), &end);
+    }
+    settle();
+}
+
 void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseButton button) {
     ASSERT_NE(item, nullptr);
     const QString name = item->objectName();
@@ -463,6 +490,17 @@ void Journey::clickShowing(const QString& objectName, const QString& text) {
 
 void Journey::rightClick(QQuickItem* item) {
     clickItem(item, std::nullopt, Qt::RightButton);
+}
+
+bool Journey::longPress(QQuickItem* item, const QString& untilShown) {
+    if (!item || !waitStill(item)) return false;
+    const QPoint point = windowPoint(item, std::nullopt);
+    QTest::mouseMove(m_view.get(), point);
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, point);
+    const bool shown = waitShown(untilShown);
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, point);
+    settle();
+    return shown;
 }
 
 void Journey::openMessageMenu(const QString& text) {

@@ -26,7 +26,7 @@
 //   findShowing(name, text)  a visible item of that name with `text` in it
 //                            ("messageMenuAction*", "Delete": the menu's Delete row)
 //   waitShown / waitGone / waitForText / waitFor   conditions with long deadlines
-//   click / clickText / rightClick / hover         real mouse events on the window
+//   click / clickText / rightClick / hover / longPress   real mouse events on the window
 //   type(text), press(key)   real key events to whatever has the focus
 //   Partner partner(server(), email)  a second signed-in client (partner.h)
 //   screenshot(name)         the window; written to QUILLO_SCREENSHOT_DIR if set
@@ -76,6 +76,10 @@ protected:
 
     // The client, as the runner starts it, in a window of 1120x780.
     void startApp(const QString& language = QStringLiteral("en"));
+    // Called by startApp with the new container before any service starts:
+    // where a journey puts the desktop's own parts (its notifications) under
+    // its eyes.
+    virtual void prepareContainer(ProviderContainer&) {}
     // Closes the window and ends the client (its files stay).
     void quitApp();
     void restartApp(const QString& language = QStringLiteral("en"));
@@ -133,9 +137,17 @@ protected:
     // until the menu shows.
     void openMessageMenu(const QString& text);
     void hover(QQuickItem* item);
+    // Presses the left button on the item and holds it until the item called
+    // `untilShown` shows (a long press), then lets go; false when it never does.
+    bool longPress(QQuickItem* item, const QString& untilShown);
     // Turns the mouse wheel over the item (`at`, in its own coordinates) by
     // `angle` eighths of a degree (120 is one notch; negative: towards the user).
     void wheel(QQuickItem* item, QPointF at, int angle);
+    // `turns` wheel events one right after the other over the item (`at`, in
+    // its own coordinates), each by `pixels` (a touchpad's travel; 0 for a
+    // mouse wheel) and `angle` eighths of a degree: a quick spin of the wheel
+    // or a swipe of two fingers, with no pause between the turns.
+    void spinWheel(QQuickItem* item, QPointF at, int turns, int pixels, int angle);
     // Turns the wheel over the list called `listName`, as a person scrolls,
     // until the item called `name` shows; false when it never does.
     bool scrollIntoView(const QString& listName, const QString& name);

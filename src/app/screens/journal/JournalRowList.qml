@@ -111,9 +111,10 @@ Item {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     cursorShape: Qt.PointingHandCursor
                     onClicked: (mouse) => {
-                        if (mouse.button === Qt.RightButton)
-                            root.screen?.showMenu(entry.rowId, row, mouse.x, mouse.y);
-                        else
+                        if (mouse.button === Qt.RightButton) {
+                            if (root.screen?.desktopMenu ?? true)
+                                root.screen?.showMenu(entry.rowId, row, mouse.x, mouse.y);
+                        } else
                             root.screen?.openItem(entry.rowId);
                     }
                     onPressAndHold: (mouse) => root.screen?.showMenu(entry.rowId, row, mouse.x, mouse.y)

@@ -100,6 +100,7 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.6)
                     Text {
                         id: timeText
+                        objectName: "journalCardTime"
                         anchors.centerIn: parent
                         text: cell.time
                         textFormat: Text.PlainText
@@ -113,9 +114,10 @@ Item {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     cursorShape: Qt.PointingHandCursor
                     onClicked: (mouse) => {
-                        if (mouse.button === Qt.RightButton)
-                            root.model?.showMenu(cell.rowId, card, mouse.x, mouse.y);
-                        else
+                        if (mouse.button === Qt.RightButton) {
+                            if (root.model?.desktopMenu ?? true)
+                                root.model?.showMenu(cell.rowId, card, mouse.x, mouse.y);
+                        } else
                             root.model?.openItem(cell.rowId);
                     }
                     onPressAndHold: (mouse) => root.model?.showMenu(cell.rowId, card, mouse.x, mouse.y)

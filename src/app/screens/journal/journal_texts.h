@@ -75,6 +75,8 @@ inline const TextPair previewHint{
 inline const TextPair ok{"OK", "Rendben"};
 inline const TextPair pickDate{"Choose a day", "V\u00E1lassz napot"};
 inline const TextPair pickTime{"Choose a time", "V\u00E1lassz id\u0151pontot"};
+// The day picker's heading: %1 the month's name, %2 the year.
+inline const TextPair monthOfYear{"%1 %2", "%2. %1"};
 
 // Share to chat.
 inline const TextPair group{"Group", "Csoport"};

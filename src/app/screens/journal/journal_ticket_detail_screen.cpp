@@ -124,7 +124,12 @@ QVariantMap JournalTicketDetailScreenModel::texts() const {
             {QStringLiteral("ok"), l10n.text(JournalTexts::ok)},
             {QStringLiteral("cancel"), l10n.text(JournalTexts::cancel)},
             {QStringLiteral("pickDate"), l10n.text(JournalTexts::pickDate)},
-            {QStringLiteral("pickTime"), l10n.text(JournalTexts::pickTime)}};
+            {QStringLiteral("pickTime"), l10n.text(JournalTexts::pickTime)},
+            {QStringLiteral("monthOfYear"), l10n.text(JournalTexts::monthOfYear)},
+            // The day picker's month and day names, weeks from Monday.
+            {QStringLiteral("calendarLocale"), l10n.texts().localeName() == QLatin1String("hu")
+                                                   ? QStringLiteral("hu_HU")
+                                                   : QStringLiteral("en_GB")}};
 }
 
 void JournalTicketDetailScreenModel::setTitle(const QString& title) {

@@ -5,11 +5,13 @@
 #include "core/base/task_outcome.h"
 #include "core/journal/journal_home_ticket.h"
 #include "core/prefs/journal_prefs.h"
+#include "core/prefs/window_prefs.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
+#include "screens/chat/bubble_texts.h"
 #include "screens/journal/journal_card_rules.h"
 #include "screens/journal/journal_item_actions.h"
 #include "screens/journal/journal_texts.h"
@@ -91,6 +93,25 @@ NotesScreenModel::NotesScreenModel(ProviderContainer& container, QObject* parent
     rebuild();
 }
 
+namespace {
+// The layout the desktop client shows for a saved preference: the desktop
+// layout whatever was chosen (the phone layouts are not offered here).
+bool desktopLayoutFor(AppLayoutPreference preference) {
+    switch (preference) {
+        case AppLayoutPreference::automatic:
+        case AppLayoutPreference::mobile:
+        case AppLayoutPreference::desktop:
+            return true;
+    }
+    return true;
+}
+}  // namespace
+
+bool notesDesktopMenu(ProviderContainer* container) {
+    if (!container) return true;
+    return desktopLayoutFor(container->read(appLayoutPreferenceProvider).state());
+}
+
 QString NotesScreenModel::text(const TextPair& pair) const {
     return m_container.read(appLocalizationsProvider).text(pair);
 }
@@ -170,6 +191,10 @@ void NotesScreenModel::rebuild() {
     const JournalViewState view = state.value.value_or(JournalViewState{});
     const QString untitledText = text(JournalTexts::untitled);
     const QDateTime now = m_container.read(clockProvider).clock().now();
+    // The card's time chip speaks the app's language: "Most" and Hungarian
+    // weekdays and months in Hungarian.
+    const QString localeName = m_container.read(appLocalizationsProvider).texts().localeName();
+    const QString nowText = text(BubbleTextPairs::now);
 
     QList<QVariantMap> notes;
     for (const JournalItem& item : view.itemsOfKind(JournalKind::note)) {
@@ -181,7 +206,7 @@ void NotesScreenModel::rebuild() {
                         {QStringLiteral("subtitle"), journalNoteCardSubtitle(item)},
                         {QStringLiteral("time"),
                          formatMessageTime(QDateTime::fromMSecsSinceEpoch(item.updatedAtMs), now,
-                                           QTimeZone::systemTimeZone())},
+                                           QTimeZone::systemTimeZone(), localeName, nowText)},
                         {QStringLiteral("colour"), colour},
                         {QStringLiteral("colourLight"), lightened(colour, 0.15)}});
     }

@@ -21,6 +21,12 @@ void openJournalItemEditor(ProviderContainer& container, const JournalItem& item
 // The item of that id in the journal's current view, if any.
 std::optional<JournalItem> currentJournalItem(ProviderContainer& container, const QString& localId);
 
+// Whether a secondary click (right button) on a card or row opens the item's
+// menu: whenever the desktop layout is in force. On the desktop every layout
+// preference resolves to the desktop layout; without a container to read the
+// preference from, the answer is yes as well.
+bool notesDesktopMenu(ProviderContainer* container);
+
 class NotesScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,6 +45,8 @@ class NotesScreenModel : public QObject {
     Q_PROPERTY(QString address READ address NOTIFY journalChanged)
     Q_PROPERTY(bool showPhone READ showPhone NOTIFY quickRefChanged)
     Q_PROPERTY(bool showAddress READ showAddress NOTIFY quickRefChanged)
+    // The layout preference is read once at start-up; it holds for the run.
+    Q_PROPERTY(bool desktopMenu READ desktopMenu CONSTANT)
 
 public:
     explicit NotesScreenModel(ProviderContainer& container, QObject* parent = nullptr);
@@ -59,6 +67,7 @@ public:
     QString address() const;
     bool showPhone() const;
     bool showAddress() const;
+    bool desktopMenu() const { return notesDesktopMenu(&m_container); }
 
     // A new item of the section's kind, then its editor.
     Q_INVOKABLE void createNew();

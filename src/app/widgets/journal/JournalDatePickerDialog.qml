@@ -77,7 +77,7 @@ Popup {
             Text {
                 objectName: "datePickerMonth"
                 anchors.centerIn: parent
-                text: grid.locale.standaloneMonthName(root.shownMonth) + " " + root.shownYear
+                text: (root.texts.monthOfYear ?? "%1 %2").arg(grid.locale.standaloneMonthName(root.shownMonth)).arg(root.shownYear)
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
@@ -99,6 +99,7 @@ Popup {
             // properties; required properties would be refused.
             // qmllint disable unqualified
             delegate: Text {
+                objectName: "datePickerWeekday"
                 text: model.shortName
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
@@ -113,7 +114,7 @@ Popup {
             width: parent.width
             month: root.shownMonth
             year: root.shownYear
-            locale: Qt.locale("en_GB")
+            locale: Qt.locale(root.texts.calendarLocale ?? "en_GB")
             // qmllint enable type property
             delegate: Rectangle {
                 id: cell

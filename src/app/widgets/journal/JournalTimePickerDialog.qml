@@ -15,10 +15,14 @@ Popup {
     signal dismissed()
 
     function pick(hour, minute) {
-        hours.currentIndex = hour;
-        minutes.currentIndex = minute;
         root.answered = false;
         root.open();
+        // Straight at the time: a changed current index alone has the wheels
+        // spin there while the dialog opens, the hour stopping between rows.
+        hours.currentIndex = hour;
+        hours.positionViewAtIndex(hour, Tumbler.Center);
+        minutes.currentIndex = minute;
+        minutes.positionViewAtIndex(minute, Tumbler.Center);
     }
 
     objectName: "journalTimePicker"
