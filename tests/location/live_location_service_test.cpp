@@ -9,7 +9,10 @@
 #include "core/base/async.h"
 #include "core/chat/chat_controller.h"
 #include "core/shell/app_lifecycle.h"
+#include "core/shell/localizations.h"
+#include "core/shell/toasts.h"
 #include "fake_location.h"
+#include "screens/chat/chat_location_share.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -176,10 +179,8 @@ TEST_F(LiveLocationServiceTest, WithTheSocketDownNothingGoesOutAndReconnectingFl
     startShare();
     server().control("drop-sockets");
     ASSERT_TRUE(waitFor([&] { return !anna->socket().isConnected(); }));
-    for (int i = 1; i <= 3; ++i) {
-        anna->clock.advance(1000);
-        positions->play(fixAt(46.0 + i * 0.01, 18.0));
-    }
+    // Virtual time stands still here, so only the test reconnects.
+    for (int i = 1; i <= 3; ++i) positions->play(fixAt(46.0 + i * 0.01, 18.0));
     FakeClock::settle();
     EXPECT_EQ(events("location:live:update").size(), 0);
 
@@ -321,6 +322,48 @@ TEST_F(LiveLocationServiceTest, SigningOutStopsEveryShareOverThisAccountsConnect
     anna->clock.advance(20000);
     FakeClock::settle();
     EXPECT_EQ(events("location:live:update").size(), 0);
+}
+
+TEST_F(LiveLocationServiceTest, TheLocationChoiceStartsASharesAndSaysWhyWhenItCannot) {
+    ChatLocationShareModel choice(anna->container,
+                                  QString::fromLatin1(demo::kDirectConversationId));
+    const QVariantList actions = choice.actions();
+    QStringList values;
+    for (const QVariant& a : actions) values << a.toMap().value("value").toString();
+    EXPECT_EQ(values, (QStringList{"current", "900", "3600", "28800"}));
+    AppToast& toast = anna->container.read(appToastProvider);
+
+    // A duration starts a share of that length.
+    choice.choose("900");
+    EXPECT_EQ(toast.text(), "Starting live location...");
+    ASSERT_TRUE(waitFor([&] { return service().isSharing(demo::kDirectConversationId); }));
+    ASSERT_TRUE(eventCountReaches("location:live:start", 1));
+    EXPECT_EQ(events("location:live:start").first().toObject().value("durationSec").toInt(), 900);
+
+    // A second share in the same chat is refused.
+    choice.choose("3600");
+    EXPECT_EQ(toast.text(), "You're already sharing live location here");
+    FakeClock::settle();
+    EXPECT_EQ(events("location:live:start").size(), 1);
+    awaitTask(service().stopConversation(QString::fromLatin1(demo::kDirectConversationId)));
+
+    // A refusal of the server, then a refused permission.
+    server().control("ack-next", {{"event", "location:live:start"},
+                                  {"ack", QJsonObject{{"error", "Not allowed"}}}});
+    choice.choose("28800");
+    ASSERT_TRUE(waitFor([&] { return !choice.starting(); }));
+    EXPECT_EQ(toast.text(), "Could not start live location");
+    EXPECT_FALSE(service().isSharing(demo::kDirectConversationId));
+    positions->permission = LocationPermission::permanentlyDenied;
+    anna->container.read(appLocalizationsProvider).setLocale(QStringLiteral("hu"));
+    choice.choose("900");
+    ASSERT_TRUE(waitFor([&] { return !choice.starting(); }));
+    EXPECT_EQ(toast.text(), QString::fromUtf8("Helyhozzáférés megtagadva"));
+    anna->container.read(appLocalizationsProvider).setLocale(QStringLiteral("en"));
+    // A value that is no offered duration does nothing.
+    choice.choose("60");
+    FakeClock::settle();
+    EXPECT_EQ(events("location:live:start").size(), 2);
 }
 
 }  // namespace
