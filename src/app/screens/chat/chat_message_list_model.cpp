@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QTimeZone>
 #include <QVariantList>
 
@@ -436,9 +437,12 @@ void ChatMessageListModel::stopLiveLocation(const QString& messageId) {
 LiveLocationRemaining* ChatMessageListModel::liveRemaining(const QString& messageId,
                                                            const QDateTime& expiresAt) {
     LiveLocationRemaining*& remaining = m_liveRemaining[messageId];
-    if (!remaining)
+    if (!remaining) {
         remaining =
             new LiveLocationRemaining(m_clock, m_container.read(appLocalizationsProvider), this);
+        // Handed to QML from a call: it stays this model's.
+        QQmlEngine::setObjectOwnership(remaining, QQmlEngine::CppOwnership);
+    }
     remaining->setExpiresAt(expiresAt.isValid() ? std::optional<QDateTime>(expiresAt)
                                                 : std::nullopt);
     return remaining;
