@@ -49,8 +49,11 @@ protected:
 
         click(QStringLiteral("attachButton"));
         click(QStringLiteral("attachAction2"));
-        ASSERT_TRUE(waitShown(QStringLiteral("locationShareDialog")));
+        // The choice: the place now, or a live share of 15 min, 1 h or 8 h.
         ASSERT_TRUE(waitShown(QStringLiteral("choice_900")));
+        EXPECT_TRUE(find(QStringLiteral("choice_current")));
+        EXPECT_TRUE(find(QStringLiteral("choice_3600")));
+        EXPECT_TRUE(find(QStringLiteral("choice_28800")));
         screenshot(QStringLiteral("live_location_choice_") + language);
         click(QStringLiteral("choice_900"));
 

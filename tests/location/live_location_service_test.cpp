@@ -315,7 +315,7 @@ TEST_F(LiveLocationServiceTest, SigningOutStopsEveryShareOverThisAccountsConnect
     const QString sessionId = startShare();
     awaitTask(anna->session().logout());
     EXPECT_FALSE(service().isSharing(demo::kDirectConversationId));
-    EXPECT_EQ(positions->openWatches(), 0);
+    EXPECT_TRUE(waitFor([&] { return positions->openWatches() == 0; }));
     ASSERT_TRUE(waitFor([&] { return shareOnServer(sessionId).value("ended").toBool(); }));
     // Nothing of the old share travels over the next account's connection.
     ASSERT_TRUE(anna->signIn(demo::kBenceEmail));

@@ -396,9 +396,20 @@ protected:
     // The texts of the shown items of that name, top to bottom.
     QStringList shownTexts(const QString& name) const {
         QStringList out;
-        for (QQuickItem* i : root->findChildren<QQuickItem*>(name))
-            if (i->isVisible()) out << i->property("text").toString();
+        collect(qobject_cast<QQuickItem*>(root), name, out);
         return out;
+    }
+    static void collectTiles(QQuickItem* item, QStringList& out) {
+        if (!item) return;
+        if (item->objectName() == "liveLocationThumb")
+            out << QString::number(item->property("loadedTiles").toInt());
+        for (QQuickItem* child : item->childItems()) collectTiles(child, out);
+    }
+    // The item tree in drawing order: repeated rows are items, not QObject children.
+    static void collect(QQuickItem* item, const QString& name, QStringList& out) {
+        if (!item || !item->isVisible()) return;
+        if (item->objectName() == name) out << item->property("text").toString();
+        for (QQuickItem* child : item->childItems()) collect(child, name, out);
     }
 };
 
@@ -429,16 +440,15 @@ TEST_F(LiveLocationBannerViewTest, OwnAndOtherSharesShowTheirRows) {
              {{"model", QVariant::fromValue(&banner)}});
     view->resize(420, 230);
     ASSERT_TRUE(shown("liveLocationRow2"));
-    EXPECT_TRUE(shown("liveLocationStop"));
     EXPECT_EQ(shownTexts("liveLocationRemaining"),
               (QStringList{"Live until 0:20", "Live until 1:30"}));
     EXPECT_EQ(shownTexts("liveLocationStatus"), QStringList{"Live location"});
     EXPECT_EQ(shownTexts("liveLocationStop").size(), 1);
     QTest::qWaitFor(
         [&] {
-            for (QQuickItem* i : root->findChildren<QQuickItem*>("liveLocationThumb"))
-                if (i->property("loadedTiles").toInt() == 0) return false;
-            return true;
+            QStringList loaded;
+            collectTiles(qobject_cast<QQuickItem*>(root), loaded);
+            return loaded.size() == 3 && !loaded.contains("0");
         },
         20000);
     settle(300);
