@@ -6,6 +6,7 @@
 #include "core/people/users_notifier.h"
 #include "core/session/session.h"
 #include "core/shell/localizations.h"
+#include "screens/chat/bubble_texts.h"
 #include "screens/chat/chat_attachment_open.h"
 #include "services/location/live_location_service.h"
 #include "widgets/location/live_location_remaining.h"
@@ -25,7 +26,7 @@ LiveLocationBannerModel::LiveLocationBannerModel(ProviderContainer& container, C
 LiveLocationBannerModel::~LiveLocationBannerModel() = default;
 
 QString LiveLocationBannerModel::stopText() const {
-    return m_container.read(appLocalizationsProvider).text(LiveBannerTexts::stop);
+    return m_container.read(appLocalizationsProvider).text(BubbleTextPairs::stop);
 }
 
 QString LiveLocationBannerModel::senderName(const QString& userId) const {
@@ -68,8 +69,9 @@ void LiveLocationBannerModel::rebuild() {
              QStringLiteral("pin_%1_%2").arg(loc.lat, 0, 'f', 5).arg(loc.lng, 0, 'f', 5)},
             {QStringLiteral("showsRemaining"), loc.expiresAt.has_value() && active},
             {QStringLiteral("remaining"), QVariant::fromValue(static_cast<QObject*>(remaining))},
-            {QStringLiteral("status"), loc.isLive && !active ? texts.text(LiveBannerTexts::ended)
-                                                             : texts.text(LiveBannerTexts::live)},
+            {QStringLiteral("status"), loc.isLive && !active
+                                           ? texts.text(BubbleTextPairs::liveEnded)
+                                           : texts.text(BubbleTextPairs::live)},
         });
     }
     for (auto it = m_remaining.begin(); it != m_remaining.end();) {

@@ -23,9 +23,6 @@ namespace LiveBannerTexts {
 inline const TextPair ownTitle{"You're sharing live location", "Megosztod az élő helyzeted"};
 inline const TextPair otherSuffix{" is sharing live location", " megosztja az élő helyzetét"};
 inline const TextPair someone{"Someone", "Valaki"};
-inline const TextPair ended{"Live location ended", "Élő helyzet befejezve"};
-inline const TextPair live{"Live location", "Élő helyzet"};
-inline const TextPair stop{"Stop", "Leállítás"};
 }  // namespace LiveBannerTexts
 
 class LiveLocationBannerModel : public QObject {

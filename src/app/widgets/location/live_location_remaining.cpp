@@ -2,6 +2,7 @@
 
 #include "core/location/live_location_shares.h"
 #include "core/shell/localizations.h"
+#include "screens/chat/bubble_texts.h"
 
 LiveLocationRemaining::LiveLocationRemaining(Clock& clock, LocalizationsNotifier& texts,
                                              QObject* parent)
@@ -47,7 +48,7 @@ void LiveLocationRemaining::tick() {
 void LiveLocationRemaining::refresh() {
     const QString next = m_expiresAt ? m_texts.text(LiveLocationTexts::liveUntil) +
                                            formatLiveLocationRemaining(m_expiresAt, m_clock.now())
-                                     : m_texts.text(LiveLocationTexts::liveLocation);
+                                     : m_texts.text(BubbleTextPairs::live);
     if (next == m_text) return;
     m_text = next;
     emit textChanged();

@@ -19,7 +19,6 @@ class LocalizationsNotifier;
 
 namespace LiveLocationTexts {
 inline const TextPair liveUntil{"Live until ", "Élő még "};
-inline const TextPair liveLocation{"Live location", "Élő helyzet"};
 }  // namespace LiveLocationTexts
 
 class LiveLocationRemaining : public QObject {
