@@ -195,6 +195,8 @@ TEST_F(LiveLocationServiceTest, WithTheSocketDownNothingGoesOutAndReconnectingFl
 TEST_F(LiveLocationServiceTest, StopEndsTheShareAndTheChatShowsItEnded) {
     FamilyRef<ChatController> chat =
         anna->container.acquire(chatProvider, QString::fromLatin1(demo::kDirectConversationId));
+    // The chat's first page is in before the share, so no load overtakes the stop.
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
     const QString sessionId = startShare();
     awaitTask(service().stopSession(sessionId));
     EXPECT_FALSE(service().isSharing(demo::kDirectConversationId));
@@ -267,6 +269,7 @@ TEST_F(LiveLocationServiceTest, StopForAShareOfAnotherDeviceGoesToTheServerAndIt
 
     FamilyRef<ChatController> chat =
         anna->container.acquire(chatProvider, QString::fromLatin1(demo::kDirectConversationId));
+    ASSERT_TRUE(waitFor([&] { return chat->started(); }));
     awaitTask(service().stopSession(sessionId));
     EXPECT_TRUE(shareOnServer(sessionId).value("ended").toBool());
     ASSERT_TRUE(waitFor([&] {
