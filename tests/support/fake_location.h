@@ -6,6 +6,7 @@
 #include "platform/location_provider.h"
 
 #include <QList>
+#include <QPointer>
 
 class FakeLocationProvider final : public LocationProvider {
 public:
@@ -30,6 +31,27 @@ public:
         if (!fix) throw LocationError(failure, QStringLiteral("no fix in this test"));
         co_return *fix;
     }
+    // Watches stay silent until the test plays a position into them.
+    std::unique_ptr<PositionWatch> watchPosition(LocationAccuracy accuracy,
+                                                 double distanceFilterM) override {
+        watchRequests.append({accuracy, distanceFilterM});
+        auto watch = std::make_unique<PositionWatch>();
+        watches.append(watch.get());
+        return watch;
+    }
+    // Every open watch reports the position.
+    void play(const GeoFix& position) {
+        for (const QPointer<PositionWatch>& w : std::as_const(watches))
+            if (w) emit w->positionChanged(position);
+    }
+    int openWatches() const {
+        int n = 0;
+        for (const QPointer<PositionWatch>& w : watches) n += w ? 1 : 0;
+        return n;
+    }
+
+    QList<std::pair<LocationAccuracy, double>> watchRequests;  // accuracy, distance filter
+    QList<QPointer<PositionWatch>> watches;
 };
 
 // Puts a fake in place of the platform's source; returns it.

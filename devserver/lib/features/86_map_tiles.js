@@ -2,7 +2,8 @@
 // Map tiles for the pet maps. The second origin stands for the two outside
 // tile services: the street map ("/rastertiles/voyager/{z}/{x}/{y}{r}.png")
 // and the world imagery ("/ArcGIS/rest/services/World_Imagery/MapServer/tile/
-// {z}/{y}/{x}"); the server's own origin serves the garden's drone tiles
+// {z}/{y}/{x}") and the standard raster tiles of still thumbnails
+// ("/{z}/{x}/{y}.png"); the server's own origin serves the garden's drone tiles
 // ("/garden_tiles/{z}/{x}/{y}.png", zoom 15 to 22, inside the garden only).
 // Every tile is a PNG with a grid and its z/x/y written on it, so a
 // screenshot shows which tile stands where. In test mode chosen tiles fail
@@ -131,6 +132,12 @@ function register(ctx) {
   o2.get('/rastertiles/voyager/:z/:x/:file', (req, res) => {
     const m = /^(\d+)(@2x)?\.png$/.exec(req.params.file);
     const parts = m && intParts(req.params.z, req.params.x, m[1]);
+    if (!parts) return res.status(404).send('no such tile');
+    return send(req, res, 'street', ...parts);
+  });
+  // The standard raster tiles of the still location thumbnails: "/{z}/{x}/{y}.png".
+  o2.get(/^\/(\d+)\/(\d+)\/(\d+)\.png$/, (req, res) => {
+    const parts = intParts(req.params[0], req.params[1], req.params[2]);
     if (!parts) return res.status(404).send('no such tile');
     return send(req, res, 'street', ...parts);
   });

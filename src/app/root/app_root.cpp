@@ -45,6 +45,7 @@
 #include "services/diagnostics/offline_debug_log.h"
 #include "services/journal/journal_notifier.h"
 #include "services/journal/journal_reminders.h"
+#include "services/location/live_location_service.h"
 #include "services/notifications/notification_service.h"
 #include "services/session/biometric_login.h"
 #include "services/upload/media_service.h"
@@ -232,6 +233,8 @@ void AppRoot::startServices() {
     session.hooks().flushOutbox = [this]() {
         return m_container.read(outboxServiceProvider).flush();
     };
+    // Made now, so that it hears the lifecycle and the sign-out from the start.
+    m_container.read(liveLocationServiceProvider);
 
     // The offline banner follows the socket and the session. The socket's
     // flag counts only once the socket has reported a change: before that
@@ -276,6 +279,9 @@ void AppRoot::startServices() {
     // window set-up: they work whatever the preloads and the window do.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppRoot::onApplicationState);
     connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] {
+        // Quitting ends every live share, however the window was closed.
+        if (m_container.exists(liveLocationServiceProvider))
+            m_container.read(liveLocationServiceProvider).endAllNow();
         // A window closed through its frame has saved both already.
         if (m_container.read(desktopWindowProvider).closeHandled()) return;
         m_container.read(sessionPositionSaverProvider).invoke();

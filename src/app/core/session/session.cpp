@@ -428,6 +428,7 @@ void SessionNotifier::uploadE2eKeysInBackground() {
 
 QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) {
     m_logoutUserId = state().me ? state().me->id : QString();
+    if (m_hooks.beforeSocketCloses) m_hooks.beforeSocketCloses();
     socket().disconnect();
     // A refresh answering from now on belongs to the account that left.
     api().dropRefreshInFlight();
@@ -442,6 +443,7 @@ QCoro::Task<void> SessionNotifier::logout(bool forgetBiometric, bool localOnly) 
 
 void SessionNotifier::signInAgain() {
     m_logoutUserId = state().me ? state().me->id : QString();
+    if (m_hooks.beforeSocketCloses) m_hooks.beforeSocketCloses();
     socket().disconnect();
     api().dropRefreshInFlight();
     m_signedOut = true;

@@ -48,6 +48,9 @@ struct SessionHooks {
     // credentials still work.
     std::function<QCoro::Task<void>(const QString& userId)> endWatcherSession;
     std::function<QCoro::Task<void>()> watcherHandoffClear;
+    // At sign-out, while the realtime socket is still up: what must still
+    // reach the server over this account's connection is written now.
+    std::function<void()> beforeSocketCloses;
     std::function<void(const QString& email, const QString& password)> offerBiometricEnrollment;
     std::function<QCoro::Task<void>()> disableBiometric;
 };

@@ -27,6 +27,16 @@ GeoFix fixOf(const QGeoPositionInfo& info) {
         const double metres = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
         if (std::isfinite(metres) && metres > 0) fix.accuracyM = metres;
     }
+    if (info.coordinate().type() == QGeoCoordinate::Coordinate3D)
+        fix.altitudeM = info.coordinate().altitude();
+    if (info.hasAttribute(QGeoPositionInfo::GroundSpeed)) {
+        const double speed = info.attribute(QGeoPositionInfo::GroundSpeed);
+        if (std::isfinite(speed) && speed > 0) fix.speedMps = speed;
+    }
+    if (info.hasAttribute(QGeoPositionInfo::Direction)) {
+        const double heading = info.attribute(QGeoPositionInfo::Direction);
+        if (std::isfinite(heading) && heading > 0) fix.headingDeg = heading;
+    }
     fix.timestamp = info.timestamp();
     return fix;
 }

@@ -237,11 +237,20 @@ Rectangle {
             rows: panel ? panel.rows : []
             onTapped: panel.openTracking()
         }
-        // Under the danger panel while that is shown, else under the header.
+        // The running live shares, under the danger panel while that is
+        // shown, else under the header.
+        LiveLocationPinnedBanner {
+            id: liveBanner
+            anchors { left: parent.left; right: parent.right }
+            y: root.headerHeight + (dangerPanel.shown ? dangerPanel.height : 0)
+            height: implicitHeight
+            model: root.model ? root.model.liveBanner : null
+        }
+        // Under the danger panel and the live shares, else under the header.
         KittenInChatAlertBanner {
             readonly property ChatKittenPanelModel panel: dangerPanel.panel
             anchors { left: parent.left; right: parent.right }
-            y: root.headerHeight + (dangerPanel.shown ? dangerPanel.height : 0)
+            y: liveBanner.y + liveBanner.height
             alert: panel ? panel.alert : ({})
             onDismissed: panel.dismissAlert()
             Behavior on y {
@@ -313,7 +322,35 @@ Rectangle {
             onClosed: if (confirmDialog.messageActions) confirmDialog.messageActions.answerConfirm(false)
         }
     }
+    // The composer's Location action: the place now or a live share. Made
+    // by its first use; every later ask opens it again.
+    Loader {
+        id: locationChoice
+        readonly property ChatLocationShareModel share: root.model ? root.model.locationShare : null
+        property int asked: 0
+        active: asked > 0
+        sourceComponent: Item {
+            AppChoiceDialog {
+                id: locationDialog
+                objectName: "locationShareDialog"
+                parent: root
+                title: locationChoice.share ? locationChoice.share.title : ""
+                body: locationChoice.share ? locationChoice.share.body : ""
+                actions: locationChoice.share ? locationChoice.share.actions : []
+                onChosen: (value) => { if (locationChoice.share) locationChoice.share.choose(value); }
+                Component.onCompleted: open()
+                Connections {
+                    target: locationChoice
+                    function onAskedChanged() { locationDialog.open(); }
+                }
+            }
+        }
+    }
     // qmllint enable unqualified
+    Connections {
+        target: locationChoice.share
+        function onChoiceRequested() { locationChoice.asked += 1; }
+    }
     Connections {
         target: confirmLoader.messageActions
         function onConfirmChanged() {

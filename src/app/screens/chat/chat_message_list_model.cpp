@@ -10,10 +10,12 @@
 #include "core/shell/formatting.h"
 #include "core/shell/localizations.h"
 #include "screens/media/media_gallery_screen.h"
+#include "widgets/location/live_location_remaining.h"
 #include "widgets/message_text/message_meta_row.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QTimeZone>
 #include <QVariantList>
 
@@ -430,6 +432,20 @@ void ChatMessageListModel::stopLiveLocation(const QString& messageId) {
     const auto m = messageById(messageId);
     if (!m || !m->location) return;
     emit liveLocationStopRequested(m->location->sessionId.value_or(QString()));
+}
+
+LiveLocationRemaining* ChatMessageListModel::liveRemaining(const QString& messageId,
+                                                           const QDateTime& expiresAt) {
+    LiveLocationRemaining*& remaining = m_liveRemaining[messageId];
+    if (!remaining) {
+        remaining =
+            new LiveLocationRemaining(m_clock, m_container.read(appLocalizationsProvider), this);
+        // Handed to QML from a call: it stays this model's.
+        QQmlEngine::setObjectOwnership(remaining, QQmlEngine::CppOwnership);
+    }
+    remaining->setExpiresAt(expiresAt.isValid() ? std::optional<QDateTime>(expiresAt)
+                                                : std::nullopt);
+    return remaining;
 }
 
 QVariantMap ChatMessageListModel::rowMap(const ChatMessageRow& row) const {

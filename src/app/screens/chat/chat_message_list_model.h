@@ -19,7 +19,9 @@
 #include <memory>
 
 Q_MOC_INCLUDE(<QQuickItem>)
+Q_MOC_INCLUDE("widgets/location/live_location_remaining.h")
 class QQuickItem;
+class LiveLocationRemaining;
 
 struct ChatMessageRow {
     Message message;
@@ -122,6 +124,10 @@ public:
     // A tap on a failed own message.
     Q_INVOKABLE void retry(const QString& messageId);
     Q_INVOKABLE void stopLiveLocation(const QString& messageId);
+    // The ticking time-left line of a live share's bubble, following
+    // `expiresAt` (invalid: none); owned by this model.
+    Q_INVOKABLE LiveLocationRemaining* liveRemaining(const QString& messageId,
+                                                     const QDateTime& expiresAt);
     Q_INVOKABLE void openFile(const QString& messageId);
     // A tap (or long press) on the quote in the row of `messageId`.
     Q_INVOKABLE void tapQuote(const QString& messageId, const QString& quotedId, bool longPress);
@@ -177,4 +183,5 @@ private:
     Clock& m_clock;
     std::unique_ptr<AppTimer> m_timeTick;
     QDate m_tickDay;
+    QHash<QString, LiveLocationRemaining*> m_liveRemaining;
 };

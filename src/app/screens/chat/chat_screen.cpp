@@ -18,6 +18,7 @@
 #include "screens/chat/chat_attachment_open.h"
 #include "screens/chat/chat_screen_rules.h"
 #include "screens/chat/chat_screen_texts.h"
+#include "services/location/live_location_service.h"
 #include "services/notifications/notification_service.h"
 
 #include <QJsonObject>
@@ -66,6 +67,9 @@ ChatScreenModel::ChatScreenModel(ProviderContainer& container, QString conversat
     ChatVisibility::foregroundConversationId = m_conversationId;
     attachConversation();
     m_composer = new ComposerModel(container, m_conversationId, this);
+    connect(m_composer, &ComposerModel::attachRequested, this, [this](const QString& action) {
+        if (action == QLatin1String("location") && m_locationShare) m_locationShare->ask();
+    });
     connect(this, &ChatScreenModel::replyRequested, m_composer, &ComposerModel::startReply);
     connect(this, &ChatScreenModel::editRequested, m_composer, &ComposerModel::startEdit);
     connect(m_composer, &ComposerModel::sent, this, [this] { scheduleScrollToBottom(true, 2); });
@@ -205,6 +209,10 @@ void ChatScreenModel::releaseChat() {
     m_chatConnections.clear();
     delete m_actions;
     m_actions = nullptr;
+    delete m_liveBanner;
+    m_liveBanner = nullptr;
+    delete m_locationShare;
+    m_locationShare = nullptr;
     delete m_list;
     m_list = nullptr;
     delete m_messages;
@@ -280,6 +288,15 @@ void ChatScreenModel::attachChatParts() {
                 if (const auto message = m_messages->messageById(id))
                     openChatLocation(m_container, *message);
             });
+    // The bubble's Stop ends the share, held on this device or not.
+    connect(m_messages, &ChatMessageListModel::liveLocationStopRequested, this,
+            [this](const QString& sessionId) {
+                fireAndForget(m_container.read(liveLocationServiceProvider).stopSession(sessionId),
+                              QStringLiteral("live share stop from a bubble"));
+            });
+    m_liveBanner = new LiveLocationBannerModel(
+        m_container, *m_chat, [this](const QString& id) { scrollToMessage(id); }, this);
+    m_locationShare = new ChatLocationShareModel(m_container, m_conversationId, this);
     connect(m_messages, &ChatMessageListModel::quoteTapRequested, this,
             [this](const QString&, const QString& quotedId, bool longPress) {
                 onQuoteTap(quotedId, longPress);

@@ -23,10 +23,12 @@
 #include "core/people/typing_notifier.h"
 #include "screens/chat/chat_header.h"
 #include "screens/chat/chat_list_model.h"
+#include "screens/chat/chat_location_share.h"
 #include "screens/chat/chat_message_actions.h"
 #include "screens/chat/chat_message_list_model.h"
 #include "screens/chat/chat_server_notices.h"
 #include "screens/chat/chat_wallpaper_picker.h"
+#include "screens/chat/live_location_banner.h"
 #include "widgets/capture/voice_record_sheet.h"
 #include "widgets/composer/composer_model.h"
 
@@ -87,6 +89,10 @@ class ChatScreenModel : public QObject {
     // The persona's activity banner and the server's deploy warning.
     Q_PROPERTY(ChatServerNoticesModel* notices READ notices NOTIFY conversationChanged)
     Q_PROPERTY(ChatMessageActions* actions READ actions NOTIFY conversationChanged)
+    // The running live shares pinned under the header.
+    Q_PROPERTY(LiveLocationBannerModel* liveBanner READ liveBanner NOTIFY conversationChanged)
+    // The composer's Location action: the place now, or a live share.
+    Q_PROPERTY(ChatLocationShareModel* locationShare READ locationShare NOTIFY conversationChanged)
     Q_PROPERTY(bool jumpInProgress READ jumpInProgress NOTIFY jumpChanged)
     Q_PROPERTY(QString highlightedMessageId READ highlightedMessageId NOTIFY highlightChanged)
     // The reply preview while it is open: {messageId, sender, text, thumbUrl,
@@ -156,6 +162,8 @@ public:
     ChatWallpaperModel* wallpaper() const { return m_wallpaper; }
     ChatServerNoticesModel* notices() const { return m_notices; }
     ChatMessageActions* actions() const { return m_actions; }
+    LiveLocationBannerModel* liveBanner() const { return m_liveBanner; }
+    ChatLocationShareModel* locationShare() const { return m_locationShare; }
     bool jumpInProgress() const { return m_jumpInProgress; }
     QString highlightedMessageId() const { return m_highlightedId.value_or(QString()); }
     QVariantMap replyPreview() const { return m_replyPreview; }
@@ -324,6 +332,8 @@ private:
     ChatWallpaperModel* m_wallpaper = nullptr;
     ChatServerNoticesModel* m_notices = nullptr;
     ChatMessageActions* m_actions = nullptr;
+    LiveLocationBannerModel* m_liveBanner = nullptr;
+    ChatLocationShareModel* m_locationShare = nullptr;
     bool m_listSettled = false;
     QSet<QString> m_enterAnimationIds;
     std::optional<QString> m_floatingDateLabel;

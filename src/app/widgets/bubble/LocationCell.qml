@@ -67,107 +67,49 @@ Item {
         }
     }
 
-    Rectangle {
+    LiveLocationMapBadge {
         objectName: "liveEndedBadge"
         visible: root.frameless && root.live && !root.active
         x: 8
         y: 8
-        width: endedText.implicitWidth + 16
-        height: 20
-        radius: 10
-        color: Qt.rgba(0, 0, 0, 0.55)
-
-        Text {
-            textFormat: Text.PlainText
-            id: endedText
-
-            anchors.centerIn: parent
-            text: root.texts.ended
-            color: "white"
-            font.pixelSize: 10
-            font.bold: true
-        }
+        text: root.texts.ended
     }
 
-    Rectangle {
+    LiveLocationMapFooter {
         id: footer
+
+        readonly property bool ticking: root.live && root.active && !isNaN(root.content.expiresAt.getTime())
 
         visible: root.frameless
         anchors.bottom: map.bottom
         width: map.width
-        height: 34
-        gradient: Gradient {
-            GradientStop {
-                position: 0
-                color: "transparent"
-            }
-            GradientStop {
-                position: 1
-                color: Qt.rgba(0, 0, 0, 0.6)
-            }
-        }
+        height: implicitHeight
 
-        Row {
-            x: 8
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
-
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: root.live ? "share_location" : "place"
-                size: 14
-                color: "white"
-            }
+        LiveLocationFooterCaption {
+            width: parent.width
+            icon: root.live ? "share_location" : "place"
+            text: root.live ? (root.active ? root.texts.live : root.texts.liveEnded) : root.content.locationLabel.length > 0 ? root.content.locationLabel : root.texts.location
 
             LiveLocationRemainingLabel {
-                visible: root.live && root.active && !isNaN(root.content.expiresAt.getTime())
-                expiresAt: root.content.expiresAt
+                visible: footer.ticking
+                width: Math.min(implicitWidth, parent.width)
+                remaining: footer.ticking ? root.message.chat.liveRemaining(root.message.messageId, root.content.expiresAt) : null
                 color: "white"
+                font.family: Theme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
-
-            Text {
-                textFormat: Text.PlainText
-                objectName: "locationCaption"
-                visible: !(root.live && root.active && !isNaN(root.content.expiresAt.getTime()))
-                width: Math.min(implicitWidth, 100)
-                text: root.live ? (root.active ? root.texts.live : root.texts.liveEnded) : root.content.locationLabel.length > 0 ? root.content.locationLabel : root.texts.location
-                color: "white"
-                font.pixelSize: 12
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
         }
 
-        Row {
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
+        trailing: Row {
             spacing: 8
 
-            Rectangle {
+            LiveLocationStopButton {
                 objectName: "liveStopChip"
                 visible: root.content.liveStoppable
-                width: stopText.implicitWidth + 14
-                height: 20
-                radius: 10
-                color: "#E05252"
-
-                Text {
-                    textFormat: Text.PlainText
-                    id: stopText
-
-                    anchors.centerIn: parent
-                    text: root.texts.stop
-                    color: "white"
-                    font.pixelSize: 11
-                    font.bold: true
-                }
-
-                TapHandler {
-                    onTapped: root.message.chat.stopLiveLocation(root.message.messageId)
-                }
+                anchors.verticalCenter: parent.verticalCenter
+                label: root.texts.stop
+                onTapped: root.message.chat.stopLiveLocation(root.message.messageId)
             }
 
             // A live share carries its time in the footer, never over the map's corner.
@@ -178,6 +120,7 @@ Item {
 
             AppIcon {
                 visible: !root.content.liveStoppable && !(root.live && root.message.meta.due && !root.message.meta.empty)
+                anchors.verticalCenter: parent.verticalCenter
                 name: "open_in_full"
                 size: 15
                 color: Qt.rgba(1, 1, 1, 0.9)

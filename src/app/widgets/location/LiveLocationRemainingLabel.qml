@@ -1,22 +1,15 @@
 import QtQuick
+import Quillo
 
-// The time left in a live share, ticking once a minute.
+// The time left in a live share ("Live until 1:05"), one line. The ticking
+// and the text come from its model, on the app's clock.
 Text {
-    textFormat: Text.PlainText
     id: root
 
-    property date expiresAt
-    property bool compact: true
-    property date now: new Date()
+    property LiveLocationRemaining remaining: null
 
-    readonly property int minutesLeft: Math.max(0, Math.ceil((expiresAt.getTime() - now.getTime()) / 60000))
-
-    text: minutesLeft >= 60 ? Math.floor(minutesLeft / 60) + "h " + (minutesLeft % 60) + "m" : minutesLeft + "m"
-
-    Timer {
-        interval: 60000
-        running: root.visible
-        repeat: true
-        onTriggered: root.now = new Date()
-    }
+    textFormat: Text.PlainText
+    text: root.remaining ? root.remaining.text : ""
+    elide: Text.ElideRight
+    maximumLineCount: 1
 }

@@ -1,0 +1,32 @@
+import QtQuick
+
+// A 6 px red dot on a 9 px halo of the same red that breathes: its opacity
+// runs from 0.28 to nothing and back, 1.2 s each way, for as long as it lives.
+Item {
+    id: root
+
+    property real t: 0
+
+    width: 9
+    height: 9
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: "#E53935"
+        opacity: (1 - root.t) * 0.28
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        width: 6
+        height: 6
+        radius: 3
+        color: "#E53935"
+    }
+
+    SequentialAnimation on t {
+        loops: Animation.Infinite
+        NumberAnimation { from: 0; to: 1; duration: 1200 }
+        NumberAnimation { from: 1; to: 0; duration: 1200 }
+    }
+}
