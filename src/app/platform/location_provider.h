@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -20,6 +21,10 @@ struct GeoFix {
     double longitude = 0;
     double accuracyM = 0;  // 0 when the source does not say
     QDateTime timestamp;
+    // NaN when the source does not say; 0 and below are real altitudes.
+    double altitudeM = std::numeric_limits<double>::quiet_NaN();
+    double speedMps = 0;    // 0 when the source does not say
+    double headingDeg = 0;  // 0 when the source does not say
 };
 
 class LocationError : public std::runtime_error {

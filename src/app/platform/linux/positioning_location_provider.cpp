@@ -28,6 +28,16 @@ GeoFix fixOf(const QGeoPositionInfo& info) {
         if (std::isfinite(metres) && metres > 0) fix.accuracyM = metres;
     }
     fix.timestamp = info.timestamp();
+    if (info.coordinate().type() == QGeoCoordinate::Coordinate3D)
+        fix.altitudeM = info.coordinate().altitude();
+    if (info.hasAttribute(QGeoPositionInfo::GroundSpeed)) {
+        const double speed = info.attribute(QGeoPositionInfo::GroundSpeed);
+        if (std::isfinite(speed)) fix.speedMps = speed;
+    }
+    if (info.hasAttribute(QGeoPositionInfo::Direction)) {
+        const double heading = info.attribute(QGeoPositionInfo::Direction);
+        if (std::isfinite(heading)) fix.headingDeg = heading;
+    }
     return fix;
 }
 

@@ -811,14 +811,17 @@ bool ChatScreenModel::send(const QString& text) {
 }
 
 bool ChatScreenModel::dropFiles(const QList<QUrl>& urls) {
-    if (offline()) return false;
-    QStringList names;
+    if (offline() || !m_composer->canSend()) return false;
+    QStringList paths;
     for (const QUrl& url : urls)
-        if (url.isLocalFile()) names << url.fileName();
-    if (names.isEmpty()) return false;
-    m_droppedFiles = names;
-    emit droppedFilesChanged();
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return false;
+    m_composer->handleDesktopFileDrop(paths);
     return true;
+}
+
+UploadQueueViewModel* ChatScreenModel::uploads() const {
+    return &m_container.read(uploadQueueViewModelProvider);
 }
 
 namespace {
