@@ -129,6 +129,18 @@ TEST_F(JournalRepositoryTest, SyncedMarksKeepAChangeMadeDuringThePush) {
     awaitTask(repo.markItemSynced(item.localId, "srv-1", stored(item.localId).updatedAtMs));
     EXPECT_FALSE(stored(item.localId).dirty);
 
+    // Within one millisecond of the push too: a delete right after the
+    // create stays to be pushed, and the server's copy of the created row
+    // does not bring it back.
+    JournalItem quick = awaitTask(repo.createItem(JournalKind::note, "b"));
+    const qint64 quickPushed = quick.updatedAtMs;
+    awaitTask(repo.deleteItem(quick.localId));
+    awaitTask(repo.markItemSynced(quick.localId, "srv-2", quickPushed));
+    EXPECT_TRUE(stored(quick.localId).dirty);
+    awaitTask(repo.applyRemoteItem(quick.localId, "srv-2", JournalKind::note, false, quickPushed,
+                                   {{"title", "b"}}));
+    EXPECT_TRUE(stored(quick.localId).deleted);
+
     awaitTask(repo.saveProfile({"+36 1", "", 100, false}));
     awaitTask(repo.saveProfile({"+36 2", "", 101, false}));
     awaitTask(repo.markProfileSynced(100));

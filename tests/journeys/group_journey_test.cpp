@@ -15,17 +15,18 @@ TEST_F(GroupJourney, ANewGroupOpensWithItsComposerAndTakesAMessage) {
     signIn(QString::fromLatin1(demo::kAdminEmail));
     // The cats' cards fill in above the action and push it down as they
     // come: the home is scrolled to its end until the action shows and
-    // stays put, clear of the floating navigation bar.
+    // stays put, clear of the floating navigation bar, and clicked again
+    // when a card coming in moved it away before the click landed.
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
     QQuickItem* home = find(QStringLiteral("homeCardsScroller"));
     ASSERT_TRUE(home);
     ASSERT_TRUE(waitFor([&] {
         wheel(home, QPointF(home->width() / 2, home->height() / 2), -1200);
         QQuickItem* action = find(QStringLiteral("newGroupAction"));
-        return action && action->isEnabled() && waitStill(action);
+        if (!action || !action->isEnabled() || !waitStill(action)) return false;
+        clickItem(action);
+        return waitShown(QStringLiteral("newGroupScreen"), 3000);
     }));
-    click(QStringLiteral("newGroupAction"));
-    ASSERT_TRUE(waitShown(QStringLiteral("newGroupScreen")));
     click(QStringLiteral("groupNameField"));
     type(QStringLiteral("Weekend trip"));
     click(QStringLiteral("tick_") + QString::fromLatin1(demo::kBenceId));

@@ -239,8 +239,14 @@ void AppRoot::startServices() {
     // 2 s wait starts from a real disconnect.
     auto& banner = m_container.read(showOfflineBannerProvider);
     auto& socketFlag = m_container.read(socketConnectedProvider);
-    socketFlag.listen(this,
-                      [&banner](bool, bool connected) { banner.setSocketConnected(connected); });
+    // The old session's socket reports its drop after the sign-out has been
+    // seen, so what a signed-out socket says does not count either.
+    socketFlag.listen(this, [&banner, &session](bool, bool connected) {
+        if (session.state().isLoggedIn)
+            banner.setSocketConnected(connected);
+        else
+            banner.setSocketConnected(std::nullopt);
+    });
     banner.setSessionOffline(session.state().offline);
     followSessionWithNotifications(session.state());
     followSessionWithJournal(SessionState{}, session.state());

@@ -10,14 +10,17 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
+
 JournalRepository::JournalRepository(LocalDb& db, Clock& clock) : m_db(db), m_clock(clock) {}
 
 JournalRepository::~JournalRepository() {
     *m_alive = false;
 }
 
-qint64 JournalRepository::nowMs() const {
-    return m_clock.now().toMSecsSinceEpoch();
+qint64 JournalRepository::nextStamp(qint64 after) {
+    m_lastStamp = std::max({m_clock.now().toMSecsSinceEpoch(), m_lastStamp + 1, after + 1});
+    return m_lastStamp;
 }
 
 QString JournalRepository::attachmentsDir() const {
@@ -61,7 +64,7 @@ QCoro::Task<JournalItem> JournalRepository::createItem(JournalKind kind, QString
     item.localId = newJournalLocalId();
     item.kind = kind;
     item.title = title;
-    item.updatedAtMs = nowMs();
+    item.updatedAtMs = nextStamp();
     item.dirty = true;
     auto saving = m_db.saveJournalItem(item.toRow());
     co_await std::move(saving);
@@ -71,7 +74,7 @@ QCoro::Task<JournalItem> JournalRepository::createItem(JournalKind kind, QString
 
 QCoro::Task<JournalItem> JournalRepository::saveItem(JournalItem item) {
     const std::shared_ptr<bool> alive = m_alive;
-    item = item.copyWith({.updatedAtMs = nowMs(), .dirty = true});
+    item = item.copyWith({.updatedAtMs = nextStamp(item.updatedAtMs), .dirty = true});
     auto saving = m_db.saveJournalItem(item.toRow());
     co_await std::move(saving);
     throwIfOwnerGone(alive);
@@ -101,7 +104,7 @@ QCoro::Task<void> JournalRepository::deleteItem(QString localId) {
     std::optional<JournalItemRow> row = co_await std::move(loading);
     throwIfOwnerGone(alive);
     if (!row) co_return;
-    row->updatedAtMs = nowMs();
+    row->updatedAtMs = nextStamp(row->updatedAtMs);
     row->deleted = true;
     row->dirty = true;
     auto saving = m_db.saveJournalItem(*row);
@@ -121,7 +124,7 @@ QCoro::Task<JournalAttachment> JournalRepository::addAttachment(QString fileName
     attachment.fileName = fileName;
     attachment.mimeType =
         mimeType.isEmpty() ? QStringLiteral("application/octet-stream") : mimeType;
-    attachment.updatedAtMs = nowMs();
+    attachment.updatedAtMs = m_clock.now().toMSecsSinceEpoch();
     attachment.dirty = true;
     if (!QFile::copy(sourcePath, attachment.localPath)) {
         QFile::remove(attachment.localPath);

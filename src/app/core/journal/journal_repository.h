@@ -70,10 +70,16 @@ public:
     QCoro::Task<void> markProfileSynced(qint64 pushedUpdatedAtMs);
 
 private:
-    qint64 nowMs() const;
+    // Every local change gets a stamp later than any earlier one and than the
+    // row it replaces, even within one millisecond: a push's mark-synced and
+    // the conflict rule compare stamps, so an equal stamp would let a change
+    // made during a push (a delete right after the create) count as pushed,
+    // or lose to the server's copy of the row it replaced.
+    qint64 nextStamp(qint64 after = 0);
 
     LocalDb& m_db;
     Clock& m_clock;
+    qint64 m_lastStamp = 0;
     // A step that resumes after the repository (and the database under it)
     // went away throws OwnerGone rather than touch either.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
