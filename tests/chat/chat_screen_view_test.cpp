@@ -198,7 +198,7 @@ TEST_F(ChatScreenViewTest, ADroppedDocumentIsSentAsAFileUnderItsOwnName) {
     EXPECT_FALSE(model->dropFiles({QUrl(QStringLiteral("https://example.org/a.pdf"))}));
     EXPECT_TRUE(model->dropFiles({QUrl::fromLocalFile(path)}));
     FamilyRef<ChatController> chat =
-        client->container.acquire(chatProvider, demo::kDirectConversationId);
+        client->container.acquire(chatProvider, QString(demo::kDirectConversationId));
     ASSERT_TRUE(waitFor([&] {
         for (const Message& m : chat->state().messages)
             if (m.type == QStringLiteral("file") && !m.pending && m.media &&
