@@ -104,7 +104,8 @@ TEST_F(AttachJourney, AFileFromTheAttachPanelUploadsUnderTheBadgeAndShowsInTheCh
     // The upload takes a moment, so its badge can be seen.
     server().control("delay-next", QJsonObject{{"path", "/api/media/upload"}, {"ms", 2500}});
     click(QStringLiteral("attachButton"));
-    ASSERT_TRUE(waitForText(QStringLiteral("File"), QStringLiteral("attachAction1")));
+    ASSERT_TRUE(waitShown(QStringLiteral("attachAction1")));
+    ASSERT_TRUE(waitForText(QStringLiteral("File")));
     ASSERT_TRUE(waitStill(find(QStringLiteral("attachAction1"))));
     screenshot(QStringLiteral("attach_panel_en"));
     click(QStringLiteral("attachAction1"));
@@ -154,7 +155,8 @@ TEST_F(AttachJourney, ADocumentDroppedOnTheChatIsSentInHungarian) {
     EXPECT_TRUE(benceGot(QStringLiteral("file"), QStringLiteral("számla.txt")));
     screenshot(QStringLiteral("attach_file_message_hu"));
     click(QStringLiteral("attachButton"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Fájl"), QStringLiteral("attachAction1")));
+    ASSERT_TRUE(waitShown(QStringLiteral("attachAction1")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Fájl")));
     ASSERT_TRUE(waitStill(find(QStringLiteral("attachAction1"))));
     screenshot(QStringLiteral("attach_panel_hu"));
 }
@@ -164,7 +166,8 @@ TEST_F(AttachJourney, TheLocationActionSendsWhereTheUserIs) {
     FakeLocationProvider& location = useFakeLocation(container());
     location.fix = GeoFix{47.4979, 19.0402, 12, QDateTime::currentDateTimeUtc()};
     click(QStringLiteral("attachButton"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Location"), QStringLiteral("attachAction2")));
+    ASSERT_TRUE(waitShown(QStringLiteral("attachAction2")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Location")));
     ASSERT_TRUE(waitStill(find(QStringLiteral("attachAction2"))));
     click(QStringLiteral("attachAction2"));
     ASSERT_TRUE(waitShown(QStringLiteral("locationCaption")));
@@ -172,7 +175,9 @@ TEST_F(AttachJourney, TheLocationActionSendsWhereTheUserIs) {
     screenshot(QStringLiteral("attach_location_en"));
     // Refused: the toast says so and nothing more is sent.
     location.permission = LocationPermission::permanentlyDenied;
+    ASSERT_TRUE(waitGone(QStringLiteral("attachAction2")));
     click(QStringLiteral("attachButton"));
+    ASSERT_TRUE(waitShown(QStringLiteral("attachAction2")));
     ASSERT_TRUE(waitStill(find(QStringLiteral("attachAction2"))));
     click(QStringLiteral("attachAction2"));
     ASSERT_TRUE(waitForText(QStringLiteral("Location permission denied")));
