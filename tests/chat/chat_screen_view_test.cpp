@@ -17,8 +17,10 @@
 #include "view_fixture.h"
 #include "widgets/chat/particle_burst_item.h"
 
+#include <QFile>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -182,13 +184,28 @@ TEST_F(ChatScreenViewTest, EmbeddedChatWhoseConversationIsGoneAsksToClose) {
     EXPECT_TRUE(shown("chatLoader"));
 }
 
-TEST_F(ChatScreenViewTest, DroppedFilesGoToTheComposer) {
+TEST_F(ChatScreenViewTest, ADroppedDocumentIsSentAsAFileUnderItsOwnName) {
     signInAndLoad("en");
     showChat(demo::kDirectConversationId);
     ASSERT_TRUE(waitFor([&] { return shown("chatComposer"); }));
-    EXPECT_TRUE(model->dropFiles({QUrl::fromLocalFile("/tmp/cat.png")}));
-    frames(50);
-    EXPECT_EQ(textOf("droppedFiles"), "cat.png");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("notes.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 a household list");
+    file.close();
+    // Only local files count.
+    EXPECT_FALSE(model->dropFiles({QUrl(QStringLiteral("https://example.org/a.pdf"))}));
+    EXPECT_TRUE(model->dropFiles({QUrl::fromLocalFile(path)}));
+    FamilyRef<ChatController> chat =
+        client->container.acquire(chatProvider, QString(demo::kDirectConversationId));
+    ASSERT_TRUE(waitFor([&] {
+        for (const Message& m : chat->state().messages)
+            if (m.type == QStringLiteral("file") && !m.pending && m.media &&
+                m.media->name == QStringLiteral("notes.pdf"))
+                return true;
+        return false;
+    }));
 }
 
 // A chat whose newest page more than fills the window opens on that page

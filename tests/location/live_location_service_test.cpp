@@ -328,12 +328,16 @@ TEST_F(LiveLocationServiceTest, SigningOutStopsEveryShareOverThisAccountsConnect
 }
 
 TEST_F(LiveLocationServiceTest, TheLocationChoiceStartsASharesAndSaysWhyWhenItCannot) {
-    ChatLocationShareModel choice(anna->container,
-                                  QString::fromLatin1(demo::kDirectConversationId));
+    int placeNowSends = 0;
+    ChatLocationShareModel choice(anna->container, QString::fromLatin1(demo::kDirectConversationId),
+                                  [&] { ++placeNowSends; });
     const QVariantList actions = choice.actions();
     QStringList values;
     for (const QVariant& a : actions) values << a.toMap().value("value").toString();
     EXPECT_EQ(values, (QStringList{"current", "900", "3600", "28800"}));
+    // "Current location" is the composer's one-off send.
+    choice.choose("current");
+    EXPECT_EQ(placeNowSends, 1);
     AppToast& toast = anna->container.read(appToastProvider);
 
     // A duration starts a share of that length.

@@ -359,9 +359,12 @@ qint64 MediaCapturePreviewScreenModel::defaultTrimStartMs(qint64 durationMs) con
 
 QCoro::Task<qint64> MediaCapturePreviewScreenModel::resolveVideoDurationMs() {
     if (m_input.durationMs && *m_input.durationMs > 0) co_return *m_input.durationMs;
+    QPointer<MediaCapturePreviewScreenModel> self(this);
     auto probing = probeVideoDurationMs(m_input.path);
     const std::optional<qint64> probed = co_await std::move(probing);
     if (probed && *probed > 0) co_return *probed;
+    // The preview was left while the file was probed: nothing to open.
+    if (!self) co_return 0;
     // Last resort: a player of its own reads the length.
     std::unique_ptr<VideoPlayer> player =
         m_container.read(videoPlayerFactoryProvider).open(m_input.path);

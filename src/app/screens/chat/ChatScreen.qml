@@ -257,6 +257,23 @@ Rectangle {
                 NumberAnimation { duration: 280; easing.type: Easing.OutCubic }
             }
         }
+        // The conversation's uploads: a ring badge over everything in the
+        // message area that unfolds into the queue panel.
+        // qmllint disable unqualified
+        Loader {
+            objectName: "chatUploadBadgeHolder"
+            anchors.fill: parent
+            z: 5
+            active: root.model !== null
+            sourceComponent: ChatBackgroundUploadBadge {
+                objectName: "chatUploadBadge"
+                uploads: root.model.uploads
+                conversationId: root.model.conversationId
+                windowWidth: root.hostWindow ? root.hostWindow.width : width
+                windowHeight: root.hostWindow ? root.hostWindow.height : height
+            }
+        }
+        // qmllint enable unqualified
     }
 
     ChatHeader {
@@ -392,11 +409,5 @@ Rectangle {
         // Active from the start on a page (see the list's loader).
         onActiveChanged: load()
         Component.onCompleted: load()
-    }
-    Binding {
-        target: composer.item
-        property: "note"
-        value: root.model ? root.model.droppedFilesText : ""
-        when: composer.item !== null
     }
 }

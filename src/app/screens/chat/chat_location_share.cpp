@@ -1,49 +1,21 @@
 #include "screens/chat/chat_location_share.h"
 
-#include "core/base/async.h"
 #include "core/base/task_outcome.h"
-#include "core/chat/chat_controller.h"
 #include "core/shell/localizations.h"
 #include "core/shell/toasts.h"
-#include "core/weather/home_weather.h"
 #include "services/location/live_location_service.h"
 
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcLocationShare, "quillo.chat.location")
 
-namespace {
-
-// One fix of the place now, sent as a location message of the chat.
-// TO JOIN AT MERGE: the composer's one-shot "Current location" send of the
-// attachments work (issue 49, its sendCurrentLocation()) replaces this.
-QCoro::Task<void> sendCurrentLocationOnce(ProviderContainer* container, QString conversationId) {
-    LocationProvider* positions = &container->read(locationProvider).provider();
-    auto asking = ensureLocationPermission(positions);
-    if (!co_await std::move(asking)) {
-        container->read(appToastProvider)
-            .error(container->read(appLocalizationsProvider)
-                       .text(LocationShareTexts::permissionDenied));
-        co_return;
-    }
-    auto locating = positions->currentPosition(LocationAccuracy::high, 15000);
-    const GeoFix fix = co_await std::move(locating);
-    QJsonObject location{{QStringLiteral("lat"), fix.latitude},
-                         {QStringLiteral("lng"), fix.longitude}};
-    if (fix.accuracyM > 0) location.insert(QStringLiteral("accuracy"), fix.accuracyM);
-    FamilyRef<ChatController> chat = container->acquire(chatProvider, conversationId);
-    auto sending = chat->send({{QStringLiteral("type"), QStringLiteral("location")},
-                               {QStringLiteral("location"), location}});
-    co_await std::move(sending);
-}
-
-}  // namespace
-
 ChatLocationShareModel::ChatLocationShareModel(ProviderContainer& container, QString conversationId,
-                                               QObject* parent)
-    : QObject(parent), m_container(container), m_conversationId(std::move(conversationId)) {
+                                               std::function<void()> sendCurrent, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_conversationId(std::move(conversationId))
+    , m_sendCurrent(std::move(sendCurrent)) {
     container.read(appLocalizationsProvider).onSwitch(this, [this] { emit textsChanged(); });
 }
 
@@ -71,18 +43,13 @@ QVariantList ChatLocationShareModel::actions() const {
 
 void ChatLocationShareModel::choose(const QString& value) {
     if (value == QLatin1String("current")) {
-        sendCurrentLocation();
+        if (m_sendCurrent) m_sendCurrent();
         return;
     }
     bool ok = false;
     const int seconds = value.toInt(&ok);
     for (int allowed : kDurations)
         if (ok && seconds == allowed) startLive(seconds);
-}
-
-void ChatLocationShareModel::sendCurrentLocation() {
-    fireAndForget(sendCurrentLocationOnce(&m_container, m_conversationId),
-                  QStringLiteral("current location send"));
 }
 
 void ChatLocationShareModel::startLive(int durationSec) {

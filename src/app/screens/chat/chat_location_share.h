@@ -10,7 +10,9 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+
 #include <QVariantList>
+#include <functional>
 
 namespace LocationShareTexts {
 inline const TextPair title{"Share location", "Hely megosztása"};
@@ -41,8 +43,10 @@ class ChatLocationShareModel : public QObject {
 public:
     static constexpr int kDurations[] = {900, 3600, 28800};
 
+    // `sendCurrent` sends the place now once (the composer's location send,
+    // which keeps the reply and says what went wrong).
     ChatLocationShareModel(ProviderContainer& container, QString conversationId,
-                           QObject* parent = nullptr);
+                           std::function<void()> sendCurrent, QObject* parent = nullptr);
 
     QString title() const;
     QString body() const;
@@ -61,9 +65,9 @@ signals:
 private:
     QString text(const TextPair& pair) const;
     void startLive(int durationSec);
-    void sendCurrentLocation();
 
     ProviderContainer& m_container;
     QString m_conversationId;
+    std::function<void()> m_sendCurrent;
     bool m_starting = false;
 };

@@ -67,8 +67,8 @@ ChatScreenModel::ChatScreenModel(ProviderContainer& container, QString conversat
     ChatVisibility::foregroundConversationId = m_conversationId;
     attachConversation();
     m_composer = new ComposerModel(container, m_conversationId, this);
-    connect(m_composer, &ComposerModel::attachRequested, this, [this](const QString& action) {
-        if (action == QLatin1String("location") && m_locationShare) m_locationShare->ask();
+    m_composer->setLocationAction([this] {
+        if (m_locationShare) m_locationShare->ask();
     });
     connect(this, &ChatScreenModel::replyRequested, m_composer, &ComposerModel::startReply);
     connect(this, &ChatScreenModel::editRequested, m_composer, &ComposerModel::startEdit);
@@ -296,7 +296,8 @@ void ChatScreenModel::attachChatParts() {
             });
     m_liveBanner = new LiveLocationBannerModel(
         m_container, *m_chat, [this](const QString& id) { scrollToMessage(id); }, this);
-    m_locationShare = new ChatLocationShareModel(m_container, m_conversationId, this);
+    m_locationShare = new ChatLocationShareModel(
+        m_container, m_conversationId, [this] { m_composer->sendCurrentLocation(); }, this);
     connect(m_messages, &ChatMessageListModel::quoteTapRequested, this,
             [this](const QString&, const QString& quotedId, bool longPress) {
                 onQuoteTap(quotedId, longPress);
@@ -828,14 +829,17 @@ bool ChatScreenModel::send(const QString& text) {
 }
 
 bool ChatScreenModel::dropFiles(const QList<QUrl>& urls) {
-    if (offline()) return false;
-    QStringList names;
+    if (offline() || !m_composer->canSend()) return false;
+    QStringList paths;
     for (const QUrl& url : urls)
-        if (url.isLocalFile()) names << url.fileName();
-    if (names.isEmpty()) return false;
-    m_droppedFiles = names;
-    emit droppedFilesChanged();
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return false;
+    m_composer->handleDesktopFileDrop(paths);
     return true;
+}
+
+UploadQueueViewModel* ChatScreenModel::uploads() const {
+    return &m_container.read(uploadQueueViewModelProvider);
 }
 
 namespace {

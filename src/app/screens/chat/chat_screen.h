@@ -31,6 +31,7 @@
 #include "screens/chat/live_location_banner.h"
 #include "widgets/capture/voice_record_sheet.h"
 #include "widgets/composer/composer_model.h"
+#include "widgets/upload/upload_view_models.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -74,7 +75,7 @@ class ChatScreenModel : public QObject {
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
     Q_PROPERTY(bool animationsOn READ animationsOn NOTIFY animationsOnChanged)
     Q_PROPERTY(bool listSettled READ listSettled NOTIFY contentChanged)
-    Q_PROPERTY(QString droppedFilesText READ droppedFilesText NOTIFY droppedFilesChanged)
+    Q_PROPERTY(UploadQueueViewModel* uploads READ uploads CONSTANT)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY textsChanged)
     Q_PROPERTY(QString emptySubtitle READ emptySubtitle NOTIFY textsChanged)
     Q_PROPERTY(QString scrollToLatestText READ scrollToLatestText NOTIFY textsChanged)
@@ -144,8 +145,7 @@ public:
     bool offline() const;
     bool animationsOn() const;
     bool listSettled() const { return m_listSettled; }
-    QString droppedFilesText() const { return m_droppedFiles.join(QStringLiteral(", ")); }
-    QStringList droppedFiles() const { return m_droppedFiles; }
+    UploadQueueViewModel* uploads() const;
     QSet<QString> enterAnimationIds() const { return m_enterAnimationIds; }
 
     QString emptyTitle() const;
@@ -194,7 +194,8 @@ public:
     Q_INVOKABLE int dividerRow() const;
     // The placeholder composer's send; false when nothing was sent.
     Q_INVOKABLE bool send(const QString& text);
-    // Files dropped on the screen; ignored while offline.
+    // Files dropped on the screen go to the composer one after another;
+    // ignored while offline.
     Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls);
     // The back request of a page; true when the model handled it (an open
     // selection ends first, then the composer closes its open panel).
@@ -232,7 +233,6 @@ signals:
     void offlineChanged();
     void animationsOnChanged();
     void textsChanged();
-    void droppedFilesChanged();
     // The view scrolls to its newest end.
     void scrollToBottomRequested(bool animated);
     // The view should render a frame: work waits for one.
@@ -343,7 +343,6 @@ private:
     QSet<QString> m_heartsPlayedIds;
     QSet<QString> m_reactionEffectKeys;
     QSet<QString> m_hidden;
-    QStringList m_droppedFiles;
 
     QList<PendingScroll> m_pendingScrolls;
     QList<std::function<void()>> m_afterFrame;

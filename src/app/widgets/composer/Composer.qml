@@ -7,8 +7,6 @@ import Quillo
 Rectangle {
     id: root
     required property ComposerModel model
-    // A line shown over the bar (the files dropped on the chat).
-    property string note
     readonly property color darkGrey: "#ff3a3a3c"
 
     objectName: "chatComposer"
@@ -24,18 +22,6 @@ Rectangle {
 
         ComposerPanelHost { width: parent.width; model: root.model }
 
-        Text {
-            textFormat: Text.PlainText
-            objectName: "droppedFiles"
-            x: 12
-            width: parent.width - 24
-            visible: root.note.length > 0
-            text: root.note
-            elide: Text.ElideMiddle
-            color: Theme.onSurfaceVariant
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.smallSize
-        }
         Rectangle {
             objectName: "queuedChip"
             x: 12

@@ -229,8 +229,9 @@ bool ComposerModel::handleKey(int key, int modifiers, const QString& text, bool 
         const bool paste = (key == Qt::Key_V && (ctrl || (mods & Qt::MetaModifier))) ||
                            (key == Qt::Key_Insert && shift);
         if (paste) {
-            const QString clip = QGuiApplication::clipboard()->text();
-            if (canSend() && !clip.isEmpty()) insertTextAtCursor(clip);
+            // A copied picture or file goes through the preview; text lands
+            // at the caret. The field's own paste never runs.
+            if (canSend()) fireAndForget(pasteFlow(), QStringLiteral("Composer paste"));
             return true;
         }
         if (isEnter(key)) {
@@ -340,13 +341,18 @@ bool ComposerModel::handleSystemBack() {
 }
 
 void ComposerModel::attachAction(int index) {
-    static const char* const actions[] = {"mediaBank", "file", "location"};
     if (index < 0 || index > 2) return;
     if (index == 0)
         setPanel(Panel::MediaBank);
     else
         closePanel();
-    emit attachRequested(QString::fromLatin1(actions[index]));
+    if (index == 1) pickFile();
+    if (index == 2) {
+        if (m_locationAction)
+            m_locationAction();
+        else
+            sendCurrentLocation();
+    }
 }
 
 void ComposerModel::microphoneTapped() {
@@ -365,7 +371,11 @@ void ComposerModel::setMicrophoneShown(bool shown) {
 }
 
 void ComposerModel::imageButtonTapped() {
-    if (canSend()) emit attachRequested(QStringLiteral("image"));
+    if (!canSend()) return;
+    closePanel();
+    const bool gallery = m_container.read(composerImageButtonModeProvider).state() ==
+                         ComposerImageButtonMode::recentGallery;
+    fireAndForget(pickImageFlow(gallery), QStringLiteral("Composer image button"));
 }
 
 void ComposerModel::applyFormat(int kind) {

@@ -17,6 +17,7 @@
 #include "core/composer/composer_mentions.h"
 #include "core/composer/composer_text_format.h"
 #include "core/composer/composer_value.h"
+#include "core/prefs/upload_video_settings.h"
 #include "models/app_user.h"
 #include "models/message.h"
 #include "widgets/emoji/emoji_picker_model.h"
@@ -24,6 +25,7 @@
 #include "widgets/media/media_bank_picker.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -158,6 +160,9 @@ public:
     bool microphoneShown() const { return m_microphoneShown && m_microphoneAction != nullptr; }
     // What the microphone does (the voice sheet's open), and whether it shows.
     void setMicrophoneAction(std::function<void()> action);
+    // What the Location action does when the chat offers more than the
+    // place now (a live share); without it the action sends the place now.
+    void setLocationAction(std::function<void()> action) { m_locationAction = std::move(action); }
     void setMicrophoneShown(bool shown);
     // The back action: closes an open panel and says so.
     Q_INVOKABLE bool handleSystemBack();
@@ -177,6 +182,25 @@ public:
     void startReply(const QString& messageId);
     void startEdit(const QString& messageId);
 
+    // ---- attachments (composer_attach.cpp) ----
+    // The File action: one file of any type from the dialog; pictures and
+    // videos go through the preview, anything else is queued at once.
+    void pickFile();
+    // Files dropped on the chat, one after another: pictures and videos
+    // through the preview, the rest queued. Ignored while sending is
+    // impossible.
+    void handleDesktopFileDrop(const QStringList& paths);
+    // The Location action: one position fix sent as a location message.
+    void sendCurrentLocation();
+    // Queues the upload of a local file and its message (the reply, if any,
+    // is fixed now) and returns the job's id; the composer is free at once.
+    QString sendMediaFile(const QString& path, const QString& type, const QString& name,
+                          std::optional<QString> caption = std::nullopt,
+                          std::optional<int> durationMs = std::nullopt,
+                          std::optional<UploadVideoQuality> quality = std::nullopt);
+    // How long the position source may take for the one fix.
+    static constexpr int kLocationFixLimitMs = 120000;
+
 signals:
     void valueChanged();
     void sendStateChanged();
@@ -191,8 +215,6 @@ signals:
     void microphoneChanged();
     // The field should take the keyboard focus.
     void focusRequested();
-    // An attach action or the image button; the attachment flows take it.
-    void attachRequested(const QString& action);
 
 private:
     void attach();
@@ -216,6 +238,14 @@ private:
     void leaveReplyAndEdit();
     void leaveEdit(bool onlyIntoEmptyField);
     void showSendError(std::exception_ptr error);
+    QCoro::Task<void> pickFileFlow();
+    QCoro::Task<void> pickImageFlow(bool gallery);
+    // True when the preview sent something.
+    QCoro::Task<bool> openMediaPreview(QString name, bool isVideo, QString path,
+                                       bool fromDeviceGallery);
+    QCoro::Task<void> dropFlow(QStringList paths);
+    QCoro::Task<void> pasteFlow();
+    QCoro::Task<void> locationFlow();
     void startSendDiag(const QString& kind);
     void stopSendDiag(const QString& kind, const QString& error, qint64 ms, bool ok);
     QString sendDiagContext() const;
@@ -250,5 +280,6 @@ private:
     // Replaced for every conversation, so late results of the old one drop.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::function<void()> m_microphoneAction;
+    std::function<void()> m_locationAction;
     bool m_microphoneShown = false;
 };

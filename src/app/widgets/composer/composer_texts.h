@@ -29,4 +29,11 @@ inline const TextPair partnerKeysMissing{
     "Your contact needs to open Quillo once before encrypted messages can be sent.",
     "A partnerednek legalább egyszer meg kell nyitnia a Quillo-t, mielőtt titkosított üzenetet "
     "küldhetsz."};
+inline const TextPair chooseFile{"Choose a file", "Fájl kiválasztása"};
+inline const TextPair choosePhotoOrVideo{"Choose a photo or video", "Fotó vagy videó kiválasztása"};
+inline const TextPair choosePhoto{"Choose a photo", "Fotó kiválasztása"};
+// The location texts and the label stay English in every language.
+inline const TextPair locationDenied = TextPair::englishOnly("Location permission denied");
+inline const TextPair locationGetting = TextPair::englishOnly("Getting your location...");
+inline const TextPair locationFailed = TextPair::englishOnly("Could not get your location");
 }  // namespace ComposerTexts
