@@ -345,7 +345,8 @@ TEST_F(ComposerAttachTest, TheCurrentLocationGoesOutWithTheFixFieldsAndARefusalS
             .toArray();
     QJsonObject sent;
     for (const QJsonValue& m : stored)
-        if (m.toObject().value("type").toString() == QStringLiteral("location")) sent = m.toObject();
+        if (m.toObject().value("type").toString() == QStringLiteral("location"))
+            sent = m.toObject();
     const QJsonObject place = sent.value("location").toObject();
     EXPECT_EQ(place.value("lat").toDouble(), 47.5);
     EXPECT_EQ(place.value("lng").toDouble(), 19.04);

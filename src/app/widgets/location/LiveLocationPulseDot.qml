@@ -5,7 +5,7 @@ import QtQuick
 Item {
     id: root
 
-    property real t: 0
+    property real t
 
     width: 9
     height: 9
