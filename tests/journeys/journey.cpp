@@ -365,32 +365,6 @@ void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
     settle();
 }
 
-void Journey::spinWheel(QQuickItem* item, QPointF at, int turns, int pixels, int angle) {
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
-                                 << item->objectName().toStdString();
-    const QPoint point = windowPoint(item, at);
-    QTest::mouseMove(m_view.get(), point);
-    quint64 stamp = QDateTime::currentMSecsSinceEpoch();
-    for (int i = 0; i < turns; ++i) {
-        const Qt::ScrollPhase phase = pixels == 0 ? Qt::NoScrollPhase
-                                      : i == 0    ? Qt::ScrollBegin
-                                                  : Qt::ScrollUpdate;
-        QWheelEvent event(point, m_view->mapToGlobal(point), QPoint(0, pixels), QPoint(0, angle),
-                          Qt::NoButton, Qt::NoModifier, phase, false);
-        event.setTimestamp(stamp += 16);
-        QCoreApplication::sendEvent(m_view.get(), &event);
-        QCoreApplication::processEvents();
-    }
-    if (pixels != 0) {
-        QWheelEvent end(point, m_view->mapToGlobal(point), QPoint(), QPoint(), Qt::NoButton,
-                        Qt::NoModifier, Qt::ScrollEnd, false);
-        end.setTimestamp(stamp += 16);
-        QCoreApplication::sendEvent(m_view.get(), &end);
-    }
-    settle();
-}
-
 void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseButton button) {
     ASSERT_NE(item, nullptr);
     const QString name = item->objectName();

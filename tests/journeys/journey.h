@@ -143,11 +143,6 @@ protected:
     // Turns the mouse wheel over the item (`at`, in its own coordinates) by
     // `angle` eighths of a degree (120 is one notch; negative: towards the user).
     void wheel(QQuickItem* item, QPointF at, int angle);
-    // `turns` wheel events one right after the other over the item (`at`, in
-    // its own coordinates), each by `pixels` (a touchpad's travel; 0 for a
-    // mouse wheel) and `angle` eighths of a degree: a quick spin of the wheel
-    // or a swipe of two fingers, with no pause between the turns.
-    void spinWheel(QQuickItem* item, QPointF at, int turns, int pixels, int angle);
     // Turns the wheel over the list called `listName`, as a person scrolls,
     // until the item called `name` shows; false when it never does.
     bool scrollIntoView(const QString& listName, const QString& name);

@@ -1,7 +1,6 @@
 // Voice messages as a person meets them in a chat: the composer's microphone
 // opens the voice sheet (this machine has no microphone, so starting says so)
-// and Dismiss closes it; a drag, a wheel spin or a touchpad swipe past the
-// newest message pulls the sheet open;
+// and Dismiss closes it; a drag past the newest message pulls the sheet open;
 // a voice bubble seeks where its bars are clicked and plays.
 
 #include "journey.h"
@@ -115,28 +114,6 @@ TEST_F(VoiceJourney, ADragPastTheNewestMessagePullsTheSheetOpen) {
     drag(list, QPointF(x, bottom), QPointF(x, bottom - 320), 24);
     ASSERT_TRUE(waitShown(QStringLiteral("voiceRecord")));
     ASSERT_TRUE(waitShown(QStringLiteral("voiceDismiss")));
-    click(QStringLiteral("voiceDismiss"));
-    ASSERT_TRUE(waitGone(QStringLiteral("voiceRecordSheet")));
-}
-
-// A mouse wheel spun, or two fingers swiped on a touchpad, past the newest
-// message pulls the sheet open as a drag does.
-TEST_F(VoiceJourney, AWheelOrTouchpadTurnedPastTheNewestMessagePullsTheSheetOpen) {
-    ASSERT_NO_FATAL_FAILURE(openDirectChat(QStringLiteral("en")));
-    ASSERT_TRUE(waitShown(QStringLiteral("chatMessageList")));
-    QQuickItem* list = find(QStringLiteral("chatMessageList"));
-    ASSERT_TRUE(list);
-    const QPointF middle(list->width() / 2, list->height() - 80);
-
-    // Four notches in a quick spin open it.
-    spinWheel(list, middle, 4, 0, -120);
-    ASSERT_TRUE(waitShown(QStringLiteral("voiceRecord")));
-    click(QStringLiteral("voiceDismiss"));
-    ASSERT_TRUE(waitGone(QStringLiteral("voiceRecordSheet")));
-
-    // A touchpad swipe of 320 pixels opens it too.
-    spinWheel(list, middle, 8, -40, -40);
-    ASSERT_TRUE(waitShown(QStringLiteral("voiceRecord")));
     click(QStringLiteral("voiceDismiss"));
     ASSERT_TRUE(waitGone(QStringLiteral("voiceRecordSheet")));
 }

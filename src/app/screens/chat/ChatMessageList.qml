@@ -84,20 +84,6 @@ ListView {
         if (delta > 0 || list.voicePull.pull > 0)
             list.voicePull.addPullDelta(delta);
     }
-    // A wheel or touchpad turn the list could not take (it stands at its
-    // newest end) pulls as a drag does: towards the newest message the pull
-    // grows, back it shrinks; no release comes from a wheel, so the pull
-    // ends by itself once the turning stops. A notch counts as far as the
-    // list scrolls for one with the usual three lines a notch (72 px).
-    function wheelPastEnd(angleDeltaY, pixelDeltaY) {
-        if (!list.voicePullEnabled || list.currentOffset() > 0.5)
-            return;
-        const travel = pixelDeltaY !== 0 ? pixelDeltaY : angleDeltaY / 120 * 72;
-        // Turning towards the user scrolls towards the newest message, at the bottom.
-        const delta = -travel;
-        if (delta > 0 || list.voicePull.pull > 0)
-            list.voicePull.addPullDelta(delta);
-    }
     onDraggingChanged: {
         if (dragging)
             return;

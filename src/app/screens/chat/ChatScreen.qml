@@ -127,13 +127,6 @@ Rectangle {
             // from the start, when no change is announced.
             onActiveChanged: load()
             Component.onCompleted: load()
-            // Wheel turns the list refuses (it cannot move that way) reach
-            // this handler; past the newest message they pull the voice sheet.
-            WheelHandler {
-                target: null
-                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                onWheel: (event) => listLoader.item?.wheelPastEnd(event.angleDelta.y, event.pixelDelta.y)
-            }
         }
         ChatFloatingDateChip {
             objectName: "chatFloatingDate"
