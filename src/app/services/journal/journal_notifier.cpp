@@ -55,10 +55,9 @@ QCoro::Task<void> JournalNotifier::firstSync() {
     auto syncing = m_container.read(journalSyncServiceProvider).sync();
     co_await std::move(syncing);
     if (!*alive) co_return;
-    auto loading = m_container.read(journalRepositoryProvider).loadView();
-    JournalViewState view = co_await std::move(loading);
+    auto reloading = reloadFromStore();
+    co_await std::move(reloading);
     if (!*alive) co_return;
-    setState(JournalAsyncState::data(std::move(view)));
     scheduleReminderSync();
 }
 
@@ -68,11 +67,23 @@ QCoro::Task<void> JournalNotifier::refresh() {
     auto syncing = m_container.read(journalSyncServiceProvider).syncAndWait();
     co_await std::move(syncing);
     if (!*alive) co_return;
-    auto loading = m_container.read(journalRepositoryProvider).loadView();
-    JournalViewState view = co_await std::move(loading);
+    auto reloading = reloadFromStore();
+    co_await std::move(reloading);
     if (!*alive) co_return;
-    setState(JournalAsyncState::data(std::move(view)));
     scheduleReminderSync();
+}
+
+QCoro::Task<void> JournalNotifier::reloadFromStore() {
+    const std::shared_ptr<bool> alive = m_alive;
+    while (true) {
+        const quint64 changesBefore = m_localChanges;
+        auto loading = m_container.read(journalRepositoryProvider).loadView();
+        JournalViewState view = co_await std::move(loading);
+        if (!*alive) co_return;
+        if (changesBefore != m_localChanges) continue;
+        setState(JournalAsyncState::data(std::move(view)));
+        co_return;
+    }
 }
 
 void JournalNotifier::scheduleReminderSync() {

@@ -53,14 +53,20 @@ private:
     // Applies `f` to the value; loading and error states stay as they are.
     template <class F>
     void patch(F&& f) {
+        ++m_localChanges;
         if (state().value) setState(JournalAsyncState::data(f(*state().value)));
     }
+    // Reads the store's view into the state. A local change that lands
+    // while the view is read (it takes several steps of the store) would be
+    // undone by the older view, so the view is read again then.
+    QCoro::Task<void> reloadFromStore();
 
     ProviderContainer& m_container;
     std::unique_ptr<AppTimer> m_refreshTimer;
     std::unique_ptr<AppTimer> m_reminderTimer;
     int m_reminderSyncRuns = 0;
     int m_refreshRuns = 0;
+    quint64 m_localChanges = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
