@@ -126,6 +126,9 @@ TEST_F(LiveLocationServiceTest, ATrackIsSentAtMostEveryThreeSecondsAndAStillDevi
     ASSERT_TRUE(bence->signIn(demo::kBenceEmail));
     FamilyRef<ChatController> bencesChat =
         bence->container.acquire(chatProvider, QString::fromLatin1(demo::kDirectConversationId));
+    // Bence's first page is in before the share, so its load does not
+    // overtake the messages the share brings.
+    ASSERT_TRUE(waitFor([&] { return bencesChat->started(); }));
     positions->fix = fixAt(47.0, 19.0);
     const QString sessionId = startShare(900);
     ASSERT_FALSE(sessionId.isEmpty());
