@@ -5,7 +5,7 @@
 
 #include "fake_location.h"
 #include "journey.h"
-#include "services/media/media_dialogs.h"
+#include "picked_file.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -18,24 +18,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// The file dialog, answered as the journey says (there is no file system to
-// click through under Xvfb).
-class ChosenFile : public MediaDialogs {
-public:
-    explicit ChosenFile(QString path) : m_path(std::move(path)) {}
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> chooseFolder(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> openFile(QString, QStringList) override {
-        std::optional<QString> out = m_path;
-        co_return out;
-    }
-
-private:
-    QString m_path;
-};
 
 class AttachJourney : public Journey {
 protected:
@@ -99,7 +81,7 @@ protected:
 TEST_F(AttachJourney, AFileFromTheAttachPanelUploadsUnderTheBadgeAndShowsInTheChat) {
     ASSERT_NO_FATAL_FAILURE(openChat(QStringLiteral("en")));
     container().overrideWith(mediaDialogsProvider,
-                             std::unique_ptr<MediaDialogs>(new ChosenFile(
+                             std::unique_ptr<MediaDialogs>(new PickedFileDialog(
                                  writeFile(QStringLiteral("packing list.pdf"), "%PDF-1.4 list"))));
     // The upload takes a moment, so its badge can be seen.
     server().control("delay-next", QJsonObject{{"path", "/api/media/upload"}, {"ms", 2500}});

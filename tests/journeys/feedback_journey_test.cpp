@@ -3,8 +3,8 @@
 // founder.
 
 #include "journey.h"
+#include "picked_file.h"
 #include "services/diagnostics/device_issue_log.h"
-#include "services/media/media_dialogs.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -12,23 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// The desktop's file dialog, answered as the journey says.
-class PickedAttachment : public MediaDialogs {
-public:
-    explicit PickedAttachment(QString path) : m_path(std::move(path)) {}
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> chooseFolder(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> openFile(QString, QStringList) override {
-        std::optional<QString> out = m_path;
-        co_return out;
-    }
-
-private:
-    QString m_path;
-};
 
 class FeedbackJourney : public Journey {
 protected:
@@ -47,7 +30,7 @@ TEST_F(FeedbackJourney, ATicketWithAPictureIsFiledSeenLiveAndResolvedByTheFounde
     startApp();
     signIn(demo::kAdminEmail);
     container().overrideWith(mediaDialogsProvider,
-                             std::unique_ptr<MediaDialogs>(new PickedAttachment(picture)));
+                             std::unique_ptr<MediaDialogs>(new PickedFileDialog(picture)));
     click("railFeedback");
     ASSERT_TRUE(waitShown("feedbackEmpty"));
     ASSERT_TRUE(waitForText("Bugs & feature requests"));

@@ -1,0 +1,24 @@
+#pragma once
+// The desktop's file dialog, answered as the journey says: there is no file
+// system to click through under Xvfb. Saving and choosing a folder are
+// cancelled.
+
+#include "services/media/media_dialogs.h"
+
+#include <optional>
+
+class PickedFileDialog : public MediaDialogs {
+public:
+    explicit PickedFileDialog(QString path) : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> chooseFolder(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> openFile(QString, QStringList) override {
+        std::optional<QString> out = m_path;
+        co_return out;
+    }
+
+private:
+    QString m_path;
+};
