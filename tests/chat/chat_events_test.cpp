@@ -471,3 +471,74 @@ TEST_F(ChatEventsTest, ReactEditTranslateAndTranscribeMergeTheServersAnswers) {
         EXPECT_EQ(messages(), before);
     }
 }
+
+// A page answers with the server's copy as it was when it was read; what
+// events brought while the page travelled must not be undone by it.
+TEST_F(ChatEventsTest, AReloadKeepsWhatEventsBroughtWhileItTravelled) {
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QJsonObject shared{{"lat", 47.5},
+                             {"lng", 19.04},
+                             {"isLive", true},
+                             {"sessionId", "s-travel"},
+                             {"expiresAt", isoDateTimeText(start.addSecs(3600))},
+                             {"updatedAt", isoDateTimeText(start)}};
+    server().control(
+        "add-messages",
+        {{"conversationId", demo::kDirectConversationId},
+         {"messages", QJsonArray{QJsonObject{{"id", "m-live"},
+                                             {"senderId", demo::kBenceId},
+                                             {"type", "location"},
+                                             {"location", shared},
+                                             {"createdAt", isoDateTimeText(start)}}}}});
+    signIn(*anna, demo::kAdminEmail);
+    open();
+    ASSERT_TRUE(findIn(*chat, "m-live"));
+    ASSERT_TRUE(findIn(*chat, "m-ab-1"));
+
+    server().control(
+        "delay-next",
+        QJsonObject{
+            {"path", QString("/api/conversations/%1/messages").arg(demo::kDirectConversationId)},
+            {"method", "GET"},
+            {"ms", 4000}});
+    auto reload = chat->refreshLatest();
+
+    // Events the server sends but the held page cannot know of.
+    const QDateTime later = QDateTime::currentDateTimeUtc();
+    QJsonObject moved = shared;
+    moved["lat"] = 47.6;
+    moved["updatedAt"] = isoDateTimeText(later);
+    emitToAnna("message:edited",
+               {{"message", QJsonObject{{"id", "m-live"},
+                                        {"conversationId", demo::kDirectConversationId},
+                                        {"senderId", demo::kBenceId},
+                                        {"type", "location"},
+                                        {"location", moved},
+                                        {"createdAt", isoDateTimeText(start)}}}});
+    const Message bence = *findIn(*chat, "m-ab-3");
+    emitToAnna("message:edited",
+               {{"message", QJsonObject{{"id", "m-ab-3"},
+                                        {"conversationId", demo::kDirectConversationId},
+                                        {"senderId", demo::kBenceId},
+                                        {"type", "text"},
+                                        {"text", "See you tomorrow!"},
+                                        {"editedAt", isoDateTimeText(later)},
+                                        {"createdAt", isoDateTimeText(bence.createdAt)}}}});
+    emitToAnna("message:deleted",
+               {{"conversationId", demo::kDirectConversationId}, {"messageId", "m-ab-1"}});
+    ASSERT_TRUE(waitFor([&] {
+        const auto live = findIn(*chat, "m-live");
+        const auto text = findIn(*chat, "m-ab-3");
+        const auto gone = findIn(*chat, "m-ab-1");
+        return live && live->location && live->location->lat == 47.6 && text &&
+               text->text == "See you tomorrow!" && gone && gone->deleted;
+    }));
+    // Otherwise the page came first and this test proves nothing.
+    ASSERT_FALSE(reload.isReady());
+
+    awaitTask(std::move(reload));
+    EXPECT_EQ(findIn(*chat, "m-live")->location->lat, 47.6);
+    EXPECT_EQ(findIn(*chat, "m-live")->location->updatedAt, later);
+    EXPECT_EQ(findIn(*chat, "m-ab-3")->text, "See you tomorrow!");
+    EXPECT_TRUE(findIn(*chat, "m-ab-1")->deleted);
+}

@@ -16,6 +16,7 @@
 #include "models/iso_time.h"
 #include "models/json/json_text.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUrlQuery>
 
@@ -256,13 +257,19 @@ QCoro::Task<std::optional<QDateTime>> ChatController::fetchLatest() {
     QList<Message> opened = co_await std::move(opening);
     if (!*alive) throw std::runtime_error("The conversation was closed");
     const QList<Message> fresh = filterVisible(std::move(opened));
-    QSet<QString> freshIds;
-    for (const Message& m : fresh) freshIds.insert(m.id);
+    QHash<QString, qsizetype> freshAt;
+    for (qsizetype i = 0; i < fresh.size(); ++i) freshAt.insert(fresh[i].id, i);
     QList<Message> next = fresh;
     // Pending and failed messages stay visible: they can still be retried
-    // or deleted, and their outbox rows still deliver them.
-    for (const Message& m : state().messages)
-        if (!freshIds.contains(m.id)) next.append(m);
+    // or deleted, and their outbox rows still deliver them. What events
+    // brought while the page travelled is not undone by it.
+    for (const Message& m : state().messages) {
+        const auto at = freshAt.constFind(m.id);
+        if (at == freshAt.cend())
+            next.append(m);
+        else
+            next[*at] = newerOfFetched(m, next[*at]);
+    }
     next = filterVisible(std::move(next));
     sortNewestFirst(next);
     setState(state().copyWith(next, false, std::nullopt, fresh.size() >= kPageSize));

@@ -76,6 +76,18 @@ Message mergeInto(const Message& existing, const Message& incoming) {
     return m;
 }
 
+Message newerOfFetched(const Message& shown, const Message& fetched) {
+    if (shown.deleted && !fetched.deleted) return shown;
+    Message m = fetched;
+    if (shown.editedAt && (!fetched.editedAt || *shown.editedAt > *fetched.editedAt)) {
+        m.text = shown.text;
+        m.editedAt = shown.editedAt;
+        m.mentions = shown.mentions;
+    }
+    m.location = mergeLocation(shown.location, fetched.location);
+    return m;
+}
+
 void sortNewestFirst(QList<Message>& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Message& a, const Message& b) { return a.createdAt > b.createdAt; });

@@ -25,6 +25,12 @@ std::optional<LocationInfo> mergeLocation(const std::optional<LocationInfo>& exi
 // Field by field merge of a later copy of the same message.
 Message mergeInto(const Message& existing, const Message& incoming);
 
+// A page fetched from the server is a snapshot from when the server answered;
+// an event that arrived while it travelled can be newer. `fetched` wins except
+// where `shown` is provably later: a newer edit, a later live position of the
+// same share, or a deletion.
+Message newerOfFetched(const Message& shown, const Message& fetched);
+
 // The list holding `incoming`: merged in place when its id is there,
 // otherwise inserted by time. An own server message also removes the
 // optimistic or failed bubbles it stands for. `myUserId` empty: signed out.
