@@ -16,13 +16,12 @@ Item {
 
     objectName: "liveLocationBanner"
     visible: count > 0
-    implicitHeight: count > 0 ? column.height + 12 : 0
+    implicitHeight: count > 0 ? column.height : 0
 
     Column {
         id: column
 
         x: 10
-        y: 6
         width: root.width - 20
         spacing: 6
 
