@@ -193,7 +193,14 @@ TEST_F(LiveLocationJourney, QuittingTheAppEndsTheShareForTheOthers) {
     // The application quits as when its window is closed: the event loop
     // ends and the application says it is about to quit.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Should a window refuse to close, the loop still ends and the checks
+    // below say what went wrong instead of the run hanging.
+    QTimer refused;
+    refused.setSingleShot(true);
+    QObject::connect(&refused, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+    refused.start(kStepMs);
     QCoreApplication::exec();
+    refused.stop();
     // Then the process is gone: whatever it had not yet handed to the
     // system never leaves. No event is handled in between.
     const QList<QWebSocket*> sockets = container().read(socketProvider).findChildren<QWebSocket*>();

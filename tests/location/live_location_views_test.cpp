@@ -210,6 +210,7 @@ TEST_F(LiveLocationMapFooterTest, TheCaptionTakesTheLineAboveWhenItDoesNotFitBes
         {182, "Hely", "", false},
         {420, "Élő még 7:59", "Leállítás", false},
     };
+    int shot = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.caption) + " at " + std::to_string(c.width));
         delete root;
@@ -270,7 +271,7 @@ Rectangle {
         EXPECT_GE(text.left(), 10);
         EXPECT_LE(text.right(), c.width - 10);
         EXPECT_LE(onScreen(footer).bottom(), 160);
-        grab(QStringLiteral("live_footer_%1_%2.png").arg(c.width).arg(QString::fromUtf8(c.stop)));
+        grab(QStringLiteral("live_footer_%1.png").arg(++shot));
     }
 }
 

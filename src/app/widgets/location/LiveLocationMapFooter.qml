@@ -33,7 +33,6 @@ Item {
     Item {
         id: captionHolder
 
-        objectName: "mapFooterCaption"
         anchors {
             left: parent.left; leftMargin: 10
             right: root.wrapped ? parent.right : trailingHolder.left
