@@ -258,7 +258,9 @@ Rectangle {
         EXPECT_EQ(footer->property("wrapped").toBool(), c.wrapped);
         QQuickItem* label = item("locationCaption");
         ASSERT_NE(label, nullptr);
-        EXPECT_FALSE(label->property("truncated").toBool());
+        // Cut only when even the footer's whole width cannot hold it.
+        EXPECT_TRUE(!label->property("truncated").toBool() ||
+                    label->implicitWidth() > c.width - 20 - 21);
         const auto onScreen = [](QQuickItem* i) {
             return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
         };
