@@ -207,16 +207,10 @@ TEST_F(LiveLocationJourney, QuittingTheAppEndsTheShareForTheOthers) {
     ASSERT_FALSE(sockets.isEmpty());
     for (QWebSocket* socket : sockets) socket->abort();
 
+    // Bence's client hears it from the server: the share ended. (The test's
+    // own plain requests to the server went with the application's quit.)
     ASSERT_TRUE(waitFor([&] { return endedMessage == messageId; }))
         << "Bence never saw the share end";
-    EXPECT_TRUE(server()
-                    .get("/api/test/live-locations")
-                    .value("shares")
-                    .toArray()
-                    .first()
-                    .toObject()
-                    .value("ended")
-                    .toBool());
 }
 
 }  // namespace
