@@ -39,21 +39,24 @@
 #include "screens/chat/chat_screen.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 ProviderContainer* attachContainer = nullptr;
 QString attachVideo;
 
-// About 200 MB of 1080p test pattern, made once per run.
+// About 200 MB of 1080p test pattern, made once per run into the run's own
+// temporary folder. The grain keeps the encoder at its 40 Mbit/s for all 40
+// seconds (the bare pattern compresses to about 145 MB).
 QString makeBigVideo(const QString& folder) {
     const QString path = folder + QStringLiteral("/big.mp4");
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=1920x1080:rate=30", "-t", "40", "-c:v", "mpeg4", "-b:v", "40M",
-                  "-maxrate", "40M", "-bufsize", "80M", "file:" + path});
+                  "testsrc2=size=1920x1080:rate=30,noise=alls=12:allf=t", "-t", "40", "-c:v",
+                  "mpeg4", "-b:v", "40M", "-maxrate", "40M", "-bufsize", "80M", "file:" + path});
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) return {};
     return path;
 }
@@ -151,6 +154,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     QProcess server;
+    // The server goes before the QProcess does, on every way out.
+    const std::unique_ptr<QProcess, void (*)(QProcess*)> serverStop(
+        &server, [](QProcess* p) { stopBenchDevServer(*p); });
     const int port =
         startBenchDevServer(server, QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
     if (port == 0) {

@@ -126,6 +126,17 @@ inline int startBenchDevServer(QProcess& server, const QString& script, int ms =
         .toInt();
 }
 
+// Ends a dev server started by startBenchDevServer: it leaves when its
+// standard input closes; one that does not within a few seconds is killed.
+// Either way it is gone before the QProcess is, which Qt would warn about.
+inline void stopBenchDevServer(QProcess& server) {
+    if (server.state() == QProcess::NotRunning) return;
+    server.closeWriteChannel();
+    if (server.waitForFinished(5000)) return;
+    server.kill();
+    server.waitForFinished(5000);
+}
+
 // Posts a test control of the dev server at `serverUrl` plainly and answers
 // its body (empty after a minute without one).
 inline QJsonObject postBenchControl(const QString& serverUrl, const QString& action,

@@ -9,6 +9,7 @@
 #include "chat_client_fixture.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/conversations_notifier.h"
+#include "core/link_preview/outside_web.h"
 #include "core/location/kitten_tracking_notifier.h"
 #include "core/people/users_notifier.h"
 #include "core/shell/app_navigator.h"
@@ -450,9 +451,37 @@ void ChatActionsViewTest::checkKittenPanelAndPeek(const char* locale, const char
     const QString botChat = server->openDirectChat(demo::kAdminEmail, demo::kBotId);
     ASSERT_FALSE(botChat.isEmpty());
     post(demo::kAdminEmail, botChat, {{"type", "text"}, {"text", "Where are the cats?"}});
+    // A live share of Anna's, pinned under the panel. Its map's tiles come
+    // from the test server's second origin.
+    OutsideHostOverrides::set({{QStringLiteral("tile.openstreetmap.org"), server->origin2Url()}});
+    const std::shared_ptr<void> overridesBack(nullptr,
+                                              [](void*) { OutsideHostOverrides::set({}); });
+    const QDateTime now = client->clock.now();
+    server->control(
+        "add-messages",
+        {{"conversationId", botChat},
+         {"messages",
+          QJsonArray{QJsonObject{
+              {"id", "m-live-anna"},
+              {"senderId", demo::kAdminId},
+              {"type", "location"},
+              {"createdAt", now.addSecs(-60).toString(Qt::ISODateWithMs)},
+              {"location",
+               QJsonObject{{"lat", 47.5},
+                           {"lng", 19.05},
+                           {"isLive", true},
+                           {"sessionId", "s-live-anna"},
+                           {"updatedAt", now.addSecs(-60).toString(Qt::ISODateWithMs)},
+                           {"expiresAt", now.addSecs(3600).toString(Qt::ISODateWithMs)}}}}}}});
     auto& conversations = client->container.read(conversationsProvider);
     ASSERT_TRUE(waitFor([&] { return conversations.conversationById(botChat).has_value(); }));
     showChat(botChat);
+    // The banner's top: 4 px under the panel's rows, none while it is hidden.
+    const auto bannerTop = [&] {
+        return item("liveLocationBanner")->mapToItem(item("chatScreen"), QPointF(0, 0)).y();
+    };
+    ASSERT_TRUE(waitFor([&] { return shown("liveLocationRow0"); }));
+    EXPECT_EQ(bannerTop(), 56 + 4);
     EXPECT_TRUE(shown("chatSharedMedia"));
     EXPECT_FALSE(item("kittenDangerPanel")->isEnabled()) << "hidden, it takes no taps";
 
@@ -495,6 +524,7 @@ void ChatActionsViewTest::checkKittenPanelAndPeek(const char* locale, const char
     QQuickItem* panel = item("kittenDangerPanel");
     EXPECT_EQ(panel->mapToItem(item("chatScreen"), QPointF(0, 0)).y(), 56);
     EXPECT_EQ(panel->height(), 2 * 28 + 1);
+    EXPECT_EQ(bannerTop(), 56 + 2 * 28 + 1 + 4);
     grab(QString("chat-kitten-danger-%1.png").arg(locale));
 
     click("chatKittenPaw");
@@ -503,6 +533,7 @@ void ChatActionsViewTest::checkKittenPanelAndPeek(const char* locale, const char
         return kittenRows().size() == 3;
     }));
     settle(400);
+    EXPECT_EQ(bannerTop(), 56 + 3 * 28 + 1 + 4);
     grab(QString("chat-kitten-paw-%1.png").arg(locale));
     client->clock.advance(6100);
     ASSERT_TRUE(waitFor([&] {

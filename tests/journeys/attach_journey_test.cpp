@@ -1,7 +1,8 @@
 // Sending what is not typed, as a person does it in the chat: a document by
 // the composer's File action (its upload shows in the chat's badge), a picture
 // pasted with Ctrl+V through the preview, a document dropped on the chat, and
-// the current location from the attach panel.
+// the current location from the attach panel. The File action and the pasted
+// picture are walked in English and Hungarian.
 
 #include "fake_location.h"
 #include "journey.h"
@@ -73,56 +74,85 @@ protected:
         settle();
     }
 
+    // The File action of the attach panel, the desktop's dialog answering
+    // with `fileName`: the upload shows in the chat's badge while the composer
+    // stays free, then the message shows under the file's own name.
+    void sendFileFromTheAttachPanel(const QString& language, const QString& fileAction,
+                                    const QString& fileName) {
+        ASSERT_NO_FATAL_FAILURE(openChat(language));
+        container().overrideWith(mediaDialogsProvider,
+                                 std::unique_ptr<MediaDialogs>(
+                                     new PickedFileDialog(writeFile(fileName, "%PDF-1.4 list"))));
+        // The upload takes a moment, so its badge can be seen.
+        server().control("delay-next", QJsonObject{{"path", "/api/media/upload"}, {"ms", 2500}});
+        click(QStringLiteral("attachButton"));
+        ASSERT_TRUE(waitShown(QStringLiteral("attachAction1")));
+        ASSERT_TRUE(waitForText(fileAction));
+        ASSERT_TRUE(waitStill(find(QStringLiteral("attachAction1"))));
+        screenshot(QStringLiteral("attach_panel_") + language);
+        click(QStringLiteral("attachAction1"));
+        ASSERT_TRUE(waitShown(QStringLiteral("badgeBox")));
+        // The composer is free while the file uploads.
+        click(QStringLiteral("composerField"));
+        type(QStringLiteral("on its way"));
+        ASSERT_TRUE(waitForText(QStringLiteral("on its way"), QStringLiteral("composerField")));
+        screenshot(QStringLiteral("attach_upload_badge_") + language);
+        ASSERT_TRUE(waitForText(fileName));
+        ASSERT_TRUE(waitGone(QStringLiteral("badgeBox")));
+        EXPECT_TRUE(benceGot(QStringLiteral("file"), fileName));
+        screenshot(QStringLiteral("attach_file_message_") + language);
+    }
+    // A picture on the clipboard, pasted with Ctrl+V: the preview takes a
+    // caption and sends; the chat shows the picture itself under the caption.
+    void pastePictureWithCaption(const QString& language, const QString& caption) {
+        ASSERT_NO_FATAL_FAILURE(openChat(language));
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor(0xFF, 0x98, 0x00));
+        QGuiApplication::clipboard()->setImage(picture);
+        click(QStringLiteral("composerField"));
+        press(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(waitShown(QStringLiteral("capturePreviewScreen")));
+        ASSERT_TRUE(waitShown(QStringLiteral("previewImage")));
+        click(QStringLiteral("previewCaptionRow"));
+        type(caption);
+        click(QStringLiteral("previewCaptionDone"));
+        ASSERT_TRUE(waitShown(QStringLiteral("previewSend")));
+        ASSERT_TRUE(waitStill(find(QStringLiteral("previewSend"))));
+        click(QStringLiteral("previewSend"));
+        ASSERT_TRUE(waitGone(QStringLiteral("capturePreviewScreen")));
+        ASSERT_TRUE(waitForText(caption));
+        ASSERT_TRUE(waitFor([&] { return benceGot(QStringLiteral("image"), {}); }));
+        ASSERT_TRUE(waitShown(QStringLiteral("imageCellPicture")));
+        // The bubble shows the picture, not its loading placeholder.
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* cell = find(QStringLiteral("imageCellPicture"));
+            return cell && cell->property("status").toInt() == 2 /* Ready */;
+        }));
+        ASSERT_TRUE(waitStill(find(QStringLiteral("imageCellPicture"))));
+        screenshot(QStringLiteral("attach_photo_caption_") + language);
+    }
+
     QTemporaryDir files;
 };
 
 }  // namespace
 
 TEST_F(AttachJourney, AFileFromTheAttachPanelUploadsUnderTheBadgeAndShowsInTheChat) {
-    ASSERT_NO_FATAL_FAILURE(openChat(QStringLiteral("en")));
-    container().overrideWith(mediaDialogsProvider,
-                             std::unique_ptr<MediaDialogs>(new PickedFileDialog(
-                                 writeFile(QStringLiteral("packing list.pdf"), "%PDF-1.4 list"))));
-    // The upload takes a moment, so its badge can be seen.
-    server().control("delay-next", QJsonObject{{"path", "/api/media/upload"}, {"ms", 2500}});
-    click(QStringLiteral("attachButton"));
-    ASSERT_TRUE(waitShown(QStringLiteral("attachAction1")));
-    ASSERT_TRUE(waitForText(QStringLiteral("File")));
-    ASSERT_TRUE(waitStill(find(QStringLiteral("attachAction1"))));
-    screenshot(QStringLiteral("attach_panel_en"));
-    click(QStringLiteral("attachAction1"));
-    ASSERT_TRUE(waitShown(QStringLiteral("badgeBox")));
-    // The composer is free while the file uploads.
-    click(QStringLiteral("composerField"));
-    type(QStringLiteral("on its way"));
-    ASSERT_TRUE(waitForText(QStringLiteral("on its way"), QStringLiteral("composerField")));
-    screenshot(QStringLiteral("attach_upload_badge_en"));
-    ASSERT_TRUE(waitForText(QStringLiteral("packing list.pdf")));
-    ASSERT_TRUE(waitGone(QStringLiteral("badgeBox")));
-    EXPECT_TRUE(benceGot(QStringLiteral("file"), QStringLiteral("packing list.pdf")));
-    screenshot(QStringLiteral("attach_file_message_en"));
+    sendFileFromTheAttachPanel(QStringLiteral("en"), QStringLiteral("File"),
+                               QStringLiteral("packing list.pdf"));
+}
+
+TEST_F(AttachJourney, AFileFromTheAttachPanelShowsUnderItsNameInHungarian) {
+    sendFileFromTheAttachPanel(QStringLiteral("hu"), QString::fromUtf8("Fájl"),
+                               QString::fromUtf8("bevásárlólista.pdf"));
 }
 
 TEST_F(AttachJourney, APastedPictureGoesThroughThePreviewWithItsCaption) {
-    ASSERT_NO_FATAL_FAILURE(openChat(QStringLiteral("en")));
-    QImage picture(320, 200, QImage::Format_RGB32);
-    picture.fill(QColor(0xFF, 0x98, 0x00));
-    QGuiApplication::clipboard()->setImage(picture);
-    click(QStringLiteral("composerField"));
-    press(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(waitShown(QStringLiteral("capturePreviewScreen")));
-    ASSERT_TRUE(waitShown(QStringLiteral("previewImage")));
-    click(QStringLiteral("previewCaptionRow"));
-    type(QStringLiteral("Sunset colours"));
-    click(QStringLiteral("previewCaptionDone"));
-    ASSERT_TRUE(waitShown(QStringLiteral("previewSend")));
-    ASSERT_TRUE(waitStill(find(QStringLiteral("previewSend"))));
-    click(QStringLiteral("previewSend"));
-    ASSERT_TRUE(waitGone(QStringLiteral("capturePreviewScreen")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Sunset colours")));
-    ASSERT_TRUE(waitFor([&] { return benceGot(QStringLiteral("image"), {}); }));
-    ASSERT_TRUE(waitShown(QStringLiteral("imageCellPicture")));
-    screenshot(QStringLiteral("attach_photo_caption_en"));
+    pastePictureWithCaption(QStringLiteral("en"), QStringLiteral("Sunset colours"));
+}
+
+TEST_F(AttachJourney, APastedPictureGoesThroughThePreviewWithItsCaptionInHungarian) {
+    pastePictureWithCaption(QStringLiteral("hu"), QString::fromUtf8("Naplemente színei"));
 }
 
 TEST_F(AttachJourney, ADocumentDroppedOnTheChatIsSentInHungarian) {
@@ -132,15 +162,15 @@ TEST_F(AttachJourney, ADocumentDroppedOnTheChatIsSentInHungarian) {
     ASSERT_NO_FATAL_FAILURE(dropFiles({path}));
     ASSERT_TRUE(waitShown(QStringLiteral("badgeBox")));
     ASSERT_TRUE(waitStill(find(QStringLiteral("badgeBox"))));
-    screenshot(QStringLiteral("attach_upload_badge_hu"));
+    screenshot(QStringLiteral("attach_drop_badge_hu"));
     ASSERT_TRUE(waitForText(QStringLiteral("számla.txt")));
     EXPECT_TRUE(benceGot(QStringLiteral("file"), QStringLiteral("számla.txt")));
-    screenshot(QStringLiteral("attach_file_message_hu"));
+    screenshot(QStringLiteral("attach_drop_file_message_hu"));
     click(QStringLiteral("attachButton"));
     ASSERT_TRUE(waitShown(QStringLiteral("attachAction1")));
     ASSERT_TRUE(waitForText(QStringLiteral("Fájl")));
     ASSERT_TRUE(waitStill(find(QStringLiteral("attachAction1"))));
-    screenshot(QStringLiteral("attach_panel_hu"));
+    screenshot(QStringLiteral("attach_drop_panel_hu"));
 }
 
 TEST_F(AttachJourney, TheLocationActionSendsWhereTheUserIs) {

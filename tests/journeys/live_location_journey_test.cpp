@@ -1,17 +1,23 @@
 // Live location as a person shares it: the composer's Location action offers
 // the place now or a live share, 15 minutes starts one, the banner under the
 // chat header shows it with the time left and Stop, the bubble shows its map
-// from the tile origin, and Stop ends it. The device's position comes from a
-// recorded receiver log read by the system's position source.
+// from the tile origin with the time left and Stop in its footer, and Stop
+// ends it. Quitting the app ends a running share for the other members. The
+// device's position comes from a recorded receiver log read by the system's
+// position source.
 
 #include "journey.h"
 
 #include "core/link_preview/outside_web.h"
+#include "core/net/socket_service.h"
+#include "partner.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
+#include <QWebSocket>
 
 namespace {
 
@@ -39,8 +45,9 @@ protected:
             qputenv("QUILLO_POSITION_SOURCE", m_previousSource);
     }
 
-    void shareAndStop(const QString& language, const QString& ownTitle,
-                      const QString& remainingStart) {
+    // Anna opens her chat with Bence and shares her place for 15 minutes
+    // from the composer's Location action.
+    void startShare(const QString& language, const QString& ownTitle) {
         startApp(language);
         signIn(QString::fromLatin1(demo::kAdminEmail));
         click(QStringLiteral("railEntry_") + kDirectChat);
@@ -57,8 +64,14 @@ protected:
         screenshot(QStringLiteral("live_location_choice_") + language);
         click(QStringLiteral("choice_900"));
 
-        // The banner pins the share with its time left.
+        // The banner pins the share.
         ASSERT_TRUE(waitForText(ownTitle, QStringLiteral("liveLocationTitle")));
+    }
+
+    void shareAndStop(const QString& language, const QString& ownTitle,
+                      const QString& remainingStart) {
+        ASSERT_NO_FATAL_FAILURE(startShare(language, ownTitle));
+        // With its time left.
         ASSERT_TRUE(waitForText(remainingStart, QStringLiteral("liveLocationRemaining")));
         ASSERT_TRUE(waitShown(QStringLiteral("liveLocationStop")));
         // The thumbnails and the bubble's map come from the tile origin.
@@ -79,6 +92,29 @@ protected:
                    thumb->property("loadedTiles").toInt() == thumb->property("wantedTiles").toInt();
         }));
         screenshot(QStringLiteral("live_location_banner_") + language);
+
+        // The bubble's footer holds the time left, Stop and the time side by
+        // side or, on the small map, the time left on a line of its own:
+        // nothing overlaps and nothing is cut.
+        QQuickItem* map = find(QStringLiteral("locationMap"));
+        ASSERT_TRUE(map);
+        ASSERT_TRUE(waitFor([&] {
+            return map->property("wantedTiles").toInt() > 0 &&
+                   map->property("loadedTiles").toInt() == map->property("wantedTiles").toInt();
+        }));
+        ASSERT_TRUE(waitForText(remainingStart, QStringLiteral("liveBubbleRemaining")));
+        QQuickItem* remaining = find(QStringLiteral("liveBubbleRemaining"));
+        QQuickItem* chip = find(QStringLiteral("liveStopChip"));
+        ASSERT_TRUE(remaining && chip);
+        ASSERT_TRUE(waitStill(chip));
+        const auto onScreen = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        EXPECT_FALSE(onScreen(remaining).intersects(onScreen(chip)));
+        EXPECT_FALSE(remaining->property("truncated").toBool()) << "the time left is cut";
+        EXPECT_TRUE(onScreen(map).contains(onScreen(remaining)));
+        EXPECT_TRUE(onScreen(map).contains(onScreen(chip)));
+        screenshot(QStringLiteral("live_location_bubble_") + language);
 
         // The server holds the share; Stop ends it and the banner goes.
         const QJsonArray shares =
@@ -133,6 +169,48 @@ TEST_F(LiveLocationJourney, FifteenMinutesFromTheLocationActionThenStop) {
 TEST_F(LiveLocationJourney, FifteenMinutesFromTheLocationActionThenStopInHungarian) {
     shareAndStop(QStringLiteral("hu"), QString::fromUtf8("Megosztod az élő helyzeted"),
                  QString::fromUtf8("Élő még 0:1"));
+}
+
+TEST_F(LiveLocationJourney, QuittingTheAppEndsTheShareForTheOthers) {
+    Partner bence(server(), QString::fromLatin1(demo::kBenceEmail));
+    ASSERT_TRUE(bence.ok());
+    // What Bence's client hears of the share: its message, moved and ended.
+    QString endedMessage;
+    QObject context;
+    bence.socket().on("message:edited", &context, [&](const JsonNode& payload) {
+        const QJsonObject message = payload.toQJsonObject().value("message").toObject();
+        const QJsonObject location = message.value("location").toObject();
+        if (location.value("isLive").toBool() && location.value("endedAt").isString())
+            endedMessage = message.value("id").toString();
+    });
+    ASSERT_NO_FATAL_FAILURE(
+        startShare(QStringLiteral("en"), QStringLiteral("You're sharing live location")));
+    const QJsonArray shares = server().get("/api/test/live-locations").value("shares").toArray();
+    ASSERT_EQ(shares.size(), 1);
+    const QString messageId = shares.first().toObject().value("messageId").toString();
+    ASSERT_FALSE(messageId.isEmpty());
+
+    // The application quits as when its window is closed: the event loop
+    // ends and the application says it is about to quit.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Should a window refuse to close, the loop still ends and the checks
+    // below say what went wrong instead of the run hanging.
+    QTimer refused;
+    refused.setSingleShot(true);
+    QObject::connect(&refused, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+    refused.start(kStepMs);
+    QCoreApplication::exec();
+    refused.stop();
+    // Then the process is gone: whatever it had not yet handed to the
+    // system never leaves. No event is handled in between.
+    const QList<QWebSocket*> sockets = container().read(socketProvider).findChildren<QWebSocket*>();
+    ASSERT_FALSE(sockets.isEmpty());
+    for (QWebSocket* socket : sockets) socket->abort();
+
+    // Bence's client hears it from the server: the share ended. (The test's
+    // own plain requests to the server went with the application's quit.)
+    ASSERT_TRUE(waitFor([&] { return endedMessage == messageId; }))
+        << "Bence never saw the share end";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/shell/localizations.h"
 #include "dev_server_view_fixture.h"
 #include "screens/chat/live_location_banner.h"
+#include "view_fixture.h"
 #include "widgets/location/live_location_remaining.h"
 #include "widgets/location/static_location_map.h"
 
@@ -188,6 +189,92 @@ TEST(StaticMapTilesTest, TilesArePlacedRoundThePoint) {
     EXPECT_EQ(staticMapPinRect(100, 100), QRectF(38, 26, 24, 24));
     EXPECT_EQ(staticMapPinRect(240, 140), QRectF(100, 30, 40, 40));
     EXPECT_EQ(staticMapPinRect(150, 150).width(), 33);
+}
+
+// The footer over a bubble's map: the caption beside Stop and the time when
+// they fit, else on the line above them; never under the chip, never cut.
+class LiveLocationMapFooterTest : public ViewTest {};
+
+TEST_F(LiveLocationMapFooterTest, TheCaptionTakesTheLineAboveWhenItDoesNotFitBeside) {
+    struct Case {
+        int width;
+        const char* caption;
+        const char* stop;  // empty: no Stop chip, only the time
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {240, "Live until 0:14", "Stop", false},
+        {182, "Live until 0:14", "Stop", true},
+        {182, "Élő még 0:14", "Leállítás", true},
+        {182, "Élő helyzet befejezve", "", true},
+        {182, "Hely", "", false},
+        {420, "Élő még 7:59", "Leállítás", false},
+    };
+    int shot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " at " + std::to_string(c.width));
+        delete root;
+        root = nullptr;
+        view->resize(c.width, 160);
+        showText(R"(
+import QtQuick
+import Quillo
+Rectangle {
+    required property string captionText
+    required property string stopText
+    color: "#7A8C99"
+    LiveLocationMapFooter {
+        objectName: "footer"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: implicitHeight
+        LiveLocationFooterCaption {
+            width: parent.width
+            icon: "share_location"
+            text: captionText
+        }
+        trailing: Row {
+            spacing: 8
+            LiveLocationStopButton {
+                objectName: "chip"
+                visible: stopText.length > 0
+                label: stopText
+            }
+            Text {
+                objectName: "time"
+                text: "13:07"
+                color: "white"
+                font.pixelSize: 11
+            }
+        }
+    }
+}
+)",
+                 {{"captionText", QString::fromUtf8(c.caption)},
+                  {"stopText", QString::fromUtf8(c.stop)}});
+        QQuickItem* footer = item("footer");
+        ASSERT_NE(footer, nullptr);
+        settle(50);
+        EXPECT_EQ(footer->property("wrapped").toBool(), c.wrapped);
+        QQuickItem* label = item("locationCaption");
+        ASSERT_NE(label, nullptr);
+        // Cut only when even the footer's whole width cannot hold it.
+        EXPECT_TRUE(!label->property("truncated").toBool() ||
+                    label->implicitWidth() > c.width - 20 - 21);
+        const auto onScreen = [](QQuickItem* i) {
+            return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        };
+        const QRectF text = onScreen(label);
+        for (const char* other : {"chip", "time"}) {
+            QQuickItem* o = item(other);
+            if (o && o->isVisible()) EXPECT_FALSE(text.intersects(onScreen(o))) << other;
+        }
+        // Everything stays on the map, inside the footer's padding.
+        EXPECT_GE(text.left(), 10);
+        EXPECT_LE(text.right(), c.width - 10);
+        EXPECT_LE(onScreen(footer).bottom(), 160);
+        grab(QStringLiteral("live_footer_%1.png").arg(++shot));
+    }
 }
 
 // The still map against the dev server's second origin standing in for the
@@ -390,7 +477,80 @@ TEST_F(LiveLocationBannerTest, RowsShowWhoSharesTheTimeLeftAndStopOnOwnShares) {
     EXPECT_EQ(banner.rows()[1].toMap().value("messageId").toString(), "m-own");
 }
 
-// The banner as it shows, in both languages.
+TEST_F(LiveLocationBannerTest, ARowWhoseTimeRanOutReadsEndedUntilTheChatChanges) {
+    const QString group = QString::fromLatin1(demo::kGroupConversationId);
+    server().control(
+        "add-messages",
+        {{"conversationId", group},
+         {"messages",
+          QJsonArray{
+              live("m-own", demo::kAdminId, "2026-12-14T10:10:00Z", "2026-12-14T13:30:20Z"),
+              live("m-bence", demo::kBenceId, "2026-12-14T10:00:00Z", "2026-12-14T12:20:00Z"),
+              live("m-csilla", demo::kCsillaId, "2026-12-14T10:05:00Z", "")}}});
+    FamilyRef<ChatController> chat = anna->container.acquire(chatProvider, group);
+    LiveLocationBannerModel banner(anna->container, *chat, [](const QString&) {});
+    auto& users = anna->container.read(usersProvider);
+    ASSERT_TRUE(waitFor([&] { return banner.count() == 3 && users.state().value.has_value(); }));
+    banner.rebuild();
+
+    // Bence's share runs out; the rows are redrawn (here by a change of
+    // language) before the chat changes.
+    anna->clock.advance(25 * 60000);
+    auto& l10n = anna->container.read(appLocalizationsProvider);
+    struct Row {
+        const char* id;
+        bool showsRemaining;
+        const char* status;  // the second line when no time left shows
+        const char* remaining;
+    };
+    struct Case {
+        const char* locale;
+        QList<Row> rows;
+    };
+    const QList<Case> cases = {
+        {"hu",
+         {{"m-csilla", false, "Élő helyzet", ""},
+          {"m-bence", false, "Élő helyzet befejezve", ""},
+          {"m-own", true, "", "Élő még 1:05"}}},
+        {"en",
+         {{"m-csilla", false, "Live location", ""},
+          {"m-bence", false, "Live location ended", ""},
+          {"m-own", true, "", "Live until 1:05"}}},
+    };
+    for (const Case& c : cases) {
+        l10n.setLocale(QString::fromLatin1(c.locale));
+        const QVariantList rows = banner.rows();
+        ASSERT_EQ(rows.size(), c.rows.size()) << c.locale;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QVariantMap row = rows[i].toMap();
+            const Row& want = c.rows[i];
+            SCOPED_TRACE(std::string(c.locale) + " " + want.id);
+            EXPECT_EQ(row.value("messageId").toString(), want.id);
+            EXPECT_EQ(row.value("showsRemaining").toBool(), want.showsRemaining);
+            if (want.showsRemaining)
+                EXPECT_EQ(qvariant_cast<LiveLocationRemaining*>(row.value("remaining"))->text(),
+                          QString::fromUtf8(want.remaining));
+            else
+                EXPECT_EQ(row.value("status").toString(), QString::fromUtf8(want.status));
+        }
+    }
+    // Ended or not, the own share keeps its Stop and the others their chevron.
+    EXPECT_FALSE(banner.rows()[1].toMap().value("own").toBool());
+    EXPECT_TRUE(banner.rows()[2].toMap().value("own").toBool());
+
+    // The chat's next change takes the list again: the ended share leaves.
+    awaitTask(chat->ingestServerMessage(QJsonObject{{"id", "m-after"},
+                                                    {"conversationId", group},
+                                                    {"senderId", demo::kBenceId},
+                                                    {"type", "text"},
+                                                    {"text", "On my way home"},
+                                                    {"createdAt", "2026-12-14T12:25:00.000Z"}}));
+    ASSERT_TRUE(waitFor([&] { return banner.count() == 2; }));
+    EXPECT_EQ(banner.rows()[0].toMap().value("messageId").toString(), "m-csilla");
+    EXPECT_EQ(banner.rows()[1].toMap().value("messageId").toString(), "m-own");
+}
+
+// The banner as it shows, in both languages, with a share that ran out.
 class LiveLocationBannerViewTest : public StaticLocationMapViewTest {
 protected:
     // The texts of the shown items of that name, top to bottom.
@@ -413,7 +573,7 @@ protected:
     }
 };
 
-TEST_F(LiveLocationBannerViewTest, OwnAndOtherSharesShowTheirRows) {
+TEST_F(LiveLocationBannerViewTest, OwnOtherAndEndedSharesShowTheirRows) {
     QTemporaryDir dir;
     ChatClient anna(dir.path() + "/anna", server->baseUrl());
     ASSERT_TRUE(anna.signIn(demo::kAdminEmail));
@@ -460,6 +620,23 @@ TEST_F(LiveLocationBannerViewTest, OwnAndOtherSharesShowTheirRows) {
     EXPECT_EQ(shownTexts("liveLocationStatus"), QStringList{QString::fromUtf8("Élő helyzet")});
     grab(QStringLiteral("live_banner_hu.png"));
     anna.container.read(appLocalizationsProvider).setLocale(QStringLiteral("en"));
+
+    // Bence's share runs out while the chat stays as it was; the rows are
+    // redrawn with the language: his reads ended, the others run on.
+    anna.clock.advance(25 * 60000);
+    anna.container.read(appLocalizationsProvider).setLocale(QStringLiteral("hu"));
+    settle(100);
+    EXPECT_EQ(shownTexts("liveLocationStatus"),
+              (QStringList{QString::fromUtf8("Élő helyzet"),
+                           QString::fromUtf8("Élő helyzet befejezve")}));
+    EXPECT_EQ(shownTexts("liveLocationRemaining"), QStringList{QString::fromUtf8("Élő még 1:05")});
+    EXPECT_EQ(shownTexts("liveLocationStop").size(), 1);
+    grab(QStringLiteral("live_banner_ended_hu.png"));
+    anna.container.read(appLocalizationsProvider).setLocale(QStringLiteral("en"));
+    settle(100);
+    EXPECT_EQ(shownTexts("liveLocationStatus"),
+              (QStringList{"Live location", "Live location ended"}));
+    grab(QStringLiteral("live_banner_ended_en.png"));
     view.reset();
 }
 

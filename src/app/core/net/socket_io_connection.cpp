@@ -111,6 +111,10 @@ void SocketIoConnection::emitWithAck(const QString& event, const QJsonValue& pay
     sendFrame(socketIoEventFrame(event, payload, id));
 }
 
+void SocketIoConnection::flush() {
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) m_socket->flush();
+}
+
 void SocketIoConnection::close() {
     if (m_state == State::Connected) {
         sendFrame(socketIoDisconnectFrame());

@@ -52,6 +52,10 @@ public:
     // Requires a connected state (the caller checks). The callback runs at most once.
     void emitWithAck(const QString& event, const QJsonValue& payload, AckCallback callback);
 
+    // Hands what is queued for the server to the system now instead of on
+    // the event loop's next turn, which may never come when the app quits.
+    void flush();
+
     // Tears the connection down: sends the Socket.IO disconnect when connected,
     // closes the websocket and fails pending acknowledgements. Emits nothing.
     void close();

@@ -135,6 +135,10 @@ bool SocketService::isConnected() const {
     return m_current && m_current->isConnected();
 }
 
+void SocketService::flush() {
+    if (m_current) m_current->flush();
+}
+
 SocketEventStream* SocketService::stream(const QString& event) const {
     return m_streams.value(event, nullptr);
 }

@@ -154,6 +154,9 @@ public:
     void connect(const QString& token);
     void disconnect();
     bool isConnected() const;
+    // Writes what was sent so far to the system at once: for quitting, when
+    // the event loop that would write it does not turn again.
+    void flush();
 
     // The stream of a server event, or nullptr for a name that is not one.
     SocketEventStream* stream(const QString& event) const;

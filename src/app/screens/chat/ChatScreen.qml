@@ -230,12 +230,12 @@ Rectangle {
             rows: panel ? panel.rows : []
             onTapped: panel.openTracking()
         }
-        // The running live shares, under the danger panel while that is
-        // shown, else under the header.
+        // The running live shares, 4 px under the danger panel's rows (none
+        // while it is hidden), else under the header.
         LiveLocationPinnedBanner {
             id: liveBanner
             anchors { left: parent.left; right: parent.right }
-            y: root.headerHeight + (dangerPanel.shown ? dangerPanel.height : 0)
+            y: root.headerHeight + (dangerPanel.panel ? dangerPanel.panel.panelHeight : 0) + 4
             height: implicitHeight
             model: root.model ? root.model.liveBanner : null
         }
@@ -243,7 +243,7 @@ Rectangle {
         KittenInChatAlertBanner {
             readonly property ChatKittenPanelModel panel: dangerPanel.panel
             anchors { left: parent.left; right: parent.right }
-            y: liveBanner.y + liveBanner.height
+            y: liveBanner.visible ? liveBanner.y + liveBanner.height + 6 : root.headerHeight + (dangerPanel.shown ? dangerPanel.height : 0)
             alert: panel ? panel.alert : ({})
             onDismissed: panel.dismissAlert()
             Behavior on y {

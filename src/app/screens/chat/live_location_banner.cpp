@@ -18,8 +18,8 @@ LiveLocationBannerModel::LiveLocationBannerModel(ProviderContainer& container, C
                                                  QObject* parent)
     : QObject(parent), m_container(container), m_chat(chat), m_jump(std::move(jump)) {
     m_chat.listen(this, [this](const ChatState&, const ChatState&) { rebuild(); });
-    container.read(usersProvider).listen(this, [this](const auto&, const auto&) { rebuild(); });
-    container.read(appLocalizationsProvider).onSwitch(this, [this] { rebuild(); });
+    container.read(usersProvider).listen(this, [this](const auto&, const auto&) { refreshRows(); });
+    container.read(appLocalizationsProvider).onSwitch(this, [this] { refreshRows(); });
     rebuild();
 }
 
@@ -41,10 +41,17 @@ QString LiveLocationBannerModel::senderName(const QString& userId) const {
 void LiveLocationBannerModel::rebuild() {
     const auto& session = m_container.read(sessionProvider).state();
     const QString me = session.me ? session.me->id : QString();
+    m_messages = activeLiveLocationMessages(m_chat.state().messages, me,
+                                            m_container.read(clockProvider).clock().now());
+    refreshRows();
+}
+
+void LiveLocationBannerModel::refreshRows() {
+    const auto& session = m_container.read(sessionProvider).state();
+    const QString me = session.me ? session.me->id : QString();
     Clock& clock = m_container.read(clockProvider).clock();
     const QDateTime now = clock.now();
     LocalizationsNotifier& texts = m_container.read(appLocalizationsProvider);
-    m_messages = activeLiveLocationMessages(m_chat.state().messages, me, now);
 
     QVariantList rows;
     QSet<QString> kept;

@@ -3,8 +3,11 @@
 // share in the order activeLiveLocationMessages gives, with its title (the
 // user's own share or the sender's name), its time left (a ticking label),
 // and Stop on the user's own shares. A tap opens the location viewer, a long
-// press jumps to the message. Rebuilt from the chat's messages, so a share
-// leaves as soon as its message ends.
+// press jumps to the message. The list is taken again from the chat's
+// messages whenever the chat changes, so a share leaves as soon as its
+// message ends. A change of names or language only redraws the rows of the
+// list already taken: a share whose time ran out since then reads "Live
+// location ended" until the chat changes.
 
 #include "core/base/providers.h"
 #include "core/chat/chat_controller.h"
@@ -48,8 +51,10 @@ public:
     Q_INVOKABLE void open(const QString& messageId);
     Q_INVOKABLE void jump(const QString& messageId);
 
-    // Builds the rows again from the chat's messages.
+    // Takes the list again from the chat's messages and builds its rows.
     void rebuild();
+    // Builds the rows of the list taken last, as they read now.
+    void refreshRows();
 
 signals:
     void rowsChanged();

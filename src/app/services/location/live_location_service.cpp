@@ -324,6 +324,9 @@ void LiveLocationService::endAllNow() {
         // the share just ends here (the server ends it at its expiry).
         if (socket().isConnected()) fireAndForget(teardown(share), "live share ended");
     }
+    // Quitting may not turn the event loop again, and the socket writes on
+    // that loop: the stops leave now.
+    socket().flush();
     if (*m_alive) emit sharesChanged();
 }
 

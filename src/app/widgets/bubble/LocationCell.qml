@@ -23,6 +23,7 @@ Item {
     StaticLocationMap {
         id: map
 
+        objectName: "locationMap"
         width: parent.width
         height: root.frameless ? 160 : 140
         latitude: root.content.lat
@@ -91,6 +92,7 @@ Item {
             text: root.live ? (root.active ? root.texts.live : root.texts.liveEnded) : root.content.locationLabel.length > 0 ? root.content.locationLabel : root.texts.location
 
             LiveLocationRemainingLabel {
+                objectName: "liveBubbleRemaining"
                 visible: footer.ticking
                 width: Math.min(implicitWidth, parent.width)
                 remaining: footer.ticking ? root.message.chat.liveRemaining(root.message.messageId, root.content.expiresAt) : null

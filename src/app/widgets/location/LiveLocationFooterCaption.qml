@@ -11,6 +11,8 @@ Item {
     default property alias content: labelHolder.data
 
     implicitHeight: Math.max(15, labelHolder.visibleChildren.length === 0 ? label.implicitHeight : labelHolder.childrenRect.height)
+    // The icon, the gap and the whole text or label view, uncut.
+    implicitWidth: 15 + 6 + (labelHolder.visibleChildren.length === 0 ? label.implicitWidth : labelHolder.visibleChildren[0].implicitWidth)
 
     AppIcon {
         id: glyph

@@ -2,14 +2,19 @@ import QtQuick
 
 // A strip along the bottom of a map thumbnail, fading from clear to black at
 // 55 %: the caption takes the free width, then 8 px and the trailing view,
-// both on the bottom line.
+// both on the bottom line. When the caption would not fit beside the
+// trailing view (a small map with a Stop chip and the time), it takes the
+// line above it at the full width instead of being cut to nothing.
 Item {
     id: root
 
     default property alias caption: captionHolder.data
     property alias trailing: trailingHolder.data
+    // The width the caption asks for: its shown view's implicit width.
+    readonly property real captionWidth: captionHolder.visibleChildren.length > 0 ? captionHolder.visibleChildren[0].implicitWidth : 0
+    readonly property bool wrapped: trailingHolder.width > 0 && captionWidth + 8 + trailingHolder.width > width - 20
 
-    implicitHeight: 20 + Math.max(captionHolder.childrenRect.height, trailingHolder.childrenRect.height) + 8
+    implicitHeight: 20 + (wrapped ? captionHolder.height + 4 + trailingHolder.height : Math.max(captionHolder.height, trailingHolder.height)) + 8
 
     Rectangle {
         anchors.fill: parent
@@ -30,8 +35,10 @@ Item {
 
         anchors {
             left: parent.left; leftMargin: 10
-            right: trailingHolder.left; rightMargin: 8
-            bottom: parent.bottom; bottomMargin: 8
+            right: root.wrapped ? parent.right : trailingHolder.left
+            rightMargin: root.wrapped ? 10 : 8
+            bottom: root.wrapped ? trailingHolder.top : parent.bottom
+            bottomMargin: root.wrapped ? 4 : 8
         }
         height: childrenRect.height
     }

@@ -13,27 +13,30 @@ Item {
 
     property LiveLocationBannerModel model: null
     readonly property int count: model ? model.count : 0
+    // What a row reads in the moment between the rows shrinking and its item going.
+    readonly property var emptyRow: ({ messageId: "", own: false, title: "", lat: 0, lng: 0, showsRemaining: false, remaining: null, status: "" })
 
     objectName: "liveLocationBanner"
     visible: count > 0
-    implicitHeight: count > 0 ? column.height + 12 : 0
+    implicitHeight: count > 0 ? column.height : 0
 
     Column {
         id: column
 
         x: 10
-        y: 6
         width: root.width - 20
         spacing: 6
 
+        // By count, so a row that only moved (a new position, a new name)
+        // keeps its item and a press on Stop is not lost to a rebuilt row.
         Repeater {
-            model: root.model ? root.model.rows : []
+            model: root.count
 
             delegate: Rectangle {
                 id: row
 
-                required property var modelData
                 required property int index
+                readonly property var modelData: root.model && index < root.model.rows.length ? root.model.rows[index] : root.emptyRow
 
                 objectName: "liveLocationRow" + index
                 width: column.width
