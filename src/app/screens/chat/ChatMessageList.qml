@@ -318,7 +318,10 @@ ListView {
 
                 width: ListView.view.width
                 height: model.hidden ? 0 : message.implicitHeight
-                visible: !model.hidden
+                // A pooled row is off screen but still in the item tree: it
+                // shows nothing there (to a search of the window's items or
+                // to accessibility) of the message it last had.
+                visible: !model.hidden && !row.resting
 
                 ListView.onPooled: {
                     row.resting = true;
