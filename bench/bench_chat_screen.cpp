@@ -4,8 +4,9 @@
 // through the whole history (older pages load from the store as the list
 // nears its oldest row) and the private memory the scroll added once the
 // rows that left are freed, beside the same figures of a bare Qt Quick list
-// of 10,000 two-line rows scrolled the same way in the same run, and the
-// memory after 100 opens and closes of the screen.
+// of 10,000 two-line rows scrolled the same way in the same run (and of the
+// chat scrolled with a list that makes and frees every row that passes),
+// and the memory after 100 opens and closes of the screen.
 // As in the app, the chat opens in a window that is already on screen and
 // whose engine creates the rows beyond the visible ones between frames (the
 // window's incubation controller, as QQuickView sets it). The opening is
@@ -404,6 +405,10 @@ ScrollFigures& bareScroll() {
     static ScrollFigures figures;
     return figures;
 }
+ScrollFigures& unpooledScroll() {
+    static ScrollFigures figures;
+    return figures;
+}
 
 void reportScroll(benchmark::State& state, const std::vector<double>& frameMs, double beforeMb,
                   double beforeRss, ScrollFigures& figures) {
@@ -419,7 +424,10 @@ void reportScroll(benchmark::State& state, const std::vector<double>& frameMs, d
 // Scrolling back through the whole history; the screen loads the older
 // pages itself as the list nears its oldest row. The memory the scroll
 // added is read at the oldest end, once the rows that left are freed.
-void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
+// `pooled` false makes and frees every row that passes instead of handing
+// rows that leave to the rows that come (what the list did before it kept
+// a pool), for the comparison in the same run.
+void scrollThroughHistory(benchmark::State& state, bool pooled, ScrollFigures& figures) {
     ChatInstallation app;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -430,6 +438,7 @@ void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
     }
     QQuickItem* list = listOf(*chat);
     ChatMessageListModel* messages = chat->model->messages();
+    if (!pooled) list->setProperty("reuseItems", false);
     freeReleasedRows(engine);
     const double before = privateMb();
     const double beforeRss = residentMb();
@@ -443,12 +452,22 @@ void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
         }
     }
     freeReleasedRows(engine);
-    reportScroll(state, frameMs, before, beforeRss, chatScroll());
+    reportScroll(state, frameMs, before, beforeRss, figures);
     state.counters["loaded_messages"] = double(messages->rowCount());
     auto* content = list->property("contentItem").value<QQuickItem*>();
     state.counters["delegates"] = content ? double(content->childItems().size()) : -1;
 }
+void BM_ChatScreenScrollThroughHistory(benchmark::State& state) {
+    scrollThroughHistory(state, true, chatScroll());
+}
 BENCHMARK(BM_ChatScreenScrollThroughHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+void BM_ChatScreenScrollWithoutPool(benchmark::State& state) {
+    scrollThroughHistory(state, false, unpooledScroll());
+}
+BENCHMARK(BM_ChatScreenScrollWithoutPool)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -556,6 +575,13 @@ int main(int argc, char** argv) {
             "vs %.1f MB\n",
             chat.p99, bare.p99, chat.p99 / bare.p99, chat.median, bare.median, chat.addedMb,
             bare.addedMb);
+    }
+    const ScrollFigures& unpooled = unpooledScroll();
+    if (unpooled.done && bare.done && bare.p99 > 0) {
+        std::printf(
+            "without the pool, same run: frame p99 %.1f ms, %.2fx the bare list; median %.1f "
+            "ms; private memory added %.1f MB\n",
+            unpooled.p99, unpooled.p99 / bare.p99, unpooled.median, unpooled.addedMb);
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import Quillo
 
 // The conversation's rows from the newest end (index 0 at the bottom): the
@@ -24,7 +25,10 @@ ListView {
     topMargin: topInset
     bottomMargin: 8
     boundsBehavior: Flickable.DragAndOvershootBounds
-    reuseItems: false
+    // Rows that scroll out wait in a pool and are handed the next row of
+    // their kind that scrolls in: making and freeing a bubble's items for
+    // every row that passed was most of what a scroll cost.
+    reuseItems: true
     // Rows beyond the screen's edges are made only once the first frame is
     // out (see markMeasured): made with it, they held it back by about as
     // long again as the rows on screen.
@@ -233,139 +237,204 @@ ListView {
             list.positionViewAtIndex(list.revealRow, ListView.Center);
     }
 
-    delegate: Item {
-        id: row
-        required property var model
-        required property int index
-        readonly property int kind: model.rowKind
-        readonly property bool messageRow: kind === ChatListModel.MessageRow
-        readonly property var chatList: ListView.view
+    // Each kind of row has its own delegate, so a pooled row is only ever
+    // handed a row of its own kind.
+    delegate: DelegateChooser {
+        role: "rowKind"
 
-        width: ListView.view.width
-        height: model.hidden ? 0 : (messageRow ? message.implicitHeight : extra.implicitHeight)
-        visible: !model.hidden
+        DelegateChoice {
+            roleValue: ChatListModel.TypingRow
 
-        Component.onCompleted: {
-            if (row.kind === ChatListModel.TypingRow)
-                extra.setSource("qrc:/qt/qml/Quillo/widgets/chat/ChatTypingBubble.qml",
-                                { objectName: "typingRow", animate: row.model.animate,
-                                  continuesGroup: row.model.continuesGroup });
-            else if (row.kind === ChatListModel.LoadingRow)
-                extra.setSource("qrc:/qt/qml/Quillo/widgets/chat/ChatLoadingRow.qml");
-        }
-
-        // The typing and loading rows.
-        Loader {
-            id: extra
-            width: parent.width
-        }
-        Binding {
-            target: extra.item
-            property: "continuesGroup"
-            value: row.model.continuesGroup
-            when: row.kind === ChatListModel.TypingRow && extra.item !== null
-        }
-
-        // Stacked by hand, not by a Column: a Column measures what loads
-        // into it only when the next frame is prepared, so a new row would
-        // count as empty until then and the list would build rows far past
-        // the screen before its first frame.
-        Item {
-            id: message
-            objectName: "messageRow"
-            width: parent.width
-            implicitHeight: dayChip.height + divider.height + bubbleArea.height
-            visible: row.messageRow
-
-            // The day chip and the divider stand on few rows: the others
-            // make neither, which keeps each scrolled-in row light.
-            // The components resolve `row` through the delegate's context,
-            // which the linter cannot follow into them.
-            // qmllint disable unqualified
-            Loader {
-                id: dayChip
-                width: row.width
-                active: row.messageRow && row.model.dayLabel.length > 0
-                visible: active
-                sourceComponent: ChatDateChip {
-                    objectName: "dayChip"
-                    label: row.model.dayLabel
-                }
-            }
-            Loader {
-                id: divider
-                y: dayChip.height
-                width: row.width
-                active: row.messageRow && row.model.dividerAnchor
-                visible: active
-                sourceComponent: AnimatedNewMessagesDivider {
-                    objectName: "dividerRow"
-                    shown: row.chatList ? row.chatList.screen.dividerVisible : false
-                    text: row.chatList ? row.chatList.screen.newMessagesText : ""
-                }
-            }
-            // qmllint enable unqualified
-            // Typing and loading rows carry none of a message's roles, so they
-            // get no bubble at all rather than one bound to missing values.
-            // The delegate's `row` resolves through its context at run time,
-            // which the linter cannot follow into the inline component.
-            // qmllint disable unqualified
             Item {
-                id: bubbleArea
-                readonly property ChatMessageActions actions: row.chatList ? row.chatList.screen.actions : null
-                readonly property bool selecting: actions !== null && actions.selectionMode && row.messageRow
-                readonly property bool selected: selecting && actions.selectedIds.indexOf(row.model.messageId) >= 0
-                readonly property real indent: selecting && !row.model.mine ? 36 : 0
-                y: divider.y + divider.height
-                width: row.width
-                height: bubbleLoader.height
+                id: typing
+                required property var model
+                // Nothing runs in the pool (the dots would ask for frames).
+                property bool resting: false
 
-                Rectangle {
-                    anchors.fill: parent
-                    visible: bubbleArea.selected
-                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
+                width: ListView.view.width
+                height: typingBody.implicitHeight
+
+                function setUp() {
+                    typingBody.setSource("qrc:/qt/qml/Quillo/widgets/chat/ChatTypingBubble.qml",
+                                         { objectName: "typingRow", animate: typing.model.animate,
+                                           continuesGroup: typing.model.continuesGroup });
                 }
-                Loader {
-                    id: bubbleLoader
-                    x: bubbleArea.indent
-                    active: row.messageRow
-                    width: row.width - bubbleArea.indent
-                    enabled: !bubbleArea.selecting
-                    sourceComponent: AnimatedMessageBubble {
-                        message: row.model
-                        availableWidth: row.width
-                        animateEnter: row.model.animateEnter
-                        enterAfterTyping: row.model.enterAfterTyping
-                        typingHeight: row.model.typingRowHeight
-                        highlighted: row.model.highlighted
-                    }
+                Component.onCompleted: typing.setUp()
+                ListView.onPooled: {
+                    typing.resting = true;
+                    typingBody.source = "";
                 }
-                // While selecting, the row takes every press: no menu, long
-                // press or link; a tap toggles it (not for deleted ones).
-                // Made only while selecting.
+                ListView.onReused: {
+                    typing.resting = false;
+                    typing.setUp();
+                }
+
                 Loader {
-                    anchors.fill: parent
-                    active: bubbleArea.selecting
-                    sourceComponent: Item {
-                        MouseArea {
-                            objectName: "selectRow"
-                            anchors.fill: parent
-                            acceptedButtons: Qt.AllButtons
-                            onClicked: if (!row.model.deleted) bubbleArea.actions.toggleSelect(row.model.messageId)
-                        }
-                        AppIcon {
-                            objectName: "selectCircle"
-                            x: 6
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !row.model.deleted
-                            name: bubbleArea.selected ? "check_circle_solid" : "radio_button_unchecked"
-                            size: 22
-                            color: bubbleArea.selected ? Theme.primary : Theme.outlineVariant
-                        }
-                    }
+                    id: typingBody
+                    width: parent.width
+                }
+                Binding {
+                    target: typingBody.item
+                    property: "continuesGroup"
+                    value: typing.model.continuesGroup
+                    when: !typing.resting && typingBody.item !== null
                 }
             }
-            // qmllint enable unqualified
+        }
+
+        DelegateChoice {
+            roleValue: ChatListModel.LoadingRow
+
+            Item {
+                id: loading
+                property bool resting: false
+
+                width: ListView.view.width
+                height: loadingBody.implicitHeight
+                ListView.onPooled: loading.resting = true
+                ListView.onReused: loading.resting = false
+
+                Loader {
+                    id: loadingBody
+                    width: parent.width
+                    active: !loading.resting
+                    source: "qrc:/qt/qml/Quillo/widgets/chat/ChatLoadingRow.qml"
+                }
+            }
+        }
+
+        DelegateChoice {
+            roleValue: ChatListModel.MessageRow
+
+            Item {
+                id: row
+                required property var model
+                required property int index
+                readonly property var chatList: ListView.view
+                // While the row waits in the pool. The list hands it another
+                // message by changing the model's values under it one role at a
+                // time; nothing may act on them until it is taken up again.
+                property bool resting: false
+
+                width: ListView.view.width
+                height: model.hidden ? 0 : message.implicitHeight
+                // A pooled row is off screen but still in the item tree: it
+                // shows nothing there (to a search of the window's items or
+                // to accessibility) of the message it last had.
+                visible: !model.hidden && !row.resting
+
+                ListView.onPooled: {
+                    row.resting = true;
+                    const bubble = bubbleLoader.item as AnimatedMessageBubble;
+                    if (bubble)
+                        bubble.rest();
+                }
+                ListView.onReused: {
+                    const bubble = bubbleLoader.item as AnimatedMessageBubble;
+                    if (bubble)
+                        bubble.recycle();
+                    row.resting = false;
+                }
+
+                // Stacked by hand, not by a Column: a Column measures what loads
+                // into it only when the next frame is prepared, so a new row would
+                // count as empty until then and the list would build rows far past
+                // the screen before its first frame.
+                Item {
+                    id: message
+                    objectName: "messageRow"
+                    width: parent.width
+                    implicitHeight: dayChip.height + divider.height + bubbleArea.height
+
+                    // The day chip and the divider stand on few rows: the others
+                    // make neither, which keeps each scrolled-in row light.
+                    // The components resolve `row` through the delegate's context,
+                    // which the linter cannot follow into them.
+                    // qmllint disable unqualified
+                    Loader {
+                        id: dayChip
+                        width: row.width
+                        active: row.model.dayLabel.length > 0
+                        visible: active
+                        sourceComponent: ChatDateChip {
+                            objectName: "dayChip"
+                            label: row.model.dayLabel
+                        }
+                    }
+                    Loader {
+                        id: divider
+                        y: dayChip.height
+                        width: row.width
+                        active: row.model.dividerAnchor
+                        visible: active
+                        sourceComponent: AnimatedNewMessagesDivider {
+                            objectName: "dividerRow"
+                            shown: row.chatList ? row.chatList.screen.dividerVisible : false
+                            text: row.chatList ? row.chatList.screen.newMessagesText : ""
+                        }
+                    }
+                    // qmllint enable unqualified
+                    // The delegate's `row` resolves through its context at run time,
+                    // which the linter cannot follow into the inline component.
+                    // qmllint disable unqualified
+                    Item {
+                        id: bubbleArea
+                        readonly property ChatMessageActions actions: row.chatList ? row.chatList.screen.actions : null
+                        readonly property bool selecting: actions !== null && actions.selectionMode
+                        readonly property bool selected: selecting && actions.selectedIds.indexOf(row.model.messageId) >= 0
+                        readonly property real indent: selecting && !row.model.mine ? 36 : 0
+                        y: divider.y + divider.height
+                        width: row.width
+                        height: bubbleLoader.height
+
+                        Rectangle {
+                            anchors.fill: parent
+                            visible: bubbleArea.selected
+                            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
+                        }
+                        Loader {
+                            id: bubbleLoader
+                            x: bubbleArea.indent
+                            width: row.width - bubbleArea.indent
+                            enabled: !bubbleArea.selecting
+                            sourceComponent: AnimatedMessageBubble {
+                                message: row.model
+                                resting: row.resting
+                                availableWidth: row.width
+                                animateEnter: row.model.animateEnter
+                                enterAfterTyping: row.model.enterAfterTyping
+                                typingHeight: row.model.typingRowHeight
+                                highlighted: row.model.highlighted
+                            }
+                        }
+                        // While selecting, the row takes every press: no menu, long
+                        // press or link; a tap toggles it (not for deleted ones).
+                        // Made only while selecting.
+                        Loader {
+                            anchors.fill: parent
+                            active: bubbleArea.selecting
+                            sourceComponent: Item {
+                                MouseArea {
+                                    objectName: "selectRow"
+                                    anchors.fill: parent
+                                    acceptedButtons: Qt.AllButtons
+                                    onClicked: if (!row.model.deleted) bubbleArea.actions.toggleSelect(row.model.messageId)
+                                }
+                                AppIcon {
+                                    objectName: "selectCircle"
+                                    x: 6
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: !row.model.deleted
+                                    name: bubbleArea.selected ? "check_circle_solid" : "radio_button_unchecked"
+                                    size: 22
+                                    color: bubbleArea.selected ? Theme.primary : Theme.outlineVariant
+                                }
+                            }
+                        }
+                    }
+                    // qmllint enable unqualified
+                }
+            }
         }
     }
 }

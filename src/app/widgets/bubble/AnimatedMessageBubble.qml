@@ -21,6 +21,10 @@ Item {
     property bool enterAfterTyping: false
     property real typingHeight: -1
     property bool highlighted: false
+    // While the list keeps the row in its pool: the row's values then change
+    // under it as it is handed another message, and no transition may start
+    // from them.
+    property bool resting: false
 
     signal quoteTapped(string messageId)
     signal quoteLongPressed(string messageId)
@@ -76,6 +80,26 @@ Item {
             chat.chatWidth = availableWidth;
     }
 
+    // The list put the row aside: nothing keeps moving off screen.
+    function rest() {
+        enterAnimation.stop();
+        deleteAnimation.stop();
+        root.leaving = null;
+        root.deleteProgress = 1;
+        root.enterProgress = 1;
+    }
+    // The list handed the row another message: no transition, highlight or
+    // value of the message before may show, and the new one enters as a
+    // freshly made row would.
+    function recycle() {
+        rest();
+        root.wasDeleted = root.message ? root.message.deleted : false;
+        root.enterProgress = Qt.binding(() => root.animationsEnabled && root.animateEnter ? 0 : 1);
+        current.recycle();
+        if (root.enterProgress < 1)
+            Qt.callLater(enterAnimation.start);
+    }
+
     Component.onCompleted: {
         wasDeleted = message ? message.deleted : false;
         if (chat) {
@@ -91,6 +115,7 @@ Item {
 
     Connections {
         target: root.message
+        enabled: !root.resting
         ignoreUnknownSignals: true
 
         function onDeletedChanged() {
@@ -132,6 +157,7 @@ Item {
         height: implicitHeight
         availableWidth: root.availableWidth
         message: root.message
+        follows: !root.resting
         highlighted: root.highlighted
         opacity: root.leaving ? root.newOpacity : root.enterFade
         onQuoteTapped: id => root.quoteTapped(id)

@@ -11,7 +11,8 @@ Item {
 
     property var message
     // Follow the row's changes (off for a row's values given as a plain
-    // object, which has no change signals).
+    // object, which has no change signals, and while the list keeps the row
+    // in its pool).
     property bool follows: true
     property real availableWidth: 400
     property bool highlighted: false
@@ -33,12 +34,16 @@ Item {
     implicitHeight: loader.implicitHeight
 
     Rectangle {
+        id: highlight
+
         objectName: "bubbleHighlight"
         anchors.fill: parent
         color: Theme.primary
         opacity: root.highlighted ? 0.1 : 0
 
         Behavior on opacity {
+            enabled: root.follows
+
             NumberAnimation {
                 duration: 200
             }
@@ -56,9 +61,7 @@ Item {
             root.row[name] = root.message[name];
     }
 
-    // Each layout is its own file, given the row values as it loads; a
-    // change of the values alone needs no new layout.
-    function load() {
+    function fileFor(kind) {
         const files = {
             system: "BubbleSystemLine.qml",
             tombstone: "BubbleTombstone.qml",
@@ -67,7 +70,13 @@ Item {
             framed: "BubbleFramed.qml",
             replyWrappedSticker: "BubbleFramed.qml"
         };
-        const file = files[root.kind] || "";
+        return files[kind] || "";
+    }
+
+    // Each layout is its own file, given the row values as it loads; a
+    // change of the values alone needs no new layout.
+    function load() {
+        const file = root.fileFor(root.kind);
         if (file === root.loadedFile)
             return;
         root.loadedFile = file;
@@ -78,6 +87,32 @@ Item {
         loader.setSource(file, {
             message: root.row
         });
+    }
+
+    // The list handed the row (while it did not follow it) another message.
+    // A layout is kept for the next message only where nothing in it
+    // belongs to the message before: the system line, the tombstone and a
+    // framed text. The cells of a picture, video, map, voice message or
+    // sticker hold their message's load or playback and the cell of its
+    // type, and preview cards their links, so they are made afresh; the
+    // old layout goes before the new values come in, so it never draws them.
+    // A text keeps its animated emoji only while the text stays the same, so
+    // the layout of one text is not handed to another message of the same
+    // text: its emoji play once for each message that comes on screen.
+    function recycle() {
+        const next = root.message ? root.message.bubble || {} : {};
+        const file = root.fileFor(next.kind || "");
+        const framedText = file === "BubbleFramed.qml" && next.kind === "framed" && root.message.type === "text" && root.row.type === "text" && next.displayText !== root.row.bubble.displayText;
+        const keeps = file === root.loadedFile && (file === "BubbleSystemLine.qml" || file === "BubbleTombstone.qml" || framedText);
+        if (!keeps) {
+            root.loadedFile = "";
+            loader.source = "";
+        }
+        if (root.message)
+            root.row.takeFrom(root.message);
+        root.load();
+        // The highlight of the message before does not fade out on this one.
+        highlight.opacity = Qt.binding(() => root.highlighted ? 0.1 : 0);
     }
 
     onKindChanged: root.load()
