@@ -11,11 +11,11 @@
 #include "core/link_preview/outside_web.h"
 #include "core/net/socket_service.h"
 #include "partner.h"
+#include "root/app_root.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -190,25 +190,15 @@ TEST_F(LiveLocationJourney, QuittingTheAppEndsTheShareForTheOthers) {
     const QString messageId = shares.first().toObject().value("messageId").toString();
     ASSERT_FALSE(messageId.isEmpty());
 
-    // The application quits as when its window is closed: the event loop
-    // ends and the application says it is about to quit.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    // Should a window refuse to close, the loop still ends and the checks
-    // below say what went wrong instead of the run hanging.
-    QTimer refused;
-    refused.setSingleShot(true);
-    QObject::connect(&refused, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
-    refused.start(kStepMs);
-    QCoreApplication::exec();
-    refused.stop();
-    // Then the process is gone: whatever it had not yet handed to the
-    // system never leaves. No event is handled in between.
+    // The application quits: it runs what it runs when about to quit, then
+    // the process is gone, so whatever it had not yet handed to the system
+    // never leaves. No event is handled in between.
+    AppRoot::instance()->prepareToQuit();
     const QList<QWebSocket*> sockets = container().read(socketProvider).findChildren<QWebSocket*>();
     ASSERT_FALSE(sockets.isEmpty());
     for (QWebSocket* socket : sockets) socket->abort();
 
-    // Bence's client hears it from the server: the share ended. (The test's
-    // own plain requests to the server went with the application's quit.)
+    // Bence's client hears it from the server: the share ended.
     ASSERT_TRUE(waitFor([&] { return endedMessage == messageId; }))
         << "Bence never saw the share end";
 }

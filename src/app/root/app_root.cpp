@@ -278,16 +278,17 @@ void AppRoot::startServices() {
     // The lifecycle and quit handlers belong to the application, not to the
     // window set-up: they work whatever the preloads and the window do.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppRoot::onApplicationState);
-    connect(qGuiApp, &QGuiApplication::aboutToQuit, this, [this] {
-        // Quitting ends every live share, however the window was closed.
-        if (m_container.exists(liveLocationServiceProvider))
-            m_container.read(liveLocationServiceProvider).endAllNow();
-        // A window closed through its frame has saved both already.
-        if (m_container.read(desktopWindowProvider).closeHandled()) return;
-        m_container.read(sessionPositionSaverProvider).invoke();
-        if (m_windowManager) WindowPrefs::save(*m_windowManager);
-    });
+    connect(qGuiApp, &QGuiApplication::aboutToQuit, this, &AppRoot::prepareToQuit);
     emit sessionChanged();
+}
+
+void AppRoot::prepareToQuit() {
+    if (m_container.exists(liveLocationServiceProvider))
+        m_container.read(liveLocationServiceProvider).endAllNow();
+    // A window closed through its frame has saved both already.
+    if (m_container.read(desktopWindowProvider).closeHandled()) return;
+    m_container.read(sessionPositionSaverProvider).invoke();
+    if (m_windowManager) WindowPrefs::save(*m_windowManager);
 }
 
 void AppRoot::followSessionWithNotifications(const SessionState& state) {

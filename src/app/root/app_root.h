@@ -126,6 +126,10 @@ public:
     // Starts the long-lived services (session, reconnect loop, link watcher)
     // and the application-wide handlers: lifecycle and quit.
     void startServices();
+    // What the application does as it is about to quit, however its window
+    // was closed: every live share ends (its last messages leave at once),
+    // the position and the window's bounds are saved.
+    void prepareToQuit();
     // The window is about to be shown for the first time: gives it its
     // options (our frame, minimum size, saved or default bounds) and starts
     // following it (focus, minimise, the bounds saver). Independent of the
