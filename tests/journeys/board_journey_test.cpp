@@ -8,6 +8,7 @@
 #include "core/net/socket_service.h"
 #include "journey.h"
 #include "partner.h"
+#include "picked_file.h"
 #include "services/media/media_dialogs.h"
 
 #include <QFile>
@@ -226,24 +227,6 @@ TEST_F(BoardJourney, ABoardThatCannotLoadSaysSoAndRetries) {
 
 namespace {
 
-// The file dialogs of the desktop, answered as the journey says (the window
-// itself has no file system to click through under Xvfb).
-class PickedFile : public MediaDialogs {
-public:
-    explicit PickedFile(QString path) : m_path(std::move(path)) {}
-    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> chooseFolder(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> openImage(QString) override {
-        std::optional<QString> out = m_path;
-        co_return out;
-    }
-
-private:
-    QString m_path;
-};
-
 int uploads(DevServer& server) {
     int n = 0;
     for (const auto& r : server.requests())
@@ -261,7 +244,7 @@ TEST_F(BoardJourney, AnImageIsPlacedUnderTheDrawingsAndTheBoardIsSentToAChat) {
     startApp();
     signIn(demo::kAdminEmail);
     container().overrideWith(mediaDialogsProvider,
-                             std::unique_ptr<MediaDialogs>(new PickedFile(picture)));
+                             std::unique_ptr<MediaDialogs>(new PickedFileDialog(picture)));
     Partner bence(server(), demo::kBenceEmail);
     ASSERT_TRUE(bence.ok());
     QList<QJsonObject> messages;
@@ -318,7 +301,7 @@ TEST_F(BoardJourney, AFileThatIsNoImageUploadsNothingAndSaysSo) {
     startApp();
     signIn(demo::kAdminEmail);
     container().overrideWith(mediaDialogsProvider,
-                             std::unique_ptr<MediaDialogs>(new PickedFile(fake)));
+                             std::unique_ptr<MediaDialogs>(new PickedFileDialog(fake)));
     click("railEntry___board__");
     ASSERT_TRUE(waitShown("boardCanvas"));
     click("boardAddImage");
@@ -371,7 +354,7 @@ TEST_F(BoardJourney, GoingBackFromPlacementOrThePickerSendsNothingInHungarian) {
     startApp("hu");
     signIn(demo::kAdminEmail);
     container().overrideWith(mediaDialogsProvider,
-                             std::unique_ptr<MediaDialogs>(new PickedFile(picture)));
+                             std::unique_ptr<MediaDialogs>(new PickedFileDialog(picture)));
     click("railEntry___board__");
     ASSERT_TRUE(waitShown("boardCanvas"));
     click("boardAddImage");
