@@ -101,9 +101,10 @@ TEST_F(SettingsPagesJourney, FunFactsAndTheShortcutSheetOpenFromTheirRows) {
         ASSERT_TRUE(
             scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsAppStyleRow")));
         click(QStringLiteral("settingsAppStyleRow"));
-        ASSERT_TRUE(waitShown(QStringLiteral("keyboardShortcutsRow")));
-        EXPECT_TRUE(waitStill(find(QStringLiteral("keyboardShortcutsRow"))));
-        click(QStringLiteral("keyboardShortcutsRow"));
+        ASSERT_TRUE(waitShown(QStringLiteral("appStyleList")));
+        // The sheet's row closes the page, below the fold.
+        ASSERT_TRUE(
+            scrollAndClick(QStringLiteral("appStyleList"), QStringLiteral("keyboardShortcutsRow")));
         EXPECT_TRUE(waitForText(hu ? QString::fromUtf8("Billenty\u0171parancsok")
                                    : QStringLiteral("Keyboard shortcuts")));
         EXPECT_TRUE(waitForText(QStringLiteral("Send message"), QStringLiteral("shortcutAction")));
