@@ -63,7 +63,7 @@ protected:
 TEST_F(AppStyleJourney, ChoicesStayOverARestartAndTheGroupCardMovesToTheSettings) {
     startApp(QStringLiteral("en"));
     signIn(QString::fromLatin1(demo::kAdminEmail));
-    ASSERT_TRUE(waitForText(QStringLiteral("Quillo"), QStringLiteral("windowTitle")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Quillo"), QStringLiteral("railIdentityName")));
     ASSERT_TRUE(waitFor([&] { return homeOffersGroupCard(); }));
 
     openAppStyle();
@@ -94,14 +94,15 @@ TEST_F(AppStyleJourney, ChoicesStayOverARestartAndTheGroupCardMovesToTheSettings
     ASSERT_TRUE(waitFor([&] { return !on(QStringLiteral("appStyleVideoMuted")); }));
     screenshot(QStringLiteral("app_style_journey_bottom_en.png"));
 
-    // The other identity: the window's title follows.
+    // The other identity: the window's title strip over the page shows its name.
     turn(QStringLiteral("appIdentityCard_1"));
     ASSERT_TRUE(waitFor([&] { return selected(1) && !selected(0); }));
     EXPECT_TRUE(waitForText(QStringLiteral("QL"), QStringLiteral("windowTitle")));
 
+    // The home's rail shows it after a restart.
     restartApp(QString());
     ASSERT_TRUE(waitShown(QStringLiteral("homeScreen")));
-    EXPECT_TRUE(waitForText(QStringLiteral("QL"), QStringLiteral("windowTitle")));
+    EXPECT_TRUE(waitForText(QStringLiteral("QL"), QStringLiteral("railIdentityName")));
     openAppStyle();
     EXPECT_TRUE(selected(1));
     EXPECT_FALSE(selected(0));
