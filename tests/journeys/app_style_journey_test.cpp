@@ -19,6 +19,14 @@ protected:
         EXPECT_TRUE(waitStill(find(QStringLiteral("appIdentityCard_1"))));
     }
     void back() { ASSERT_TRUE(clickTopmost(QStringLiteral("diagnosticsBack"))); }
+    // A screenshot once the pointer is off the rows and every switch has
+    // come to rest.
+    void shot(const QString& name) {
+        if (QQuickItem* title = find(QStringLiteral("diagnosticsTitle"))) hover(title);
+        for (QQuickItem* thumb : findAll(QStringLiteral("appSwitchThumb")))
+            EXPECT_TRUE(waitStill(thumb));
+        screenshot(name);
+    }
     // Scrolls the page to the row and clicks it, as a person would.
     void turn(const QString& row) {
         ASSERT_TRUE(scrollAndClick(QStringLiteral("appStyleList"), row)) << row.toStdString();
@@ -70,7 +78,7 @@ TEST_F(AppStyleJourney, ChoicesStayOverARestartAndTheGroupCardMovesToTheSettings
     EXPECT_TRUE(selected(0));
     EXPECT_TRUE(waitShown(QStringLiteral("appStyleHideActivity")))
         << "Anna may see the cats, so the activity card row is offered";
-    screenshot(QStringLiteral("app_style_journey_top_en.png"));
+    shot(QStringLiteral("app_style_journey_top_en.png"));
 
     // Bubble animations off: the row says what that means.
     turn(QStringLiteral("appStyleBubbleAnimations"));
@@ -87,12 +95,12 @@ TEST_F(AppStyleJourney, ChoicesStayOverARestartAndTheGroupCardMovesToTheSettings
     clickItem(find(QStringLiteral("appStyleInstagramPreviews")));
     settle();
     EXPECT_TRUE(on(QStringLiteral("appStyleInstagramPreviews"))) << "a disabled row does not react";
-    screenshot(QStringLiteral("app_style_journey_chats_en.png"));
+    shot(QStringLiteral("app_style_journey_chats_en.png"));
 
     // Start videos with sound.
     turn(QStringLiteral("appStyleVideoMuted"));
     ASSERT_TRUE(waitFor([&] { return !on(QStringLiteral("appStyleVideoMuted")); }));
-    screenshot(QStringLiteral("app_style_journey_bottom_en.png"));
+    shot(QStringLiteral("app_style_journey_bottom_en.png"));
 
     // The other identity: the window's title strip over the page shows its name.
     turn(QStringLiteral("appIdentityCard_1"));
@@ -140,7 +148,7 @@ TEST_F(AppStyleJourney, InHungarian) {
     EXPECT_TRUE(waitForText(QString::fromUtf8("Megjelenés és viselkedés")));
     EXPECT_TRUE(
         waitForText(QString::fromUtf8("2. lehetőség"), QStringLiteral("appIdentityOption")));
-    screenshot(QStringLiteral("app_style_journey_top_hu.png"));
+    shot(QStringLiteral("app_style_journey_top_hu.png"));
 
     turn(QStringLiteral("appStyleCompactThumbnails"));
     ASSERT_TRUE(waitFor([&] { return on(QStringLiteral("appStyleCompactThumbnails")); }));
@@ -148,7 +156,7 @@ TEST_F(AppStyleJourney, InHungarian) {
               QString::fromUtf8("A fotók és videók keskenyebbek a csevegésben"));
     turn(QStringLiteral("appStyleRestoreTab"));
     ASSERT_TRUE(waitFor([&] { return on(QStringLiteral("appStyleRestoreTab")); }));
-    screenshot(QStringLiteral("app_style_journey_bottom_hu.png"));
+    shot(QStringLiteral("app_style_journey_bottom_hu.png"));
 
     restartApp(QString());
     ASSERT_TRUE(waitShown(QStringLiteral("homeScreen")));
