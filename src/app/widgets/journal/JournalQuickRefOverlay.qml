@@ -33,6 +33,9 @@ Popup {
     background: FrostedSurface {
         objectName: "quickRefOverlayScrim"
         backdrop: root.backdrop
+        // Only while shown: a closed overlay keeps no live copy of the
+        // screen, which may be unloaded under it.
+        blurLive: root.visible
         blur: 18
         tint: Qt.rgba(0, 0, 0, 0.35)
     }
