@@ -288,6 +288,11 @@ TEST_P(JournalJourney, ThePhoneShowsLargeOverTheBlurredNotesAndTheClientQuitsWit
         if (round == 0) {
             click(QStringLiteral("quickRefOverlayClose"));
             ASSERT_TRUE(waitGone(QStringLiteral("quickRefOverlayValue")));
+            // The notes screen that was blurred goes and comes back.
+            click(QStringLiteral("railHome"));
+            ASSERT_TRUE(waitGone(QStringLiteral("notesScreen")));
+            click(QStringLiteral("railEntry___notes__"));
+            ASSERT_TRUE(waitForText(phone, QStringLiteral("quickRefText")));
         }
     }
     // The client quits with the overlay open, as when its window is closed.
