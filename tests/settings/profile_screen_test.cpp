@@ -338,7 +338,7 @@ TEST_F(ProfileScreenTest, WhileAPhotoUploadsOnlyThePhotoActionsRest) {
     start();
     server->control("delay-next", {{"path", "/api/media/upload"}, {"ms", 4000}});
     pickAndFrame("slow.png");
-    ASSERT_TRUE(waitFor([&] { return page->busy(); }));
+    ASSERT_TRUE(waitFor([&] { return page->busy() && stackIdle(); }));
     EXPECT_TRUE(shown("profileCameraSpinner"));
     EXPECT_FALSE(item("profilePhotoRow")->property("tappable").toBool());
     EXPECT_FALSE(item("profileBiometricRow")->property("interactive").toBool());
