@@ -35,7 +35,7 @@ class SettingsProfileScreenModel : public QObject {
     Q_PROPERTY(bool biometricEnabled READ biometricEnabled NOTIFY stateChanged)
     // {open, kind ("confirm" or "text"), title, body, hint, text (what the
     // field starts with), obscured, cancelText, okText, danger}
-    Q_PROPERTY(QVariantMap prompt READ prompt NOTIFY promptChanged)
+    Q_PROPERTY(QVariant prompt READ promptValue NOTIFY promptChanged)
 
 public:
     explicit SettingsProfileScreenModel(ProviderContainer& container, QObject* parent = nullptr);
@@ -50,6 +50,7 @@ public:
     bool biometricSupported() const { return m_biometricSupported; }
     bool biometricEnabled() const { return m_biometricEnabled; }
     QVariantMap prompt() const;
+    QVariant promptValue() const { return prompt(); }  // untyped for QML lookups
 
     Q_INVOKABLE void changeAvatar();
     Q_INVOKABLE void removeAvatar();
