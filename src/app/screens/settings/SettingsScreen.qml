@@ -256,19 +256,6 @@ Rectangle {
                 color: Qt.rgba(Theme.onSurfaceVariant.r, Theme.onSurfaceVariant.g,
                                Theme.onSurfaceVariant.b, 0.85)
             }
-
-            // The way into the profile page until the hub has its profile header.
-            Item { width: 1; height: 16 }
-            SettingsCard {
-                width: content.width
-                SettingsNavTile {
-                    objectName: "settingsProfileHeader"
-                    iconName: "person"
-                    title: root.navigator ? root.navigator.pageTitle("SettingsProfileScreen") : ""
-                    tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsProfileScreen")
-                }
-            }
         }
     }
 
