@@ -96,8 +96,41 @@ ListView {
         if (list.voicePull.phase === VoiceRecordPullController.Dragging)
             list.voicePull.onDragEnd();
     }
+    // The mouse wheel and the touchpad pull the same way at the newest end.
+    VoicePullWheel {
+        list: list
+        controller: list.voicePull
+        enabled: list.voicePullEnabled
+    }
 
-    onContentYChanged: report()
+    onContentYChanged: {
+        if (list.height === list.seenHeight) {
+            list.restedContentY = list.contentY;
+            list.restedAtNewest = list.currentOffset() <= 1;
+        }
+        list.report();
+    }
+    // A list resting at its newest message stays there when it is made
+    // shorter or taller (the voice sheet opening under it once a pull let
+    // go, the composer growing). The view keeps its bottom edge in place by
+    // itself, but while it stops at its bounds it holds that move to its
+    // extent from before the change: it stops short and the newest rows
+    // stay hidden under the sheet, and remain so once it closes. Its own
+    // idea of where it is is then the right place, so asking it to go there
+    // does nothing; it is told where it stopped first.
+    property real seenHeight: -1
+    property real restedContentY: 0
+    property bool restedAtNewest: true
+    onHeightChanged: {
+        const was = list.seenHeight;
+        list.seenHeight = list.height;
+        const keep = list.restedContentY - (list.height - was);
+        if (was >= 0 && list.restedAtNewest && !list.dragging && Math.abs(list.contentY - keep) > 1) {
+            list.contentY = list.contentY;
+            list.contentY = keep;
+        }
+        list.restedContentY = list.contentY;
+    }
     onContentHeightChanged: {
         list.screen.listScrolled(list.currentOffset(), list.currentMaxOffset());
         if (pin.running)
