@@ -104,10 +104,9 @@ ListView {
     }
 
     onContentYChanged: {
-        if (list.height === list.seenHeight) {
-            list.restedContentY = list.contentY;
+        // Not while a change of height moves it (its first height included).
+        if (list.height === list.seenHeight || list.seenHeight < 0)
             list.restedAtNewest = list.currentOffset() <= 1;
-        }
         list.report();
     }
     // A list resting at its newest message stays there when it is made
@@ -115,21 +114,20 @@ ListView {
     // go, the composer growing). The view keeps its bottom edge in place by
     // itself, but while it stops at its bounds it holds that move to its
     // extent from before the change: it stops short and the newest rows
-    // stay hidden under the sheet, and remain so once it closes. Its own
+    // stay hidden under the sheet, and remain so once it closes; a glide of
+    // the sheet leaves it a pixel or two off, rounding each step. Its own
     // idea of where it is is then the right place, so asking it to go there
     // does nothing; it is told where it stopped first.
     property real seenHeight: -1
-    property real restedContentY: 0
     property bool restedAtNewest: true
     onHeightChanged: {
         const was = list.seenHeight;
         list.seenHeight = list.height;
-        const keep = list.restedContentY - (list.height - was);
-        if (was >= 0 && list.restedAtNewest && !list.dragging && Math.abs(list.contentY - keep) > 1) {
+        const newest = list.originY + list.contentHeight - list.height;
+        if (was >= 0 && list.restedAtNewest && !list.dragging && Math.abs(list.contentY - newest) > 0.5) {
             list.contentY = list.contentY;
-            list.contentY = keep;
+            list.contentY = newest;
         }
-        list.restedContentY = list.contentY;
     }
     onContentHeightChanged: {
         list.screen.listScrolled(list.currentOffset(), list.currentMaxOffset());
