@@ -389,11 +389,16 @@ Item {
 })",
              {{"navigator", qobj(&nav)}});
     settle(100);
-    // The hub is longer than the window: scrolled to its end first.
+    // The hub is longer than the window: scrolled to the row first.
     QQuickItem* list = item("settingsList");
+    QQuickItem* row = item("settingsStorageRow");
     ASSERT_NE(list, nullptr);
-    list->setProperty("contentY",
-                      std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+    ASSERT_NE(row, nullptr);
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    list->setProperty(
+        "contentY",
+        std::clamp(row->mapToItem(content, QPointF(0, 0)).y() - 16, 0.0,
+                   std::max(0.0, list->property("contentHeight").toDouble() - list->height())));
     settle(100);
     click("settingsStorageRow");
     settle(400);
