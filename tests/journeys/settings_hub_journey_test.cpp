@@ -50,6 +50,7 @@ TEST_P(SettingsHubJourney, AnAdministratorSeesThePillAndTheAdministratorRow) {
     ASSERT_TRUE(scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsAdminRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsAdminScreen")));
     back();
+    ASSERT_TRUE(waitShown(QStringLiteral("settingsList")));
     ASSERT_TRUE(scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsVersion")));
     EXPECT_TRUE(waitStill(find(QStringLiteral("settingsVersion"))));
     screenshot(QStringLiteral("settings_hub_admin_end_%1.png").arg(language()));
