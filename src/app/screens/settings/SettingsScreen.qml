@@ -63,21 +63,24 @@ Rectangle {
 
             SettingsCard {
                 objectName: "settingsMainCard"
+                // A fixed count: rows that come and go are hidden, not rebuilt.
                 Repeater {
-                    model: root.model.mainRows
+                    model: root.model.mainRowCount
                     delegate: Column {
                         id: row
-                        required property var modelData
                         required property int index
+                        readonly property var entry: root.model.mainRows[index]
                         width: content.width
+                        visible: row.entry.shown
+                        // The first two rows are always there.
                         SettingsDivider { visible: row.index > 0 }
                         SettingsNavTile {
-                            objectName: row.modelData.name
-                            iconName: row.modelData.icon
-                            title: row.modelData.title
-                            subtitle: row.modelData.subtitle
+                            objectName: row.entry.name
+                            iconName: row.entry.icon
+                            title: row.entry.title
+                            subtitle: row.entry.subtitle
                             tappable: true
-                            onTapped: root.open(row.modelData.page)
+                            onTapped: root.open(row.entry.page)
                         }
                     }
                 }

@@ -151,8 +151,8 @@ QList<SettingsHubRow> SettingsScreenModel::rows() const {
     language.subtitle =
         languageLabel(m_container.read(appLanguageProvider).state(), m_l10n.texts().localeName());
     out << language;
-    if (kittenVisible())
-        out << row("settingsKittenRow", "pets", kKittenRow, nullptr, "SettingsKittenScreen");
+    out << row("settingsKittenRow", "pets", kKittenRow, nullptr, "SettingsKittenScreen");
+    out.last().shown = kittenVisible();
     out << row("settingsCameraRow", "photo_camera", kSettingsCameraRow, &kSettingsCameraRowSubtitle,
                "SettingsCameraScreen")
         << row("settingsJournalRow", "menu_book", kSettingsJournalRow, &kSettingsJournalRowSubtitle,
@@ -161,21 +161,24 @@ QList<SettingsHubRow> SettingsScreenModel::rows() const {
                "SettingsPrivacyScreen")
         << row("settingsStorageRow", "sd_card", kStorageRow, &kStorageRowSubtitle,
                "SettingsStorageScreen");
-    if (m_isAdmin)
-        out << row("settingsAdminRow", "admin_panel_settings", AdminTexts::menuTitle, nullptr,
-                   "SettingsAdminScreen");
+    out << row("settingsAdminRow", "admin_panel_settings", AdminTexts::menuTitle, nullptr,
+               "SettingsAdminScreen");
+    out.last().shown = m_isAdmin;
     return out;
 }
 
 QVariantList SettingsScreenModel::mainRows() const {
     QVariantList out;
     for (const SettingsHubRow& r : rows())
-        out << QVariantMap{{QStringLiteral("name"), r.name},
-                           {QStringLiteral("icon"), r.icon},
-                           {QStringLiteral("title"), r.title},
-                           {QStringLiteral("subtitle"), r.subtitle},
-                           {QStringLiteral("page"), r.page}};
+        out << QVariantMap{
+            {QStringLiteral("name"), r.name},   {QStringLiteral("icon"), r.icon},
+            {QStringLiteral("title"), r.title}, {QStringLiteral("subtitle"), r.subtitle},
+            {QStringLiteral("page"), r.page},   {QStringLiteral("shown"), r.shown}};
     return out;
+}
+
+int SettingsScreenModel::mainRowCount() const {
+    return static_cast<int>(rows().size());
 }
 
 bool SettingsScreenModel::groupRowVisible() const {

@@ -21,6 +21,7 @@ struct SettingsHubRow {
     QString title;
     QString subtitle;
     QString page;  // the page kind it opens
+    bool shown = true;
 };
 
 class SettingsScreenModel : public QObject {
@@ -36,8 +37,11 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(QString email READ email NOTIFY profileChanged)
     Q_PROPERTY(QString adminPill READ adminPill NOTIFY textsChanged)
     Q_PROPERTY(QString profileHint READ profileHint NOTIFY textsChanged)
-    // The main card's rows in order, each {name, icon, title, subtitle, page}.
+    // Every row the main card can hold, in order, each {name, icon, title,
+    // subtitle, page, shown}. Always as many, so that the page keeps its row
+    // items while rows come and go.
     Q_PROPERTY(QVariantList mainRows READ mainRows NOTIFY mainRowsChanged)
+    Q_PROPERTY(int mainRowCount READ mainRowCount CONSTANT)
     // The home no longer offers its group chat card, so the hub does.
     Q_PROPERTY(bool groupRowVisible READ groupRowVisible NOTIFY groupRowVisibleChanged)
     Q_PROPERTY(QString newGroupTitle READ newGroupTitle NOTIFY textsChanged)
@@ -74,9 +78,10 @@ public:
     QString email() const;
     QString adminPill() const;
     QString profileHint() const;
-    // The main card as it stands: the rows its conditions let through.
+    // The main card's rows, each shown or not by its condition.
     QList<SettingsHubRow> rows() const;
     QVariantList mainRows() const;
+    int mainRowCount() const;
     bool groupRowVisible() const;
     QString newGroupTitle() const;
     QString newGroupSubtitle() const;
