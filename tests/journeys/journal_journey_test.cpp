@@ -234,9 +234,8 @@ TEST_P(JournalJourney, TheSettingsRowOpensThePageWhoseSwitchesActAtOnce) {
     EXPECT_TRUE(waitShown(QStringLiteral("quickRef_address")));
 
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsJournalRow")));
-    EXPECT_TRUE(waitStill(find(QStringLiteral("settingsJournalRow"))));
-    click(QStringLiteral("settingsJournalRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsJournalRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("journalPhoneRow")));
     EXPECT_TRUE(waitForText(hu ? QString::fromUtf8("Telefonsz\u00E1m megjelen\u00EDt\u00E9se")
                                : QStringLiteral("Show phone number")));

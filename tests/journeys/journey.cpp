@@ -595,8 +595,8 @@ void Journey::expectPlatformWarning(const QString& message) {
 void Journey::openHealthListFromSettings() {
     ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
-    click(QStringLiteral("settingsKittenRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsKittenRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHealthRecords")));
     click(QStringLiteral("settingsKittenHealthRecords"));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
