@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Quillo
 
 // The profile page's top: the photo with its round camera button (a spinner
@@ -12,29 +11,8 @@ Item {
     objectName: "profileHeader"
     implicitHeight: column.implicitHeight + 48
 
-    // A rounded rectangle of w × h with corners of radius r, as SVG path data.
-    function panelPath(w, h, r) {
-        return "M " + r + " 0 H " + (w - r) + " A " + r + " " + r + " 0 0 1 " + w + " " + r
-            + " V " + (h - r) + " A " + r + " " + r + " 0 0 1 " + (w - r) + " " + h
-            + " H " + r + " A " + r + " " + r + " 0 0 1 0 " + (h - r)
-            + " V " + r + " A " + r + " " + r + " 0 0 1 " + r + " 0 Z";
-    }
-
-    // The pastel runs from the top left corner to the bottom right one.
-    Shape {
+    SettingsGradientPanel {
         anchors.fill: parent
-        ShapePath {
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: 0
-                y1: 0
-                x2: root.width
-                y2: root.height
-                GradientStop { position: 0; color: "#F1ECFF" }
-                GradientStop { position: 1; color: "#FDEBF3" }
-            }
-            PathSvg { path: root.panelPath(root.width, root.height, 24) }
-        }
     }
 
     Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Quillo
 
 // The signed-in person at the top of the settings: picture, name, e-mail, the
@@ -16,31 +15,8 @@ Item {
     Keys.onReturnPressed: root.tapped()
     Keys.onSpacePressed: root.tapped()
 
-    // A rounded panel with a diagonal gradient: a Rectangle's gradient runs
-    // only straight down or across.
-    Shape {
+    SettingsGradientPanel {
         anchors.fill: parent
-        ShapePath {
-            strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: 0
-                y1: 0
-                x2: root.width
-                y2: root.height
-                GradientStop { position: 0; color: "#F1ECFF" }
-                GradientStop { position: 1; color: "#FDEBF3" }
-            }
-            startX: 24
-            startY: 0
-            PathLine { x: root.width - 24; y: 0 }
-            PathArc { x: root.width; y: 24; radiusX: 24; radiusY: 24 }
-            PathLine { x: root.width; y: root.height - 24 }
-            PathArc { x: root.width - 24; y: root.height; radiusX: 24; radiusY: 24 }
-            PathLine { x: 24; y: root.height }
-            PathArc { x: 0; y: root.height - 24; radiusX: 24; radiusY: 24 }
-            PathLine { x: 0; y: 24 }
-            PathArc { x: 24; y: 0; radiusX: 24; radiusY: 24 }
-        }
     }
     Rectangle {
         anchors.fill: parent
