@@ -8,8 +8,9 @@ an order that follows pointer values, so the same QML gives different C++ from
 one run or clone to the next. Every batch that compiles such a file then
 misses the compiler cache, in a fresh clone and after every re-generation.
 The declarations stand together at the top of each function, have no
-initialisers and are all of value or pointer types, so sorting each such
-group changes nothing but the text; nothing else is touched.
+initialisers (or copy the function's own arguments) and are all of value or
+pointer types, so sorting each such group changes nothing but the text;
+nothing else is touched.
 
 A fresh clone also ran qmlcachegen once per QML file, a few seconds each,
 though nothing changed since the last build on the machine. Its C++ is kept
@@ -33,8 +34,17 @@ KEYWORDS = ("return ", "delete ", "throw ", "goto ", "case ")
 FUNCTION_START = "Q_UNUSED(argumentsPtr)\n"
 
 
+# A function's arguments are copied into variables of the same kind, in
+# among the declarations; each reads only its own argument.
+ARGUMENT = re.compile(
+    r"^(?:const )?[A-Za-z_][\w:<>, ]*[ *]r\d+_\d+ = \*static_cast<[\w:<>, *]+>"
+    r"\(argumentsPtr\[\d+\]\);\n$")
+
+
 def is_declaration(line):
-    return DECLARATION.match(line) is not None and not line.startswith(KEYWORDS)
+    if line.startswith(KEYWORDS):
+        return False
+    return DECLARATION.match(line) is not None or ARGUMENT.match(line) is not None
 
 
 def stabilise(path):
