@@ -153,29 +153,55 @@ def tool_identity(key, qmlcachegen, build):
         pass
 
 
-def module_files(key, build):
+def module_files(build):
+    found = []
     for folder, subfolders, files in os.walk(os.path.join(build, "qml")):
         subfolders.sort()
         for name in sorted(files):
             if name == "qmldir" or name.endswith(MODULE_FILES):
-                path = os.path.join(folder, name)
-                key.text(os.path.relpath(path, build))
-                key.file(path)
+                found.append(os.path.join(folder, name))
+    return found
 
 
-def listed_sources(key, listing):
+def listed_sources(listing):
     # A resource list names the QML files of the module by absolute path.
     with open(listing, encoding="utf-8") as source:
-        for path in re.findall(r">([^<]+)</file>", source.read()):
-            if path.endswith(MODULE_FILES) and os.path.isfile(path):
-                key.text(path)
-                key.file(path)
+        return [path for path in re.findall(r">([^<]+)</file>", source.read())
+                if path.endswith(MODULE_FILES) and os.path.isfile(path)]
+
+
+def contents_digest(key, build, paths):
+    """Adds the text of many files to the key. Their hash is kept in the build
+    folder by their sizes and times, so the next run of this build that sees
+    the same files reads none of them."""
+    signature = hashlib.sha256()
+    for path in paths:
+        info = os.stat(path)
+        signature.update(f"{path} {info.st_size} {info.st_mtime_ns}\n".encode())
+    memo = os.path.join(build, ".qmlcachegen-digests", signature.hexdigest())
+    try:
+        with open(memo, encoding="ascii") as source:
+            key.text(source.read())
+        return
+    except OSError:
+        pass
+    digest = Key(build)
+    for path in paths:
+        digest.text(path)
+        digest.file(path)
+    value = digest.hash.hexdigest()
+    key.text(value)
+    try:
+        os.makedirs(os.path.dirname(memo), exist_ok=True)
+        write_atomically(memo, value.encode())
+    except OSError:
+        pass
 
 
 def cache_key(build, arguments, output):
     key = Key(build)
     tool_identity(key, arguments[0], build)
-    module_files(key, build)
+    many = module_files(build)
     for argument in arguments[1:]:
         key.text(argument)
         if argument == output:
@@ -184,7 +210,8 @@ def cache_key(build, arguments, output):
         if os.path.isfile(path):
             key.file(path)
             if path.endswith((".qrc", ".rsp")):
-                listed_sources(key, path)
+                many.extend(listed_sources(path))
+    contents_digest(key, build, many)
     return key.hash.hexdigest()
 
 
