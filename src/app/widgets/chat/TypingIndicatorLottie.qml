@@ -23,7 +23,7 @@ Item {
             opacity: 0.45 + 0.55 * phase
 
             SequentialAnimation {
-                running: root.visible
+                running: dot.visible
                 loops: Animation.Infinite
                 PauseAnimation { duration: dot.index * 160 }
                 NumberAnimation { target: dot; property: "phase"; from: 0; to: 1; duration: 280; easing.type: Easing.OutQuad }
