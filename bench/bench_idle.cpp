@@ -3,13 +3,18 @@
 // server (started here, with the demo household and a direct chat of 10,000
 // messages), signed in through the sign-in form; then, each for 10 s after
 // it settled, the home, that chat, the settings screen and its pages (look,
-// storage, diagnostics). A screen has settled when no frame came for a second (or 8 s after
-// it showed, when frames never stop). A messenger sits open all day: at rest
+// storage, diagnostics). A screen has settled when no frame came for a second (or 20 s after
+// it showed, when frames never stop: long enough for an opening animation
+// of several seconds, such as the unshielded badge's breaths, to end even
+// when a loaded machine draws it slowly). The time it took is printed, so
+// such an animation stays in sight. A messenger sits open all day: at rest
 // it should draw nothing and sleep.
 //
 // Beside frames a second and CPU percent (every thread of the process), each
-// screen lists what still ran at rest: the animations and timers of the QML
-// tree that were running, so a regression names its source.
+// screen lists what still ran at rest, so a regression names its source: the
+// animations and timers of the QML tree that were running, what changed on
+// screen between the frames drawn at rest, and the timers that woke the
+// UI thread more than once.
 //
 // Run under `xvfb-run -a` (or any display); QUILLO_IDLE_SECONDS shortens the
 // 10 s.
@@ -24,6 +29,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -186,6 +192,106 @@ void collectRunning(QObject* object, QSet<QObject*>& seen, QStringList& out) {
         for (QQuickItem* child : item->childItems()) collectRunning(child, seen, out);
 }
 
+// What woke the window's thread at rest: timer events by the object they
+// reached (a QTimer is named by its parent), so a source of frames that is
+// no QML animation (a C++ timer, a blinking cursor, a polling model) shows
+// up by name too.
+class WakeCounter : public QObject {
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            QObject* owner = receiver;
+            if (qobject_cast<QTimer*>(receiver) && receiver->parent()) owner = receiver->parent();
+            QString what = describe(owner);
+            if (owner != receiver) what = QStringLiteral("timer of ") + what;
+            ++m_counts[what];
+        }
+        return false;
+    }
+    QStringList busiest(int atLeast) const {
+        QList<std::pair<int, QString>> sorted;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            if (it.value() >= atLeast) sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList out;
+        for (const auto& [count, what] : sorted)
+            out << QStringLiteral("%1 x %2").arg(count).arg(what);
+        return out;
+    }
+
+private:
+    QHash<QString, int> m_counts;
+};
+
+// What moved between two frames at rest: each shown item's geometry, opacity
+// and a few content properties, compared frame by frame, counted by item.
+class ChangeCounter {
+public:
+    explicit ChangeCounter(QQuickItem* root) : m_root(root) { m_last = snapshot(); }
+    void frame() {
+        QHash<QQuickItem*, Look> now = snapshot();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            auto before = m_last.constFind(it.key());
+            if (before == m_last.cend()) {
+                ++m_counts[QStringLiteral("appeared: ") + it->where];
+            } else if (before->state != it->state) {
+                ++m_counts[QStringLiteral("changed: ") + it->where + QStringLiteral(" [") +
+                           difference(before->state, it->state) + QStringLiteral("]")];
+            }
+        }
+        for (auto it = m_last.cbegin(); it != m_last.cend(); ++it)
+            if (!now.contains(it.key())) ++m_counts[QStringLiteral("went: ") + it->where];
+        m_last = std::move(now);
+    }
+    QStringList busiest() const {
+        QList<std::pair<int, QString>> sorted;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList out;
+        for (const auto& [count, what] : sorted.mid(0, 12))
+            out << QStringLiteral("%1 x %2").arg(count).arg(what);
+        return out;
+    }
+
+private:
+    struct Look {
+        QString where;
+        QStringList state;
+    };
+    static QString difference(const QStringList& a, const QStringList& b) {
+        static const char* names[] = {"x",      "y",        "w",       "h",    "opacity",
+                                      "scale",  "rotation", "visible", "text", "t",
+                                      "source", "contentY", "color"};
+        QStringList out;
+        for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) out << QString::fromLatin1(names[i]);
+        return out.join(',');
+    }
+    void walk(QQuickItem* item, QHash<QQuickItem*, Look>& out) {
+        if (!item->isVisible() || item->opacity() <= 0) return;
+        QStringList state{QString::number(item->x()),        QString::number(item->y()),
+                          QString::number(item->width()),    QString::number(item->height()),
+                          QString::number(item->opacity()),  QString::number(item->scale()),
+                          QString::number(item->rotation()), QStringLiteral("1")};
+        for (const char* name : {"text", "t", "source", "contentY", "color"})
+            state << item->property(name).toString();
+        out.insert(item, {describe(item), state});
+        for (QQuickItem* child : item->childItems()) walk(child, out);
+    }
+    QHash<QQuickItem*, Look> snapshot() {
+        QHash<QQuickItem*, Look> out;
+        walk(m_root, out);
+        return out;
+    }
+
+    QQuickItem* m_root;
+    QHash<QQuickItem*, Look> m_last;
+    QHash<QString, int> m_counts;
+};
+
 // The client as its entry starts it, in a window of a desktop's size.
 class Client {
 public:
@@ -251,14 +357,14 @@ public:
         return click("submitButton") && waitShown("homeScreen");
     }
 
-    // Until no frame came for a second, at most 8 s.
-    void settle() {
+    // Until no frame came for a second, at most 20 s; the seconds it took.
+    double settle() {
         QElapsedTimer since;
         since.start();
         int last = m_frames.load();
         QElapsedTimer quiet;
         quiet.start();
-        while (since.elapsed() < 8000 && quiet.elapsed() < 1000) {
+        while (since.elapsed() < 20000 && quiet.elapsed() < 1000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const int now = m_frames.load();
             if (now != last) {
@@ -266,6 +372,7 @@ public:
                 quiet.restart();
             }
         }
+        return double(since.elapsed() - quiet.elapsed()) / 1e3;
     }
 
     struct Rest {
@@ -273,6 +380,8 @@ public:
         double seconds = 0;
         double cpuPercent = 0;
         QStringList running;
+        QStringList wakes;
+        QStringList changes;
     };
     // The window left alone for the idle time: the event loop sleeps
     // between events, as the app's own loop does.
@@ -280,6 +389,12 @@ public:
         Rest rest;
         const int framesBefore = m_frames.load();
         const double cpuBefore = cpuMs();
+        WakeCounter wakes;
+        ChangeCounter changes(m_view->contentItem());
+        const QMetaObject::Connection onFrame = QObject::connect(
+            m_view.get(), &QQuickWindow::frameSwapped, m_view.get(),
+            [&changes] { changes.frame(); }, Qt::QueuedConnection);
+        QCoreApplication::instance()->installEventFilter(&wakes);
         QElapsedTimer clock;
         clock.start();
         QTimer end;
@@ -289,6 +404,11 @@ public:
         end.start(idleSeconds() * 1000);
         loop.exec();
         rest.seconds = double(clock.nsecsElapsed()) / 1e9;
+        QCoreApplication::instance()->removeEventFilter(&wakes);
+        QObject::disconnect(onFrame);
+        rest.changes = changes.busiest();
+        // Once in the idle time is a periodic job's own pace, not a clock.
+        rest.wakes = wakes.busiest(2);
         rest.frames = m_frames.load() - framesBefore;
         rest.cpuPercent = (cpuMs() - cpuBefore) / 10.0 / rest.seconds;
         QSet<QObject*> seen;
@@ -347,17 +467,22 @@ void measureScreen(benchmark::State& state, const char* name,
         return;
     }
     Client::Rest rest;
+    double settling = 0;
     for (auto _ : state) {
-        s.client->settle();
+        settling = s.client->settle();
         rest = s.client->measureRest();
     }
+    state.counters["settle_s"] = settling;
     state.counters["frames"] = rest.frames;
     state.counters["fps"] = rest.frames / rest.seconds;
     state.counters["cpu_percent"] = rest.cpuPercent;
-    std::printf("%s at rest: %d frames in %.1f s, %.1f %% CPU\n", name, rest.frames, rest.seconds,
-                rest.cpuPercent);
+    std::printf("%s at rest: %d frames in %.1f s, %.1f %% CPU (drew for %.1f s after it showed)\n",
+                name, rest.frames, rest.seconds, rest.cpuPercent, settling);
     for (const QString& running : rest.running)
         std::printf("  running at rest: %s\n", qPrintable(running));
+    for (const QString& change : rest.changes)
+        std::printf("  drawn at rest: %s\n", qPrintable(change));
+    for (const QString& wake : rest.wakes) std::printf("  woke at rest: %s\n", qPrintable(wake));
     std::fflush(stdout);
 }
 

@@ -107,7 +107,9 @@ Rectangle {
     page->setSize(view->size());
     QQuickItem* emoji = emoji_test::findItem(page, "emoji");
 
-    ASSERT_TRUE(emoji_test::waitUntil([&] { return emoji->property("loaded").toBool(); }));
+    // It starts on the first frame that shows it.
+    ASSERT_TRUE(emoji_test::waitUntil([&] { return emoji->property("plays").toInt() > 0; }));
+    EXPECT_TRUE(emoji->property("loaded").toBool());
     const QRect box(20, 20, 180, 180);
     const QImage start = shot("emoji_real_window_start.png", box);
     EXPECT_EQ(emoji->property("plays").toInt(), 1);

@@ -314,7 +314,8 @@ Rectangle {
     OnceLottieEmoji { objectName: "never"; x: 140; y: 10; size: 60; animation: "assets/emoji/yellow_heads/missing.json" }
 })");
     QQuickItem* emoji = item("emoji");
-    ASSERT_TRUE(waitUntil([&] { return emoji->property("loaded").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return emoji->property("plays").toInt() > 0; }));
+    EXPECT_TRUE(emoji->property("loaded").toBool());
     EXPECT_EQ(emoji->property("restFrame").toInt(), 30);
     EXPECT_EQ(emoji->property("plays").toInt(), 1);
     EXPECT_TRUE(emoji->property("playing").toBool());
@@ -346,6 +347,57 @@ Rectangle {
     click("never");
     EXPECT_FALSE(never->property("loaded").toBool());
     EXPECT_EQ(never->property("plays").toInt(), 0);
+}
+
+// A list makes rows ahead of what it shows: an emoji there waits, unplayed,
+// until it scrolls into the view, then plays once; one above the window's
+// top waits too. Scrolling it away and back does not play it again.
+TEST_F(EmojiThumbTest, OnceLottieEmojiWaitsOffScreenAndPlaysOnceWhenItScrollsIn) {
+    view->resize(260, 200);
+    showText(R"(import QtQuick
+import Quillo
+Rectangle {
+    color: "white"
+    OnceLottieEmoji { objectName: "aboveTop"; x: 10; y: -200; size: 60; packId: "yellow_heads"; emojiId: "grin" }
+    Flickable {
+        objectName: "flick"
+        x: 0; y: 20; width: 260; height: 160
+        clip: true
+        contentHeight: 900
+        OnceLottieEmoji { objectName: "inView"; x: 10; y: 10; size: 60; packId: "yellow_heads"; emojiId: "grin" }
+        OnceLottieEmoji { objectName: "below"; x: 10; y: 600; size: 60; packId: "yellow_heads"; emojiId: "wink" }
+    }
+})");
+    QQuickItem* inView = item("inView");
+    QQuickItem* below = item("below");
+    QQuickItem* aboveTop = item("aboveTop");
+    // The one in view plays; the others have loaded but wait.
+    ASSERT_TRUE(waitUntil([&] { return inView->property("plays").toInt() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return below->property("loaded").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return !inView->property("playing").toBool(); }, 5000));
+    settle(100);
+    EXPECT_EQ(below->property("plays").toInt(), 0);
+    EXPECT_EQ(aboveTop->property("plays").toInt(), 0);
+    // At most its rest frame was drawn.
+    EXPECT_LE(below->property("paints").toInt(), 1);
+
+    // Scrolled to the edge of the view, short of it: still waiting.
+    QQuickItem* flick = item("flick");
+    flick->setProperty("contentY", 600 - 160 - 1);
+    settle(100);
+    EXPECT_EQ(below->property("plays").toInt(), 0);
+    // One more pixel and a row of it shows: it plays, once.
+    flick->setProperty("contentY", 600 - 160 + 20);
+    ASSERT_TRUE(waitUntil([&] { return below->property("plays").toInt() == 1; }));
+    EXPECT_TRUE(below->property("playing").toBool());
+    ASSERT_TRUE(waitUntil([&] { return !below->property("playing").toBool(); }, 5000));
+    flick->setProperty("contentY", 0);
+    settle(100);
+    flick->setProperty("contentY", 500);
+    settle(100);
+    EXPECT_EQ(below->property("plays").toInt(), 1);
+    EXPECT_EQ(inView->property("plays").toInt(), 1);
+    EXPECT_EQ(aboveTop->property("plays").toInt(), 0);
 }
 
 }  // namespace

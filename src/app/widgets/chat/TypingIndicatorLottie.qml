@@ -1,6 +1,7 @@
 import QtQuick
 
-// Three dots rising and fading in turn, looping, in a 39 × 18 box.
+// Three dots rising and fading in turn, looping while they show, in a
+// 39 × 18 box.
 Item {
     id: root
     implicitWidth: 39
@@ -22,7 +23,7 @@ Item {
             opacity: 0.45 + 0.55 * phase
 
             SequentialAnimation {
-                running: true
+                running: dot.visible
                 loops: Animation.Infinite
                 PauseAnimation { duration: dot.index * 160 }
                 NumberAnimation { target: dot; property: "phase"; from: 0; to: 1; duration: 280; easing.type: Easing.OutQuad }

@@ -25,16 +25,18 @@ Item {
     }
 
     MapBadgeLiveTrace {
+        id: trace
         objectName: "kittenMarkerTrace"
         anchors.fill: parent
         visible: root.pet.live === true
 
+        // While it shows: not while the map is covered.
         NumberAnimation on progress {
             from: 0
             to: 1
             duration: 1500
             loops: Animation.Infinite
-            running: root.pet.live === true
+            running: trace.visible
         }
     }
 

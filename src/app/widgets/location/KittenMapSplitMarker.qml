@@ -58,13 +58,15 @@ Item {
         z: 4
         anchors.fill: parent
         part: MapBadgeShape.LeftHalf
+        id: leftTrace
         visible: root.leftPet.live === true
+        // While it shows: not while the map is covered.
         NumberAnimation on progress {
             from: 0
             to: 1
             duration: 1500
             loops: Animation.Infinite
-            running: root.leftPet.live === true
+            running: leftTrace.visible
         }
     }
 
@@ -72,13 +74,15 @@ Item {
         z: 4
         anchors.fill: parent
         part: MapBadgeShape.RightHalf
+        id: rightTrace
         visible: root.rightPet.live === true
+        // While it shows: not while the map is covered.
         NumberAnimation on progress {
             from: 0
             to: 1
             duration: 1500
             loops: Animation.Infinite
-            running: root.rightPet.live === true
+            running: rightTrace.visible
         }
     }
 

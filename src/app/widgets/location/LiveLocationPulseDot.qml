@@ -1,7 +1,9 @@
 import QtQuick
 
 // A 6 px red dot on a 9 px halo of the same red that breathes: its opacity
-// runs from 0.28 to nothing and back, 1.2 s each way, for as long as it lives.
+// runs from 0.28 to nothing and back, 1.2 s each way, for as long as it
+// shows: a running animation keeps the whole window drawing, so it rests
+// while the chat is covered or the banner hidden.
 Item {
     id: root
 
@@ -25,6 +27,7 @@ Item {
     }
 
     SequentialAnimation on t {
+        running: root.visible
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 1200 }
         NumberAnimation { from: 1; to: 0; duration: 1200 }

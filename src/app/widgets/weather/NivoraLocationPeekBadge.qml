@@ -28,7 +28,8 @@ Item {
         border.color: Qt.rgba(1, 0xB8 / 255, 0x6B / 255, 0.85)
 
         SequentialAnimation on scale {
-            running: root.shown
+            // Not `shown`: that holds while a pushed page covers the home.
+            running: root.visible
             loops: Animation.Infinite
             NumberAnimation { from: 1; to: 1.06; duration: 900; easing.type: Easing.InOutQuad }
             NumberAnimation { from: 1.06; to: 1; duration: 900; easing.type: Easing.InOutQuad }
