@@ -31,9 +31,9 @@ protected:
         back.source = QStringLiteral("testsrc2");
         back.size = {640, 480};
         back.maxZoom = 4.0;
-        container.overrideWith(
-            cameraBackendProvider,
-            std::make_unique<FileCameraBackend>(Clock::system(), QList<FileCameraSpec>{back}));
+        std::unique_ptr<CameraBackend> files =
+            std::make_unique<FileCameraBackend>(Clock::system(), QList<FileCameraSpec>{back});
+        container.overrideWith(cameraBackendProvider, std::move(files));
     }
 
     void openChat(const QString& language) {
@@ -96,6 +96,11 @@ TEST_F(CameraJourney, AClickOnTheShutterSendsAPhotoThroughThePreview) {
     click(QStringLiteral("cameraShutter"));
     ASSERT_TRUE(waitShown(QStringLiteral("capturePreviewScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("previewImage")));
+    // The photo itself shows in the preview.
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* image = find(QStringLiteral("previewImage"));
+        return image && image->property("status").toInt() == 2 /* Ready */;
+    }));
     ASSERT_TRUE(waitStill(find(QStringLiteral("previewSend"))));
     screenshot(QStringLiteral("camera_journey_preview_en"));
     click(QStringLiteral("previewSend"));
@@ -134,29 +139,40 @@ TEST_F(CameraJourney, HoldingTheShutterRecordsASlideLocksAndAClickSendsTheVideo)
     click(QStringLiteral("previewSend"));
     ASSERT_TRUE(waitGone(QStringLiteral("cameraScreen"), 120000));
     ASSERT_TRUE(waitFor([&] { return benceGot(QStringLiteral("video")); }, 120000));
-    ASSERT_TRUE(waitShown(QStringLiteral("videoCellPicture"), 60000));
+    // The bubble of the video: its poster, or the placeholder until there is one.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return find(QStringLiteral("videoCellPicture")) ||
+                   find(QStringLiteral("videoCellPlaceholder"));
+        },
+        60000));
     screenshot(QStringLiteral("camera_journey_video_sent_hu"));
 }
 
 class NoCameraJourney : public CameraJourney {
 protected:
     NoCameraJourney() { fileCameras = false; }
-};
-
-TEST_F(NoCameraJourney, WithoutACameraTheErrorViewClosesBackToTheChat) {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("hu")}) {
-        SCOPED_TRACE(language.toStdString());
-        ASSERT_NO_FATAL_FAILURE(openChat(language));
+    // The image button opens the error view; its Close leads back to the chat.
+    void closeErrorView(const QString& message, const QString& shot) {
         click(QStringLiteral("composerImageButton"));
-        ASSERT_TRUE(waitForText(language == "hu"
-                                    ? QString::fromUtf8("Nem található kamera ezen az eszközön.")
-                                    : QStringLiteral("No camera found on this device."),
-                                QStringLiteral("cameraErrorText")));
+        ASSERT_TRUE(waitForText(message, QStringLiteral("cameraErrorText")));
         ASSERT_TRUE(waitStill(find(QStringLiteral("cameraErrorClose"))));
-        screenshot(QStringLiteral("camera_journey_error_") + language);
+        screenshot(shot);
         click(QStringLiteral("cameraErrorClose"));
         ASSERT_TRUE(waitGone(QStringLiteral("cameraScreen")));
         ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
-        quitApp();
     }
+};
+
+TEST_F(NoCameraJourney, WithoutACameraTheErrorViewClosesBackToTheChat) {
+    ASSERT_NO_FATAL_FAILURE(openChat(QStringLiteral("en")));
+    ASSERT_NO_FATAL_FAILURE(closeErrorView(QStringLiteral("No camera found on this device."),
+                                           QStringLiteral("camera_journey_error_en")));
+}
+
+TEST_F(NoCameraJourney, WithoutACameraTheErrorViewSpeaksHungarian) {
+    ASSERT_NO_FATAL_FAILURE(openChat(QStringLiteral("hu")));
+    ASSERT_NO_FATAL_FAILURE(
+        closeErrorView(QString::fromUtf8("Nem található kamera ezen az eszközön."),
+                       QStringLiteral("camera_journey_error_hu")));
 }
