@@ -145,17 +145,18 @@ void FileCameraController::readFrames() {
     showFrame(m_lastFrame);
 }
 
+QImage FileCameraController::zoomed(const QImage& frame) const {
+    if (m_zoom <= 1.001 || frame.isNull()) return frame;
+    // A digital zoom: the middle of the frame, scaled back up.
+    const QSize cut(int(frame.width() / m_zoom), int(frame.height() / m_zoom));
+    const QRect middle((frame.width() - cut.width()) / 2, (frame.height() - cut.height()) / 2,
+                       cut.width(), cut.height());
+    return frame.copy(middle).scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 void FileCameraController::showFrame(const QImage& frame) {
     if (!m_sink || m_disposed) return;
-    QImage shown = frame;
-    if (m_zoom > 1.001) {
-        // A digital zoom: the middle of the frame, scaled back up.
-        const QSize cut(int(frame.width() / m_zoom), int(frame.height() / m_zoom));
-        const QRect middle((frame.width() - cut.width()) / 2, (frame.height() - cut.height()) / 2,
-                           cut.width(), cut.height());
-        shown =
-            frame.copy(middle).scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
+    const QImage shown = zoomed(frame);
     QVideoFrame video(QVideoFrameFormat(shown.size(), QVideoFrameFormat::Format_BGRX8888));
     if (!video.map(QVideoFrame::WriteOnly)) return;
     const int rowBytes = shown.width() * 4;
@@ -337,7 +338,8 @@ QCoro::Task<QString> FileCameraController::takePicture() {
         if (!QFile::copy(m_spec.photoFixture, output)) throw CameraError("cannot copy the photo");
         co_return output;
     }
-    const QImage frame = m_lastFrame;
+    // The picture as the preview shows it, zoom and all.
+    const QImage frame = zoomed(m_lastFrame);
     auto writing = QtConcurrent::run(writeFrameJpeg, frame, output);
     const bool written = co_await std::move(writing);
     if (!written) throw CameraError("the frame could not be written");

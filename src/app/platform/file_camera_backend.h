@@ -101,6 +101,7 @@ public:
 private:
     void readFrames();
     void showFrame(const QImage& frame);
+    QImage zoomed(const QImage& frame) const;
     QStringList sourceArgs() const;
 
     FileCameraBackend& m_backend;

@@ -153,6 +153,7 @@ FocusScope {
                 color: "#FF3B30"
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "cameraRecordingTime"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.badgeText
@@ -195,6 +196,7 @@ FocusScope {
                         Behavior on width { NumberAnimation { duration: 150 } }
                         Behavior on color { ColorAnimation { duration: 150 } }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: chip.modelData.label
                             color: "white"
@@ -292,6 +294,7 @@ FocusScope {
         spacing: 20
         visible: root.model.errorText.length > 0
         Text {
+            textFormat: Text.PlainText
             objectName: "cameraErrorText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -307,6 +310,7 @@ FocusScope {
             text: root.texts.close
             onClicked: root.model.close()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: errorClose.text
                 color: "black"
                 font.pixelSize: 15

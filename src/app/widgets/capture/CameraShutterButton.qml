@@ -28,7 +28,6 @@ Item {
     Item {
         id: face
         anchors.fill: parent
-        scale: 1.0
 
         Rectangle {
             objectName: "cameraShutterRing"
