@@ -1,9 +1,11 @@
 // The issue log and offline debug screens, loaded offscreen over real logs.
 
+#include "await_task.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
+#include "dev_server.h"
 #include "issue_log_fixture.h"
 #include "root/app_root.h"
 #include "screens/diagnostics/issue_log_screen.h"
@@ -233,6 +235,16 @@ TEST_F(DiagnosticsViewTest, OfflineLogShowsTheStateNowAndEachEntry) {
 
 // The way in: settings, its diagnostic row, and the two log tiles.
 TEST_F(DiagnosticsViewTest, SettingsLeadToBothLogs) {
+    // The hub shows its rows to a signed-in user only; a member who is no
+    // administrator sees the short diagnostic page.
+    DevServer& server = DevServer::shared();
+    server.control("reset");
+    app.reset();
+    app = std::make_unique<DiagnosticsInstallation>(dir.path(), clock, server.baseUrl());
+    app->startIssueLog();
+    awaitTask(app->session().whenStarted());
+    awaitTask(app->session().login(QString::fromLatin1(demo::kBenceEmail),
+                                   QString::fromLatin1(demo::kPassword)));
     // Pushed pages come in their desktop frame, which reads the app.
     AppRoot root(app->container);
     AppRoot::setInstance(&root);
@@ -263,8 +275,11 @@ Item {
     auto tap = [&](const char* name) {
         QQuickItem* target = findItem(current(), name);
         ASSERT_NE(target, nullptr) << name;
-        // The hub is longer than the window: scrolled to the row first.
-        if (QQuickItem* list = findItem(current(), "settingsList")) {
+        // The hub and the diagnostic page are longer than the window:
+        // scrolled to the row first.
+        QQuickItem* list = target->parentItem();
+        while (list && !list->inherits("QQuickFlickable")) list = list->parentItem();
+        if (list) {
             auto* content = list->property("contentItem").value<QQuickItem*>();
             const double top = target->mapToItem(content, QPointF(0, 0)).y();
             const double most = list->property("contentHeight").toDouble() - list->height();

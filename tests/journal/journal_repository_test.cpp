@@ -15,6 +15,10 @@
 
 namespace {
 
+QCoro::Task<void> withoutValue(QCoro::Task<JournalItem> task) {
+    co_await std::move(task);
+}
+
 class JournalRepositoryTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(awaitTask(db.init())); }
@@ -147,6 +151,50 @@ TEST_F(JournalRepositoryTest, SyncedMarksKeepAChangeMadeDuringThePush) {
     EXPECT_TRUE(awaitTask(db.loadJournalProfile())->dirty);
     awaitTask(repo.markProfileSynced(101));
     EXPECT_FALSE(awaitTask(db.loadJournalProfile())->dirty);
+}
+
+// Two operations on one row asked back to back, the second before the first
+// has finished (a push's answer or a pulled row arriving while the user
+// deletes or types): the row ends as the later one leaves it.
+TEST_F(JournalRepositoryTest, OverlappingChangesOfOneRowEndInTheOrderTheyWereAsked) {
+    enum class Local { remove, edit };
+    enum class Sync { syncedMark, serverCopy };
+    struct Case {
+        const char* name;
+        Local local;
+        Sync sync;
+        bool localFirst;
+    };
+    const Case cases[] = {
+        {"a delete, then the create's synced mark", Local::remove, Sync::syncedMark, true},
+        {"a delete, then the server's copy of the create", Local::remove, Sync::serverCopy, true},
+        {"the synced mark, then an edit", Local::edit, Sync::syncedMark, false},
+        {"the server's copy, then an edit", Local::edit, Sync::serverCopy, false},
+    };
+    for (const Case& c : cases) {
+        const JournalItem item = awaitTask(repo.createItem(JournalKind::note, "typed"));
+        const qint64 pushed = item.updatedAtMs;
+        const auto local = [&] {
+            if (c.local == Local::remove) return repo.deleteItem(item.localId);
+            return withoutValue(repo.saveItem(item.copyWith({.body = "typed later"})));
+        };
+        const auto sync = [&] {
+            if (c.sync == Sync::syncedMark) return repo.markItemSynced(item.localId, "srv", pushed);
+            return repo.applyRemoteItem(item.localId, QString("srv"), JournalKind::note, false,
+                                        pushed, {{"title", "typed"}});
+        };
+        QCoro::Task<void> first = c.localFirst ? local() : sync();
+        QCoro::Task<void> second = c.localFirst ? sync() : local();
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        const JournalItemRow row = stored(item.localId);
+        EXPECT_TRUE(row.dirty) << c.name;
+        EXPECT_GT(row.updatedAtMs, pushed) << c.name;
+        if (c.local == Local::remove)
+            EXPECT_TRUE(row.deleted) << c.name;
+        else
+            EXPECT_EQ(row.body.toStdString(), "typed later") << c.name;
+    }
 }
 
 TEST_F(JournalRepositoryTest, TheRemoteProfileLosesOnlyToANewerDirtyOne) {

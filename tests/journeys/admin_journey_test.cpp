@@ -20,7 +20,8 @@ class AdminJourney : public Journey, public ::testing::WithParamInterface<AdminW
 protected:
     void openPanel() {
         click(QStringLiteral("railSettings"));
-        click(QStringLiteral("settingsAdminRow"));
+        ASSERT_TRUE(
+            scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsAdminRow")));
         click(QStringLiteral("adminMenuPanel"));
         ASSERT_TRUE(waitShown(QStringLiteral("adminUserRow_u-bence")));
     }
@@ -104,7 +105,11 @@ TEST_F(Journey, SomeoneWhoIsNotAnAdministratorSeesNoAdministratorRow) {
     startApp();
     signIn(QString::fromLatin1(demo::kBenceEmail));
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsPrivacyRow")));
+    // The storage row ends his main card and the notifications row follows:
+    // both in view, nothing between them.
+    ASSERT_TRUE(
+        scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsNotificationsRow")));
+    EXPECT_TRUE(find(QStringLiteral("settingsStorageRow")));
     EXPECT_FALSE(find(QStringLiteral("settingsAdminRow")));
     screenshot(QStringLiteral("settings_not_admin.png"));
 }

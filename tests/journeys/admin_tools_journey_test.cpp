@@ -34,7 +34,8 @@ TEST_P(AdminToolsJourney, TheDiagnosticPageShowsTheDeviceAndTheWeatherCalls) {
     click(QStringLiteral("railSettings"));
     ASSERT_TRUE(
         scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsDiagnosticRow")));
-    click(QStringLiteral("settingsDiagnosticRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsDiagnosticRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("debugDeviceCard")));
     ASSERT_TRUE(waitShown(QStringLiteral("debugUsageCard")));
     EXPECT_TRUE(waitForText(QStringLiteral("412"), QStringLiteral("debugUsageTotal")));
@@ -46,7 +47,7 @@ TEST_P(AdminToolsJourney, PersonaRunsAreClearedOnlyAfterConfirmation) {
     startApp(language());
     signIn(QString::fromLatin1(demo::kAdminEmail));
     click(QStringLiteral("railSettings"));
-    click(QStringLiteral("settingsAdminRow"));
+    ASSERT_TRUE(scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsAdminRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("adminMenuNivora")));
     screenshot(QStringLiteral("admin_menu_%1.png").arg(language()));
     click(QStringLiteral("adminMenuNivora"));
@@ -72,7 +73,7 @@ TEST_P(AdminToolsJourney, AStickerGetsAMeaning) {
     startApp(language());
     signIn(QString::fromLatin1(demo::kAdminEmail));
     click(QStringLiteral("railSettings"));
-    click(QStringLiteral("settingsAdminRow"));
+    ASSERT_TRUE(scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsAdminRow")));
     click(QStringLiteral("adminMenuLabels"));
     ASSERT_TRUE(waitShown(QStringLiteral("stickerLabelRow_dog_sad.png")));
     screenshot(QStringLiteral("sticker_labels_%1.png").arg(language()));

@@ -93,7 +93,8 @@ protected:
         EXPECT_TRUE(waitShown(QStringLiteral("settingsAppUpdatesDot")));
         EXPECT_TRUE(waitStill(find(QStringLiteral("settingsAppUpdatesRow"))));
         screenshot(QStringLiteral("update_hub_dot_%1.png").arg(language()));
-        click(QStringLiteral("settingsAppUpdatesRow"));
+        ASSERT_TRUE(scrollAndClick(QStringLiteral("settingsList"),
+                                   QStringLiteral("settingsAppUpdatesRow")));
         ASSERT_TRUE(waitShown(QStringLiteral("updateReleaseCard")));
     }
 

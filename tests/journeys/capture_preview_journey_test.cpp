@@ -95,7 +95,7 @@ TEST_F(CapturePreviewJourney, EditImageCropsDrawsCaptionsAndSendsTheCopyInTheBac
     ASSERT_TRUE(waitForText(QStringLiteral("Edited image sent to chat")));
     // The gallery stayed open throughout.
     ASSERT_TRUE(waitShown(QStringLiteral("mediaGalleryScreen")));
-    EXPECT_FALSE(find(QStringLiteral("capturePreviewScreen")));
+    EXPECT_TRUE(waitGone(QStringLiteral("capturePreviewScreen")));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitShown(QStringLiteral("composerField")));
     ASSERT_TRUE(waitForText(QStringLiteral("Look at this")));

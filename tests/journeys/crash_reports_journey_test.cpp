@@ -50,7 +50,7 @@ protected:
     }
     void openCrashReports() {
         click("railSettings");
-        click("settingsAdminRow");
+        ASSERT_TRUE(scrollAndClick("settingsList", "settingsAdminRow"));
         click("adminMenuCrashes");
     }
     QQuickItem* inCard(const QString& id, const QString& name) {

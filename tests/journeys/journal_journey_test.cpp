@@ -4,7 +4,8 @@
 // with its sections and a note saved while typing; a card's menu by right
 // click and by long press; a ticket's reminder clicked on the desktop opens
 // its preview; the settings page whose switches change the notes screen at
-// once.
+// once; the phone shown large over the blurred notes, closed, shown again and
+// left open as the client quits.
 
 #include "core/journal/journal_home_ticket.h"
 #include "core/prefs/journal_prefs.h"
@@ -17,8 +18,12 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -56,6 +61,20 @@ protected:
     }
     RecordingNotificationLayer* notifications = nullptr;
 };
+
+// The strongest step in grey between two neighbouring pixels of `area`: a
+// sharp text shows steps of a hundred and more, a blurred one a few.
+int sharpestStep(const QImage& picture, const QRect& area) {
+    const QImage image = picture.convertToFormat(QImage::Format_Grayscale8);
+    const QRect inside = area & image.rect().adjusted(0, 0, -1, -1);
+    int sharpest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = inside.left(); x < inside.right(); ++x)
+            sharpest = std::max(sharpest, std::abs(int(line[x + 1]) - int(line[x])));
+    }
+    return sharpest;
+}
 
 }  // namespace
 
@@ -215,9 +234,8 @@ TEST_P(JournalJourney, TheSettingsRowOpensThePageWhoseSwitchesActAtOnce) {
     EXPECT_TRUE(waitShown(QStringLiteral("quickRef_address")));
 
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsJournalRow")));
-    EXPECT_TRUE(waitStill(find(QStringLiteral("settingsJournalRow"))));
-    click(QStringLiteral("settingsJournalRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsJournalRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("journalPhoneRow")));
     EXPECT_TRUE(waitForText(hu ? QString::fromUtf8("Telefonsz\u00E1m megjelen\u00EDt\u00E9se")
                                : QStringLiteral("Show phone number")));
@@ -232,6 +250,53 @@ TEST_P(JournalJourney, TheSettingsRowOpensThePageWhoseSwitchesActAtOnce) {
     ASSERT_TRUE(waitShown(QStringLiteral("quickRef_address")));
     EXPECT_FALSE(find(QStringLiteral("quickRef_phone")) &&
                  find(QStringLiteral("quickRef_phone"))->isVisible());
+}
+
+TEST_P(JournalJourney, ThePhoneShowsLargeOverTheBlurredNotesAndTheClientQuitsWithItOpen) {
+    const QString language = QString::fromLatin1(GetParam());
+    const QString phone = QStringLiteral("+36 30 123 4567");
+    startApp(language);
+    signIn(QString::fromLatin1(demo::kAdminEmail));
+    click(QStringLiteral("railEntry___notes__"));
+    ASSERT_TRUE(waitShown(QStringLiteral("quickRef_phone")));
+    // An empty line opens its editor.
+    click(QStringLiteral("quickRef_phone"));
+    ASSERT_TRUE(waitShown(QStringLiteral("quickRefEditorField")));
+    click(QStringLiteral("quickRefEditorField"));
+    type(phone);
+    click(QStringLiteral("quickRefEditorSave"));
+    ASSERT_TRUE(waitForText(phone, QStringLiteral("quickRefText")));
+    ASSERT_TRUE(waitGone(QStringLiteral("quickRefEditor")));
+
+    QQuickItem* title = find(QStringLiteral("notesTitle"));
+    ASSERT_TRUE(title);
+    const QRect titleArea = title->mapRectToScene(title->boundingRect()).toAlignedRect();
+    const int sharpTitle = sharpestStep(screenshot(), titleArea);
+    ASSERT_GT(sharpTitle, 80) << "the title is not drawn sharp to begin with";
+
+    for (int round = 0; round < 2; ++round) {
+        click(QStringLiteral("quickRef_phone"));
+        ASSERT_TRUE(waitForText(phone, QStringLiteral("quickRefOverlayValue")));
+        EXPECT_TRUE(waitStill(find(QStringLiteral("quickRefOverlayValue"))));
+        // Behind the overlay the title is blurred, not only dimmed.
+        const QImage shown = screenshot(
+            round == 0 ? QStringLiteral("journal_journey_quick_ref_blur_%1.png").arg(language)
+                       : QString());
+        EXPECT_LT(sharpestStep(shown, titleArea), sharpTitle / 4)
+            << "the notes behind the overlay are not blurred";
+        if (round == 0) {
+            click(QStringLiteral("quickRefOverlayClose"));
+            ASSERT_TRUE(waitGone(QStringLiteral("quickRefOverlayValue")));
+            // The notes screen that was blurred goes and comes back.
+            click(QStringLiteral("railHome"));
+            ASSERT_TRUE(waitGone(QStringLiteral("notesScreen")));
+            click(QStringLiteral("railEntry___notes__"));
+            ASSERT_TRUE(waitForText(phone, QStringLiteral("quickRefText")));
+        }
+    }
+    // The client quits with the overlay open, as when its window is closed.
+    quitApp();
+    EXPECT_FALSE(window());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, JournalJourney, ::testing::Values("en", "hu"),

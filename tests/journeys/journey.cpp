@@ -31,6 +31,19 @@
 
 namespace {
 
+// The time stamp of the next wheel event, `gap` ms after the last one (or
+// now, when that is later): a flickable takes turns that share one time
+// stamp for a single one.
+quint64 nextWheelStamp(int gap) {
+    static quint64 last = 0;
+    last = std::max(last + gap, quint64(QDateTime::currentMSecsSinceEpoch()));
+    return last;
+}
+
+// How far apart the notches of a quick spin and the moves of a touchpad
+// stroke are in time.
+constexpr int kSpinStepMs = 16;
+
 // On screen: visible, not faded out, of some size, and not cut away by a
 // clipping parent (a row scrolled out of its list).
 bool isShown(QQuickItem* item) {
@@ -356,13 +369,42 @@ void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
     QTest::mouseMove(m_view.get(), point);
     QWheelEvent event(point, m_view->mapToGlobal(point), QPoint(), QPoint(0, angle), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    // A flickable takes turns that share one time stamp for a single one:
-    // each turn comes a moment after the last, as a hand turns a wheel.
-    static quint64 lastStamp = 0;
-    lastStamp = std::max(lastStamp + 200, quint64(QDateTime::currentMSecsSinceEpoch()));
-    event.setTimestamp(lastStamp);
+    // Each turn comes a moment after the last, as a hand turns a wheel.
+    event.setTimestamp(nextWheelStamp(200));
     QCoreApplication::sendEvent(m_view.get(), &event);
     settle();
+}
+
+void Journey::spinWheel(QQuickItem* item, QPointF at, int angle, int turns) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
+                                 << item->objectName().toStdString();
+    const QPoint point = windowPoint(item, at);
+    QTest::mouseMove(m_view.get(), point);
+    for (int i = 0; i < turns; ++i) {
+        QWheelEvent event(point, m_view->mapToGlobal(point), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(nextWheelStamp(kSpinStepMs));
+        QCoreApplication::sendEvent(m_view.get(), &event);
+    }
+}
+
+void Journey::touchpadStroke(QQuickItem* item, QPointF at, QPoint step, int moves) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
+                                 << item->objectName().toStdString();
+    const QPoint point = windowPoint(item, at);
+    QTest::mouseMove(m_view.get(), point);
+    const auto send = [&](QPoint pixels, Qt::ScrollPhase phase) {
+        // As a desktop reports a touchpad: pixels, and the angle it stands for.
+        QWheelEvent event(point, m_view->mapToGlobal(point), pixels, pixels, Qt::NoButton,
+                          Qt::NoModifier, phase, false, Qt::MouseEventSynthesizedBySystem);
+        event.setTimestamp(nextWheelStamp(kSpinStepMs));
+        QCoreApplication::sendEvent(m_view.get(), &event);
+    };
+    send(QPoint(), Qt::ScrollBegin);
+    for (int i = 0; i < moves; ++i) send(step, Qt::ScrollUpdate);
+    send(QPoint(), Qt::ScrollEnd);
 }
 
 void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseButton button) {
@@ -553,8 +595,8 @@ void Journey::expectPlatformWarning(const QString& message) {
 void Journey::openHealthListFromSettings() {
     ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
-    click(QStringLiteral("settingsKittenRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsKittenRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHealthRecords")));
     click(QStringLiteral("settingsKittenHealthRecords"));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));

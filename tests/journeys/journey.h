@@ -27,6 +27,7 @@
 //                            ("messageMenuAction*", "Delete": the menu's Delete row)
 //   waitShown / waitGone / waitForText / waitFor   conditions with long deadlines
 //   click / clickText / rightClick / hover / longPress   real mouse events on the window
+//   wheel / spinWheel / touchpadStroke   real wheel events (a notch, a quick spin, two fingers)
 //   type(text), press(key)   real key events to whatever has the focus
 //   Partner partner(server(), email)  a second signed-in client (partner.h)
 //   screenshot(name)         the window; written to QUILLO_SCREENSHOT_DIR if set
@@ -143,6 +144,16 @@ protected:
     // Turns the mouse wheel over the item (`at`, in its own coordinates) by
     // `angle` eighths of a degree (120 is one notch; negative: towards the user).
     void wheel(QQuickItem* item, QPointF at, int angle);
+    // Spins the wheel over the item (`at`, in its own coordinates) by `turns`
+    // notches of `angle` in one quick movement: the notches follow each other
+    // faster than the client answers anything (nothing runs between them),
+    // as a hand spins a wheel. Returns at once, before the client's timers
+    // hear that the wheel stopped.
+    void spinWheel(QQuickItem* item, QPointF at, int angle, int turns);
+    // Two fingers on a touchpad over the item: they touch, move `moves` times
+    // by `step` pixels (y negative: towards the user) in one quick stroke and
+    // lift. Returns at once, as spinWheel does.
+    void touchpadStroke(QQuickItem* item, QPointF at, QPoint step, int moves);
     // Turns the wheel over the list called `listName`, as a person scrolls,
     // until the item called `name` shows; false when it never does.
     bool scrollIntoView(const QString& listName, const QString& name);

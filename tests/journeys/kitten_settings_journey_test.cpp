@@ -14,10 +14,10 @@ protected:
         startApp(language);
         signIn(QString::fromLatin1(email));
         click(QStringLiteral("railSettings"));
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
-        click(QStringLiteral("settingsKittenRow"));
+        ASSERT_TRUE(
+            scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsKittenRow")));
         ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHomeCard")));
-        ASSERT_TRUE(waitGone(QStringLiteral("settingsServerRow")));
+        ASSERT_TRUE(waitGone(QStringLiteral("settingsKittenRow")));
     }
     // Turns the wheel over the page until the row shows, as a person scrolls.
     void scrollTo(const QString& row) {

@@ -36,8 +36,8 @@ protected:
         startApp(language);
         signIn(QString::fromLatin1(email));
         click(QStringLiteral("railSettings"));
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
-        click(QStringLiteral("settingsKittenRow"));
+        ASSERT_TRUE(
+            scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsKittenRow")));
         ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHomeCard")));
     }
     void openFromSettings(const QString& row) {

@@ -32,7 +32,8 @@ protected:
         startApp(language);
         signIn(QString::fromLatin1(demo::kAdminEmail));
         click(QStringLiteral("railSettings"));
-        click(QStringLiteral("settingsKittenRow"));
+        ASSERT_TRUE(
+            scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsKittenRow")));
         click(QStringLiteral("settingsKittenHealthRecords"));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
         openMici();

@@ -115,8 +115,8 @@ TEST_F(PetHealthDetailJourney, HungarianFromSettingsASparseRecordAndTheDialLeft)
     signIn(QString::fromLatin1(demo::kAdminEmail));
     ASSERT_TRUE(waitShown(QStringLiteral("railSettings")));
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
-    click(QStringLiteral("settingsKittenRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsKittenRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHealthRecords")));
     click(QStringLiteral("settingsKittenHealthRecords"));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));

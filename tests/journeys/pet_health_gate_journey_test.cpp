@@ -53,7 +53,8 @@ protected:
         click(QStringLiteral("railSettings"));
         ASSERT_TRUE(
             scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
-        click(QStringLiteral("settingsSignOutRow"));
+        ASSERT_TRUE(
+            scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
         ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
         click(QStringLiteral("choice_signOut"));
         ASSERT_TRUE(waitShown(QStringLiteral("emailField")));

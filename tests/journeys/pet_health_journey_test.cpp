@@ -41,7 +41,8 @@ TEST_F(PetHealthJourney, TheStoredStatusIsBackAtTheNextStartAndSigningOutEmpties
     click(QStringLiteral("railSettings"));
     ASSERT_TRUE(
         scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
-    click(QStringLiteral("settingsSignOutRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     click(QStringLiteral("choice_signOut"));
     ASSERT_TRUE(waitShown(QStringLiteral("emailField"))) << "the sign-in screen did not show";

@@ -116,8 +116,8 @@ TEST_F(PetHealthListJourney, FromTheHomeCardAndFromTheCatSettingsToTheSameList) 
     ASSERT_TRUE(waitShown(QStringLiteral("kittenWeightDiffRow")));
 
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
-    click(QStringLiteral("settingsKittenRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsKittenRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHealthRecords")));
     click(QStringLiteral("settingsKittenHealthRecords"));
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHealthListScreen")));
@@ -176,11 +176,11 @@ TEST_F(PetHealthListJourney, OneKittensHomeCardAloneWhenTheTrackingCardIsOff) {
     EXPECT_TRUE(homeAtRest());
     screenshot(QStringLiteral("pet_health_home_card_one_en"));
     click(QStringLiteral("railSettings"));
-    ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenRow")));
-    click(QStringLiteral("settingsKittenRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsKittenRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("settingsKittenHomeCard")));
     // Past the page's entrance, with the switch answering.
-    ASSERT_TRUE(waitGone(QStringLiteral("settingsServerRow")));
+    ASSERT_TRUE(waitGone(QStringLiteral("settingsKittenRow")));
     ASSERT_TRUE(waitFor([&] {
         QQuickItem* tile = find(QStringLiteral("settingsKittenHomeCard"));
         return tile && tile->isEnabled() && tile->property("checked").toBool() && waitStill(tile);

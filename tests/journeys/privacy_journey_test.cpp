@@ -71,7 +71,8 @@ TEST_P(PrivacyJourney, ThePrivacyPageFromTheSettingsFlipsThePeekSwitchAndOpensTh
     ASSERT_TRUE(waitShown(QStringLiteral("nivoraLocationPeekBadge")));
 
     click(QStringLiteral("railSettings"));
-    click(QStringLiteral("settingsPrivacyRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsPrivacyRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("privacySessionsRow")));
     EXPECT_TRUE(waitForText(tr("This system cannot block screen capture",
                                "Ez a rendszer nem tudja megakad\u00E1lyozni a "

@@ -30,7 +30,8 @@ TEST_F(SettingsPagesJourney, ChoosingTheLanguageSwitchesAtOnceAndStays) {
     openSettings();
     EXPECT_TRUE(waitForText(QStringLiteral("English"), QStringLiteral("settingsTileSubtitle")));
 
-    click(QStringLiteral("settingsLanguageRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsLanguageRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("languageOption_hu")));
     EXPECT_TRUE(waitStill(find(QStringLiteral("languageOption_hu"))));
     EXPECT_TRUE(
@@ -59,7 +60,8 @@ TEST_F(SettingsPagesJourney, ChoosingTheLanguageSwitchesAtOnceAndStays) {
     EXPECT_TRUE(waitForText(QStringLiteral("Magyar"), QStringLiteral("settingsTileSubtitle")));
 
     // System default: the device's language again, by its own name.
-    click(QStringLiteral("settingsLanguageRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsLanguageRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("languageOption_system")));
     EXPECT_TRUE(waitStill(find(QStringLiteral("languageOption_system"))));
     click(QStringLiteral("languageOption_system"));
@@ -89,7 +91,8 @@ TEST_F(SettingsPagesJourney, FunFactsAndTheShortcutSheetOpenFromTheirRows) {
         openSettings();
         ASSERT_TRUE(
             scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsFunFactsRow")));
-        click(QStringLiteral("settingsFunFactsRow"));
+        ASSERT_TRUE(
+            scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsFunFactsRow")));
         EXPECT_TRUE(waitForText(hu ? QStringLiteral("Tudtad?") : QStringLiteral("Did you know?")));
         EXPECT_TRUE(
             waitForText(QStringLiteral("Lines of client code"), QStringLiteral("funFactTitle")));
@@ -99,11 +102,11 @@ TEST_F(SettingsPagesJourney, FunFactsAndTheShortcutSheetOpenFromTheirRows) {
 
         ASSERT_TRUE(waitGone(QStringLiteral("settingsFunFactsScreen")));
         ASSERT_TRUE(
-            scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsAppStyleRow")));
-        click(QStringLiteral("settingsAppStyleRow"));
-        ASSERT_TRUE(waitShown(QStringLiteral("keyboardShortcutsRow")));
-        EXPECT_TRUE(waitStill(find(QStringLiteral("keyboardShortcutsRow"))));
-        click(QStringLiteral("keyboardShortcutsRow"));
+            scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsAppStyleRow")));
+        ASSERT_TRUE(waitShown(QStringLiteral("appStyleList")));
+        // The sheet's row closes the page, below the fold.
+        ASSERT_TRUE(
+            scrollAndClick(QStringLiteral("appStyleList"), QStringLiteral("keyboardShortcutsRow")));
         EXPECT_TRUE(waitForText(hu ? QString::fromUtf8("Billenty\u0171parancsok")
                                    : QStringLiteral("Keyboard shortcuts")));
         EXPECT_TRUE(waitForText(QStringLiteral("Send message"), QStringLiteral("shortcutAction")));

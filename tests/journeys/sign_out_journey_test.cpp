@@ -45,7 +45,8 @@ TEST_P(SignOutJourney, SignOutFromTheSettingsThenSignInAsAnotherAccount) {
 
     openSettings();
     EXPECT_TRUE(waitForText(QString::fromUtf8(words.row), QStringLiteral("settingsTileTitle")));
-    click(QStringLiteral("settingsSignOutRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     EXPECT_TRUE(
         waitForText(QString::fromUtf8(words.question), QStringLiteral("choiceDialogTitle")));
@@ -69,11 +70,13 @@ TEST_P(SignOutJourney, ACancelledSignOutKeepsTheSession) {
     startApp(QString::fromLatin1(GetParam().language));
     signIn(QString::fromLatin1(demo::kAdminEmail));
     openSettings();
-    click(QStringLiteral("settingsSignOutRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     click(QStringLiteral("choice_cancel"));
     ASSERT_TRUE(waitGone(QStringLiteral("choiceDialogTitle")));
-    click(QStringLiteral("settingsSignOutRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsSignOutRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("choiceDialogTitle")));
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("choiceDialogTitle")));

@@ -46,7 +46,8 @@ TEST_P(StatsJourney, TheServerPageShowsLiveFiguresAndStopsPollingWhenLeft) {
     click(QStringLiteral("railSettings"));
     ASSERT_TRUE(
         scrollIntoView(QStringLiteral("settingsList"), QStringLiteral("settingsServerRow")));
-    click(QStringLiteral("settingsServerRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsServerRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("statsStatusGrid")));
     EXPECT_TRUE(waitForText(hu ? QStringLiteral("El\u00E9rhet\u0151") : QStringLiteral("Online"),
                             QStringLiteral("statsCardValue")));

@@ -1,7 +1,8 @@
 // Voice messages as a person meets them in a chat: the composer's microphone
 // opens the voice sheet (this machine has no microphone, so starting says so)
-// and Dismiss closes it; a drag past the newest message pulls the sheet open;
-// a voice bubble seeks where its bars are clicked and plays.
+// and Dismiss closes it; a drag past the newest message pulls the sheet open,
+// and so do the mouse wheel and the touchpad, while the other way they scroll
+// the history; a voice bubble seeks where its bars are clicked and plays.
 
 #include "journey.h"
 
@@ -57,7 +58,24 @@ protected:
         return answer.value("media").toObject().value("url").toString();
     }
 
+    // Thirty messages between Anna and Bence over the last half hour, the
+    // newest ("Wheel message 29") a minute ago: history above the screen.
+    void addHistory() {
+        QJsonArray messages;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < 30; ++i)
+            messages.append(QJsonObject{
+                {"id", QStringLiteral("m-wheel-%1").arg(i)},
+                {"senderId", i % 2 ? demo::kBenceId : demo::kAdminId},
+                {"text", QStringLiteral("Wheel message %1").arg(i)},
+                {"createdAt", now.addSecs(-60 * (30 - i)).toString(Qt::ISODateWithMs)}});
+        const QJsonObject answer = server().control(
+            "add-messages", {{"conversationId", kDirectChat}, {"messages", messages}});
+        ASSERT_EQ(answer.value("messages").toArray().size(), 30);
+    }
+
     void microphoneOpensTheSheet(const QString& language);
+    void wheelPullsTheSheet(const QString& language);
     QTemporaryDir files;
 };
 
@@ -116,6 +134,67 @@ TEST_F(VoiceJourney, ADragPastTheNewestMessagePullsTheSheetOpen) {
     ASSERT_TRUE(waitShown(QStringLiteral("voiceDismiss")));
     click(QStringLiteral("voiceDismiss"));
     ASSERT_TRUE(waitGone(QStringLiteral("voiceRecordSheet")));
+}
+
+void VoiceJourney::wheelPullsTheSheet(const QString& language) {
+    const bool en = language == QStringLiteral("en");
+    ASSERT_NO_FATAL_FAILURE(addHistory());
+    ASSERT_NO_FATAL_FAILURE(openDirectChat(language));
+    const QString newest = QStringLiteral("Wheel message 29");
+    ASSERT_TRUE(waitForText(newest, QStringLiteral("bubbleText")));
+    QQuickItem* list = find(QStringLiteral("chatMessageList"));
+    ASSERT_TRUE(list);
+    const auto offset = [&] { return list->property("offsetFromNewest").toDouble(); };
+    const auto rests = [&] { return !list->property("moving").toBool(); };
+    const auto restsAtNewest = [&] { return rests() && offset() <= 0.5; };
+    ASSERT_TRUE(waitFor(restsAtNewest));
+    const QPointF middle(list->width() / 2, list->height() / 2);
+
+    // A short spin towards the newest message: the sheet rises with it, and
+    // falls back once the wheel stops. The list stays.
+    spinWheel(list, middle, -120, 2);
+    EXPECT_TRUE(find(QStringLiteral("voiceRecordSheet"))) << "two notches did not pull";
+    ASSERT_TRUE(waitGone(QStringLiteral("voiceRecordSheet")));
+    EXPECT_TRUE(restsAtNewest()) << "offset " << offset();
+
+    // A longer spin opens it once the wheel stops.
+    spinWheel(list, middle, -120, 4);
+    ASSERT_TRUE(waitShown(QStringLiteral("voiceRecord")));
+    ASSERT_TRUE(waitForText(en ? QStringLiteral("Recording voice message")
+                               : QStringLiteral("Hangüzenet felvétele")));
+    ASSERT_TRUE(waitStill(find(QStringLiteral("voiceRecordSheet"))));
+    screenshot(QStringLiteral("voice_sheet_from_wheel_") + language + QStringLiteral(".png"));
+    click(QStringLiteral("voiceDismiss"));
+    ASSERT_TRUE(waitGone(QStringLiteral("voiceRecordSheet")));
+    ASSERT_TRUE(waitFor(restsAtNewest)) << "the list rests " << offset() << " px from the newest";
+    EXPECT_TRUE(findText(newest, QStringLiteral("bubbleText")));
+
+    // Two fingers on a touchpad: lifted past the threshold, it opens at once.
+    touchpadStroke(list, middle, QPoint(0, -20), 12);
+    ASSERT_TRUE(waitShown(QStringLiteral("voiceRecord")));
+    click(QStringLiteral("voiceDismiss"));
+    ASSERT_TRUE(waitGone(QStringLiteral("voiceRecordSheet")));
+    ASSERT_TRUE(waitFor(restsAtNewest)) << "the list rests " << offset() << " px from the newest";
+
+    // The other way the wheel scrolls the history and pulls nothing; back
+    // towards the newest message from up there it scrolls the list again.
+    spinWheel(list, middle, 120, 3);
+    EXPECT_FALSE(find(QStringLiteral("voiceRecordSheet")));
+    ASSERT_TRUE(waitFor([&] { return rests() && offset() > 100; }))
+        << "the list rests " << offset() << " px from the newest";
+    const double up = offset();
+    spinWheel(list, middle, -120, 1);
+    EXPECT_FALSE(find(QStringLiteral("voiceRecordSheet")));
+    ASSERT_TRUE(waitFor([&] { return rests() && offset() < up; }));
+    EXPECT_FALSE(find(QStringLiteral("voiceRecordSheet")));
+}
+
+TEST_F(VoiceJourney, TheWheelAndTheTouchpadPullTheSheetAtTheNewestMessage) {
+    ASSERT_NO_FATAL_FAILURE(wheelPullsTheSheet(QStringLiteral("en")));
+}
+
+TEST_F(VoiceJourney, TheWheelAndTheTouchpadPullTheSheetInHungarian) {
+    ASSERT_NO_FATAL_FAILURE(wheelPullsTheSheet(QStringLiteral("hu")));
 }
 
 TEST_F(VoiceJourney, AVoiceBubbleSeeksWhereItsBarsAreClickedAndPlays) {

@@ -97,7 +97,8 @@ TEST_P(WatcherSettingsJourney, SwitchingTheWatcherOnWithThePasswordAndOffAgain) 
            "Egy k\u00F6nny\u0171 t\u00E1lcaseg\u00E9det futtat, \u00EDgy az app bez\u00E1r\u00E1sa "
            "ut\u00E1n is megkapod az \u00FCzenet\u00E9rtes\u00EDt\u00E9seket.");
     click(QStringLiteral("railSettings"));
-    click(QStringLiteral("settingsNotificationsRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsNotificationsRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("watcherSwitchRow")));
     EXPECT_TRUE(waitForText(off, QStringLiteral("settingsTileSubtitle")));
     EXPECT_TRUE(waitStill(find(QStringLiteral("watcherSwitchRow"))));
@@ -128,7 +129,8 @@ TEST_P(WatcherSettingsJourney, SwitchingTheWatcherOnWithThePasswordAndOffAgain) 
 
     // The helper is a device of its own on the sessions page.
     back();
-    click(QStringLiteral("settingsPrivacyRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsPrivacyRow")));
     click(QStringLiteral("privacySessionsRow"));
     EXPECT_TRUE(waitForText(QStringLiteral("(notifications helper)")));
     EXPECT_TRUE(waitStill(findText(QStringLiteral("(notifications helper)"))));
@@ -136,7 +138,8 @@ TEST_P(WatcherSettingsJourney, SwitchingTheWatcherOnWithThePasswordAndOffAgain) 
     click(QStringLiteral("sessionsBack"));
     ASSERT_TRUE(waitShown(QStringLiteral("privacySessionsRow")));
     back();
-    click(QStringLiteral("settingsNotificationsRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsNotificationsRow")));
     EXPECT_TRUE(waitForText(tr("Helper running", "A seg\u00E9d fut"),
                             QStringLiteral("settingsTileSubtitle")));
 
@@ -153,7 +156,8 @@ TEST_P(WatcherSettingsJourney, SwitchingTheWatcherOnWithThePasswordAndOffAgain) 
 TEST_P(WatcherSettingsJourney, PickingTheVideoUploadQuality) {
     startSignedIn();
     click(QStringLiteral("railSettings"));
-    click(QStringLiteral("settingsCameraRow"));
+    ASSERT_TRUE(
+        scrollAndClick(QStringLiteral("settingsList"), QStringLiteral("settingsCameraRow")));
     ASSERT_TRUE(waitShown(QStringLiteral("videoUploadQuality")));
     EXPECT_TRUE(waitForText(
         tr("Video upload quality", "Vide\u00F3 felt\u00F6lt\u00E9si min\u0151s\u00E9g")));

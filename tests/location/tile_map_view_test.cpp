@@ -24,6 +24,14 @@ const GeoPoint kGarden{47.5149, 19.0779};
 
 class TileMapViewTest : public DevServerViewTest {
 protected:
+    // A request still on its way when the map goes would reach the server
+    // after the next test's reset: counted among that test's requests, or
+    // taking a fault that test set for itself. The test ends once every
+    // request of its map has its answer.
+    void TearDown() override {
+        if (map) EXPECT_TRUE(QTest::qWaitFor([&] { return !map->tilesPending(); }, kWaitMs));
+        DevServerViewTest::TearDown();
+    }
     TileMapItem* showMap(double zoom = 17, GeoPoint at = kGarden) {
         showText(
             QByteArrayLiteral("import QtQuick\nimport Quillo\n"

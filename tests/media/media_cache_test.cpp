@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -279,6 +280,20 @@ TEST_F(MediaCacheTest, AfterAShutDownTheStoreOpensAfreshInTheFolderOfTheNextApp)
     EXPECT_TRUE(after.startsWith(second.path())) << after.toStdString();
     EXPECT_TRUE(QFile::exists(after));
     EXPECT_TRUE(issues.isEmpty());
+}
+
+TEST_F(MediaCacheTest, ADownloadAskedOfTheManagerDirectlyOutlivesAShutDownAndFails) {
+    // Map tiles and link pictures ask the manager itself and hold no share
+    // of it; the shutdown at exit drops it while their download waits.
+    const QString url = api->mediaUrl(QStringLiteral("/api/media/file/gen-tile-at-exit.png"));
+    server().control("delay-next", {{"path", "/api/media/file/gen-tile-at-exit.png"}, {"ms", 300}});
+    auto pending = cache->manager().getSingleFile(url, api->authHeaders());
+    QCoreApplication::processEvents();
+    cache->shutDown();
+    awaitFailure<MediaStoreError>(std::move(pending));
+    // The answer that came after the shutdown left no file behind.
+    QDirIterator files(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) EXPECT_FALSE(files.next().endsWith(".png"));
 }
 
 TEST_F(MediaCacheTest, ACachedFileDeletedBehindTheCachesBackIsFetchedAgain) {

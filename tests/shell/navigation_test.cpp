@@ -246,19 +246,19 @@ TEST_F(NavFixture, RestoreReopensSavedPagesOneAtATime) {
 
 TEST_F(NavFixture, ViewDescriptionAndTitles) {
     auto nav = makeNavigator();
-    nav->pushRoute("settings/profile");
+    nav->pushRoute("settings/people");
     const QVariantMap top = nav->routeAt(nav->routeCount() - 1);
-    EXPECT_EQ(top.value("kind"), "SettingsProfileScreen");
-    EXPECT_EQ(top.value("routeName"), "settings/profile");
+    EXPECT_EQ(top.value("kind"), "PeopleScreen");
+    EXPECT_EQ(top.value("routeName"), "settings/people");
     EXPECT_EQ(top.value("url").toUrl(),
               QUrl("qrc:/qt/qml/Quillo/screens/shell/PlaceholderPage.qml"));
     // Without texts the titles are English; with them, the active language's.
-    EXPECT_EQ(nav->pageTitle("SettingsProfileScreen"), "Profile");
+    EXPECT_EQ(nav->pageTitle("PeopleScreen"), "People");
     LocalizationsNotifier l10n(QStringLiteral("hu"));
     AppNavigator::Hooks hooks;
     hooks.l10n = &l10n;
     AppNavigator hungarian(AppPage{"HomeScreen", {}}, "/", hooks);
-    EXPECT_EQ(hungarian.pageTitle("SettingsProfileScreen"), "Profil");
+    EXPECT_EQ(hungarian.pageTitle("PeopleScreen"), "Emberek");
     EXPECT_EQ(hungarian.pageTitle("ChatScreenForTest"), "ChatScreenForTest");
 }
 

@@ -120,13 +120,13 @@ TEST_F(RegistryFixture, AFailingFactoryLeavesThePageWithoutAModel) {
 }
 
 TEST_F(RegistryFixture, AKindNobodyRegisteredShowsTheFallbackPage) {
-    EXPECT_FALSE(PageRegistry::isRegistered(QStringLiteral("SettingsProfileScreen")));
-    const PageSpec* fallback = PageRegistry::find(QStringLiteral("SettingsProfileScreen"));
+    EXPECT_FALSE(PageRegistry::isRegistered(QStringLiteral("PeopleScreen")));
+    const PageSpec* fallback = PageRegistry::find(QStringLiteral("PeopleScreen"));
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->url, QUrl("qrc:/qt/qml/Quillo/screens/shell/PlaceholderPage.qml"));
     auto nav = makeNavigator();
-    nav->pushRoute(QStringLiteral("settings/profile"));
+    nav->pushRoute(QStringLiteral("settings/people"));
     QObject* model = modelOfTop(*nav);
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->property("title").toString(), "Profile");
+    EXPECT_EQ(model->property("title").toString(), "People");
 }

@@ -181,7 +181,7 @@ Item {
     QQuickItem* stackView = item("stack");
     ASSERT_NE(stackView, nullptr);
     EXPECT_EQ(stackView->property("depth").toInt(), 1);
-    nav.pushRoute("settings/profile");
+    nav.pushRoute("settings/people");
     c.read(appLocalizationsProvider).setLocale("hu");
     settle(400);
     EXPECT_EQ(stackView->property("depth").toInt(), 2);
@@ -189,7 +189,7 @@ Item {
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->objectName(), "appRouteShell");
     root = top;
-    EXPECT_EQ(textOf("placeholderTitle"), "Profil");
+    EXPECT_EQ(textOf("placeholderTitle"), "Emberek");
     EXPECT_EQ(textOf("placeholderText"), "Ez a képernyő hamarosan elkészül.");
     grab("quillo_placeholder_hu.png");
     // The page item holds its model; back pops it, the model lasts through the

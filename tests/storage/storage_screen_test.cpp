@@ -2,10 +2,15 @@
 #include "core/base/prefs.h"
 #include "core/db/local_db.h"
 #include "core/media/media_prefetch.h"
+#include "core/net/api_client.h"
+#include "core/session/secure_storage.h"
+#include "core/session/session.h"
 #include "core/shell/app_navigator.h"
 #include "core/shell/localizations.h"
 #include "core/shell/page_registry.h"
 #include "core/shell/toasts.h"
+#include "dev_server.h"
+#include "platform/credential_store.h"
 #include "root/app_root.h"
 #include "screens/settings/settings_storage_screen.h"
 #include "services/storage/storage_breakdown_notifier.h"
@@ -369,6 +374,17 @@ TEST_F(StorageScreenTest, ThePageFreshAndFilledInBothLanguages) {
 
 // The way in: the settings page's storage row opens the page on its route.
 TEST_F(StorageScreenTest, TheSettingsPageLeadsToStorage) {
+    // The hub shows its rows to a signed-in user only.
+    DevServer& server = DevServer::shared();
+    server.control("reset");
+    container.overrideWith(apiProvider, std::make_unique<ApiClient>(server.baseUrl().toString()));
+    container.overrideWith(appSecureStorageProvider,
+                           std::make_unique<AppSecureStorage>(createPlatformCredentialStore(
+                               home.support() + "/secure_storage.dat")));
+    awaitTask(container.read(sessionProvider).whenStarted());
+    awaitTask(
+        container.read(sessionProvider)
+            .login(QString::fromLatin1(demo::kBenceEmail), QString::fromLatin1(demo::kPassword)));
     AppRoot appRoot(container);
     AppRoot::setInstance(&appRoot);
     AppNavigationStackObserver stack;
@@ -389,11 +405,16 @@ Item {
 })",
              {{"navigator", qobj(&nav)}});
     settle(100);
-    // The hub is longer than the window: scrolled to its end first.
+    // The hub is longer than the window: scrolled to the row first.
     QQuickItem* list = item("settingsList");
+    QQuickItem* row = item("settingsStorageRow");
     ASSERT_NE(list, nullptr);
-    list->setProperty("contentY",
-                      std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+    ASSERT_NE(row, nullptr);
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    list->setProperty(
+        "contentY",
+        std::clamp(row->mapToItem(content, QPointF(0, 0)).y() - 16, 0.0,
+                   std::max(0.0, list->property("contentHeight").toDouble() - list->height())));
     settle(100);
     click("settingsStorageRow");
     settle(400);

@@ -4,18 +4,38 @@
 #include "core/base/owner_gone.h"
 #include "core/db/local_db.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QPromise>
 
 #include <algorithm>
+
+class JournalRepository::Turn {
+public:
+    Turn() { m_done.start(); }
+    ~Turn() { m_done.finish(); }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    QFuture<void> future() { return m_done.future(); }
+
+private:
+    QPromise<void> m_done;
+};
 
 JournalRepository::JournalRepository(LocalDb& db, Clock& clock) : m_db(db), m_clock(clock) {}
 
 JournalRepository::~JournalRepository() {
     *m_alive = false;
+}
+
+QFuture<void> JournalRepository::queue(Turn& turn) {
+    QFuture<void> before = m_lastTurn;
+    m_lastTurn = turn.future();
+    return before;
 }
 
 qint64 JournalRepository::nextStamp(qint64 after) {
@@ -37,6 +57,10 @@ QString JournalRepository::attachmentPath(const QString& attachmentLocalId) cons
 
 QCoro::Task<JournalViewState> JournalRepository::loadView() {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     auto loadingProfile = m_db.loadJournalProfile();
     const std::optional<JournalProfileRow> profile = co_await std::move(loadingProfile);
     throwIfOwnerGone(alive);
@@ -60,6 +84,10 @@ QCoro::Task<JournalViewState> JournalRepository::loadView() {
 
 QCoro::Task<JournalItem> JournalRepository::createItem(JournalKind kind, QString title) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     JournalItem item;
     item.localId = newJournalLocalId();
     item.kind = kind;
@@ -74,6 +102,10 @@ QCoro::Task<JournalItem> JournalRepository::createItem(JournalKind kind, QString
 
 QCoro::Task<JournalItem> JournalRepository::saveItem(JournalItem item) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     item = item.copyWith({.updatedAtMs = nextStamp(item.updatedAtMs), .dirty = true});
     auto saving = m_db.saveJournalItem(item.toRow());
     co_await std::move(saving);
@@ -100,6 +132,10 @@ QCoro::Task<JournalItem> JournalRepository::saveItem(JournalItem item) {
 
 QCoro::Task<void> JournalRepository::deleteItem(QString localId) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     auto loading = m_db.loadJournalItem(localId);
     std::optional<JournalItemRow> row = co_await std::move(loading);
     throwIfOwnerGone(alive);
@@ -117,6 +153,10 @@ QCoro::Task<JournalAttachment> JournalRepository::addAttachment(QString fileName
                                                                 QString mimeType,
                                                                 QString sourcePath) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     JournalAttachment attachment;
     attachment.localId = newJournalLocalId();
     attachment.itemLocalId = itemLocalId;
@@ -138,6 +178,10 @@ QCoro::Task<JournalAttachment> JournalRepository::addAttachment(QString fileName
 
 QCoro::Task<void> JournalRepository::saveProfile(JournalProfile profile) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     profile.dirty = true;
     auto saving = m_db.saveJournalProfile(profile.toRow());
     co_await std::move(saving);
@@ -148,9 +192,13 @@ QCoro::Task<void> JournalRepository::applyRemoteItem(QString localId,
                                                      std::optional<QString> serverId,
                                                      JournalKind kind, bool deleted,
                                                      qint64 updatedAtMs, QVariantMap payload) {
-    const std::shared_ptr<bool> alive = m_alive;
     if (!isJournalLocalId(localId))
         throw JournalStoreError(QStringLiteral("Item id has the wrong form"));
+    const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     auto loading = m_db.loadJournalItem(localId);
     std::optional<JournalItemRow> local = co_await std::move(loading);
     throwIfOwnerGone(alive);
@@ -191,6 +239,10 @@ QCoro::Task<void> JournalRepository::applyRemoteItem(QString localId,
 QCoro::Task<void> JournalRepository::applyRemoteProfile(QString phone, QString address,
                                                         qint64 updatedAtMs) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     auto loading = m_db.loadJournalProfile();
     const std::optional<JournalProfileRow> stored = co_await std::move(loading);
     throwIfOwnerGone(alive);
@@ -203,6 +255,10 @@ QCoro::Task<void> JournalRepository::applyRemoteProfile(QString phone, QString a
 QCoro::Task<void> JournalRepository::markItemSynced(QString localId, QString serverId,
                                                     qint64 pushedUpdatedAtMs) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     auto loading = m_db.loadJournalItem(localId);
     std::optional<JournalItemRow> row = co_await std::move(loading);
     throwIfOwnerGone(alive);
@@ -216,6 +272,10 @@ QCoro::Task<void> JournalRepository::markItemSynced(QString localId, QString ser
 
 QCoro::Task<void> JournalRepository::markAttachmentSynced(QString localId, QString serverId) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     auto loading = m_db.loadAllJournalAttachments();
     const QList<JournalAttachmentRow> rows = co_await std::move(loading);
     throwIfOwnerGone(alive);
@@ -232,6 +292,10 @@ QCoro::Task<void> JournalRepository::markAttachmentSynced(QString localId, QStri
 
 QCoro::Task<void> JournalRepository::markProfileSynced(qint64 pushedUpdatedAtMs) {
     const std::shared_ptr<bool> alive = m_alive;
+    Turn turn;
+    QFuture<void> before = queue(turn);
+    co_await before;
+    throwIfOwnerGone(alive);
     auto loading = m_db.loadJournalProfile();
     std::optional<JournalProfileRow> row = co_await std::move(loading);
     throwIfOwnerGone(alive);

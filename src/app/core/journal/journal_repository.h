@@ -8,11 +8,19 @@
 // Offline first: every change is written at once, stamped with the clock's
 // now and marked dirty; the sync pushes dirty rows later. Database failures
 // are absorbed by LocalDb (reads give empty results, writes are logged).
+//
+// Most operations read a row before they write it, in separate steps of the
+// database thread; a write of another operation landing between those steps
+// would be undone (a delete brought back by a push's synced mark, an edit
+// lost to a row from the server). So the operations take turns: each one
+// starts when the one asked before it has finished, and a read sees every
+// change asked before it.
 
 #include "core/base/providers.h"
 #include "models/journal_models.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QString>
 #include <QVariantMap>
 
@@ -77,9 +85,17 @@ private:
     // or lose to the server's copy of the row it replaced.
     qint64 nextStamp(qint64 after = 0);
 
+    // The caller's turn: finished when the caller's coroutine ends.
+    class Turn;
+    // Queues `turn` behind the operations asked before; the returned future
+    // finishes when they have.
+    QFuture<void> queue(Turn& turn);
+
     LocalDb& m_db;
     Clock& m_clock;
     qint64 m_lastStamp = 0;
+    // The last queued operation's turn; finished when none is waiting.
+    QFuture<void> m_lastTurn;
     // A step that resumes after the repository (and the database under it)
     // went away throws OwnerGone rather than touch either.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -130,6 +130,10 @@ QCoro::Task<CachedMediaFile> MediaCacheManager::getSingleFile(QString url, Media
 
 QCoro::Task<CachedMediaFile> MediaCacheManager::downloadFile(QString url, MediaHeaders headers,
                                                              MediaProgress progress) {
+    // A caller may reach this manager by reference while the cache drops it
+    // (a shutdown, a repair); the download keeps it, and so its network
+    // and the reply being read, until it ends.
+    const std::shared_ptr<MediaCacheManager> keep = weak_from_this().lock();
     open();
     // Not a signal of this manager awaited directly: two downloads ending in
     // the same turn queue two resumptions of each waiter, and the second

@@ -50,7 +50,7 @@ struct CachedMediaFile {
 
 using MediaProgress = std::function<void(qint64 received, std::optional<qint64> total)>;
 
-class MediaCacheManager : public QObject {
+class MediaCacheManager : public QObject, public std::enable_shared_from_this<MediaCacheManager> {
     Q_OBJECT
 public:
     MediaCacheManager(MediaCacheConfig config, std::unique_ptr<MediaFileService> service);

@@ -96,8 +96,39 @@ ListView {
         if (list.voicePull.phase === VoiceRecordPullController.Dragging)
             list.voicePull.onDragEnd();
     }
+    // The mouse wheel and the touchpad pull the same way at the newest end.
+    VoicePullWheel {
+        list: list
+        controller: list.voicePull
+        enabled: list.voicePullEnabled
+    }
 
-    onContentYChanged: report()
+    onContentYChanged: {
+        // Not while a change of height moves it (its first height included).
+        if (list.height === list.seenHeight || list.seenHeight < 0)
+            list.restedAtNewest = list.currentOffset() <= 1;
+        list.report();
+    }
+    // A list resting at its newest message stays there when it is made
+    // shorter or taller (the voice sheet opening under it once a pull let
+    // go, the composer growing). The view keeps its bottom edge in place by
+    // itself, but while it stops at its bounds it holds that move to its
+    // extent from before the change: it stops short and the newest rows
+    // stay hidden under the sheet, and remain so once it closes; a glide of
+    // the sheet leaves it a pixel or two off, rounding each step. Its own
+    // idea of where it is is then the right place, so asking it to go there
+    // does nothing; it is told where it stopped first.
+    property real seenHeight: -1
+    property bool restedAtNewest: true
+    onHeightChanged: {
+        const was = list.seenHeight;
+        list.seenHeight = list.height;
+        const newest = list.originY + list.contentHeight - list.height;
+        if (was >= 0 && list.restedAtNewest && !list.dragging && Math.abs(list.contentY - newest) > 0.5) {
+            list.contentY = list.contentY;
+            list.contentY = newest;
+        }
+    }
     onContentHeightChanged: {
         list.screen.listScrolled(list.currentOffset(), list.currentMaxOffset());
         if (pin.running)

@@ -106,7 +106,7 @@ Rectangle {
             texts: root.texts
             onSaveRequested: (field, value) => root.model?.saveProfileField(field, value)
             onCopyRequested: (value) => root.model?.copyText(value)
-            backdrop: null
+            backdrop: root
         }
 
         Item {

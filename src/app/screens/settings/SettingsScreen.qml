@@ -1,10 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quillo
 
-// The settings hub: look and behaviour, language, camera, privacy and
-// account, the administrator menu, notifications, app updates, fun facts, the
-// server's statistics, storage, the diagnostic entry, signing out and the
-// version footer.
+// The settings hub: who is signed in, the account's pages, the group chat row
+// while the home hides its card, notifications, app updates, fun facts and
+// the server, diagnostics, signing out and the version. A loader alone until
+// someone is signed in.
 Rectangle {
     id: root
     required property SettingsScreenModel model
@@ -14,9 +15,21 @@ Rectangle {
     objectName: "settingsScreen"
     color: Theme.pageBackground
 
+    function open(kind) {
+        if (root.navigator) root.navigator.pushPage(kind);
+    }
+
+    AppLoader {
+        objectName: "settingsLoader"
+        anchors.centerIn: parent
+        visible: !root.model.signedIn
+        size: 36
+    }
+
     DiagnosticsAppBar {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
+        visible: root.model.signedIn
         title: root.model.title
         navigator: root.navigator
     }
@@ -24,6 +37,7 @@ Rectangle {
     Flickable {
         objectName: "settingsList"
         anchors { left: parent.left; right: parent.right; top: appBar.bottom; bottom: parent.bottom }
+        visible: root.model.signedIn
         contentHeight: content.implicitHeight + 12 + 32
         clip: true
 
@@ -32,78 +46,57 @@ Rectangle {
             x: 16
             y: 12
             width: parent.width - 32
-            spacing: 0
+            spacing: 16
 
-            SettingsCard {
+            // The main card stands 20 below the header instead of the usual 16.
+            Item {
                 width: content.width
-                SettingsNavTile {
-                    objectName: "settingsAppStyleRow"
-                    iconName: "palette"
-                    title: root.model.appStyleTitle
-                    tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsAppStyleScreen")
-                }
-                SettingsDivider {}
-                SettingsNavTile {
-                    objectName: "settingsLanguageRow"
-                    iconName: "translate"
-                    title: root.model.languageTitle
-                    subtitle: root.model.languageSubtitle
-                    tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("LanguageSettingsScreen")
-                }
-                SettingsDivider {}
-                SettingsNavTile {
-                    objectName: "settingsCameraRow"
-                    iconName: "photo_camera"
-                    title: root.model.cameraTitle
-                    subtitle: root.model.cameraSubtitle
-                    tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsCameraScreen")
-                }
-                SettingsDivider {}
-                SettingsNavTile {
-                    objectName: "settingsJournalRow"
-                    iconName: "menu_book"
-                    title: root.model.journalTitle
-                    subtitle: root.model.journalSubtitle
-                    tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushRoute("settings/journal")
-                }
-                SettingsDivider {}
-                SettingsNavTile {
-                    objectName: "settingsPrivacyRow"
-                    iconName: "shield_outline"
-                    title: root.model.privacyTitle
-                    tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsPrivacyScreen")
-                }
-                SettingsDivider { visible: root.model.isAdmin }
-                SettingsNavTile {
-                    objectName: "settingsAdminRow"
-                    visible: root.model.isAdmin
-                    iconName: "admin_panel_settings"
-                    title: root.model.adminTitle
-                    tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsAdminScreen")
+                height: header.height + 4
+                SettingsProfileHeader {
+                    id: header
+                    objectName: "settingsProfileHeader"
+                    width: content.width
+                    model: root.model
+                    onTapped: root.open("SettingsProfileScreen")
                 }
             }
 
-            Item { width: 1; height: 16; visible: root.model.kittenVisible }
-
             SettingsCard {
-                width: content.width
-                visible: root.model.kittenVisible
-                SettingsNavTile {
-                    objectName: "settingsKittenRow"
-                    iconName: "pets"
-                    title: root.model.kittenTitle
-                    tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsKittenScreen")
+                objectName: "settingsMainCard"
+                // A fixed count: rows that come and go are hidden, not rebuilt.
+                Repeater {
+                    model: root.model.mainRowCount
+                    delegate: Column {
+                        id: row
+                        required property int index
+                        readonly property var entry: root.model.mainRows[index]
+                        width: content.width
+                        visible: row.entry.shown
+                        // The first two rows are always there.
+                        SettingsDivider { visible: row.index > 0 }
+                        SettingsNavTile {
+                            objectName: row.entry.name
+                            iconName: row.entry.icon
+                            title: row.entry.title
+                            subtitle: row.entry.subtitle
+                            tappable: true
+                            onTapped: root.open(row.entry.page)
+                        }
+                    }
                 }
             }
 
-            Item { width: 1; height: 20 }
+            SettingsCard {
+                visible: root.model.groupRowVisible
+                SettingsNavTile {
+                    objectName: "settingsNewGroupRow"
+                    iconName: "group_add"
+                    title: root.model.newGroupTitle
+                    subtitle: root.model.newGroupSubtitle
+                    tappable: true
+                    onTapped: root.open("NewGroupScreen")
+                }
+            }
 
             SettingsSection {
                 width: content.width
@@ -115,12 +108,10 @@ Rectangle {
                         title: root.model.notificationsTitle
                         subtitle: root.model.notificationsSubtitle
                         tappable: true
-                        onTapped: if (root.navigator) root.navigator.pushPage("SettingsNotificationsScreen")
+                        onTapped: root.open("SettingsNotificationsScreen")
                     }
                 }
             }
-
-            Item { width: 1; height: 20 }
 
             SettingsSection {
                 width: content.width
@@ -150,22 +141,19 @@ Rectangle {
                                 color: Theme.onSurfaceVariant
                             }
                         }
-                        onTapped: if (root.navigator) root.navigator.pushPage("AppUpdateScreen")
+                        onTapped: root.open("AppUpdateScreen")
                     }
                 }
             }
 
-            Item { width: 1; height: 16 }
-
             SettingsCard {
-                width: content.width
                 SettingsNavTile {
                     objectName: "settingsFunFactsRow"
                     iconName: "auto_awesome"
                     title: root.model.funFactsTitle
                     subtitle: root.model.funFactsSubtitle
                     tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("SettingsFunFactsScreen")
+                    onTapped: root.open("SettingsFunFactsScreen")
                 }
                 SettingsDivider {}
                 SettingsNavTile {
@@ -174,11 +162,9 @@ Rectangle {
                     title: root.model.serverTitle
                     subtitle: root.model.serverSubtitle
                     tappable: true
-                    onTapped: if (root.navigator) root.navigator.pushPage("StatsScreen")
+                    onTapped: root.open("StatsScreen")
                 }
             }
-
-            Item { width: 1; height: 20 }
 
             SettingsSection {
                 width: content.width
@@ -190,32 +176,12 @@ Rectangle {
                         title: root.model.diagnosticTitle
                         subtitle: root.model.diagnosticSubtitle
                         tappable: true
-                        onTapped: if (root.navigator) root.navigator.pushPage("DebugScreen")
+                        onTapped: root.open("DebugScreen")
                     }
                 }
             }
-
-            Item { width: 1; height: 20 }
-
-            SettingsSection {
-                width: content.width
-                caption: root.model.storageSection
-                SettingsCard {
-                    SettingsNavTile {
-                        objectName: "settingsStorageRow"
-                        iconName: "storage"
-                        title: root.model.storageTitle
-                        subtitle: root.model.storageSubtitle
-                        tappable: true
-                        onTapped: if (root.navigator) root.navigator.pushPage("SettingsStorageScreen")
-                    }
-                }
-            }
-
-            Item { width: 1; height: 16 }
 
             SettingsCard {
-                width: content.width
                 SettingsListTile {
                     objectName: "settingsSignOutRow"
                     title: root.model.signOutTitle
@@ -230,31 +196,12 @@ Rectangle {
                 }
             }
 
-            Item { width: 1; height: 28 }
-
-            Text {
-                textFormat: Text.PlainText
-                objectName: "settingsMadeBy"
+            SettingsHubFooter {
                 width: content.width
-                horizontalAlignment: Text.AlignHCenter
-                text: root.model.madeByText
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-                font.letterSpacing: 0.2
-                color: Theme.onSurfaceVariant
-            }
-            Item { width: 1; height: 4 }
-            Text {
-                textFormat: Text.PlainText
-                objectName: "settingsVersion"
-                width: content.width
-                horizontalAlignment: Text.AlignHCenter
-                text: root.model.versionText
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
-                color: Qt.rgba(Theme.onSurfaceVariant.r, Theme.onSurfaceVariant.g,
-                               Theme.onSurfaceVariant.b, 0.85)
+                // 28 below the sign-out card instead of the usual 16.
+                topPadding: 12
+                madeBy: root.model.madeByText
+                version: root.model.versionText
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/base/task_outcome.h"
 #include "core/location/kitten_tracking_notifier.h"
+#include "core/prefs/window_prefs.h"
 #include "core/session/session.h"
 #include "core/shell/app_language.h"
 #include "core/shell/app_navigator.h"
@@ -22,9 +23,18 @@
 
 namespace {
 const TextPair kSettingsTitle{"Settings", "Be\u00E1ll\u00EDt\u00E1sok"};
-const TextPair kServerRow{"Server", "Szerver"};
+const TextPair kProfileHint{"Tap to edit profile", "Koppints a profil szerkeszt\u00E9s\u00E9hez"};
 const TextPair kKittenRow{"Kitten Tracking & Health",
                           "Macskak\u00F6vet\u00E9s \u00E9s eg\u00E9szs\u00E9g"};
+const TextPair kStorageRow{"Storage", "T\u00E1rhely"};
+const TextPair kStorageRowSubtitle{"Cache, database, and downloaded files",
+                                   "Gyors\u00EDt\u00F3t\u00E1r, adatb\u00E1zis \u00E9s "
+                                   "let\u00F6lt\u00F6tt f\u00E1jlok"};
+const TextPair kNewGroupRow{"Start a group chat",
+                            "Csoportos besz\u00E9lget\u00E9s ind\u00EDt\u00E1sa"};
+const TextPair kNewGroupRowSubtitle{"Bring several people into one conversation",
+                                    "T\u00F6bb embert egy besz\u00E9lget\u00E9sbe h\u00EDvj"};
+const TextPair kServerRow{"Server", "Szerver"};
 const TextPair kServerRowSubtitle{
     "Server activity and usage stats",
     "Szerver aktivit\u00E1s \u00E9s haszn\u00E1lati statisztik\u00E1k"};
@@ -32,11 +42,6 @@ const TextPair kDiagnosticSection{"Diagnostic", "Diagnosztika"};
 const TextPair kDiagnosticRow{"Diagnostic", "Diagnosztika"};
 const TextPair kDiagnosticRowSubtitle{"Diagnostics and connection logs",
                                       "Diagnosztika \u00E9s kapcsolati napl\u00F3k"};
-const TextPair kStorageSection{"Data and storage", "Adatok \u00E9s t\u00E1rhely"};
-const TextPair kStorageRow{"Storage", "T\u00E1rhely"};
-const TextPair kStorageRowSubtitle{"Space used on this device and clean-up",
-                                   "Helyfoglal\u00E1s ezen az eszk\u00F6z\u00F6n \u00E9s "
-                                   "tiszt\u00EDt\u00E1s"};
 const TextPair kSignOut{"Sign out", "Kijelentkez\u00E9s"};
 const TextPair kSignOutQuestion{"Sign out?", "Kijelentkezel?"};
 const TextPair kCancel{"Cancel", "M\u00E9gse"};
@@ -46,89 +51,161 @@ const TextPair kMadeBy = TextPair::englishOnly("Made by Brontel");
 bool waitsForUser(AppUpdatePhase phase) {
     return phase == AppUpdatePhase::updateAvailable || phase == AppUpdatePhase::downloadComplete;
 }
+
+bool kittenOpen(const KittenTrackingState& s) {
+    return s.serverEnabled && s.hasAccess;
+}
+
+// Signed in and known: a session still restoring has no one to show yet.
+const AppUser* signedInUser(const SessionState& s) {
+    return s.isLoggedIn && s.me ? &*s.me : nullptr;
+}
 }  // namespace
 
 SettingsScreenModel::SettingsScreenModel(ProviderContainer& container, QObject* parent)
     : QObject(parent), m_container(container), m_l10n(container.read(appLocalizationsProvider)) {
     m_l10n.onSwitch(this, [this] {
         emit textsChanged();
-        emit languageChanged();
+        emit mainRowsChanged();
     });
     container.read(appLanguageProvider).listen(this, [this](const auto&, const auto&) {
-        emit languageChanged();
+        emit mainRowsChanged();
     });
     m_isAdmin = signedInIsAdmin(container);
-    // The administrator row comes and goes with the role, without leaving the page.
-    container.read(sessionProvider).listen(this, [this](const auto&, const auto&) {
-        const bool admin = signedInIsAdmin(m_container);
-        if (admin == m_isAdmin) return;
-        m_isAdmin = admin;
-        emit isAdminChanged();
-    });
+    // The header, the administrator pill and row follow the account without
+    // leaving the page.
+    container.read(sessionProvider)
+        .listen(this, [this](const SessionState& before, const SessionState& after) {
+            const AppUser* was = signedInUser(before);
+            const AppUser* is = signedInUser(after);
+            if (!was != !is || (was && is && *was != *is)) emit profileChanged();
+            const bool admin = signedInIsAdmin(m_container);
+            if (admin == m_isAdmin) return;
+            m_isAdmin = admin;
+            emit isAdminChanged();
+            emit mainRowsChanged();
+        });
     container.read(appUpdateProvider)
         .listen(this, [this](const AppUpdateSnapshot& before, const AppUpdateSnapshot& after) {
             if (waitsForUser(before.phase) != waitsForUser(after.phase)) emit appUpdateDotChanged();
         });
     container.read(kittenTrackingProvider)
         .listen(this, [this](const KittenTrackingState& before, const KittenTrackingState& after) {
-            if ((before.serverEnabled && before.hasAccess) !=
-                (after.serverEnabled && after.hasAccess))
-                emit kittenVisibleChanged();
+            if (kittenOpen(before) == kittenOpen(after)) return;
+            emit kittenVisibleChanged();
+            emit mainRowsChanged();
         });
+    container.read(hideGroupChatCardOnHomeProvider).listen(this, [this](bool before, bool after) {
+        if (before != after) emit groupRowVisibleChanged();
+    });
+}
+
+QString SettingsScreenModel::title() const {
+    return m_l10n.text(kSettingsTitle);
+}
+
+bool SettingsScreenModel::signedIn() const {
+    return signedInUser(m_container.read(sessionProvider).state()) != nullptr;
+}
+
+QVariantMap SettingsScreenModel::profileUser() const {
+    const AppUser* me = signedInUser(m_container.read(sessionProvider).state());
+    if (!me) return {};
+    QVariantMap user{{QStringLiteral("id"), me->id},
+                     {QStringLiteral("displayName"), me->displayName},
+                     {QStringLiteral("isBot"), me->isBot}};
+    if (me->avatarUrl) user.insert(QStringLiteral("avatarUrl"), *me->avatarUrl);
+    return user;
+}
+
+QString SettingsScreenModel::displayName() const {
+    const AppUser* me = signedInUser(m_container.read(sessionProvider).state());
+    return me ? me->displayName : QString();
+}
+
+QString SettingsScreenModel::email() const {
+    const AppUser* me = signedInUser(m_container.read(sessionProvider).state());
+    return me ? me->email : QString();
+}
+
+QString SettingsScreenModel::adminPill() const {
+    return m_l10n.text(AdminTexts::menuTitle);
+}
+
+QString SettingsScreenModel::profileHint() const {
+    return m_l10n.text(kProfileHint);
+}
+
+QList<SettingsHubRow> SettingsScreenModel::rows() const {
+    const auto row = [this](const char* name, const char* icon, const TextPair& title,
+                            const TextPair* subtitle, const char* page) {
+        return SettingsHubRow{QString::fromLatin1(name), QString::fromLatin1(icon),
+                              m_l10n.text(title), subtitle ? m_l10n.text(*subtitle) : QString(),
+                              QString::fromLatin1(page)};
+    };
+    QList<SettingsHubRow> out;
+    out << row("settingsAppStyleRow", "palette", kSettingsAppStyleRow, nullptr,
+               "SettingsAppStyleScreen");
+    SettingsHubRow language = row("settingsLanguageRow", "translate", kLanguageSettingsRow, nullptr,
+                                  "LanguageSettingsScreen");
+    language.subtitle =
+        languageLabel(m_container.read(appLanguageProvider).state(), m_l10n.texts().localeName());
+    out << language;
+    out << row("settingsKittenRow", "pets", kKittenRow, nullptr, "SettingsKittenScreen");
+    out.last().shown = kittenVisible();
+    out << row("settingsCameraRow", "photo_camera", kSettingsCameraRow, &kSettingsCameraRowSubtitle,
+               "SettingsCameraScreen")
+        << row("settingsJournalRow", "menu_book", kSettingsJournalRow, &kSettingsJournalRowSubtitle,
+               "SettingsJournalScreen")
+        << row("settingsPrivacyRow", "shield_outline", kSettingsPrivacyRow, nullptr,
+               "SettingsPrivacyScreen")
+        << row("settingsStorageRow", "sd_card", kStorageRow, &kStorageRowSubtitle,
+               "SettingsStorageScreen");
+    out << row("settingsAdminRow", "admin_panel_settings", AdminTexts::menuTitle, nullptr,
+               "SettingsAdminScreen");
+    out.last().shown = m_isAdmin;
+    return out;
+}
+
+QVariantList SettingsScreenModel::mainRows() const {
+    QVariantList out;
+    for (const SettingsHubRow& r : rows())
+        out << QVariantMap{
+            {QStringLiteral("name"), r.name},   {QStringLiteral("icon"), r.icon},
+            {QStringLiteral("title"), r.title}, {QStringLiteral("subtitle"), r.subtitle},
+            {QStringLiteral("page"), r.page},   {QStringLiteral("shown"), r.shown}};
+    return out;
+}
+
+int SettingsScreenModel::mainRowCount() const {
+    return static_cast<int>(rows().size());
+}
+
+bool SettingsScreenModel::groupRowVisible() const {
+    return m_container.read(hideGroupChatCardOnHomeProvider).state();
+}
+QString SettingsScreenModel::newGroupTitle() const {
+    return m_l10n.text(kNewGroupRow);
+}
+QString SettingsScreenModel::newGroupSubtitle() const {
+    return m_l10n.text(kNewGroupRowSubtitle);
 }
 
 bool SettingsScreenModel::kittenVisible() const {
-    const auto& s = m_container.read(kittenTrackingProvider).state();
-    return s.serverEnabled && s.hasAccess;
-}
-QString SettingsScreenModel::kittenTitle() const {
-    return m_l10n.text(kKittenRow);
+    return kittenOpen(m_container.read(kittenTrackingProvider).state());
 }
 
-QString SettingsScreenModel::adminTitle() const {
-    return m_l10n.text(AdminTexts::menuTitle);
-}
 QString SettingsScreenModel::serverTitle() const {
     return m_l10n.text(kServerRow);
 }
 QString SettingsScreenModel::serverSubtitle() const {
     return m_l10n.text(kServerRowSubtitle);
 }
-
-QString SettingsScreenModel::title() const {
-    return m_l10n.text(kSettingsTitle);
-}
-QString SettingsScreenModel::appStyleTitle() const {
-    return m_l10n.text(kSettingsAppStyleRow);
-}
-
-QString SettingsScreenModel::cameraTitle() const {
-    return m_l10n.text(kSettingsCameraRow);
-}
-QString SettingsScreenModel::cameraSubtitle() const {
-    return m_l10n.text(kSettingsCameraRowSubtitle);
-}
-
-QString SettingsScreenModel::journalTitle() const {
-    return m_l10n.text(kSettingsJournalRow);
-}
-
-QString SettingsScreenModel::journalSubtitle() const {
-    return m_l10n.text(kSettingsJournalRowSubtitle);
-}
 QString SettingsScreenModel::notificationsTitle() const {
     return m_l10n.text(kSettingsNotificationsRow);
 }
 QString SettingsScreenModel::notificationsSubtitle() const {
     return m_l10n.text(kSettingsNotificationsRowSubtitle);
-}
-
-QString SettingsScreenModel::languageTitle() const {
-    return m_l10n.text(kLanguageSettingsRow);
-}
-QString SettingsScreenModel::languageSubtitle() const {
-    return languageLabel(m_container.read(appLanguageProvider).state(),
-                         m_l10n.texts().localeName());
 }
 QString SettingsScreenModel::funFactsTitle() const {
     return m_l10n.text(kSettingsFunFactsRow);
@@ -145,10 +222,6 @@ QString SettingsScreenModel::appUpdatesSubtitle() const {
 bool SettingsScreenModel::appUpdateDot() const {
     return waitsForUser(m_container.read(appUpdateProvider).state().phase);
 }
-
-QString SettingsScreenModel::privacyTitle() const {
-    return m_l10n.text(kSettingsPrivacyRow);
-}
 QString SettingsScreenModel::diagnosticSection() const {
     return m_l10n.text(kDiagnosticSection);
 }
@@ -157,15 +230,6 @@ QString SettingsScreenModel::diagnosticTitle() const {
 }
 QString SettingsScreenModel::diagnosticSubtitle() const {
     return m_l10n.text(kDiagnosticRowSubtitle);
-}
-QString SettingsScreenModel::storageSection() const {
-    return m_l10n.text(kStorageSection);
-}
-QString SettingsScreenModel::storageTitle() const {
-    return m_l10n.text(kStorageRow);
-}
-QString SettingsScreenModel::storageSubtitle() const {
-    return m_l10n.text(kStorageRowSubtitle);
 }
 QString SettingsScreenModel::signOutTitle() const {
     return m_l10n.text(kSignOut);

@@ -19,8 +19,14 @@ Item {
     height: controller.sheetHeight
     visible: controller.sheetHeight > 0
     clip: true
+    // Opening glides to its height; a pull is followed as it goes, and a
+    // close is at once. Decided by the height being set and the controller
+    // itself: the bindings above may not have heard of the change yet when
+    // the height does, and a close would then glide, the list under the
+    // sheet growing with it.
     Behavior on height {
-        enabled: !root.dragging && root.controller.sheetHeight > 0
+        id: heightBehavior
+        enabled: heightBehavior.targetValue > 0 && root.controller.phase !== VoiceRecordPullController.Dragging
         NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
     }
 

@@ -30,17 +30,14 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    background: Item {
-        FrostedSurface {
-            anchors.fill: parent
-            backdrop: root.backdrop
-            blur: 18
-            tint: Qt.rgba(0, 0, 0, 0.35)
-        }
-        Rectangle {
-            anchors.fill: parent
-            color: Qt.rgba(0.05, 0.03, 0.1, 0.55)
-        }
+    background: FrostedSurface {
+        objectName: "quickRefOverlayScrim"
+        backdrop: root.backdrop
+        // Only while shown: a closed overlay keeps no live copy of the
+        // screen, which may be unloaded under it.
+        blurLive: root.visible
+        blur: 18
+        tint: Qt.rgba(0, 0, 0, 0.35)
     }
 
     contentItem: Item {

@@ -3,7 +3,9 @@ import Quillo
 
 // A settings row: leading view, title, optional subtitle and trailing view.
 // Without a subtitle the side views are centred on the row; with one they
-// line up with the title. It reacts to taps only when `tappable`.
+// line up with the title. It reacts to taps only when `tappable`. A dimmed
+// row fades its icon and texts; the trailing view shows its own disabled
+// look, so that a disabled switch still tells its value.
 Item {
     id: root
     // The views at the start and the end of the row, given directly.
@@ -20,7 +22,6 @@ Item {
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: Math.max(72, texts.implicitHeight + 24)
-    opacity: dimmed ? 0.5 : 1
     activeFocusOnTab: tappable
     Accessible.role: Accessible.Button
     Accessible.name: title
@@ -46,6 +47,7 @@ Item {
         id: leadingView
         objectName: "settingsTileLeading"
         x: 16
+        opacity: root.dimmed ? 0.5 : 1
         width: 38
         height: childrenRect.height
         y: root.hasSubtitle ? texts.y + (titleText.height - height) / 2 : (root.height - height) / 2
@@ -61,6 +63,7 @@ Item {
     }
     Column {
         id: texts
+        opacity: root.dimmed ? 0.5 : 1
         anchors.left: leadingView.right
         anchors.leftMargin: 16
         anchors.right: trailingView.left
