@@ -276,8 +276,13 @@ TEST_F(FileCameraTest, ARecordingIsAsLongAsItRanAndComesOutUprightWhenTagged) {
         awaitTask(camera->startVideoRecording());
         EXPECT_TRUE(camera->isRecordingVideo());
         clock.advance(1700);
-        const QString path = awaitTask(camera->stopVideoRecording());
+        QCoro::Task<QString> stopping = camera->stopVideoRecording();
+        // Stopped at once, but the file is whole only when the stop completes.
         EXPECT_FALSE(camera->isRecordingVideo());
+        EXPECT_TRUE(camera->isFinishingRecording());
+        const QString path = awaitTask(std::move(stopping));
+        EXPECT_FALSE(camera->isFinishingRecording());
+        EXPECT_EQ(*backend.recordings, QStringList{path});
         const Probe recorded = probe(path);
         EXPECT_NEAR(double(recorded.durationMs), 1700.0, 150.0);
         if (turn == 0) {
@@ -612,11 +617,13 @@ TEST_F(CameraScreenTest, ATooShortRecordingIsDiscardedWithItsFile) {
     ASSERT_NO_FATAL_FAILURE(holdShutter());
     clock().advance(399);
     camera()->recordEnd();
+    EXPECT_FALSE(camera()->recording());
+    // The camera still writes the short clip; the screen deletes it once whole.
     ASSERT_TRUE(waitFor([&] {
-        return !camera()->recording() && !files->last()->isRecordingVideo() &&
-               cameraFiles(tmp).isEmpty();
+        return !camera()->discardingRecording() && !files->last()->isFinishingRecording();
     }));
-    settle(300);
+    ASSERT_EQ(files->recordings->size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(files->recordings->first()));
     EXPECT_EQ(preview(), nullptr);
     EXPECT_TRUE(cameraFiles(tmp).isEmpty()) << cameraFiles(tmp).join(",").toStdString();
     EXPECT_TRUE(camera()->hasCamera());
@@ -632,12 +639,15 @@ TEST_F(CameraScreenTest, APressReleasedBeforeTheRecordingBeganRecordsNothing) {
     // The camera gets going only now, well after the finger went up.
     clock().advance(2000);
     files->release(FileCameraStep::startRecording);
-    ASSERT_TRUE(waitFor([&] { return !files->last()->isRecordingVideo(); }));
-    settle(300);
+    // The recording the camera began is stopped, cut and deleted at once.
+    ASSERT_TRUE(waitFor(
+        [&] { return files->recordings->size() == 1 && !camera()->discardingRecording(); }));
+    EXPECT_FALSE(QFileInfo::exists(files->recordings->first()));
+    EXPECT_FALSE(files->last()->isRecordingVideo());
     EXPECT_FALSE(camera()->recording());
     EXPECT_EQ(preview(), nullptr);
     EXPECT_FALSE(keepAwake->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return cameraFiles(tmp).isEmpty(); }));
+    EXPECT_TRUE(cameraFiles(tmp).isEmpty()) << cameraFiles(tmp).join(",").toStdString();
     // The next click is a photo again.
     click("cameraShutter");
     ASSERT_TRUE(waitPreview());

@@ -60,6 +60,10 @@ public:
 
     virtual bool isInitialized() const = 0;
     virtual bool isRecordingVideo() const = 0;
+    // A stopped recording whose file is still being written: stopping ends
+    // the recording at once, the file is whole only when the stop completes.
+    // `changed` is emitted at both edges.
+    virtual bool isFinishingRecording() const = 0;
     // The size of the frames as the camera delivers them; none while unknown.
     virtual std::optional<QSize> previewSize() const = 0;
     virtual DeviceOrientation deviceOrientation() const = 0;

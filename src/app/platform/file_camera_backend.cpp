@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
+#include <exception>
 
 Q_LOGGING_CATEGORY(lcFileCamera, "quillo.camera.file")
 
@@ -44,6 +45,49 @@ QString turnFilter(int clockwise) {
 
 bool writeFrameJpeg(const QImage& frame, const QString& path) {
     return !frame.isNull() && frame.save(path, "JPG", 92);
+}
+
+// The source cut to the time held, with a tone for sound, optionally stored
+// turned and tagged for players to turn back.
+QCoro::Task<QString> cutRecording(QStringList sourceArgs, QSize size, int turn, qint64 lengthMs) {
+    const QString output = uploadTempFilePath(QStringLiteral("camera"), QStringLiteral("mp4"));
+    const QString filter = turnFilter(turn);
+    const QString encoded =
+        filter.isEmpty() ? output
+                         : uploadTempFilePath(QStringLiteral("camera_raw"), QStringLiteral("mp4"));
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-nostdin")};
+    args += sourceArgs;
+    args += {QStringLiteral("-f"), QStringLiteral("lavfi"),
+             QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
+             QStringLiteral("-t"), ffmpegSecondsText(lengthMs)};
+    QString scale = QStringLiteral("scale=%1:%2").arg(size.width()).arg(size.height());
+    if (!filter.isEmpty()) scale += QLatin1Char(',') + filter;
+    args += {QStringLiteral("-vf"),  scale,
+             QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+             QStringLiteral("-q:v"), QStringLiteral("4"),
+             QStringLiteral("-c:a"), QStringLiteral("aac"),
+             ffmpegFileArg(encoded)};
+    auto encoding = runFfmpeg(args);
+    const bool ok = co_await std::move(encoding);
+    if (!ok) {
+        QFile::remove(encoded);
+        throw CameraError("ffmpeg could not cut the recording");
+    }
+    if (!filter.isEmpty()) {
+        // The tag goes on in a second pass: this ffmpeg drops it while encoding.
+        auto tagging =
+            runFfmpeg({QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
+                       ffmpegFileArg(encoded), QStringLiteral("-c"), QStringLiteral("copy"),
+                       QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(turn),
+                       ffmpegFileArg(output)});
+        const bool tagged = co_await std::move(tagging);
+        QFile::remove(encoded);
+        if (!tagged) {
+            QFile::remove(output);
+            throw CameraError("ffmpeg could not tag the recording");
+        }
+    }
+    co_return output;
 }
 
 }  // namespace
@@ -280,54 +324,33 @@ QCoro::Task<void> FileCameraController::startVideoRecording() {
 }
 
 QCoro::Task<QString> FileCameraController::stopVideoRecording() {
-    // Nothing of this object is touched after the first wait: the camera may
-    // be closed and gone while ffmpeg cuts.
     if (!m_recording) throw CameraError("not recording");
     const qint64 lengthMs = std::max<qint64>(1, m_backend.clock().monotonicMs() - m_recordStartMs);
     m_recording = false;
     m_prepared = false;
+    ++m_finishing;
     emit changed();
-    if (m_backend.fail.stopRecording) throw CameraError("the recording could not be finished");
-    const QSize size = m_spec.size;
-    const QString output = uploadTempFilePath(QStringLiteral("camera"), QStringLiteral("mp4"));
-    const int turn = m_spec.recordingTurn;
-    const QString filter = turnFilter(turn);
-    const QString encoded =
-        filter.isEmpty() ? output
-                         : uploadTempFilePath(QStringLiteral("camera_raw"), QStringLiteral("mp4"));
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-nostdin")};
-    args += sourceArgs();
-    args += {QStringLiteral("-f"), QStringLiteral("lavfi"),
-             QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
-             QStringLiteral("-t"), ffmpegSecondsText(lengthMs)};
-    QString scale = QStringLiteral("scale=%1:%2").arg(size.width()).arg(size.height());
-    if (!filter.isEmpty()) scale += QLatin1Char(',') + filter;
-    args += {QStringLiteral("-vf"),  scale,
-             QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-             QStringLiteral("-q:v"), QStringLiteral("4"),
-             QStringLiteral("-c:a"), QStringLiteral("aac"),
-             ffmpegFileArg(encoded)};
-    auto encoding = runFfmpeg(args);
-    const bool ok = co_await std::move(encoding);
-    if (!ok) {
-        QFile::remove(encoded);
-        throw CameraError("ffmpeg could not cut the recording");
+    // The camera, and even its backend, may be gone when ffmpeg has cut: after
+    // the wait only a checked self and the shared list are touched.
+    QPointer<FileCameraController> self(this);
+    const std::shared_ptr<QStringList> recordings = m_backend.recordings;
+    std::optional<QString> output;
+    std::exception_ptr failure;
+    try {
+        if (m_backend.fail.stopRecording) throw CameraError("the recording could not be finished");
+        auto cutting = cutRecording(sourceArgs(), m_spec.size, m_spec.recordingTurn, lengthMs);
+        QString path = co_await std::move(cutting);
+        output = std::move(path);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!filter.isEmpty()) {
-        // The tag goes on in a second pass: this ffmpeg drops it while encoding.
-        auto tagging =
-            runFfmpeg({QStringLiteral("-y"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
-                       ffmpegFileArg(encoded), QStringLiteral("-c"), QStringLiteral("copy"),
-                       QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(turn),
-                       ffmpegFileArg(output)});
-        const bool tagged = co_await std::move(tagging);
-        QFile::remove(encoded);
-        if (!tagged) {
-            QFile::remove(output);
-            throw CameraError("ffmpeg could not tag the recording");
-        }
+    if (output) recordings->append(*output);
+    if (self) {
+        --self->m_finishing;
+        emit self->changed();
     }
-    co_return output;
+    if (failure) std::rethrow_exception(failure);
+    co_return *output;
 }
 
 QCoro::Task<QString> FileCameraController::takePicture() {

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QProcess>
 
+#include <memory>
+
 class AsyncLatch;
 
 struct FileCameraSpec {
@@ -67,6 +69,7 @@ public:
     QCoro::Task<void> dispose() override;
     bool isInitialized() const override { return m_initialized; }
     bool isRecordingVideo() const override { return m_recording; }
+    bool isFinishingRecording() const override { return m_finishing > 0; }
     std::optional<QSize> previewSize() const override;
     DeviceOrientation deviceOrientation() const override { return DeviceOrientation::portraitUp; }
     std::optional<DeviceOrientation> lockedCaptureOrientation() const override { return m_locked; }
@@ -115,6 +118,8 @@ private:
     bool m_disposed = false;
     bool m_recording = false;
     bool m_prepared = false;
+    // Stops whose cut is still running (a new recording may start meanwhile).
+    int m_finishing = 0;
     qint64 m_recordStartMs = 0;
     double m_zoom = 1.0;
     CameraFlashMode m_flash = CameraFlashMode::off;
@@ -156,6 +161,9 @@ public:
     QList<QPointer<FileCameraController>> controllers;
     FileCameraController* last() const;
     int listCalls = 0;
+    // Every recording's file a stop handed out, oldest first. Shared: a cut
+    // may end after the backend has gone.
+    const std::shared_ptr<QStringList> recordings = std::make_shared<QStringList>();
 
 private:
     Clock& m_clock;

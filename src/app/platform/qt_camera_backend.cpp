@@ -106,8 +106,9 @@ public:
     }
     bool isInitialized() const override { return m_camera->isActive(); }
     bool isRecordingVideo() const override {
-        return m_recorder->recorderState() == QMediaRecorder::RecordingState;
+        return !m_finishing && m_recorder->recorderState() == QMediaRecorder::RecordingState;
     }
+    bool isFinishingRecording() const override { return m_finishing; }
     std::optional<QSize> previewSize() const override {
         const QSize size = m_camera->cameraFormat().resolution();
         if (size.isEmpty()) return std::nullopt;
@@ -186,11 +187,15 @@ public:
                     if (state == QMediaRecorder::StoppedState) latch->fire();
                 });
         connect(m_recorder, &QMediaRecorder::errorOccurred, latch, [latch] { latch->fire(); });
+        m_finishing = true;
         m_recorder->stop();
+        emit changed();
         auto waiting = waitForLatch(latch, kCameraStepLimitMs);
         const bool stopped = co_await std::move(waiting);
         if (!self) throw CameraError("the camera went away");
         latch->deleteLater();
+        m_finishing = false;
+        emit changed();
         const QString path = m_recorder->actualLocation().toLocalFile();
         if (!stopped || path.isEmpty()) throw CameraError("the recording was not finished");
         co_return path;
@@ -222,6 +227,7 @@ private:
     QCamera* m_camera = nullptr;
     QImageCapture* m_capture = nullptr;
     QMediaRecorder* m_recorder = nullptr;
+    bool m_finishing = false;
 };
 
 class QtCameraBackend : public CameraBackend {

@@ -900,6 +900,9 @@ QCoro::Task<void> VantroCameraScreenModel::stopVideoRecording(bool discard) {
 
     if (discard || lengthMs < kMinRecordingMs) {
         if (controller && controller->isRecordingVideo()) {
+            // The camera writes the file until its stop completes; it can only
+            // be deleted after that, and until then a discard is still running.
+            ++m_discardsRunning;
             try {
                 auto stopping = controller->stopVideoRecording();
                 const QString path = co_await std::move(stopping);
@@ -907,6 +910,9 @@ QCoro::Task<void> VantroCameraScreenModel::stopVideoRecording(bool discard) {
             } catch (const std::exception& e) {
                 qCInfo(lcCamera) << "discarded recording not stopped:" << e.what();
             }
+            if (!self) co_return;
+            --m_discardsRunning;
+            emit stateChanged();
         }
         if (!self) co_return;
         if (stabilize) {

@@ -105,6 +105,8 @@ public:
     bool processingPhoto() const { return m_processingPhoto; }
     bool recording() const { return m_recording; }
     bool locked() const { return m_locked; }
+    // A discarded or too short recording whose file is not yet deleted.
+    bool discardingRecording() const { return m_discardsRunning > 0; }
     double lockOpacity() const { return m_lockOpacity; }
     qint64 elapsedMs() const { return m_elapsedMs; }
     QString badgeText() const;
@@ -234,6 +236,7 @@ private:
     // The press that started the recording ended before it began.
     bool m_endBeforeStart = false;
     bool m_locked = false;
+    int m_discardsRunning = 0;
     bool m_longPressBegan = false;
     std::optional<qint64> m_recordingStartMs;
     std::unique_ptr<AppTimer> m_tickTimer;
