@@ -88,9 +88,17 @@ TEST_F(CameraJourney, AClickOnTheShutterSendsAPhotoThroughThePreview) {
     ASSERT_TRUE(waitFor([&] { return pictureShown(); })) << "the camera's picture stays black";
     screenshot(QStringLiteral("camera_journey_ready_en"));
     click(QStringLiteral("cameraZoomChip_2"));
+    // The chips grow and shrink for a moment; the picture shows where they end.
+    const auto disc = [&](const QString& name) {
+        QQuickItem* chip = find(name);
+        return chip && !chip->childItems().isEmpty() ? chip->childItems().first() : nullptr;
+    };
     ASSERT_TRUE(waitFor([&] {
         QQuickItem* chip = find(QStringLiteral("cameraZoomChip_2"));
-        return chip && chip->property("selected").toBool();
+        QQuickItem* now = disc(QStringLiteral("cameraZoomChip_2"));
+        QQuickItem* was = disc(QStringLiteral("cameraZoomChip_1x"));
+        return chip && chip->property("selected").toBool() && now && was && now->width() == 34 &&
+               was->width() == 30;
     }));
     screenshot(QStringLiteral("camera_journey_zoom_en"));
     click(QStringLiteral("cameraShutter"));
