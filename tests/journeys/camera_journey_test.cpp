@@ -130,6 +130,11 @@ TEST_F(CameraJourney, HoldingTheShutterRecordsASlideLocksAndAClickSendsTheVideo)
     const QPoint shutter = centreOf(QStringLiteral("cameraShutter"));
     QTest::mousePress(window(), Qt::LeftButton, {}, shutter);
     ASSERT_TRUE(waitShown(QStringLiteral("cameraRecordingBadge")));
+    // The shutter turns from a disc into a red square in a short animation.
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* core = find(QStringLiteral("cameraShutterCore"));
+        return core && core->width() == 32 && core->property("radius").toDouble() == 8;
+    }));
     screenshot(QStringLiteral("camera_journey_recording_hu"));
     // Slide to the right while still holding, then let go: it keeps recording.
     for (int dx = 10; dx <= 100; dx += 10) {
