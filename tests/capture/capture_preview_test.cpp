@@ -249,7 +249,9 @@ TEST_F(CapturePreviewViews, EnterOnThePageSendsAndEnterWhileBusyDoesNothing) {
     preview()->send();
     ASSERT_NE(preview(), nullptr);
     EXPECT_TRUE(preview()->busy());
-    settle();
+    // Nothing may draw while the pool is held: the raster engine hands large
+    // fills and scalings to the same pool and would wait on it for ever. The
+    // cover follows the busy flag by binding, without a turn of the loop.
     EXPECT_TRUE(shown("previewBusy"));
     EXPECT_TRUE(preview()->enterKey(false));
     EXPECT_FALSE(item("previewBack")->isEnabled());
