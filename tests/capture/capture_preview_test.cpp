@@ -210,23 +210,28 @@ public:
     HeldWorkers() {
         QThreadPool* pool = QThreadPool::globalInstance();
         m_count = pool->maxThreadCount();
+        // The workers hold the semaphores too: a worker let through the gate
+        // may still be inside acquire() when this object is gone.
         for (int i = 0; i < m_count; ++i) {
-            pool->start([this] {
-                m_started.release();
-                m_gate.acquire();
+            pool->start([gates = m_gates] {
+                gates->started.release();
+                gates->gate.acquire();
             });
         }
-        m_started.acquire(m_count);
+        m_gates->started.acquire(m_count);
     }
     ~HeldWorkers() { release(); }
     void release() {
-        m_gate.release(m_count);
+        m_gates->gate.release(m_count);
         m_count = 0;
     }
 
 private:
-    QSemaphore m_started;
-    QSemaphore m_gate;
+    struct Gates {
+        QSemaphore started;
+        QSemaphore gate;
+    };
+    std::shared_ptr<Gates> m_gates = std::make_shared<Gates>();
     int m_count = 0;
 };
 
@@ -244,7 +249,9 @@ TEST_F(CapturePreviewViews, EnterOnThePageSendsAndEnterWhileBusyDoesNothing) {
     preview()->send();
     ASSERT_NE(preview(), nullptr);
     EXPECT_TRUE(preview()->busy());
-    settle();
+    // Nothing may draw while the pool is held: the raster engine hands large
+    // fills and scalings to the same pool and would wait on it for ever. The
+    // cover follows the busy flag by binding, without a turn of the loop.
     EXPECT_TRUE(shown("previewBusy"));
     EXPECT_TRUE(preview()->enterKey(false));
     EXPECT_FALSE(item("previewBack")->isEnabled());

@@ -205,7 +205,7 @@ TEST_F(ComposerAttachTest, APhotoAndAVideoFromThePreviewArriveWithCaptionLengthA
 
 TEST_F(ComposerAttachTest, TheCameraModesOfferPicturesOnlyAndALeftPreviewSendsNothing) {
     // The mode is read from the preference once, when the client starts.
-    setPreloadedComposerImageButtonMode(ComposerImageButtonMode::inAppCamera);
+    setPreloadedComposerImageButtonMode(ComposerImageButtonMode::deviceCameraApp);
     const auto restore = qScopeGuard(
         [] { setPreloadedComposerImageButtonMode(ComposerImageButtonMode::recentGallery); });
     signIn();
@@ -217,6 +217,22 @@ TEST_F(ComposerAttachTest, TheCameraModesOfferPicturesOnlyAndALeftPreviewSendsNo
     ASSERT_TRUE(waitFor([&] { return previewOpen(); }));
     EXPECT_EQ(dialog->titles.value(0), QStringLiteral("Choose a photo"));
     EXPECT_FALSE(dialog->asked.value(0).contains(QStringLiteral("mp4")));
+    navigator().pop();
+    settle(100);
+    EXPECT_TRUE(jobs().isEmpty());
+}
+
+TEST_F(ComposerAttachTest, TheInAppCameraModeOpensTheCameraAndAClosedCameraSendsNothing) {
+    setPreloadedComposerImageButtonMode(ComposerImageButtonMode::inAppCamera);
+    const auto restore = qScopeGuard(
+        [] { setPreloadedComposerImageButtonMode(ComposerImageButtonMode::recentGallery); });
+    signIn();
+    openComposer();
+    EXPECT_EQ(composer->imageButtonIcon(), QStringLiteral("photo_camera"));
+    composer->imageButtonTapped();
+    ASSERT_TRUE(waitFor(
+        [&] { return navigator().top().page.kind == QStringLiteral("VantroCameraScreen"); }));
+    EXPECT_TRUE(dialog->titles.isEmpty()) << "no file dialog";
     navigator().pop();
     settle(100);
     EXPECT_TRUE(jobs().isEmpty());

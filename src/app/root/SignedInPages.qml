@@ -6,5 +6,5 @@ import Quillo
 AppPageStack {
     navigator: App.navigator
     // The home frames itself, with its rail.
-    selfFramedKinds: ["HomeScreen", "MediaGalleryScreen", "MediaCapturePreviewScreen"]
+    selfFramedKinds: ["HomeScreen", "MediaGalleryScreen", "MediaCapturePreviewScreen", "VantroCameraScreen"]
 }

@@ -1,5 +1,5 @@
 // The composer's attachments: the File action and the image button through
-// the file dialog, the preview every picture and video passes through, the
+// the file dialog or the in-app camera, the preview every picture and video passes through, the
 // upload job that sends a file into the chat, dropped files, the keyboard
 // paste and the Location action.
 #include "core/base/async.h"
@@ -11,6 +11,7 @@
 #include "core/shell/toasts.h"
 #include "core/weather/home_weather.h"
 #include "screens/capture/media_capture_preview_screen.h"
+#include "screens/capture/vantro_camera_screen.h"
 #include "services/capture/clipboard_media.h"
 #include "services/media/media_dialogs.h"
 #include "services/upload/chat_media_send.h"
@@ -86,6 +87,25 @@ QCoro::Task<void> ComposerModel::pickImageFlow(bool gallery) {
         gallery && (lower.endsWith(QLatin1String(".mp4")) || lower.endsWith(QLatin1String(".mov")));
     auto previewing = openMediaPreview(composerFileName(path), isVideo, path, gallery);
     co_await std::move(previewing);
+}
+
+QCoro::Task<void> ComposerModel::cameraFlow() {
+    QPointer<ComposerModel> self(this);
+    const std::shared_ptr<bool> alive = m_alive;
+    AppNavigator* navigator = &m_container.read(appNavigatorProvider);
+    VantroCameraInput input;
+    // The camera's gallery button: the camera closes and the picker of
+    // photos and videos opens in its place.
+    input.onGallery = [self, alive, navigator] {
+        navigator->pop();
+        if (self && *alive)
+            fireAndForget(self->pickImageFlow(true), QStringLiteral("Composer camera gallery"));
+    };
+    auto opening = openVantroCamera(navigator, std::move(input));
+    const std::optional<VantroCameraResult> result = co_await std::move(opening);
+    if (!result || !self || !*alive) co_return;
+    sendMediaFile(result->path, result->isVideo ? QStringLiteral("video") : QStringLiteral("image"),
+                  result->name, result->caption, result->durationMs, result->uploadQuality);
 }
 
 QCoro::Task<bool> ComposerModel::openMediaPreview(QString name, bool isVideo, QString path,

@@ -373,8 +373,12 @@ void ComposerModel::setMicrophoneShown(bool shown) {
 void ComposerModel::imageButtonTapped() {
     if (!canSend()) return;
     closePanel();
-    const bool gallery = m_container.read(composerImageButtonModeProvider).state() ==
-                         ComposerImageButtonMode::recentGallery;
+    const ComposerImageButtonMode mode = m_container.read(composerImageButtonModeProvider).state();
+    if (mode == ComposerImageButtonMode::inAppCamera) {
+        fireAndForget(cameraFlow(), QStringLiteral("Composer camera"));
+        return;
+    }
+    const bool gallery = mode == ComposerImageButtonMode::recentGallery;
     fireAndForget(pickImageFlow(gallery), QStringLiteral("Composer image button"));
 }
 

@@ -240,6 +240,8 @@ private:
     void showSendError(std::exception_ptr error);
     QCoro::Task<void> pickFileFlow();
     QCoro::Task<void> pickImageFlow(bool gallery);
+    // The in-app camera; what its preview sends goes into the chat.
+    QCoro::Task<void> cameraFlow();
     // True when the preview sent something.
     QCoro::Task<bool> openMediaPreview(QString name, bool isVideo, QString path,
                                        bool fromDeviceGallery);
