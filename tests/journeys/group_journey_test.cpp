@@ -16,11 +16,13 @@ TEST_F(GroupJourney, ANewGroupOpensWithItsComposerAndTakesAMessage) {
     // The cats' cards fill in above the action and push it down as they
     // come: the home is scrolled to its end until the action shows and
     // stays put, clear of the floating navigation bar, and clicked again
-    // when a card coming in moved it away before the click landed.
+    // when a card coming in moved it away before the click landed. The
+    // scroller is found again for each turn: the home's panel may have been
+    // built afresh since the last one.
     ASSERT_TRUE(waitShown(QStringLiteral("kittenHomeCard")));
-    QQuickItem* home = find(QStringLiteral("homeCardsScroller"));
-    ASSERT_TRUE(home);
     ASSERT_TRUE(waitFor([&] {
+        QQuickItem* home = find(QStringLiteral("homeCardsScroller"));
+        if (!home || !waitStill(home)) return false;
         wheel(home, QPointF(home->width() / 2, home->height() / 2), -1200);
         QQuickItem* action = find(QStringLiteral("newGroupAction"));
         if (!action || !action->isEnabled() || !waitStill(action)) return false;

@@ -309,7 +309,10 @@ bool Journey::waitStill(QQuickItem* item, int ms) {
             return stillPolls >= 3;
         },
         ms);
-    if (!ended) m_lastUnsteady = moving;
+    if (!ended)
+        m_lastUnsteady = moving;
+    else if (!guard)
+        m_lastUnsteady = QStringLiteral("the item went while waiting");
     return ended && guard;
 }
 
@@ -339,8 +342,10 @@ void Journey::click(const QString& objectName) {
 
 void Journey::drag(QQuickItem* item, QPointF from, QPointF to, int steps) {
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
-                                 << item->objectName().toStdString();
+    // The name is taken first: the item may be gone once the wait ends.
+    const std::string name = item->objectName().toStdString();
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
+                                 << "; last: " << m_lastUnsteady.toStdString();
     QTest::mouseMove(m_view.get(), windowPoint(item, from));
     QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, windowPoint(item, from));
     for (int i = 1; i <= steps; ++i) {
@@ -353,8 +358,10 @@ void Journey::drag(QQuickItem* item, QPointF from, QPointF to, int steps) {
 
 void Journey::doubleClick(QQuickItem* item, QPointF at) {
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
-                                 << item->objectName().toStdString();
+    // The name is taken first: the item may be gone once the wait ends.
+    const std::string name = item->objectName().toStdString();
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
+                                 << "; last: " << m_lastUnsteady.toStdString();
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, point);
@@ -363,8 +370,10 @@ void Journey::doubleClick(QQuickItem* item, QPointF at) {
 
 void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
-                                 << item->objectName().toStdString();
+    // The name is taken first: the item may be gone once the wait ends.
+    const std::string name = item->objectName().toStdString();
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
+                                 << "; last: " << m_lastUnsteady.toStdString();
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     QWheelEvent event(point, m_view->mapToGlobal(point), QPoint(), QPoint(0, angle), Qt::NoButton,
@@ -377,8 +386,10 @@ void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
 
 void Journey::spinWheel(QQuickItem* item, QPointF at, int angle, int turns) {
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
-                                 << item->objectName().toStdString();
+    // The name is taken first: the item may be gone once the wait ends.
+    const std::string name = item->objectName().toStdString();
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
+                                 << "; last: " << m_lastUnsteady.toStdString();
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     for (int i = 0; i < turns; ++i) {
@@ -391,8 +402,10 @@ void Journey::spinWheel(QQuickItem* item, QPointF at, int angle, int turns) {
 
 void Journey::touchpadStroke(QQuickItem* item, QPointF at, QPoint step, int moves) {
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: "
-                                 << item->objectName().toStdString();
+    // The name is taken first: the item may be gone once the wait ends.
+    const std::string name = item->objectName().toStdString();
+    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
+                                 << "; last: " << m_lastUnsteady.toStdString();
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     const auto send = [&](QPoint pixels, Qt::ScrollPhase phase) {

@@ -46,14 +46,18 @@ protected:
             out.append(QJsonObject{{"lat", lat + i * 0.0001}, {"lng", 19.0779}});
         return out;
     }
-    KittenTrackHistory& open() {
+    // A short receive limit only where a time-out is the point: elsewhere an
+    // answer held back on purpose, with the machine busy, would run past it,
+    // be retried on the test clock that nobody moves, and never land.
+    KittenTrackHistory& open(
+        std::chrono::milliseconds receiveLimit = KittenTrackHistory::kReceiveTimeout) {
         EXPECT_TRUE(client->signIn(demo::kAdminEmail));
         auto& tracking = client->useRealKittenTracking();
         EXPECT_TRUE(
             waitFor([&] { return tracking.state().loaded && !tracking.state().refreshing; }));
         server().control("clear-requests");
         screen = std::make_unique<KittenHistoryScreenModel>(client->container);
-        screen->history().setReceiveTimeout(400ms);
+        screen->history().setReceiveTimeout(receiveLimit);
         screen->start();
         return screen->history();
     }
@@ -137,7 +141,7 @@ TEST_F(KittenHistoryTest, ATimeOutIsRetriedOnceTwoSecondsLaterAndARefusalNever) 
         body["path"] = "/api/tractive/pets/pet-mici/history";
         server().control(c.control, body);
         if (!history) {
-            history = &open();
+            history = &open(400ms);
         } else {
             server().control("clear-requests");
             screen->retry();
