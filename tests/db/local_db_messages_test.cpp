@@ -279,6 +279,29 @@ TEST_F(LocalDbMessagesTest, OutboxKeepsQueuingOrderAndCountsAttempts) {
     EXPECT_EQ(wait(m_db->outboxCount()), 2);
 }
 
+TEST_F(LocalDbMessagesTest, AMessageQueuedWithItsAnchorIsKeptWithIt) {
+    // The first message of an empty conversation has nothing before it.
+    const struct {
+        const char* id;
+        std::optional<OutboxAnchor> anchor;
+    } cases[] = {
+        {"nothing-before", OutboxAnchor{QString(), 0}},
+        {"empty-before", OutboxAnchor{QStringLiteral(""), 1700000000000}},
+        {"after-m1", OutboxAnchor{QStringLiteral("m1"), 1700000000500}},
+        {"no-anchor", std::nullopt},
+    };
+    const QJsonObject payload{{"type", "text"}, {"text", "hi"}};
+    for (const auto& c : cases)
+        ASSERT_TRUE(wait(m_db->enqueueOutbox(kConv, c.id, std::nullopt, payload, c.anchor)))
+            << c.id;
+    const auto queued = wait(m_db->loadOutbox(kConv));
+    ASSERT_EQ(queued.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(queued[i].id, QString::fromLatin1(cases[i].id));
+        EXPECT_EQ(queued[i].anchor, cases[i].anchor) << cases[i].id;
+    }
+}
+
 TEST_F(LocalDbMessagesTest, DraftsKeepTextUntrimmedAndDropBlankOnes) {
     struct Case {
         const char* name;

@@ -356,10 +356,14 @@ QCoro::Task<bool> LocalDb::enqueueOutbox(QString conversationId, QString id,
                                       "lastError) VALUES (?, ?, ?, ?, 0, ?)"),
                        {id, conversationId, jsonText(payload), now,
                         LocalDbConnection::nullableText(lastError)});
+                // A conversation with nothing shown yet gives no afterId: a
+                // null string would bind as NULL, refused by the column, and
+                // the refusal would roll back the queued message with it.
                 if (anchor)
                     db.run(QStringLiteral("INSERT OR REPLACE INTO outbox_anchor (id, afterId, "
                                           "afterAtMs) VALUES (?, ?, ?)"),
-                           {id, anchor->afterId, anchor->afterAtMs});
+                           {id, anchor->afterId.isNull() ? QStringLiteral("") : anchor->afterId,
+                            anchor->afterAtMs});
                 else
                     db.run(QStringLiteral("DELETE FROM outbox_anchor WHERE id = ?"), {id});
             });
