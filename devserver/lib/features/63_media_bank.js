@@ -83,10 +83,15 @@ function register(ctx) {
     if (empty) return;
     const now = Date.now();
     const ago = (hours) => new Date(now - hours * 3600000).toISOString();
+    // The newest three belong to today also just after midnight: squeezed
+    // into the part of the day gone so far, in the same order.
+    const midnight = new Date(now).setHours(0, 0, 0, 0);
+    const today = (hours) =>
+      new Date(now - Math.min(hours * 3600000, ((now - midnight) * hours) / 3)).toISOString();
     banks.set('u-anna', [
-      picture('mb-seed-1', ago(0.5), 'photo-1.png'),
-      video('mb-seed-2', ago(1)),
-      picture('mb-seed-3', ago(2), 'photo-2.png'),
+      picture('mb-seed-1', today(0.5), 'photo-1.png'),
+      video('mb-seed-2', today(1)),
+      picture('mb-seed-3', today(2), 'photo-2.png'),
       picture('mb-seed-4', ago(26), 'gen-bankseed4.png'),
       picture('mb-seed-5', ago(27), 'gen-bankseed5.png'),
       picture('mb-seed-6', ago(24 * 6), 'gen-bankseed6.png'),
