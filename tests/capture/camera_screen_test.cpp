@@ -31,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -595,6 +596,29 @@ TEST_F(CameraScreenTest, HoldRecordsASlideLocksAndAClickStops) {
         EXPECT_NEAR(double(probe(result->path).durationMs), 1600.0 - 120.0, 200.0)
             << "held 1.6 s; the preview cuts the first 120 ms of a camera video";
     }
+}
+
+TEST_F(CameraScreenTest, ARecordingKeepsItsOrientationLockUntilItEnds) {
+    ASSERT_NO_FATAL_FAILURE(open("en"));
+    const QPointer<FileCameraController> lens =
+        qobject_cast<FileCameraController*>(camera()->controller());
+    ASSERT_TRUE(lens);
+    EXPECT_FALSE(lens->lockedCaptureOrientation().has_value()) << "nothing locked while ready";
+    ASSERT_NO_FATAL_FAILURE(holdShutter());
+    const auto lockedTo = [&] {
+        return lens ? lens->lockedCaptureOrientation() : std::optional<DeviceOrientation>();
+    };
+    ASSERT_TRUE(waitFor([&] { return lockedTo() == DeviceOrientation::portraitUp; }));
+    // The camera lets go of the lock mid-recording (as a turned device can):
+    // the screen takes it again, for the orientation the recording began in.
+    awaitTask(lens->unlockCaptureOrientation());
+    ASSERT_TRUE(waitFor([&] { return lockedTo() == DeviceOrientation::portraitUp; }));
+    clock().advance(1500);
+    camera()->recordEnd();
+    // The lock ends with the recording (or with the camera, released for the
+    // preview).
+    ASSERT_TRUE(waitFor([&] { return !lockedTo().has_value(); }));
+    ASSERT_TRUE(waitPreview());
 }
 
 TEST_F(CameraScreenTest, SlidingUpWhileHoldingZooms) {

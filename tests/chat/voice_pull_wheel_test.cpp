@@ -54,16 +54,19 @@ const std::vector<WheelTurn> kLift{fingers(0, Qt::ScrollEnd)};
 
 class VoicePullWheelTest : public AppViewTest {
 protected:
-    // The family chat with an afternoon of history above its newest message,
-    // shown at its newest end.
+    // The family chat with an hour of history above its newest message,
+    // shown at its newest end. The day changes five messages from the end
+    // (as it does just after midnight): the day's heading that this adds
+    // near the newest end is laid out after the list went there.
     void openChat(const QString& locale) {
         QJsonArray history;
         const QDateTime now = client->clock.now();
-        for (int i = 0; i < 60; ++i)
-            history.append(
-                QJsonObject{{"senderId", i % 2 ? demo::kBenceId : demo::kAdminId},
-                            {"text", QString("Wheel test message %1").arg(i)},
-                            {"createdAt", now.addSecs(-(60 - i) * 60).toString(Qt::ISODate)}});
+        for (int i = 0; i < 60; ++i) {
+            const QDateTime at = now.addSecs(-(60 - i) * 60).addDays(i < 55 ? -1 : 0);
+            history.append(QJsonObject{{"senderId", i % 2 ? demo::kBenceId : demo::kAdminId},
+                                       {"text", QString("Wheel test message %1").arg(i)},
+                                       {"createdAt", at.toString(Qt::ISODate)}});
+        }
         server->control("seed-history",
                         {{"conversationId", demo::kGroupConversationId}, {"messages", history}});
         ASSERT_NO_FATAL_FAILURE(signInAndLoad(locale));

@@ -103,10 +103,15 @@ ListView {
         enabled: list.voicePullEnabled
     }
 
-    onContentYChanged: {
-        // Not while a change of height moves it (its first height included).
+    // Not while a change of height moves it (its first height included).
+    // Rows that change their size (a day's heading, a picture that came in)
+    // move the newest end without moving the view, so they count too.
+    function noteRest() {
         if (list.height === list.seenHeight || list.seenHeight < 0)
             list.restedAtNewest = list.currentOffset() <= 1;
+    }
+    onContentYChanged: {
+        list.noteRest();
         list.report();
     }
     // A list resting at its newest message stays there when it is made
@@ -130,11 +135,16 @@ ListView {
         }
     }
     onContentHeightChanged: {
+        list.noteRest();
         list.screen.listScrolled(list.currentOffset(), list.currentMaxOffset());
         if (pin.running)
             repinSoon.restart();
     }
-    onOriginYChanged: if (pin.running) repinSoon.restart()
+    onOriginYChanged: {
+        list.noteRest();
+        if (pin.running)
+            repinSoon.restart();
+    }
     onMovementStarted: pin.stop()
     onMovementEnded: list.screen.listScrollEnded(list.topIndex())
     Component.onCompleted: list.screen.listScrolled(0, list.currentMaxOffset())
