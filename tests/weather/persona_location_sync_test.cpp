@@ -89,8 +89,14 @@ TEST_F(PersonaLocationTest, AServerErrorIsRetriedOnceTwoSecondsLaterOthersAreNot
         SCOPED_TRACE(status);
         server().control("clear-requests");
         server().control("fail-next", {{"path", kSync}, {"status", status}, {"count", 2}});
+        const int timersBefore = clock().activeTimerCount();
         auto syncing = peeks().syncLocationNow();
         ASSERT_TRUE(waitFor([&] { return syncs() == 1; }));
+        // The server has the request; the client has its answer once the
+        // pause before the retry is set. Time moved before that would leave
+        // the pause waiting for a moment that never comes.
+        if (expected == 2)
+            ASSERT_TRUE(waitFor([&] { return clock().activeTimerCount() > timersBefore; }));
         clock().advance(NivoraLocationPeekNotifier::kSyncRetryDelayMs - 1);
         QTest::qWait(50);
         EXPECT_EQ(syncs(), 1);

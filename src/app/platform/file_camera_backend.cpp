@@ -30,19 +30,6 @@ bool isLavfiSource(const QString& source) {
     return !source.contains(QLatin1Char('/'));
 }
 
-QString turnFilter(int clockwise) {
-    switch (clockwise) {
-        case 90:
-            return QStringLiteral("transpose=1");
-        case 180:
-            return QStringLiteral("hflip,vflip");
-        case 270:
-            return QStringLiteral("transpose=2");
-        default:
-            return {};
-    }
-}
-
 bool writeFrameJpeg(const QImage& frame, const QString& path) {
     return !frame.isNull() && frame.save(path, "JPG", 92);
 }
@@ -51,7 +38,7 @@ bool writeFrameJpeg(const QImage& frame, const QString& path) {
 // turned and tagged for players to turn back.
 QCoro::Task<QString> cutRecording(QStringList sourceArgs, QSize size, int turn, qint64 lengthMs) {
     const QString output = uploadTempFilePath(QStringLiteral("camera"), QStringLiteral("mp4"));
-    const QString filter = turnFilter(turn);
+    const QString filter = ffmpegTurnFilter(turn);
     const QString encoded =
         filter.isEmpty() ? output
                          : uploadTempFilePath(QStringLiteral("camera_raw"), QStringLiteral("mp4"));

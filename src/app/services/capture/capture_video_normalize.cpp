@@ -17,19 +17,6 @@ Q_LOGGING_CATEGORY(lcCaptureVideo, "quillo.capture.video")
 
 namespace {
 
-QString videoFilterFor(int clockwise) {
-    switch (clockwise) {
-        case 90:
-            return QStringLiteral("transpose=1");
-        case 180:
-            return QStringLiteral("hflip,vflip");
-        case 270:
-            return QStringLiteral("transpose=2");
-        default:
-            return {};
-    }
-}
-
 int clockwiseFor(DeviceOrientation orientation) {
     switch (orientation) {
         case DeviceOrientation::portraitUp:
@@ -58,6 +45,19 @@ QStringList withPaths(const QStringList& head, const QString& input, const QStri
 }
 
 }  // namespace
+
+QString ffmpegTurnFilter(int clockwise) {
+    switch (clockwise) {
+        case 90:
+            return QStringLiteral("transpose=1");
+        case 180:
+            return QStringLiteral("hflip,vflip");
+        case 270:
+            return QStringLiteral("transpose=2");
+        default:
+            return {};
+    }
+}
 
 QString ffmpegSecondsText(qint64 ms) {
     QString text = QString::number(double(ms) / 1000.0, 'g', 17);
@@ -104,7 +104,7 @@ std::optional<qint64> videoDurationFromProbe(const QByteArray& ffprobeJson) {
 
 QList<QStringList> videoUprightCommands(const QString& input, const QString& output, int clockwise,
                                         bool recordedInFile) {
-    const QString filter = videoFilterFor(clockwise);
+    const QString filter = ffmpegTurnFilter(clockwise);
     if (filter.isEmpty()) return {};
     const QStringList aac{QStringLiteral("-c:a"), QStringLiteral("aac")};
     const QStringList copy{QStringLiteral("-c:a"), QStringLiteral("copy")};

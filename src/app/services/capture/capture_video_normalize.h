@@ -17,6 +17,10 @@
 
 #include <optional>
 
+// The ffmpeg video filter that turns a picture clockwise by 90, 180 or 270
+// degrees; empty for any other turn.
+QString ffmpegTurnFilter(int clockwise);
+
 // Milliseconds as seconds for ffmpeg: the shortest decimal that reads back as
 // the same number, with at least one digit after the point (120 → "0.12",
 // 1000 → "1.0", 0 → "0.0").
