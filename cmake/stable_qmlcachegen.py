@@ -140,8 +140,11 @@ def tool_identity(key, qmlcachegen, build):
     except OSError:
         pass
     lines = [mark]
-    listed = subprocess.run(["ldd", qmlcachegen], capture_output=True, text=True)
-    for line in sorted(listed.stdout.splitlines()):
+    try:
+        listed = subprocess.run(["ldd", qmlcachegen], capture_output=True, text=True).stdout
+    except OSError:
+        listed = ""
+    for line in sorted(listed.splitlines()):
         if "libQt6" in line and "=> " in line:
             library = line.split("=> ", 1)[1].split(" (", 1)[0]
             found = os.stat(library)
