@@ -340,12 +340,16 @@ void Journey::click(const QString& objectName) {
     clickItem(target);
 }
 
-void Journey::drag(QQuickItem* item, QPointF from, QPointF to, int steps) {
+void Journey::awaitStill(QQuickItem* item) {
     ASSERT_NE(item, nullptr);
     // The name is taken first: the item may be gone once the wait ends.
     const std::string name = item->objectName().toStdString();
     ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
                                  << "; last: " << m_lastUnsteady.toStdString();
+}
+
+void Journey::drag(QQuickItem* item, QPointF from, QPointF to, int steps) {
+    ASSERT_NO_FATAL_FAILURE(awaitStill(item));
     QTest::mouseMove(m_view.get(), windowPoint(item, from));
     QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, windowPoint(item, from));
     for (int i = 1; i <= steps; ++i) {
@@ -357,11 +361,7 @@ void Journey::drag(QQuickItem* item, QPointF from, QPointF to, int steps) {
 }
 
 void Journey::doubleClick(QQuickItem* item, QPointF at) {
-    ASSERT_NE(item, nullptr);
-    // The name is taken first: the item may be gone once the wait ends.
-    const std::string name = item->objectName().toStdString();
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
-                                 << "; last: " << m_lastUnsteady.toStdString();
+    ASSERT_NO_FATAL_FAILURE(awaitStill(item));
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, point);
@@ -369,11 +369,7 @@ void Journey::doubleClick(QQuickItem* item, QPointF at) {
 }
 
 void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
-    ASSERT_NE(item, nullptr);
-    // The name is taken first: the item may be gone once the wait ends.
-    const std::string name = item->objectName().toStdString();
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
-                                 << "; last: " << m_lastUnsteady.toStdString();
+    ASSERT_NO_FATAL_FAILURE(awaitStill(item));
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     QWheelEvent event(point, m_view->mapToGlobal(point), QPoint(), QPoint(0, angle), Qt::NoButton,
@@ -385,11 +381,7 @@ void Journey::wheel(QQuickItem* item, QPointF at, int angle) {
 }
 
 void Journey::spinWheel(QQuickItem* item, QPointF at, int angle, int turns) {
-    ASSERT_NE(item, nullptr);
-    // The name is taken first: the item may be gone once the wait ends.
-    const std::string name = item->objectName().toStdString();
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
-                                 << "; last: " << m_lastUnsteady.toStdString();
+    ASSERT_NO_FATAL_FAILURE(awaitStill(item));
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     for (int i = 0; i < turns; ++i) {
@@ -401,11 +393,7 @@ void Journey::spinWheel(QQuickItem* item, QPointF at, int angle, int turns) {
 }
 
 void Journey::touchpadStroke(QQuickItem* item, QPointF at, QPoint step, int moves) {
-    ASSERT_NE(item, nullptr);
-    // The name is taken first: the item may be gone once the wait ends.
-    const std::string name = item->objectName().toStdString();
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name
-                                 << "; last: " << m_lastUnsteady.toStdString();
+    ASSERT_NO_FATAL_FAILURE(awaitStill(item));
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     const auto send = [&](QPoint pixels, Qt::ScrollPhase phase) {
@@ -421,10 +409,7 @@ void Journey::touchpadStroke(QQuickItem* item, QPointF at, QPoint step, int move
 }
 
 void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseButton button) {
-    ASSERT_NE(item, nullptr);
-    const QString name = item->objectName();
-    ASSERT_TRUE(waitStill(item)) << "the item went or never stood still: " << name.toStdString()
-                                 << "; last: " << m_lastUnsteady.toStdString();
+    ASSERT_NO_FATAL_FAILURE(awaitStill(item));
     const QPoint point = windowPoint(item, at);
     QTest::mouseMove(m_view.get(), point);
     QTest::mouseClick(m_view.get(), button, Qt::NoModifier, point);

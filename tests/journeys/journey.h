@@ -117,6 +117,8 @@ protected:
     // transition around it (a busy page stack drops input) and neither its
     // place nor its opacity changing (sliding or fading in).
     bool waitStill(QQuickItem* item, int ms = kStepMs);
+    // Fails the test unless the item stands still (and is still there).
+    void awaitStill(QQuickItem* item);
 
     // Waits until the item is visible and enabled, then clicks its middle
     // (or `at`, in the item's own coordinates). Fails the test otherwise.
