@@ -5,7 +5,9 @@
 // the window has no focus, the lifecycle moves the foreground conversation,
 // scrolling up pages history and a conversation that is gone closes.
 #include "chat_fixture.h"
+#include "core/base/clock.h"
 #include "core/base/prefs.h"
+#include "core/chat/contact_prefs.h"
 #include "core/people/typing_notifier.h"
 #include "core/shell/app_lifecycle.h"
 #include "core/shell/localizations.h"
@@ -350,6 +352,154 @@ TEST_F(ChatScreenModelTest, PagedHistoryIsLaidOutAsAWholeHistoryIs) {
         EXPECT_EQ(paged[i].olderId, whole[i].olderId) << i;
         EXPECT_TRUE(paged[i].layout == whole[i].layout) << "row " << i << " of " << history;
     }
+}
+
+namespace {
+
+const QList<int> kFactRoles = {
+    ChatListModel::HiddenRole,           ChatListModel::DayLabelRole,
+    ChatListModel::DividerAnchorRole,    ChatListModel::FirstInGroupRole,
+    ChatListModel::LastInGroupRole,      ChatListModel::ShowSenderNameRole,
+    ChatListModel::ImpliedReadRole,      ChatListModel::AnimateEnterRole,
+    ChatListModel::EnterAfterTypingRole, ChatListModel::TypingRowHeightRole,
+    ChatListModel::HighlightedRole,      ChatListModel::GalleryIndexRole,
+};
+
+// What a view holds of the list's facts: each row's read when it goes in,
+// and the roles of a reported change read again, nothing else.
+class FactsMirror {
+public:
+    explicit FactsMirror(ChatListModel* list) : m_list(list) {
+        for (int i = 0; i < list->rowCount(); ++i) m_rows << read(i, kFactRoles);
+        QObject::connect(list, &QAbstractItemModel::rowsInserted, list,
+                         [this](const QModelIndex&, int first, int last) {
+                             for (int i = first; i <= last; ++i)
+                                 m_rows.insert(i, read(i, kFactRoles));
+                         });
+        QObject::connect(list, &QAbstractItemModel::rowsRemoved, list,
+                         [this](const QModelIndex&, int first, int last) {
+                             m_rows.remove(first, last - first + 1);
+                         });
+        QObject::connect(
+            list, &QAbstractItemModel::rowsMoved, list,
+            [this](const QModelIndex&, int start, int end, const QModelIndex&, int dest) {
+                const auto block = m_rows.mid(start, end - start + 1);
+                m_rows.remove(start, block.size());
+                const int at = dest > end ? dest - int(block.size()) : dest;
+                for (int k = 0; k < block.size(); ++k) m_rows.insert(at + k, block[k]);
+            });
+        QObject::connect(
+            list, &QAbstractItemModel::dataChanged, list,
+            [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+                for (int i = tl.row(); i <= br.row(); ++i) {
+                    const QMap<int, QVariant> now = read(i, roles.isEmpty() ? kFactRoles : roles);
+                    for (auto it = now.begin(); it != now.end(); ++it)
+                        if (kFactRoles.contains(it.key())) m_rows[i][it.key()] = it.value();
+                }
+            });
+    }
+    // The rows whose facts the view shows differently from the list's own.
+    QList<int> staleRows() const {
+        QList<int> stale;
+        if (m_rows.size() != m_list->rowCount()) return {-1};
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i] != read(i, kFactRoles)) stale << i;
+        return stale;
+    }
+
+private:
+    QMap<int, QVariant> read(int row, const QList<int>& roles) const {
+        QMap<int, QVariant> values;
+        for (int role : roles) values.insert(role, m_list->data(m_list->index(row), role));
+        return values;
+    }
+    ChatListModel* m_list;
+    QList<QMap<int, QVariant>> m_rows;
+};
+
+}  // namespace
+
+// A page of older history works out only the rows it touches; every row's
+// facts (day chips, groups, hidden rows, implied receipts, gallery places
+// counted from the oldest) must still be what a list made afresh over the
+// same messages has, and what a view that heard only the reported changes
+// shows.
+TEST_F(ChatScreenModelTest, PagedFactsMatchAFreshListAndWhatTheViewHeard) {
+    const int history = ChatController::kPageSize * 2 + 17;
+    QJsonArray messages;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+    for (int i = 0; i < history; ++i) {
+        const bool bence = (i / (1 + i % 3)) % 2;
+        QJsonObject m{{"id", QStringLiteral("f-%1").arg(i)},
+                      {"senderId", bence ? demo::kBenceId : demo::kAdminId},
+                      {"text", QStringLiteral("facts %1").arg(i)},
+                      {"createdAt", start.addSecs(i * 3517).toString(Qt::ISODate)}};
+        if (i % 7 == 3) {
+            m["type"] = "image";
+            m["media"] = QJsonObject{{"url", QStringLiteral("/api/media/files/gen-f%1.png").arg(i)},
+                                     {"mimeType", "image/png"}};
+        }
+        if (i == 40) m["deleted"] = true;
+        messages.append(m);
+    }
+    server().control("seed-history",
+                     {{"conversationId", demo::kDirectConversationId}, {"messages", messages}});
+    signIn(*anna, demo::kAdminEmail);
+    // Hidden on this device: the first page's oldest message (the row
+    // above it meets the next page across it) and one deep in history.
+    openScreen();
+    const QString edgeId = screen->list()->messageRows().last().message.id;
+    screen.reset();
+    const ContactPrefs& prefs = anna->container.read(contactPrefsProvider);
+    for (const QString& id : {edgeId, QStringLiteral("f-10")})
+        prefs.hideMessage(demo::kDirectConversationId, id);
+    openScreen();
+    ASSERT_EQ(screen->list()->messageRows().last().message.id, edgeId);
+    ChatListModel* list = screen->list();
+    list->flush();
+    FactsMirror view(list);
+    auto expectFresh = [&](const char* when) {
+        list->flush();
+        ChatListModel fresh(screen->messages());
+        Clock* clock = &anna->container.read(clockProvider).clock();
+        fresh.setNow([clock] { return clock->now(); });
+        fresh.setInputs(list->inputs());
+        const QList<ChatRowFacts>& mine = list->facts();
+        const QList<ChatRowFacts>& whole = fresh.facts();
+        ASSERT_EQ(mine.size(), whole.size()) << when;
+        for (int i = 0; i < whole.size(); ++i)
+            EXPECT_TRUE(mine[i] == whole[i])
+                << when << ": row " << i << " (" << whole[i].id.toStdString() << ")";
+        EXPECT_EQ(view.staleRows(), QList<int>{}) << when;
+    };
+    expectFresh("first page");
+    int galleryRows = 0;
+    while (list->messageRows().size() < history) {
+        const auto loaded = list->messageRows().size();
+        QSignalSpy changes(list, &QAbstractItemModel::dataChanged);
+        screen->listScrolled(5000, 5000);
+        ASSERT_TRUE(waitFor([&] {
+            return list->messageRows().size() > loaded &&
+                   list->rowCount() == int(list->messageRows().size());
+        })) << loaded;
+        expectFresh("after a page");
+        // Above the page's edge (the nearest shown row that had no older
+        // neighbour) only gallery places move.
+        int edge = int(loaded) - 2;
+        while (edge > 0 && list->facts()[edge].hidden) --edge;
+        for (const auto& change : changes)
+            for (int row = change.at(0).value<QModelIndex>().row();
+                 row < edge && row <= change.at(1).value<QModelIndex>().row(); ++row)
+                EXPECT_GE(list->facts()[row].galleryIndex, 0) << "row " << row << " of " << loaded;
+        galleryRows = 0;
+        for (const ChatRowFacts& f : list->facts()) galleryRows += f.galleryIndex >= 0;
+    }
+    EXPECT_GT(galleryRows, 10);
+
+    // A newer incoming message changes every older row's implied receipt.
+    const QString fresh = postFromBence(QStringLiteral("newest"));
+    ASSERT_TRUE(waitFor([&] { return showsMessage(fresh); }));
+    expectFresh("after a new message");
 }
 
 TEST_F(ChatScreenModelTest, InThousandsOfRowsANewMessageOrReceiptChangesOnlyItsRows) {

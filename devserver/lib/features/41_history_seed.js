@@ -1,6 +1,7 @@
 'use strict';
 // Test control "seed-history": older messages in a conversation, with the
-// times the test gives, for day sections and deep histories. The
+// times the test gives, for day sections and deep histories; a message may
+// carry "media" and be "deleted". The
 // conversation's messages stay in time order.
 const { badRequest, isPlainObject } = require('../http_errors');
 
@@ -25,6 +26,8 @@ function register(ctx) {
         senderId: m.senderId,
         type: typeof m.type === 'string' ? m.type : 'text',
         text: typeof m.text === 'string' ? m.text : null,
+        media: isPlainObject(m.media) ? m.media : null,
+        deleted: m.deleted === true,
         createdAt: new Date(Date.parse(m.createdAt)).toISOString(),
       });
       // History the members have seen: delivered and read by everyone.

@@ -93,6 +93,14 @@ protected:
         endInsertRows();
     }
 
+    // Row `i` becomes `row`, which keeps its key; reported when it changed.
+    // For a change of a few rows of a long list, which a diff of the whole
+    // list would copy.
+    void replaceRow(int i, Row row) {
+        Q_ASSERT(i >= 0 && i < m_rows.size() && keyOf(m_rows[i]) == keyOf(row));
+        update(i, std::move(row));
+    }
+
 private:
     // The end of the run of rows from `start` (new, not listed now) whose keys
     // are not listed either. Past the listed rows every row is new: every

@@ -6,6 +6,9 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 const QList<int> kFactRoles = {
     ChatListModel::HiddenRole,           ChatListModel::DayLabelRole,
@@ -30,43 +33,50 @@ void ChatListModel::connectSource() {
             [this](const QModelIndex&, int first, int last) {
                 beginInsertRows({}, first + offset(), last + offset());
             });
-    connect(src, &QAbstractItemModel::rowsInserted, this, [this] {
-        m_dirty = true;
-        endInsertRows();
-        markDirty();
-    });
+    connect(src, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int) {
+                staleFrom(first);
+                endInsertRows();
+                markDirty();
+            });
     connect(src, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
                 beginRemoveRows({}, first + offset(), last + offset());
             });
-    connect(src, &QAbstractItemModel::rowsRemoved, this, [this] {
-        m_dirty = true;
-        endRemoveRows();
-        markDirty();
-    });
+    connect(src, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int) {
+                staleFrom(first);
+                endRemoveRows();
+                markDirty();
+            });
     connect(src, &QAbstractItemModel::rowsAboutToBeMoved, this,
             [this](const QModelIndex&, int start, int end, const QModelIndex&, int dest) {
                 beginMoveRows({}, start + offset(), end + offset(), {}, dest + offset());
             });
-    connect(src, &QAbstractItemModel::rowsMoved, this, [this] {
-        m_dirty = true;
-        endMoveRows();
-        markDirty();
-    });
+    connect(src, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int dest) {
+                staleFrom(std::min(start, dest));
+                endMoveRows();
+                markDirty();
+            });
     connect(src, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
-                m_dirty = true;
+                staleFrom(tl.row());
                 emit dataChanged(index(tl.row() + offset()), index(br.row() + offset()), roles);
                 markDirty();
             });
     connect(src, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(src, &QAbstractItemModel::modelReset, this, [this] {
-        m_dirty = true;
+        staleFrom(0);
         m_published.clear();
         endResetModel();
         markDirty();
     });
     connect(src, &ChatMessageListModel::statusChanged, this, [this] { syncLoadingRow(); });
+}
+
+void ChatListModel::staleFrom(int messageIndex) {
+    m_freshUntil = std::min(m_freshUntil, std::max(0, messageIndex));
 }
 
 int ChatListModel::rowCount(const QModelIndex& parent) const {
@@ -93,6 +103,7 @@ void ChatListModel::setInputs(ChatRowInputs inputs) {
         m_dayLabels.clear();
     const bool typing = inputs.typing;
     m_inputs = std::move(inputs);
+    staleFrom(0);
     if (typing != m_typingRow) {
         if (typing) {
             beginInsertRows({}, 0, 0);
@@ -106,7 +117,6 @@ void ChatListModel::setInputs(ChatRowInputs inputs) {
     } else if (m_typingRow) {
         emit dataChanged(index(0), index(0), {ContinuesGroupRole, AnimateRole});
     }
-    m_dirty = true;
     markDirty();
 }
 
@@ -138,6 +148,11 @@ void ChatListModel::flush() {
 void ChatListModel::publish() {
     m_publishQueued = false;
     const QList<ChatRowFacts>& now = facts();
+    const int n = int(now.size());
+    const int from = std::min(m_publishFrom, n);
+    const bool galleryMoved = m_publishGallery;
+    m_publishFrom = std::numeric_limits<int>::max();
+    m_publishGallery = false;
     // Report runs of neighbouring rows whose facts the view has not heard.
     int runStart = -1;
     auto endRun = [&](int endExclusive) {
@@ -146,20 +161,41 @@ void ChatListModel::publish() {
                          kFactRoles);
         runStart = -1;
     };
-    QHash<QString, ChatRowFacts> published;
-    published.reserve(now.size());
-    for (int i = 0; i < now.size(); ++i) {
-        const ChatRowFacts& f = now[i];
+    auto heard = [this](const ChatRowFacts& f) {
         const auto old = m_published.constFind(f.id);
-        const bool same = old != m_published.cend() && *old == f;
-        if (same)
-            endRun(i);
-        else if (runStart < 0)
-            runStart = i;
-        published.insert(f.id, f);
+        return old != m_published.cend() && *old == f;
+    };
+    if (from == 0) {
+        // Everything was worked out again: the record starts afresh, so the
+        // ids of rows that went do not stay in it.
+        QHash<QString, ChatRowFacts> published;
+        published.reserve(now.size());
+        for (int i = 0; i < n; ++i) {
+            if (heard(now[i]))
+                endRun(i);
+            else if (runStart < 0)
+                runStart = i;
+            published.insert(now[i].id, now[i]);
+        }
+        endRun(n);
+        m_published = std::move(published);
+        return;
     }
-    endRun(int(now.size()));
-    m_published = std::move(published);
+    // Only the rows worked out again can differ, and before them only the
+    // gallery places, which count from the oldest end.
+    for (int i = 0; i < n; ++i) {
+        if (i < from && !(galleryMoved && now[i].galleryIndex >= 0)) {
+            endRun(i);
+            continue;
+        }
+        if (heard(now[i])) {
+            endRun(i);
+            continue;
+        }
+        if (runStart < 0) runStart = i;
+        m_published.insert(now[i].id, now[i]);
+    }
+    endRun(n);
 }
 
 void ChatListModel::startDay(QDate today) const {
@@ -178,7 +214,7 @@ QDate ChatListModel::localDay(const Message& message) const {
 }
 
 const QList<ChatRowFacts>& ChatListModel::facts() const {
-    if (m_dirty) recompute();
+    if (m_freshUntil < std::numeric_limits<int>::max()) recompute();
     return m_facts;
 }
 
@@ -202,53 +238,95 @@ QString ChatListModel::dayLabelOf(int messageIndex) const {
 }
 
 void ChatListModel::recompute() const {
-    m_dirty = false;
     const auto& rows = m_messages->rows();
     const int n = int(rows.size());
     // The rows' messages are read in place: a list of thousands is not copied.
     auto messageAt = [&rows](int i) -> const Message& { return rows[i].message; };
     const ChatRowInputs& in = m_inputs;
-
-    // Local dates once per message; labels once per day.
-    const QDateTime now = m_now();
-    startDay(now.toLocalTime().date());
-    QList<QDate> days(n);
-    for (int i = 0; i < n; ++i) days[i] = localDay(messageAt(i));
-    auto labelOf = [&](int i) { return dayLabel(messageAt(i).createdAt, days[i], now); };
-
-    std::optional<QDateTime> newestIncoming;
-    for (const ChatMessageRow& r : rows) {
-        const Message& m = r.message;
-        if (m.deleted || m.senderId == in.myId) continue;
-        if (!newestIncoming || m.createdAt > *newestIncoming) newestIncoming = m.createdAt;
-    }
-    int galleryTotal = 0;
+    auto hidden = [&](int i) { return in.hidden.contains(messageAt(i).id); };
     auto inGallery = [&](const Message& m) {
         return !m.deleted && !in.hidden.contains(m.id) && m.media &&
                (m.type == u"image" || m.type == u"video");
     };
-    for (const ChatMessageRow& r : rows) galleryTotal += inGallery(r.message) ? 1 : 0;
-    int galleryFromNewest = 0;
+
+    const QDateTime now = m_now();
+    const QDate today = now.toLocalTime().date();
+    startDay(today);
+    // The rows before the first that changed keep their facts: their
+    // messages and their newer neighbours are as they were. A page of older
+    // history is then worked out alone, not the thousands of rows above it.
+    int from = std::min({m_freshUntil, n, int(m_facts.size())});
+    if (today != m_factsDay) from = 0;
+    m_factsDay = today;
+    m_freshUntil = std::numeric_limits<int>::max();
+    // The newer neighbour of the first changed row reads its older
+    // neighbour, and rows hidden between it and the nearest shown one carry
+    // nothing that depends on it: work out from that shown row.
+    if (from > 0) {
+        --from;
+        while (from > 0 && hidden(from)) --from;
+    }
+
+    const std::optional<QDateTime> oldNewestIncoming =
+        m_newestIncomingBefore.value(int(m_facts.size()));
+    const int oldGalleryTotal = m_galleryBefore.value(int(m_facts.size()), 0);
+    // Of the rows newer than each row: the newest incoming message's time
+    // and the number of gallery items.
+    m_newestIncomingBefore.resize(n + 1);
+    m_galleryBefore.resize(n + 1);
+    if (from == 0) {
+        m_newestIncomingBefore[0] = std::nullopt;
+        m_galleryBefore[0] = 0;
+    }
+    for (int i = from; i < n; ++i) {
+        const Message& m = messageAt(i);
+        std::optional<QDateTime> newest = m_newestIncomingBefore[i];
+        if (!m.deleted && m.senderId != in.myId && (!newest || m.createdAt > *newest))
+            newest = m.createdAt;
+        m_newestIncomingBefore[i + 1] = newest;
+        m_galleryBefore[i + 1] = m_galleryBefore[i] + (inGallery(m) ? 1 : 0);
+    }
+    const std::optional<QDateTime> newestIncoming = m_newestIncomingBefore[n];
+    const int galleryTotal = m_galleryBefore[n];
+    // A newer incoming message changes every older row's implied receipt.
+    if (from > 0 && newestIncoming != oldNewestIncoming) {
+        m_freshUntil = 0;
+        recompute();
+        return;
+    }
+    m_publishFrom = std::min(m_publishFrom, from);
+    if (from > 0 && galleryTotal != oldGalleryTotal) {
+        for (int i = 0; i < from; ++i)
+            if (m_facts[i].galleryIndex >= 0)
+                m_facts[i].galleryIndex += galleryTotal - oldGalleryTotal;
+        m_publishGallery = true;
+    }
+
+    // Local dates once per message; labels once per day.
+    QList<QDate> days(n - from);
+    for (int i = from; i < n; ++i) days[i - from] = localDay(messageAt(i));
+    auto dayOf = [&](int i) { return days[i - from]; };
 
     m_facts.resize(n);
     // The nearest visible newer and older rows, walked once each way.
-    QList<int> olderVisible(n, -1);
-    for (int i = n - 2, next = -1; i >= -1 && n > 0; --i) {
+    QList<int> olderVisible(n - from, -1);
+    for (int i = n - 2, next = -1; i >= from - 1 && n > 0; --i) {
         const int candidate = i + 1;
-        if (!in.hidden.contains(messageAt(candidate).id)) next = candidate;
-        if (i >= 0) olderVisible[i] = next;
+        if (!hidden(candidate)) next = candidate;
+        if (i >= from) olderVisible[i - from] = next;
     }
-    int newerVisible = -1;
-    for (int i = 0; i < n; ++i) {
+    int newerVisible = from - 1;
+    while (newerVisible >= 0 && hidden(newerVisible)) --newerVisible;
+    for (int i = from; i < n; ++i) {
         const Message& m = messageAt(i);
         ChatRowFacts f;
         f.id = m.id;
-        f.hidden = in.hidden.contains(m.id);
+        f.hidden = hidden(i);
         const Message* older = i + 1 < n ? &messageAt(i + 1) : nullptr;
         const Message* newer = newerVisible >= 0 ? &messageAt(newerVisible) : nullptr;
-        const int ov = olderVisible[i];
+        const int ov = olderVisible[i - from];
         if (!f.hidden) {
-            if (ov < 0 || days[ov] != days[i]) f.dayLabel = labelOf(i);
+            if (ov < 0 || dayOf(ov) != dayOf(i)) f.dayLabel = dayLabel(m.createdAt, dayOf(i), now);
             f.dividerAnchor = in.dividerAnchor == m.id;
             f.firstInGroup = !chatrules::sameBubbleGroup(m, older);
             f.lastInGroup =
@@ -262,7 +340,7 @@ void ChatListModel::recompute() const {
                 f.typingRowHeight = (f.firstInGroup ? 6 : 1) + 16 + 18 + (f.lastInGroup ? 4 : 1);
             f.highlighted = in.highlightedId == m.id;
         }
-        if (inGallery(m)) f.galleryIndex = galleryTotal - 1 - galleryFromNewest++;
+        if (inGallery(m)) f.galleryIndex = galleryTotal - 1 - m_galleryBefore[i];
         if (!f.hidden) newerVisible = i;
         m_facts[i] = std::move(f);
     }

@@ -109,6 +109,8 @@ private:
     int offset() const { return m_typingRow ? 1 : 0; }
     bool loadingRowShown() const { return m_loadingRow; }
     void connectSource();
+    // The facts of message rows from `messageIndex` on are to be worked out again.
+    void staleFrom(int messageIndex);
     void markDirty();
     void publish();
     void recompute() const;
@@ -126,7 +128,20 @@ private:
     // The facts as the view last heard them, by message id.
     QHash<QString, ChatRowFacts> m_published;
     mutable QList<ChatRowFacts> m_facts;
-    mutable bool m_dirty = true;
+    // The facts of the message rows before this one are current.
+    mutable int m_freshUntil = 0;
+    // The day the facts were worked out on (their day labels name days
+    // relative to it).
+    mutable QDate m_factsDay;
+    // Per message row (and one past the oldest): the newest incoming
+    // message's time and the number of gallery items among the rows newer
+    // than it, so a change far from the newest end is worked out from there.
+    mutable QList<std::optional<QDateTime>> m_newestIncomingBefore;
+    mutable QList<int> m_galleryBefore;
+    // What the next publish compares: the rows from this one on, and before
+    // them the rows whose gallery place moved.
+    mutable int m_publishFrom = 0;
+    mutable bool m_publishGallery = false;
     // The chips' words by local day, made once per day for `m_labelsToday`
     // and the inputs' words: building a date formatter is costly, and the
     // floating date asks on every scrolled frame.

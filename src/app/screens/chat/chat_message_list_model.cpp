@@ -130,18 +130,18 @@ void ChatMessageListModel::tickTimes() {
     // the time of day into a weekday and a weekday into a date.
     const bool newDay = today != m_tickDay;
     m_tickDay = today;
-    const QList<ChatMessageRow>& current = rows();
-    QList<ChatMessageRow> next;
-    for (int i = 0; i < current.size(); ++i) {
-        const ChatMessageRow& row = current[i];
+    // Row by row in place: a copy of the whole list for the one text that
+    // changed held thousands of rows twice, every minute.
+    for (int i = 0; i < rows().size(); ++i) {
+        const ChatMessageRow& row = rows()[i];
         if (!row.layout.meta.showTime) continue;
         if (!newDay && row.message.createdAt.secsTo(now) > kRecentSeconds) continue;
         const QString text = bubbleTimeText(row.message.createdAt, now, zone, m_context);
         if (text == row.layout.timeText) continue;
-        if (next.isEmpty()) next = current;
-        next[i].layout.timeText = text;
+        ChatMessageRow next = row;
+        next.layout.timeText = text;
+        replaceRow(i, std::move(next));
     }
-    if (!next.isEmpty()) applyRows(std::move(next));
 }
 
 void ChatMessageListModel::refreshContext() {
