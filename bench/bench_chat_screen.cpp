@@ -6,7 +6,8 @@
 // rows that left are freed, beside the same figures of a bare Qt Quick list
 // of 10,000 two-line rows scrolled the same way in the same run (and of the
 // chat scrolled with a list that makes and frees every row that passes),
-// and the memory after 100 opens and closes of the screen.
+// and the memory after 100 opens and closes of the screen. The chat's memory
+// is read once it has given back, at rest, what the scroll freed.
 // As in the app, the chat opens in a window that is already on screen and
 // whose engine creates the rows beyond the visible ones between frames (the
 // window's incubation controller, as QQuickView sets it). The opening is
@@ -39,6 +40,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -452,6 +454,10 @@ void scrollThroughHistory(benchmark::State& state, bool pooled, ScrollFigures& f
         }
     }
     freeReleasedRows(engine);
+    // Once no page has come for a while the screen gives back (on a worker)
+    // what the pages' passing freed: the figure is what stays after that.
+    waitSleeping([] { return false; }, ChatScreenModel::kHeapReleaseDelayMs + 500);
+    QThreadPool::globalInstance()->waitForDone();
     reportScroll(state, frameMs, before, beforeRss, figures);
     state.counters["loaded_messages"] = double(messages->rowCount());
     auto* content = list->property("contentItem").value<QQuickItem*>();

@@ -6,6 +6,7 @@
 // scrolling up pages history and a conversation that is gone closes.
 #include "chat_fixture.h"
 #include "core/base/clock.h"
+#include "core/base/heap_release.h"
 #include "core/base/prefs.h"
 #include "core/chat/contact_prefs.h"
 #include "core/people/typing_notifier.h"
@@ -20,6 +21,11 @@
 #include <QTimeZone>
 
 namespace {
+
+struct CountingHeapRelease : HeapRelease {
+    int count = 0;
+    void release() override { ++count; }
+};
 
 class ChatScreenModelTest : public ChatFixture {
 protected:
@@ -232,6 +238,10 @@ TEST_F(ChatScreenModelTest, LifecycleMovesTheForegroundAndReloadsTheNewestPage) 
 }
 
 TEST_F(ChatScreenModelTest, ScrollingUpPagesOlderHistory) {
+    auto counting = std::make_unique<CountingHeapRelease>();
+    const CountingHeapRelease* heapReleases = counting.get();
+    anna->container.overrideWith(heapReleaseProvider,
+                                 std::unique_ptr<HeapRelease>(std::move(counting)));
     signIn(*anna, demo::kAdminEmail);
     for (int i = 0; i < ChatController::kPageSize + 10; ++i)
         postFromBence(QStringLiteral("history %1").arg(i));
@@ -252,6 +262,13 @@ TEST_F(ChatScreenModelTest, ScrollingUpPagesOlderHistory) {
     ASSERT_TRUE(waitFor([&] { return list->messageRows().size() > loaded; }));
     EXPECT_EQ(list->rowCount(), int(list->messageRows().size())) << "the loading row went";
     EXPECT_TRUE(screen->enterAnimationIds().isEmpty()) << "older history never animates";
+    // What the page's passing freed goes back to the system once no page
+    // has come for a while.
+    EXPECT_EQ(heapReleases->count, 0);
+    anna->clock.advance(ChatScreenModel::kHeapReleaseDelayMs - 100);
+    EXPECT_EQ(heapReleases->count, 0);
+    anna->clock.advance(200);
+    EXPECT_EQ(heapReleases->count, 1);
 }
 
 TEST_F(ChatScreenModelTest, ConversationThatIsGoneCloses) {

@@ -25,3 +25,7 @@ double monotonicClockMs();
 
 // Milliseconds since the process started; -1 when unknown.
 double msSinceProcessStart();
+
+// Returns the heap's free pages to the system, which the allocator would
+// otherwise keep; what the process still uses stays where it is.
+void releaseFreedHeapMemory();

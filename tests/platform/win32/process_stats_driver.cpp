@@ -23,6 +23,8 @@ int main() {
     Sleep(20);
     check(monotonicClockMs() - first >= 15, "the monotonic clock moves on");
     check(touched.back() == 1, "the memory holds what was written");
+    releaseFreedHeapMemory();
+    check(touched.front() == 1, "memory in use stays after the heap's free pages are given back");
     return checkVerdict("process stats");
 }
 

@@ -8,6 +8,10 @@
 
 #include <ctime>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <unistd.h>
 
 namespace {
@@ -59,6 +63,13 @@ double msSinceProcessStart() {
     if (fields.size() < 20) return -1;
     const double startedMs = fields.at(19).toDouble() * 1000.0 / double(sysconf(_SC_CLK_TCK));
     return clockMs(CLOCK_BOOTTIME) - startedMs;
+}
+
+void releaseFreedHeapMemory() {
+#if defined(__GLIBC__)
+    // Also the free pages between used blocks, not only the heap's top.
+    malloc_trim(0);
+#endif
 }
 
 #endif

@@ -59,4 +59,10 @@ double msSinceProcessStart() {
     return double(ticks(now) - ticks(created)) / 1e4;
 }
 
+void releaseFreedHeapMemory() {
+    // The C runtime allocates from the process heap; compacting it gives
+    // its free stretches back.
+    HeapCompact(GetProcessHeap(), 0);
+}
+
 #endif  // _WIN32

@@ -2,6 +2,7 @@
 
 #include "core/base/async.h"
 #include "core/base/clock.h"
+#include "core/base/heap_release.h"
 #include "core/chat/chat_search.h"
 #include "core/chat/contact_media.h"
 #include "core/chat/contact_prefs.h"
@@ -41,6 +42,10 @@ ChatScreenModel::ChatScreenModel(ProviderContainer& container, QString conversat
         updateRowInputs();
         emit dividerChanged();
     });
+    m_heapReleaseTimer = clock.createTimer(this);
+    m_heapReleaseTimer->setSingleShot(true);
+    connect(m_heapReleaseTimer.get(), &AppTimer::timeout, this,
+            [this] { m_container.read(heapReleaseProvider).release(); });
     m_floatingDateHideTimer = clock.createTimer(this);
     m_floatingDateHideTimer->setSingleShot(true);
     connect(m_floatingDateHideTimer.get(), &AppTimer::timeout, this, [this] {
@@ -503,6 +508,12 @@ void ChatScreenModel::frameRendered() {
 // ---- chat state ----
 
 void ChatScreenModel::onChatState(const ChatState& previous, const ChatState& next) {
+    // Every page of older history copies the list and lays out rows that
+    // scroll past and leave again: what they freed is handed back once the
+    // reader has stopped paging.
+    if (previous.loadingMore && !next.loadingMore &&
+        next.messages.size() > previous.messages.size())
+        m_heapReleaseTimer->start(kHeapReleaseDelayMs);
     if (m_listSettled && !(next.loading && next.messages.isEmpty()))
         trackBubbleEnterAnimations(previous.messages, next.messages);
     afterFrame([this, previous, next] {

@@ -115,6 +115,7 @@ public:
     static constexpr int kJumpMaxPages = 30;
     static constexpr int kHighlightMs = 1400;
     static constexpr int kRevealWaitMs = 5000;
+    static constexpr int kHeapReleaseDelayMs = 2000;
 
     ChatScreenModel(ProviderContainer& container, QString conversationId,
                     QObject* parent = nullptr);
@@ -339,6 +340,9 @@ private:
     std::optional<QString> m_floatingDateLabel;
     bool m_floatingDateVisible = false;
     std::unique_ptr<AppTimer> m_floatingDateHideTimer;
+    // Once pages of history have stopped coming for a while, the memory
+    // their passing freed goes back to the system.
+    std::unique_ptr<AppTimer> m_heapReleaseTimer;
     QSet<QString> m_confettiPlayedIds;
     QSet<QString> m_heartsPlayedIds;
     QSet<QString> m_reactionEffectKeys;
