@@ -243,3 +243,57 @@ TEST_F(ChatJourney, APartnersMessageArrivesLiveWithTypingAndTheUnreadBadge) {
     // Read while on screen: the rail's count goes.
     EXPECT_TRUE(waitFor([&] { return badge().isEmpty(); }));
 }
+
+// A long history scrolled back with the wheel: its pages come in as the
+// reader nears the oldest row, up to the very first message, and however the
+// pages fall within a day, each day shows one chip: a page that ends in the
+// middle of a day does not leave a second chip at its edge.
+TEST_F(ChatJourney, TheWheelReachesTheFirstMessageOfALongHistoryWithOneChipADay) {
+    constexpr int kHistory = 170;
+    QJsonArray messages;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-60);
+    for (int i = 0; i < kHistory; ++i)
+        messages.append(
+            QJsonObject{{"senderId", i % 3 ? demo::kBenceId : demo::kAdminId},
+                        {"text", QStringLiteral("Long ago %1").arg(i)},
+                        {"createdAt", start.addSecs(qint64(i) * 5 * 3600).toString(Qt::ISODate)}});
+    server().control("seed-history", {{"conversationId", kDirectChat}, {"messages", messages}});
+    openDirectChat();
+    ASSERT_TRUE(waitShown(QStringLiteral("chatMessageList")));
+    QQuickItem* list = find(QStringLiteral("chatMessageList"));
+
+    QStringList doubled;
+    auto noteDoubledChips = [&] {
+        QStringList labels;
+        for (QQuickItem* chip : findAll(QStringLiteral("dayChip"))) {
+            const QString label = chip->property("label").toString();
+            if (labels.contains(label) && !doubled.contains(label)) doubled << label;
+            labels << label;
+        }
+    };
+    const QString first = QStringLiteral("Long ago 0");
+    for (int turn = 0; turn < 200 && !findShowing(QStringLiteral("bubbleText"), first); ++turn) {
+        wheel(list, QPointF(list->width() / 2, list->height() / 2), 3 * 120);
+        settle();
+        noteDoubledChips();
+    }
+    ASSERT_TRUE(waitFor([&] { return findShowing(QStringLiteral("bubbleText"), first); }))
+        << "the wheel never reached the first message";
+    ASSERT_TRUE(waitStill(list));
+    noteDoubledChips();
+    EXPECT_EQ(doubled, QStringList{}) << "days shown under two chips at once";
+    // The first message's day stands above it.
+    QQuickItem* bubble = findShowing(QStringLiteral("bubbleText"), first);
+    QQuickItem* chipAbove = nullptr;
+    for (QQuickItem* chip : findAll(QStringLiteral("dayChip"))) {
+        const qreal y = chip->mapToScene({0, 0}).y();
+        if (y < bubble->mapToScene({0, 0}).y() &&
+            (!chipAbove || y > chipAbove->mapToScene({0, 0}).y()))
+            chipAbove = chip;
+    }
+    ASSERT_TRUE(chipAbove) << "no day chip above the first message";
+    const QString label = chipAbove->property("label").toString();
+    EXPECT_TRUE(label.contains(QString::number(start.toLocalTime().date().day())))
+        << label.toStdString();
+    screenshot(QStringLiteral("chat_first_message_of_long_history"));
+}
