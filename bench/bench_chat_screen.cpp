@@ -584,10 +584,13 @@ int main(int argc, char** argv) {
     }
     const ScrollFigures& unpooled = unpooledScroll();
     if (unpooled.done && bare.done && bare.p99 > 0) {
+        // Its memory is only its own when it ran alone: after the pooled
+        // scroll it reuses the heap that one grew and freed.
         std::printf(
             "without the pool, same run: frame p99 %.1f ms, %.2fx the bare list; median %.1f "
-            "ms; private memory added %.1f MB\n",
-            unpooled.p99, unpooled.p99 / bare.p99, unpooled.median, unpooled.addedMb);
+            "ms; private memory added %.1f MB%s\n",
+            unpooled.p99, unpooled.p99 / bare.p99, unpooled.median, unpooled.addedMb,
+            chat.done ? " (after the pooled scroll, in its freed heap: not comparable)" : "");
     }
     return 0;
 }
