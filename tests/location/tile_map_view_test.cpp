@@ -16,6 +16,9 @@
 #include <QPointingDevice>
 #include <QSet>
 #include <QSignalSpy>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -239,8 +242,20 @@ TEST_F(TileMapViewTest, TheGardenIsAskedFromItsLowestZoomAndOnlyInsideItsBounds)
     EXPECT_TRUE(gardenPaths().isEmpty()) << gardenPaths().join(' ').toStdString();
     map->moveTo(kGarden.lat, kGarden.lng, 18);
     ASSERT_TRUE(tilesSettled(garden.key));
+    // Every tile the layer wants reaches the server (the map has asked for
+    // them; the requests may still be on their way).
+    QStringList wantedPaths;
+    for (const QString& url : map->wantedUrls(garden.key)) wantedPaths << QUrl(url).path();
+    ASSERT_FALSE(wantedPaths.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList now = gardenPaths();
+            return std::all_of(wantedPaths.begin(), wantedPaths.end(),
+                               [&](const QString& p) { return now.contains(p); });
+        },
+        kWaitMs))
+        << wantedPaths.join(' ').toStdString();
     const QStringList asked = gardenPaths();
-    ASSERT_FALSE(asked.isEmpty());
     for (const QString& p : asked) {
         const QStringList parts = p.split('/');
         ASSERT_EQ(parts.size(), 5) << p.toStdString();
@@ -253,14 +268,6 @@ TEST_F(TileMapViewTest, TheGardenIsAskedFromItsLowestZoomAndOnlyInsideItsBounds)
                     se.lng > b.southWest.lng && nw.lng < b.northEast.lng)
             << p.toStdString();
     }
-    // The view is larger than the garden: of its zoom-18 tiles, those outside
-    // were not asked. Fallback tiles of lower zooms, asked while the view
-    // settled (more of them on a busy machine), do not count.
-    QSet<QString> askedAt18;
-    for (const QString& p : asked)
-        if (p.split('/').value(2) == QLatin1String("18")) askedAt18.insert(p);
-    EXPECT_LT(askedAt18.size(),
-              map->camera().tileRange(18).width() * map->camera().tileRange(18).height());
 }
 
 TEST_F(TileMapViewTest, ARebuildAsksForNoTileItHoldsAndNoRequestCarriesATokenOrCookie) {
