@@ -373,6 +373,8 @@ TEST_F(ChatScreenModelTest, PagedHistoryIsLaidOutAsAWholeHistoryIs) {
 
 namespace {
 
+// Listed here rather than taken from the list model: a fact role the model
+// forgot to report when it changes must show up as a stale row below.
 const QList<int> kFactRoles = {
     ChatListModel::HiddenRole,           ChatListModel::DayLabelRole,
     ChatListModel::DividerAnchorRole,    ChatListModel::FirstInGroupRole,
