@@ -27,6 +27,7 @@
 #include "core/session/secure_storage.h"
 #include "core/session/session.h"
 #include "platform/credential_store.h"
+#include "platform/process_stats.h"
 #include "root/app_root.h"
 #include "screens/chat/chat_message_list_model.h"
 #include "screens/chat/chat_screen.h"
@@ -392,6 +393,15 @@ void freeReleasedRows(QQmlEngine& engine) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The private memory before a scroll, with what opening the screen freed
+// handed back first: the chat gives its freed heap back at rest after the
+// scroll, so a baseline that still held the opening's freed blocks made the
+// scroll look as if it had given back more than it took.
+double baselinePrivateMb() {
+    releaseFreedHeapMemory();
+    return privateMb();
+}
+
 // The figures of the two scrolls, for the comparison printed at the end.
 struct ScrollFigures {
     double p99 = 0;
@@ -442,7 +452,7 @@ void scrollThroughHistory(benchmark::State& state, bool pooled, ScrollFigures& f
     ChatMessageListModel* messages = chat->model->messages();
     if (!pooled) list->setProperty("reuseItems", false);
     freeReleasedRows(engine);
-    const double before = privateMb();
+    const double before = baselinePrivateMb();
     const double beforeRss = residentMb();
     std::vector<double> frameMs;
     for (auto _ : state) {
@@ -512,7 +522,7 @@ void BM_BareListScrollThroughRows(benchmark::State& state) {
     window.frames = 0;
     waitUntil([&] { return window.frames > 0; });
     freeReleasedRows(engine);
-    const double before = privateMb();
+    const double before = baselinePrivateMb();
     const double beforeRss = residentMb();
     std::vector<double> frameMs;
     for (auto _ : state) {

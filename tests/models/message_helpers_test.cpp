@@ -146,6 +146,47 @@ TEST(MessageCopy, ReplacesOnlyTheGivenFields) {
     EXPECT_EQ(translated.text, "edited");
 }
 
+// Copies of a message share its media, location, quote and the other rare
+// parts; a change made to one copy must stay in that copy.
+TEST(MessageCopy, ChangingAPartOfOneCopyLeavesTheOthersAsTheyWere) {
+    Message m = messageWithReactions({});
+    m.media = MediaInfo{.url = "/m/1.png", .width = 640};
+    m.replyTo = ReplyRef{.messageId = "m0", .preview = "hi"};
+    m.location = LocationInfo{.lat = 47.5, .lng = 19.0};
+    const Message original = m;
+    QList<Message> list{m, m};
+
+    Message edited = m;
+    edited.media->url = "/m/2.png";
+    edited.replyTo->preview = "changed";
+    edited.location.value().label = "Home";
+    list[1].media.emplace(MediaInfo{.url = "/m/3.png"});
+    list[0].replyTo.reset();
+
+    EXPECT_EQ(m, original);
+    EXPECT_EQ(m.media->url, "/m/1.png");
+    EXPECT_EQ(m.replyTo->preview, "hi");
+    EXPECT_FALSE(m.location->label.has_value());
+    EXPECT_EQ(edited.media->url, "/m/2.png");
+    EXPECT_EQ(edited.media->width, 640);
+    EXPECT_EQ(edited.replyTo->preview, "changed");
+    EXPECT_EQ(edited.location->label, "Home");
+    EXPECT_NE(edited, original);
+    EXPECT_EQ(list[1].media->url, "/m/3.png");
+    EXPECT_EQ(list[1].replyTo->preview, "hi");
+    EXPECT_FALSE(list[0].replyTo.has_value());
+    EXPECT_EQ(list[0].media->url, "/m/1.png");
+
+    // Equal parts are equal whether or not two messages share them.
+    Message rebuilt = messageWithReactions({});
+    rebuilt.media = MediaInfo{.url = "/m/1.png", .width = 640};
+    rebuilt.replyTo = std::optional<ReplyRef>(ReplyRef{.messageId = "m0", .preview = "hi"});
+    rebuilt.location = original.location.toOptional();
+    EXPECT_EQ(rebuilt, original);
+    rebuilt.location = std::nullopt;
+    EXPECT_NE(rebuilt, original);
+}
+
 TEST(MessageIds, TemporaryIdsCarryTheMicroseconds) {
     EXPECT_EQ(Message::temporaryId(1714554000123456), "temp_1714554000123456");
     Message m = messageWithReactions({});

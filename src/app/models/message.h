@@ -16,6 +16,7 @@
 #include "models/json/json_node.h"
 #include "models/message_parts.h"
 #include "models/previews.h"
+#include "models/shared_optional.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -39,7 +40,7 @@ struct ReactionSummaryEntry {
 // The fields Message::copyWith may replace; a field left empty keeps the
 // current value (so none of them can be cleared this way).
 struct MessageChanges {
-    std::optional<ReplyRef> replyTo = {};
+    SharedOptional<ReplyRef> replyTo = {};
     std::optional<QString> text = {};
     std::optional<QString> transcript = {};
     std::optional<TranslationMap> translations = {};
@@ -52,13 +53,14 @@ struct Message {
     // "text", "image", "video", "audio", "file", "location", "contact",
     // "sticker", "emoji" or "system".
     QString type = {};
-    // The body, or the caption of a media message.
+    // The body, or the caption of a media message. The parts a message
+    // rarely has are shared between copies (see SharedOptional).
     std::optional<QString> text = {};
-    std::optional<MediaInfo> media = {};
-    std::optional<LocationInfo> location = {};
-    std::optional<ContactInfo> contact = {};
-    std::optional<StickerRef> sticker = {};
-    std::optional<AnimatedEmojiRef> emoji = {};
+    SharedOptional<MediaInfo> media = {};
+    SharedOptional<LocationInfo> location = {};
+    SharedOptional<ContactInfo> contact = {};
+    SharedOptional<StickerRef> sticker = {};
+    SharedOptional<AnimatedEmojiRef> emoji = {};
     std::optional<ReplyRef> replyTo = {};
     QList<ImdbPreview> imdbPreviews = {};
     QList<YoutubePreview> youtubePreviews = {};

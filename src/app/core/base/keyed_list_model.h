@@ -93,6 +93,11 @@ protected:
         endInsertRows();
     }
 
+    // Gives back the room the rows grew into: appending a page at a time
+    // leaves up to half the block unused. Moves every row, so for a quiet
+    // moment.
+    void compactRows() { m_rows.squeeze(); }
+
     // Row `i` becomes `row`, which keeps its key; reported when it changed.
     // For a change of a few rows of a long list, which a diff of the whole
     // list would copy.

@@ -459,8 +459,13 @@ QCoro::Task<void> ChatController::loadMore() {
         setState(state().copyWith(std::nullopt, std::nullopt, false, false));
         co_return;
     }
-    QList<Message> next = state().messages;
-    next.append(added);
+    // The list is shared with the previous state, so this copies it anyway;
+    // an exact block keeps the copy from growing into the next power of two,
+    // which held a third more than the history at every page.
+    QList<Message> next;
+    next.reserve(state().messages.size() + added.size());
+    next.append(state().messages);
+    next.append(std::move(added));
     // A full page may have more behind it (a server may answer fewer than
     // the longer page asked for).
     setState(state().copyWith(next, std::nullopt, false, page.size >= kPageSize));

@@ -17,8 +17,9 @@ const T& orExisting(const T& incoming, const T& existing) {
     return incoming.isEmpty() ? existing : incoming;
 }
 
-template <class T>
-std::optional<T> presentOr(const std::optional<T>& incoming, const std::optional<T>& existing) {
+// Works on std::optional and SharedOptional parts alike.
+template <class Optional>
+Optional presentOr(const Optional& incoming, const Optional& existing) {
     return incoming ? incoming : existing;
 }
 
@@ -46,8 +47,8 @@ bool isSameOutgoing(const Message& local, const Message& server) {
     return local.emoji->id == server.emoji->id && local.emoji->packId == server.emoji->packId;
 }
 
-std::optional<LocationInfo> mergeLocation(const std::optional<LocationInfo>& existing,
-                                          const std::optional<LocationInfo>& incoming) {
+SharedOptional<LocationInfo> mergeLocation(const SharedOptional<LocationInfo>& existing,
+                                           const SharedOptional<LocationInfo>& incoming) {
     if (!incoming) return existing;
     if (!existing) return incoming;
     if (!existing->sessionId || existing->sessionId != incoming->sessionId) return incoming;

@@ -19,8 +19,8 @@ inline constexpr int kReplyPreviewLength = 120;
 bool isSameOutgoing(const Message& local, const Message& server);
 
 // A live share never moves back in time within one session.
-std::optional<LocationInfo> mergeLocation(const std::optional<LocationInfo>& existing,
-                                          const std::optional<LocationInfo>& incoming);
+SharedOptional<LocationInfo> mergeLocation(const SharedOptional<LocationInfo>& existing,
+                                           const SharedOptional<LocationInfo>& incoming);
 
 // Field by field merge of a later copy of the same message.
 Message mergeInto(const Message& existing, const Message& incoming);

@@ -100,6 +100,8 @@ public:
     bool loadingMore() const { return m_chat->state().loadingMore; }
     bool hasMore() const { return m_chat->state().hasMore; }
     ChatController& controller() const { return *m_chat; }
+    // For the screen at rest, after a scroll through many pages.
+    using KeyedListModel<ChatMessageRow>::compactRows;
     ProviderContainer& container() const { return m_container; }
     QString conversationId() const { return m_chat->conversationId(); }
 

@@ -44,8 +44,10 @@ ChatScreenModel::ChatScreenModel(ProviderContainer& container, QString conversat
     });
     m_heapReleaseTimer = clock.createTimer(this);
     m_heapReleaseTimer->setSingleShot(true);
-    connect(m_heapReleaseTimer.get(), &AppTimer::timeout, this,
-            [this] { m_container.read(heapReleaseProvider).release(); });
+    connect(m_heapReleaseTimer.get(), &AppTimer::timeout, this, [this] {
+        m_messages->compactRows();
+        m_container.read(heapReleaseProvider).release();
+    });
     m_floatingDateHideTimer = clock.createTimer(this);
     m_floatingDateHideTimer->setSingleShot(true);
     connect(m_floatingDateHideTimer.get(), &AppTimer::timeout, this, [this] {
