@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -96,6 +97,41 @@ TEST(ProviderContainer, ListenersSeePreviousAndNextUntilContextDies) {
     EXPECT_EQ(seen[0], std::make_pair(0, 1));
     EXPECT_EQ(seen[1], std::make_pair(1, 2));
     EXPECT_EQ(seen[2], std::make_pair(2, 2));
+}
+
+// A state can be large (a chat's whole history): once every listener has
+// heard a change, the notifier keeps only the new state. A listener that
+// changes the state again still leaves the later listeners of the first
+// change a previous state to compare with.
+struct HeldState {
+    std::shared_ptr<int> payload = std::make_shared<int>(0);
+};
+class HeldNotifier : public StateNotifier<HeldState> {
+public:
+    void set(std::shared_ptr<int> payload) { setState({std::move(payload)}); }
+};
+
+TEST(ProviderContainer, TheNotifierHoldsNoPreviousStateOnceListenersHeardTheChange) {
+    HeldNotifier n;
+    QObject context;
+    std::vector<std::pair<int, int>> seen;
+    n.listen(&context, [&](const HeldState&, const HeldState& next) {
+        if (*next.payload == 2) n.set(std::make_shared<int>(3));
+    });
+    n.listen(&context, [&](const HeldState& previous, const HeldState& next) {
+        seen.emplace_back(previous.payload ? *previous.payload : -1, *next.payload);
+    });
+    auto first = std::make_shared<int>(1);
+    n.set(first);
+    auto second = std::make_shared<int>(2);
+    n.set(second);
+    EXPECT_EQ(*n.state().payload, 3);
+    EXPECT_EQ(first.use_count(), 1);
+    EXPECT_EQ(second.use_count(), 1);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_pair(0, 1));
+    EXPECT_EQ(seen[1], std::make_pair(2, 3));
+    EXPECT_EQ(seen[2], std::make_pair(2, 3));
 }
 
 TEST(ProviderContainer, FamilyMembersAreSharedPerKeyAndReleasedWhenUnused) {

@@ -221,12 +221,18 @@ public:
 protected:
     void setState(State next) {
         m_previous = std::exchange(m_state, std::move(next));
+        ++m_notifying;
         emit changed();
+        // Listeners have heard the change (a listener's own change included),
+        // so the previous state goes: a chat's previous state is a whole copy
+        // of its history.
+        if (--m_notifying == 0) m_previous = State{};
     }
 
 private:
     State m_state;
     State m_previous;
+    int m_notifying = 0;
 };
 
 // A value computed from other notifiers, recomputed whenever one of them
