@@ -51,7 +51,7 @@ struct UpdateBenchFixture {
 
     bool start() {
         const int port =
-            startBenchDevServer(server, QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
+            startBenchDevServer(server, quilloSourceDir() + QStringLiteral("/devserver/server.js"));
         if (port == 0) return false;
         base = QStringLiteral("http://127.0.0.1:%1").arg(port);
         const QJsonObject files =

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<QProcess, void (*)(QProcess*)> serverStop(
         &server, [](QProcess* p) { stopBenchDevServer(*p); });
     const int port =
-        startBenchDevServer(server, QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
+        startBenchDevServer(server, quilloSourceDir() + QStringLiteral("/devserver/server.js"));
     if (port == 0) {
         fprintf(stderr, "the dev server did not start\n");
         return 1;

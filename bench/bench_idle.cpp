@@ -78,7 +78,7 @@ public:
     bool start() {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_port = startBenchDevServer(m_process,
-                                     QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
+                                     quilloSourceDir() + QStringLiteral("/devserver/server.js"));
         return m_port > 0;
     }
     ~Server() {

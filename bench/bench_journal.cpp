@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     Prefs::overridePath(dir.filePath("prefs.ini"));
     QProcess server;
     const int port =
-        startBenchDevServer(server, QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
+        startBenchDevServer(server, quilloSourceDir() + QStringLiteral("/devserver/server.js"));
     if (port == 0) {
         fprintf(stderr, "the dev server did not start\n");
         return 1;

@@ -84,7 +84,7 @@ struct PhaseTable {
 
 QString benchBinDir() {
     const QString other = qEnvironmentVariable("QUILLO_BENCH_BIN_DIR");
-    return other.isEmpty() ? QStringLiteral(QUILLO_BIN_DIR) : other;
+    return other.isEmpty() ? quilloBinDir() : other;
 }
 
 // The sizes the first frames were drawn at, over the runs.

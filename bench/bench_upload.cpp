@@ -62,7 +62,7 @@ struct Fixture {
 
     bool start() {
         const int port =
-            startBenchDevServer(server, QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js"));
+            startBenchDevServer(server, quilloSourceDir() + QStringLiteral("/devserver/server.js"));
         if (port == 0) return false;
         client = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(port));
         client->configure(std::nullopt, std::nullopt);

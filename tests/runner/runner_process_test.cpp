@@ -43,7 +43,7 @@ QStringList argumentsSeenByClient(const QStringList& arguments) {
     const QString file = dir.filePath("args.json");
     QProcessEnvironment env;
     env.insert(kTestArgsFileVariable, file);
-    const ProcessRun run = runQuillo(QStringLiteral(QUILLO_RUNNER_PATH), arguments, env);
+    const ProcessRun run = runQuillo(quilloRunnerPath(), arguments, env);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     QFile f(file);
@@ -61,7 +61,7 @@ class RunnerInstall {
 public:
     RunnerInstall() {
         QDir(m_dir.path()).mkpath("data");
-        QFile::copy(QStringLiteral(QUILLO_RUNNER_PATH), program());
+        QFile::copy(quilloRunnerPath(), program());
     }
     QString program() const { return m_dir.filePath("quillo"); }
     QString library() const { return m_dir.filePath("data/app.so"); }
@@ -95,7 +95,7 @@ TEST(RunnerProcess, EndsWithCodeOneWhenTheEngineCannotStart) {
     for (const auto& c : cases) {
         RunnerInstall install;
         if (c.stubMode) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLO_STUB_ENGINE_PATH), install.library()));
+            ASSERT_TRUE(QFile::copy(quilloStubEnginePath(), install.library()));
         }
         if (c.garbageLibrary) {
             QFile f(install.library());

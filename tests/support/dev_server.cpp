@@ -34,7 +34,7 @@ QString nodeProgram() {
 }
 
 QString serverScript() {
-    return QStringLiteral(QUILLO_SOURCE_DIR "/devserver/server.js");
+    return quilloSourceDir() + QStringLiteral("/devserver/server.js");
 }
 
 // Ports for the servers to listen on: the half below the first port the

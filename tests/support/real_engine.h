@@ -12,7 +12,7 @@ inline const quillo::bridge::EngineFunctions& realEngine() {
     static EngineLibrary library;
     static const bool loaded = [] {
         QString error;
-        const bool ok = library.load(QStringLiteral(QUILLO_BIN_DIR "/data/app.so"), &error);
+        const bool ok = library.load(quilloBinDir() + QStringLiteral("/data/app.so"), &error);
         if (!ok) ADD_FAILURE() << error.toStdString();
         return ok;
     }();
