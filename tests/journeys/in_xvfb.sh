@@ -14,6 +14,10 @@ fi
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
+    if [ -n "${QUILLO_JOURNEY_PHASES:-}" ] && [ -n "$xvfb_pid" ] && [ -r "/proc/$xvfb_pid/stat" ]; then
+        read -r -a stat <"/proc/$xvfb_pid/stat"
+        echo "JOURNEY_PHASE xvfb cpu=$(((stat[13] + stat[14]) * 1000 / $(getconf CLK_TCK)))ms" >&2
+    fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
     rm -rf "$work"
 }
