@@ -37,4 +37,8 @@ if [ -z "$display" ]; then
     exit 1
 fi
 mkdir -p "$work/home"
-HOME="$work/home" DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
+# The X server has no GPU: Mesa's llvmpipe draws the window, by default with
+# a thread per core for every frame. On cores that other tests keep busy the
+# hand-offs between those threads cost more CPU than they save; drawing each
+# frame on the render thread draws the same pixels for less.
+HOME="$work/home" DISPLAY=":$display" QT_QPA_PLATFORM=xcb LP_NUM_THREADS=${LP_NUM_THREADS:-0} "$@"
