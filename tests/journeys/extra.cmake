@@ -6,8 +6,12 @@ set_target_properties(${target} PROPERTIES
 set(test_environment "QT_QPA_PLATFORM=xcb")
 set(test_timeout 600)
 set(test_properties SKIP_RETURN_CODE 77)
-# A journey starts the whole client in a fresh home: one process per journey.
-set(test_each_in_own_process ON)
+# A journey starts the whole client in a fresh home and a freshly reset dev
+# server (Journey::SetUp), and ends it (TearDown); what a process starts once
+# (the program, its X server, the dev server) costs more than a short journey
+# itself, so a process runs a few journeys of one suite, one after another.
+# Four keep the longest group within a few minutes on a busy machine.
+set(test_group_size 4)
 
 # The gallery's journeys again, in one process: an app started after another
 # one there opens the media cache afresh in its own folder.

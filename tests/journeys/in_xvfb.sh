@@ -14,6 +14,10 @@ fi
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
+    if [ -n "${QUILLO_JOURNEY_PHASES:-}" ] && [ -n "$xvfb_pid" ] && [ -r "/proc/$xvfb_pid/stat" ]; then
+        read -r -a stat <"/proc/$xvfb_pid/stat"
+        echo "JOURNEY_PHASE xvfb cpu=$(((stat[13] + stat[14]) * 1000 / $(getconf CLK_TCK)))ms" >&2
+    fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
     rm -rf "$work"
 }
@@ -33,4 +37,8 @@ if [ -z "$display" ]; then
     exit 1
 fi
 mkdir -p "$work/home"
-HOME="$work/home" DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
+# The X server has no GPU: Mesa's llvmpipe draws the window, by default with
+# a thread per core for every frame. On cores that other tests keep busy the
+# hand-offs between those threads cost more CPU than they save; drawing each
+# frame on the render thread draws the same pixels for less.
+HOME="$work/home" DISPLAY=":$display" QT_QPA_PLATFORM=xcb LP_NUM_THREADS=${LP_NUM_THREADS:-0} "$@"

@@ -6,16 +6,24 @@
 #include "core/base/prefs.h"
 #include "core/chat/chat_search.h"
 #include "core/media/media_cache.h"
+#include "core/media/sent_media_local.h"
 #include "engine/client_entry.h"
 #include "platform/window_channel.h"
 #include "root/app_root.h"
 #include "services/diagnostics/device_issue_log.h"
+#include "services/media/pdf_render.h"
+#include "services/media/video_dimensions_probe.h"
+#include "widgets/location/static_location_map.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -23,11 +31,16 @@
 #include <QPointer>
 #include <QProcess>
 #include <QQmlEngine>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,17 +89,48 @@ void collect(QQuickItem* from, const std::function<bool(QQuickItem*)>& wanted,
     for (QQuickItem* child : from->childItems()) collect(child, wanted, out);
 }
 
+// CPU seconds (user + system) of a process from /proc, 0 when unknown.
+double processCpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Frames the journeys' windows drew in this process (counted on the render
+// thread).
+std::atomic<int> framesDrawn{0};
+
 }  // namespace
+
+void Journey::notePhase(const char* phase) {
+    static const bool wanted = qEnvironmentVariableIsSet("QUILLO_JOURNEY_PHASES");
+    if (!wanted) return;
+    static QElapsedTimer sinceFirst;
+    if (!sinceFirst.isValid()) sinceFirst.start();
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    const double own = seconds(self.ru_utime) + seconds(self.ru_stime);
+    const double serverCpu = s_server ? processCpuSeconds(s_server->processId()) : 0;
+    fprintf(stderr, "JOURNEY_PHASE %s frames=%d wall=%.3f self=%.3f server=%.3f\n", phase,
+            framesDrawn.load(), double(sinceFirst.elapsed()) / 1000.0, own, serverCpu);
+}
 
 Journey::Journey() = default;
 Journey::~Journey() = default;
 
 void Journey::SetUpTestSuite() {
+    notePhase("suite-start");
     s_server = new DevServer;
     ASSERT_TRUE(s_server->start()) << s_server->startError().toStdString();
+    notePhase("server-started");
 }
 
 void Journey::TearDownTestSuite() {
+    notePhase("suite-end");
     delete s_server;
     s_server = nullptr;
 }
@@ -102,11 +146,20 @@ void Journey::SetUp() {
     qputenv("HOME", QFile::encodeName(m_home.path()));
     qputenv("QUILLO_SERVER_URL", server().baseUrl().toString().toUtf8());
     Prefs::overridePath({});
+    // The desktop as a new X server shows it, whatever a journey before this
+    // one in the process left: nothing on the clipboard, the pointer in the
+    // middle of the screen.
+    QGuiApplication::clipboard()->clear();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        QCursor::setPos(screen, screen->geometry().center());
     m_catcher = std::make_unique<QmlWarningCatcher>();
+    notePhase("setup-done");
 }
 
 void Journey::TearDown() {
+    notePhase("steps-done");
     quitApp();
+    notePhase("quit-done");
     const QStringList warnings = m_catcher ? m_catcher->warnings() : QStringList();
     m_catcher.reset();
     EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n" << warnings.join('\n').toStdString();
@@ -117,6 +170,7 @@ void Journey::TearDown() {
 
 void Journey::startApp(const QString& language) {
     ASSERT_FALSE(m_view) << "the client is already running";
+    notePhase("app-start");
     // What the client's entry does before its first frame.
     installLogHandler(&DeviceIssueLog::recordFrameworkError);
     DeviceIssueLog::beginStartup();
@@ -134,6 +188,9 @@ void Journey::startApp(const QString& language) {
     m_root->startServices();
 
     m_view = std::make_unique<QQuickView>();
+    QObject::connect(
+        m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [] { ++framesDrawn; },
+        Qt::DirectConnection);
     ASSERT_TRUE(loadRootView(m_view.get(), *m_container, *m_root));
     // After the first frame: the network link check and the preloads, as
     // the client's entry starts them.
@@ -145,6 +202,7 @@ void Journey::startApp(const QString& language) {
     m_root->attachWindow(createWindowManager(m_view.get(), nullptr));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get(), kStepMs));
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get(), kStepMs));
+    notePhase("window-shown");
 }
 
 void Journey::quitApp() {
@@ -154,8 +212,14 @@ void Journey::quitApp() {
     QCoreApplication::processEvents();
     m_root.reset();
     m_container.reset();
+    // What the process keeps for every client it runs ends with this one, as
+    // it would with the process: the next client starts as a new process does.
     ChatVisibility::foregroundConversationId.reset();
     ChatVisibility::appPausedOrHidden = false;
+    StaticLocationMap::clearMemoryCache();
+    PdfThumbCache::instance().clear();
+    VideoDimensionsProbe::instance().forgetAll();
+    SentMediaLocalRegistry::instance().clear();
     QCoreApplication::processEvents();
 }
 
@@ -174,6 +238,7 @@ void Journey::signIn(const QString& email, const QString& password) {
     type(password);
     click(QStringLiteral("submitButton"));
     ASSERT_TRUE(waitShown(QStringLiteral("homeScreen"))) << "the home did not show after sign-in";
+    notePhase("signed-in");
 }
 
 QList<QQuickItem*> Journey::findAll(const QString& objectName) const {

@@ -65,6 +65,10 @@ public:
 
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+    // With QUILLO_JOURNEY_PHASES set: one line on stderr with the frames the
+    // windows drew and the CPU time this process and the dev server used so
+    // far, to see where a journey's time goes (in_xvfb.sh adds the X server's).
+    static void notePhase(const char* phase);
 
     // How long a step may take before the journey fails.
     static constexpr int kStepMs = 30000;

@@ -176,6 +176,10 @@ void DevServer::stop() {
     if (m_network) m_network->clearConnectionCache();
 }
 
+qint64 DevServer::processId() const {
+    return isRunning() ? m_process->processId() : 0;
+}
+
 QUrl DevServer::baseUrl() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
 }

@@ -59,6 +59,8 @@ public:
     QUrl baseUrl() const;     // "http://127.0.0.1:<port>"
     QUrl origin2Url() const;  // "http://127.0.0.1:<origin2Port>"
     int port() const { return m_port; }
+    // The server process's id (0 when it is not running).
+    qint64 processId() const;
     int origin2Port() const { return m_origin2Port; }
     // The server's own output when start() failed, for the failure message.
     QString startError() const { return m_startError; }

@@ -4,6 +4,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -27,7 +28,10 @@ bool MediaAuthFileService::isQuilloMediaUrl(const QString& url) {
 }
 
 QCoro::Task<MediaReply> MediaAuthFileService::get(QString url, MediaHeaders headers) {
-    ApiClient* api = m_client ? m_client() : nullptr;
+    // The client may end while a download waits (the app quits, a new one
+    // starts in its place): after each wait it is looked at again, never
+    // touched once gone.
+    const QPointer<ApiClient> api = m_client ? m_client() : nullptr;
     if (!api || api->baseUrl().isEmpty() || !api->isServerOrigin(QUrl(url))) {
         auto fetching = fetch(std::move(url), withoutAuthorization(std::move(headers)));
         co_return co_await std::move(fetching);
@@ -38,14 +42,20 @@ QCoro::Task<MediaReply> MediaAuthFileService::get(QString url, MediaHeaders head
     }
     auto ensuring = ensureAccessToken(api);
     co_await std::move(ensuring);
+    if (!api) {
+        auto fetching = fetch(std::move(url), withoutAuthorization(std::move(headers)));
+        co_return co_await std::move(fetching);
+    }
 
     auto first = fetch(url, mergeHeaders(api, headers));
     MediaReply reply = co_await std::move(first);
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 401) co_return reply;
+    if (!api || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 401)
+        co_return reply;
 
     auto refreshing = refreshAccessToken(api);
-    if (!co_await std::move(refreshing)) co_return reply;  // the 401 stands
-    reply.reset();  // its body is not wanted; dropping the reply ends it
+    const bool refreshed = co_await std::move(refreshing);
+    if (!refreshed || !api) co_return reply;  // the 401 stands
+    reply.reset();                            // its body is not wanted; dropping the reply ends it
     if (m_onRefreshed) m_onRefreshed();
     auto retry = fetch(std::move(url), mergeHeaders(api, headers));
     co_return co_await std::move(retry);

@@ -28,3 +28,8 @@ std::optional<QString> SentMediaLocalRegistry::lookup(
     if (it != m_byUrl.cend() && QFileInfo::exists(*it)) return *it;
     return std::nullopt;
 }
+
+void SentMediaLocalRegistry::clear() {
+    m_byUrl.clear();
+    m_byMessage.clear();
+}

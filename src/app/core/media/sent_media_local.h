@@ -18,6 +18,9 @@ public:
     // The message's file, else the URL's, provided the file still exists.
     std::optional<QString> lookup(const QString& url,
                                   const std::optional<QString>& messageId = std::nullopt) const;
+    // Forgets every file: a client started again in this process (tests do)
+    // begins without the files of the one before it.
+    void clear();
 
 private:
     QHash<QString, QString> m_byUrl;
