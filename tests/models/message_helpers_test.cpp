@@ -146,9 +146,8 @@ TEST(MessageCopy, ReplacesOnlyTheGivenFields) {
     EXPECT_EQ(translated.text, "edited");
 }
 
-// Copies of a message share its media, location and its other rare parts; a
-// change made to one copy, to a shared part or to its quote, must stay in
-// that copy.
+// Copies of a message share its media, location, quote and the other rare
+// parts; a change made to one copy must stay in that copy.
 TEST(MessageCopy, ChangingAPartOfOneCopyLeavesTheOthersAsTheyWere) {
     Message m = messageWithReactions({});
     m.media = MediaInfo{.url = "/m/1.png", .width = 640};

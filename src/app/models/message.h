@@ -40,7 +40,7 @@ struct ReactionSummaryEntry {
 // The fields Message::copyWith may replace; a field left empty keeps the
 // current value (so none of them can be cleared this way).
 struct MessageChanges {
-    SharedOptional<ReplyRef> replyTo = {};
+    std::optional<ReplyRef> replyTo = {};
     std::optional<QString> text = {};
     std::optional<QString> transcript = {};
     std::optional<TranslationMap> translations = {};
@@ -61,7 +61,7 @@ struct Message {
     SharedOptional<ContactInfo> contact = {};
     SharedOptional<StickerRef> sticker = {};
     SharedOptional<AnimatedEmojiRef> emoji = {};
-    std::optional<ReplyRef> replyTo = {};
+    SharedOptional<ReplyRef> replyTo = {};
     QList<ImdbPreview> imdbPreviews = {};
     QList<YoutubePreview> youtubePreviews = {};
     QList<LinkPreview> linkPreviews = {};
