@@ -324,6 +324,20 @@ void expectChangesWithin(const QSignalSpy& changes, int first, int last) {
     }
 }
 
+// What each row's bubble is shown with: the roles the bubble layout makes.
+QList<QVariantList> layoutRoles(const ChatMessageListModel& model) {
+    QList<QVariantList> out;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        QVariantList roles;
+        for (int role : {ChatMessageListModel::BubbleRole, ChatMessageListModel::MetaRole,
+                         ChatMessageListModel::ReplyRole, ChatMessageListModel::ReactionChipsRole,
+                         ChatMessageListModel::ContentRole})
+            roles.append(model.data(model.index(i), role));
+        out.append(roles);
+    }
+    return out;
+}
+
 }  // namespace
 
 // A page of older history only adds rows at the oldest end: the rows it
@@ -351,6 +365,9 @@ TEST_F(ChatScreenModelTest, PagedHistoryIsLaidOutAsAWholeHistoryIs) {
     QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
     while (model->rowCount() < history) {
         const int loaded = model->rowCount();
+        // Every row shown as its page came, so that a row that gained an
+        // older neighbour later must have been laid out again.
+        layoutRoles(*model);
         screen->listScrolled(5000, 5000);
         ASSERT_TRUE(waitFor([&] { return model->rowCount() > loaded; })) << loaded;
         // The page went in after the rows already listed.
@@ -358,16 +375,66 @@ TEST_F(ChatScreenModelTest, PagedHistoryIsLaidOutAsAWholeHistoryIs) {
     }
     EXPECT_EQ(removals.size(), 0);
     const QList<ChatMessageRow> paged = model->rows();
+    const QList<QVariantList> pagedLayouts = layoutRoles(*model);
 
     // A new width lays every row out again; back at the old one the rows
     // must be what paging made.
     model->setChatWidth(641);
     model->setChatWidth(640);
     const QList<ChatMessageRow>& whole = model->rows();
+    const QList<QVariantList> wholeLayouts = layoutRoles(*model);
     ASSERT_EQ(paged.size(), whole.size());
     for (int i = 0; i < whole.size(); ++i) {
         EXPECT_EQ(paged[i].olderId, whole[i].olderId) << i;
-        EXPECT_TRUE(paged[i].layout == whole[i].layout) << "row " << i << " of " << history;
+        EXPECT_EQ(pagedLayouts[i], wholeLayouts[i]) << "row " << i << " of " << history;
+    }
+}
+
+// The list keeps the layouts of the rows it showed last; a row laid out long
+// before (here the newest, read first) must still follow a new width, be
+// reported to the view, and read as a list laid out at that width shows it.
+TEST_F(ChatScreenModelTest, RowsLaidOutLongAgoFollowANewWidth) {
+    const int history = ChatMessageListModel::kKeptLayouts + ChatController::kPageSize + 13;
+    QJsonArray messages;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-20);
+    for (int i = 0; i < history; ++i) {
+        messages.append(QJsonObject{{"senderId", i % 3 ? demo::kBenceId : demo::kAdminId},
+                                    {"text", QStringLiteral("row %1").arg(i)},
+                                    {"createdAt", start.addSecs(i * 1800).toString(Qt::ISODate)}});
+    }
+    server().control("seed-history",
+                     {{"conversationId", demo::kDirectConversationId}, {"messages", messages}});
+    signIn(*anna, demo::kAdminEmail);
+    openScreen();
+    ChatMessageListModel* model = screen->messages();
+    model->setChatWidth(640);
+    while (model->rowCount() < history) {
+        const int loaded = model->rowCount();
+        layoutRoles(*model);
+        screen->listScrolled(5000, 5000);
+        ASSERT_TRUE(waitFor([&] { return model->rowCount() > loaded; })) << loaded;
+    }
+    ASSERT_TRUE(waitFor([&] { return !model->hasMore() && !model->loadingMore(); }));
+    const int rows = model->rowCount();
+    const QList<QVariantList> wide = layoutRoles(*model);
+
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    model->setChatWidth(420);
+    QSet<int> reported;
+    for (const auto& change : changes)
+        for (int row = change.at(0).value<QModelIndex>().row();
+             row <= change.at(1).value<QModelIndex>().row(); ++row)
+            reported.insert(row);
+    EXPECT_EQ(reported.size(), rows);
+
+    const QList<QVariantList> narrow = layoutRoles(*model);
+    ChatMessageListModel fresh(anna->container, demo::kDirectConversationId);
+    fresh.setChatWidth(420);
+    ASSERT_EQ(fresh.rowCount(), rows);
+    const QList<QVariantList> laidOutNarrow = layoutRoles(fresh);
+    for (int i = 0; i < rows; ++i) {
+        EXPECT_EQ(narrow[i], laidOutNarrow[i]) << "row " << i;
+        EXPECT_NE(narrow[i], wide[i]) << "row " << i;
     }
 }
 

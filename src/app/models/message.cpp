@@ -47,9 +47,9 @@ Message Message::fromJson(const JsonNode& json) {
     }
     return Message{
         .id = r.text(u"id"),
-        .conversationId = r.text(u"conversationId"),
-        .senderId = r.text(u"senderId"),
-        .type = r.text(u"type"),
+        .conversationId = recurringText(r.text(u"conversationId")),
+        .senderId = recurringText(r.text(u"senderId")),
+        .type = recurringText(r.text(u"type")),
         .text = r.optText(u"text"),
         .media = r.optRecord<MediaInfo>(u"media"),
         .location = keyedAttachment<LocationInfo>(r, u"location", u"lat"),

@@ -2,6 +2,8 @@
 
 #include "models/record_reader.h"
 
+#include <array>
+
 namespace {
 JsonNode optionalText(const std::optional<QString>& v) {
     return v ? JsonNode::string(*v) : JsonNode::null();
@@ -16,6 +18,18 @@ JsonNode textArray(const QStringList& list) {
     return JsonNode::array(std::move(items));
 }
 }  // namespace
+
+QString recurringText(QString value) {
+    // Ids and emoji are short; a long text is not worth holding on to.
+    constexpr qsizetype kLongest = 64;
+    if (value.size() > kLongest) return value;
+    thread_local std::array<QString, 16> recent;
+    thread_local size_t next = 0;
+    for (const QString& seen : recent)
+        if (seen.size() == value.size() && seen == value) return seen;
+    recent[next++ % recent.size()] = value;
+    return value;
+}
 
 MediaInfo MediaInfo::fromJson(const JsonNode& json) {
     const RecordReader r(json);
@@ -143,7 +157,8 @@ ReplyRef ReplyRef::fromJson(const QJsonObject& json) {
 
 Reaction Reaction::fromJson(const JsonNode& json) {
     const RecordReader r(json);
-    Reaction reaction{.userId = r.text(u"userId"), .emoji = r.text(u"emoji")};
+    Reaction reaction{.userId = recurringText(r.text(u"userId")),
+                      .emoji = recurringText(r.text(u"emoji"))};
     r.optText(u"at");  // checked, not kept
     return reaction;
 }
@@ -154,7 +169,7 @@ Reaction Reaction::fromJson(const QJsonObject& json) {
 
 Receipt Receipt::fromJson(const JsonNode& json) {
     const RecordReader r(json);
-    return Receipt{.userId = r.text(u"userId"), .at = r.time(u"at")};
+    return Receipt{.userId = recurringText(r.text(u"userId")), .at = r.time(u"at")};
 }
 
 Receipt Receipt::fromJson(const QJsonObject& json) {

@@ -95,6 +95,12 @@ struct ReplyRef {
     bool operator==(const ReplyRef&) const = default;
 };
 
+// `value`, or an equal string read shortly before on this thread: the few
+// values that recur in every message of a history (its conversation, the
+// people, the type, the reaction emoji) are then held once, not once per
+// message.
+QString recurringText(QString value);
+
 // One reaction. The server also sends when it was made; that time is checked
 // to be text but not kept.
 struct Reaction {

@@ -19,6 +19,8 @@
 #include <QTimeZone>
 #include <QVariantList>
 
+#include <utility>
+
 namespace {
 
 // How often the time texts are looked at, and how old a text can be and still
@@ -118,6 +120,7 @@ ChatMessageListModel::ChatMessageListModel(ProviderContainer& container, QString
     });
     refreshContext();
     rebuild();
+    m_tickDay = m_clock.now().toTimeZone(QTimeZone::systemTimeZone()).date();
     connect(m_timeTick.get(), &AppTimer::timeout, this, [this] { tickTimes(); });
     m_timeTick->start(kTimeTickMs);
 }
@@ -126,22 +129,51 @@ void ChatMessageListModel::tickTimes() {
     const QDateTime now = m_clock.now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QDate today = now.toTimeZone(zone).date();
+    // Rows laid out from now on show the time texts of this moment.
+    m_context.now = now;
+    m_context.timeZone = zone;
     // Within a day only texts under an hour old change; a new day changes
     // the time of day into a weekday and a weekday into a date.
     const bool newDay = today != m_tickDay;
     m_tickDay = today;
+    if (newDay) {
+        // Any row may change: every row is laid out again when next shown.
+        m_layouts.clear();
+        m_layoutOrder.clear();
+        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {MetaRole});
+        return;
+    }
     // Row by row in place: a copy of the whole list for the one text that
-    // changed held thousands of rows twice, every minute.
+    // changed held thousands of rows twice, every minute. A recent row whose
+    // layout is not kept may still show in a bubble: it reads the row again,
+    // one run of such rows at a time.
+    int unkeptFrom = -1;
+    const auto flushUnkept = [&](int end) {
+        if (unkeptFrom >= 0) emit dataChanged(index(unkeptFrom), index(end - 1), {MetaRole});
+        unkeptFrom = -1;
+    };
     for (int i = 0; i < rows().size(); ++i) {
         const ChatMessageRow& row = rows()[i];
-        if (!row.layout.meta.showTime) continue;
-        if (!newDay && row.message.createdAt.secsTo(now) > kRecentSeconds) continue;
+        const bool recent = row.message.createdAt.secsTo(now) <= kRecentSeconds;
+        const auto kept = recent ? m_layouts.constFind(row.message.id) : m_layouts.constEnd();
+        if (recent && kept == m_layouts.constEnd()) {
+            if (unkeptFrom < 0) unkeptFrom = i;
+            continue;
+        }
+        flushUnkept(i);
+        if (!recent) continue;
+        const BubbleRowLayout& layout = **kept;
+        if (!layout.meta.showTime) continue;
         const QString text = bubbleTimeText(row.message.createdAt, now, zone, m_context);
-        if (text == row.layout.timeText) continue;
-        ChatMessageRow next = row;
-        next.layout.timeText = text;
-        replaceRow(i, std::move(next));
+        if (text == layout.timeText) continue;
+        auto next = std::make_shared<BubbleRowLayout>(layout);
+        next->timeText = text;
+        m_layouts.insert(row.message.id, std::move(next));
+        ChatMessageRow changed = row;
+        changed.layoutStamp = ++m_lastStamp;
+        replaceRow(i, std::move(changed));
     }
+    flushUnkept(int(rows().size()));
 }
 
 void ChatMessageListModel::refreshContext() {
@@ -205,12 +237,12 @@ void ChatMessageListModel::rebuild() {
         emit statusChanged();
         return;
     }
-    m_builtMessages = messages;
+    const QList<Message> oldMessages = std::exchange(m_builtMessages, messages);
     const QList<ChatMessageRow>& old = rows();
     const bool sameContext = m_builtGeneration == m_contextGeneration;
     m_context.now = m_clock.now();
     m_context.timeZone = QTimeZone::systemTimeZone();
-    if (sameContext && appendOlder(messages)) {
+    if (sameContext && appendOlder(oldMessages, messages)) {
         emit statusChanged();
         return;
     }
@@ -240,23 +272,114 @@ void ChatMessageListModel::rebuild() {
         if (!m.deleted && m.senderId != me) newerFromOther = true;
 
         ChatMessageRow row = unlaidRow(messages, i);
+        row.impliedRead = impliedRead;
         const int p = previous[i];
         const bool reusable = sameContext && p >= 0 && !changed[i] &&
                               old[p].newerId == row.newerId && old[p].olderId == row.olderId &&
                               (i == 0 || !changed[i - 1]) && (i + 1 >= n || !changed[i + 1]) &&
-                              old[p].layout.impliedRead == impliedRead;
-        row.layout = reusable ? old[p].layout : layOut(messages, i, impliedRead);
+                              old[p].impliedRead == impliedRead;
         if (p >= 0 && m.deleted) {
-            if (old[p].beforeDelete)
+            if (old[p].beforeDelete) {
                 row.beforeDelete = old[p].beforeDelete;
-            else if (!old[p].message.deleted)
-                row.beforeDelete = std::make_shared<const ChatMessageRow>(old[p]);
+            } else if (!old[p].message.deleted) {
+                const auto kept = m_layouts.constFind(m.id);
+                const bool inPlace = p < oldMessages.size() && oldMessages[p].id == m.id;
+                BubbleRowLayout before =
+                    kept != m_layouts.constEnd() ? **kept
+                    : inPlace ? layOut(oldMessages, p, old[p].impliedRead)
+                              : MessageBubbleLayout::compute(old[p].message, nullptr, nullptr,
+                                                             old[p].impliedRead, m_context);
+                row.beforeDelete = std::make_shared<const DeletedChatMessageRow>(
+                    DeletedChatMessageRow{old[p], std::move(before)});
+            }
+        }
+        if (reusable) {
+            row.layoutStamp = old[p].layoutStamp;
+        } else {
+            // A layout kept under this id belongs to another message's row
+            // (a temporary id that came back) or to the row as it was.
+            if (p < 0) m_layouts.remove(m.id);
+            const bool inPlace = p >= 0 && p < oldMessages.size() && oldMessages[p].id == m.id;
+            relayOut(row,
+                     Laid{p >= 0 ? &old[p] : nullptr,
+                          sameContext && inPlace ? &oldMessages : nullptr, p},
+                     messages, i);
         }
         next.append(std::move(row));
     }
     m_builtGeneration = m_contextGeneration;
+    m_applying = true;
     applyRows(std::move(next));
+    m_applying = false;
     emit statusChanged();
+}
+
+void ChatMessageListModel::relayOut(ChatMessageRow& row, const Laid& before,
+                                    const QList<Message>& messages, int i) {
+    const auto kept = m_layouts.find(row.message.id);
+    // Worked out now, so that a row whose layout came out the same is not
+    // reported: a view would redraw it, and a change of one message would
+    // touch its neighbours.
+    BubbleRowLayout layout;
+    if (kept != m_layouts.end()) {
+        layout = layOut(messages, i, row.impliedRead);
+        if (before.row && layout == **kept) {
+            row.layoutStamp = before.row->layoutStamp;
+            return;
+        }
+        *kept = std::make_shared<const BubbleRowLayout>(std::move(layout));
+    } else if (before.row && !(before.row->message == row.message)) {
+        // Reported for its message anyway, and laid out when next shown.
+        row.layoutStamp = before.row->layoutStamp;
+        return;
+    } else if (before.row && before.messages) {
+        // Not kept (far from the screen): the row as it was is laid out too.
+        // A new width or language lays every row out again and changes them
+        // all anyway, so it never comes here.
+        layout = layOut(messages, i, row.impliedRead);
+        if (layout == layOut(*before.messages, before.index, before.row->impliedRead)) {
+            row.layoutStamp = before.row->layoutStamp;
+            return;
+        }
+    }
+    row.layoutStamp = ++m_lastStamp;
+}
+
+void ChatMessageListModel::keepLayout(const QString& id,
+                                      std::shared_ptr<const BubbleRowLayout> layout) const {
+    m_layouts.insert(id, std::move(layout));
+    m_layoutOrder.push_back(id);
+    // The order can name ids whose layout went already (a new day, a row
+    // gone): those are passed over.
+    while (m_layouts.size() > kKeptLayouts && !m_layoutOrder.empty()) {
+        m_layouts.remove(m_layoutOrder.front());
+        m_layoutOrder.pop_front();
+    }
+    if (m_layoutOrder.size() > size_t(kKeptLayouts) * 4) {
+        std::erase_if(m_layoutOrder, [this](const QString& key) { return !m_layouts.contains(key); });
+    }
+}
+
+std::shared_ptr<const BubbleRowLayout> ChatMessageListModel::layoutAt(int i) const {
+    const ChatMessageRow& row = rows()[i];
+    if (const auto kept = m_layouts.constFind(row.message.id); kept != m_layouts.constEnd())
+        return *kept;
+    // Row i stands for message i of the last build, except while a build goes
+    // in (a row may still be the one it replaces); then the row is laid out
+    // from where its message is, and not kept.
+    if (!m_applying && i < m_builtMessages.size() && m_builtMessages[i].id == row.message.id) {
+        auto layout = std::make_shared<const BubbleRowLayout>(
+            layOut(m_builtMessages, i, row.impliedRead));
+        keepLayout(row.message.id, layout);
+        return layout;
+    }
+    for (int j = 0; j < m_builtMessages.size(); ++j) {
+        if (m_builtMessages[j].id == row.message.id)
+            return std::make_shared<const BubbleRowLayout>(
+                layOut(m_builtMessages, j, row.impliedRead));
+    }
+    return std::make_shared<const BubbleRowLayout>(MessageBubbleLayout::compute(
+        row.message, nullptr, nullptr, row.impliedRead, m_context));
 }
 
 ChatMessageRow ChatMessageListModel::unlaidRow(const QList<Message>& messages, int i) const {
@@ -277,7 +400,8 @@ BubbleRowLayout ChatMessageListModel::layOut(const QList<Message>& messages, int
     return MessageBubbleLayout::compute(messages[i], older, newer, impliedRead, m_context);
 }
 
-bool ChatMessageListModel::appendOlder(const QList<Message>& messages) {
+bool ChatMessageListModel::appendOlder(const QList<Message>& oldMessages,
+                                       const QList<Message>& messages) {
     // A page of older history only adds rows at the oldest end. Rebuilding
     // every row for it copied the whole history once per page, which held
     // a scroll back through thousands of messages up for a frame at every
@@ -303,11 +427,21 @@ bool ChatMessageListModel::appendOlder(const QList<Message>& messages) {
         const bool impliedRead = newerFromOther;
         if (!m.deleted && m.senderId != me) newerFromOther = true;
         ChatMessageRow row = unlaidRow(messages, i);
-        row.layout = layOut(messages, i, impliedRead);
-        if (i == kept - 1) row.beforeDelete = old[i].beforeDelete;
+        row.impliedRead = impliedRead;
+        if (i == kept - 1) {
+            // It gains an older neighbour.
+            row.beforeDelete = old[i].beforeDelete;
+            const bool inPlace = i < oldMessages.size() && oldMessages[i].id == m.id;
+            relayOut(row, Laid{&old[i], inPlace ? &oldMessages : nullptr, i}, messages, i);
+        } else {
+            m_layouts.remove(m.id);
+            row.layoutStamp = ++m_lastStamp;
+        }
         tail.append(std::move(row));
     }
+    m_applying = true;
     applyTail(kept - 1, std::move(tail));
+    m_applying = false;
     return true;
 }
 
@@ -319,10 +453,14 @@ std::optional<Message> ChatMessageListModel::messageById(const QString& id) cons
 
 QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    return roleValue(rows()[index.row()], role);
+    const bool layoutRole = role == BubbleRole || role == MetaRole || role == ReplyRole ||
+                            role == ReactionChipsRole || role == ContentRole;
+    const auto layout = layoutRole ? layoutAt(index.row()) : nullptr;
+    return roleValue(rows()[index.row()], role, layout.get());
 }
 
-QVariant ChatMessageListModel::roleValue(const ChatMessageRow& row, int role) const {
+QVariant ChatMessageListModel::roleValue(const ChatMessageRow& row, int role,
+                                         const BubbleRowLayout* layout) const {
     const Message& m = row.message;
     switch (role) {
         case IdRole:
@@ -358,19 +496,19 @@ QVariant ChatMessageListModel::roleValue(const ChatMessageRow& row, int role) co
             return out;
         }
         case BubbleRole:
-            return MessageBubbleLayout::bubbleMap(row.layout);
+            return MessageBubbleLayout::bubbleMap(*layout);
         case MetaRole: {
-            QVariantMap meta = MessageBubbleLayout::metaMap(row.layout);
+            QVariantMap meta = MessageBubbleLayout::metaMap(*layout);
             meta.insert(QStringLiteral("editedText"), m_texts.text(MetaRowTexts::edited));
             meta.insert(QStringLiteral("webSearchText"), m_texts.text(MetaRowTexts::searchingWeb));
             return meta;
         }
         case ReplyRole:
-            return MessageBubbleLayout::replyMap(row.layout);
+            return MessageBubbleLayout::replyMap(*layout);
         case ReactionChipsRole:
-            return MessageBubbleLayout::reactionList(row.layout);
+            return MessageBubbleLayout::reactionList(*layout);
         case ContentRole:
-            return MessageBubbleLayout::contentMap(m, row.layout);
+            return MessageBubbleLayout::contentMap(m, *layout);
         case ForwardedRole:
             return m.forwarded;
         case ImdbPreviewsRole:
@@ -448,13 +586,14 @@ LiveLocationRemaining* ChatMessageListModel::liveRemaining(const QString& messag
     return remaining;
 }
 
-QVariantMap ChatMessageListModel::rowMap(const ChatMessageRow& row) const {
+QVariantMap ChatMessageListModel::rowMap(const DeletedChatMessageRow& deleted) const {
     QVariantMap out;
     const QHash<int, QByteArray> names = roleNames();
     // The same values data() gives, for a row that is no longer in the list.
     for (auto it = names.begin(); it != names.end(); ++it) {
         if (it.key() == BeforeDeleteRole) continue;
-        out.insert(QString::fromLatin1(it.value()), roleValue(row, it.key()));
+        out.insert(QString::fromLatin1(it.value()),
+                   roleValue(deleted.row, it.key(), &deleted.layout));
     }
     return out;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // One conversation's messages for QML, newest first, following its chat
 // controller by diff: a new message inserts one row, a receipt or reaction
-// changes one row, so a list of thousands is never rebuilt. Every row carries
-// its bubble's layout, worked out once per change of the message, its
-// neighbours, the chat width or a watched switch.
+// changes one row, so a list of thousands is never rebuilt. A row's bubble
+// layout is worked out when the view first asks for it and kept for the few
+// hundred rows asked for last: a layout is about as big as its message, and a
+// scroll back through ten thousand messages kept every one of them.
 #include "core/base/clock.h"
 #include "core/base/keyed_list_model.h"
 #include "core/chat/chat_controller.h"
@@ -16,6 +17,7 @@
 #include <QPointF>
 #include <QVariantList>
 
+#include <deque>
 #include <memory>
 
 Q_MOC_INCLUDE(<QQuickItem>)
@@ -23,16 +25,28 @@ Q_MOC_INCLUDE("widgets/location/live_location_remaining.h")
 class QQuickItem;
 class LiveLocationRemaining;
 
+struct DeletedChatMessageRow;
+
 struct ChatMessageRow {
     Message message;
     bool mine = false;
-    BubbleRowLayout layout = {};
+    // A newer message from someone else shows this one as read.
+    bool impliedRead = false;
+    // Moves on whenever the row's bubble may lay out differently although
+    // the fields above stayed (a neighbour changed, a new width), so that the
+    // view asks for the row again.
+    quint32 layoutStamp = 0;
     QString olderId = {};
     QString newerId = {};
     // The row as it was before its message became deleted (for the delete
     // transition); kept while the message stays deleted.
-    std::shared_ptr<const ChatMessageRow> beforeDelete = {};
+    std::shared_ptr<const DeletedChatMessageRow> beforeDelete = {};
     bool operator==(const ChatMessageRow&) const = default;
+};
+
+struct DeletedChatMessageRow {
+    ChatMessageRow row;
+    BubbleRowLayout layout;
 };
 
 class ChatMessageListModel : public KeyedListModel<ChatMessageRow> {
@@ -89,6 +103,10 @@ public:
     // What the bubble asks the chat screen to do with a message.
     enum class Action { Reply, Forward, Select, Save, Transcribe, Translate, Edit, Delete, Retry };
     Q_ENUM(Action)
+
+    // How many bubble layouts the list keeps: several screens' worth of rows
+    // and the rows the view keeps ready around them.
+    static constexpr int kKeptLayouts = 300;
 
     ChatMessageListModel(ProviderContainer& container, QString conversationId,
                          QObject* parent = nullptr);
@@ -161,16 +179,32 @@ protected:
 private:
     void rebuild();
     // True when `messages` only added older ones and their rows went in.
-    bool appendOlder(const QList<Message>& messages);
+    bool appendOlder(const QList<Message>& oldMessages, const QList<Message>& messages);
     // The row of message `i` with its neighbours, not laid out yet.
     ChatMessageRow unlaidRow(const QList<Message>& messages, int i) const;
     BubbleRowLayout layOut(const QList<Message>& messages, int i, bool impliedRead) const;
+    // The layout of row `i`: the kept one, or worked out now and kept.
+    std::shared_ptr<const BubbleRowLayout> layoutAt(int i) const;
+    // A row as the last build made it: `row` at `index` of `messages`;
+    // `messages` is null when that list no longer lays it out as it did (a
+    // new context).
+    struct Laid {
+        const ChatMessageRow* row = nullptr;
+        const QList<Message>* messages = nullptr;
+        int index = -1;
+    };
+    // `row` (at `i` of `messages`) may lay out differently from `before`: it
+    // keeps the stamp of `before` when its layout came out the same, and a
+    // kept layout is replaced by the new one.
+    void relayOut(ChatMessageRow& row, const Laid& before, const QList<Message>& messages, int i);
+    void keepLayout(const QString& id, std::shared_ptr<const BubbleRowLayout> layout) const;
     void refreshContext();
     // Moves the time texts on ("Now", "5m", the time of day, the weekday,
     // the date) for the rows whose text the passing time changed.
     void tickTimes();
-    QVariant roleValue(const ChatMessageRow& row, int role) const;
-    QVariantMap rowMap(const ChatMessageRow& row) const;
+    // `layout` is the row's, needed for the layout roles only.
+    QVariant roleValue(const ChatMessageRow& row, int role, const BubbleRowLayout* layout) const;
+    QVariantMap rowMap(const DeletedChatMessageRow& deleted) const;
 
     ProviderContainer& m_container;
     FamilyRef<ChatController> m_chat;
@@ -182,6 +216,13 @@ private:
     int m_builtGeneration = -1;
     // The messages the rows were last built from (shared with the controller's state).
     QList<Message> m_builtMessages;
+    // The layouts the view asked for last, by message id, and the order they
+    // were made in (the oldest goes first).
+    mutable QHash<QString, std::shared_ptr<const BubbleRowLayout>> m_layouts;
+    mutable std::deque<QString> m_layoutOrder;
+    quint32 m_lastStamp = 0;
+    // Rows are going in: a row may not be the message its place holds yet.
+    bool m_applying = false;
     Clock& m_clock;
     std::unique_ptr<AppTimer> m_timeTick;
     QDate m_tickDay;
