@@ -286,7 +286,7 @@ void ChatMessageListModel::rebuild() {
                 const bool inPlace = p < oldMessages.size() && oldMessages[p].id == m.id;
                 BubbleRowLayout before =
                     kept != m_layouts.constEnd() ? **kept
-                    : inPlace ? layOut(oldMessages, p, old[p].impliedRead)
+                    : inPlace                    ? layOut(oldMessages, p, old[p].impliedRead)
                               : MessageBubbleLayout::compute(old[p].message, nullptr, nullptr,
                                                              old[p].impliedRead, m_context);
                 row.beforeDelete = std::make_shared<const DeletedChatMessageRow>(
@@ -356,7 +356,8 @@ void ChatMessageListModel::keepLayout(const QString& id,
         m_layoutOrder.pop_front();
     }
     if (m_layoutOrder.size() > size_t(kKeptLayouts) * 4) {
-        std::erase_if(m_layoutOrder, [this](const QString& key) { return !m_layouts.contains(key); });
+        std::erase_if(m_layoutOrder,
+                      [this](const QString& key) { return !m_layouts.contains(key); });
     }
 }
 
@@ -368,8 +369,8 @@ std::shared_ptr<const BubbleRowLayout> ChatMessageListModel::layoutAt(int i) con
     // in (a row may still be the one it replaces); then the row is laid out
     // from where its message is, and not kept.
     if (!m_applying && i < m_builtMessages.size() && m_builtMessages[i].id == row.message.id) {
-        auto layout = std::make_shared<const BubbleRowLayout>(
-            layOut(m_builtMessages, i, row.impliedRead));
+        auto layout =
+            std::make_shared<const BubbleRowLayout>(layOut(m_builtMessages, i, row.impliedRead));
         keepLayout(row.message.id, layout);
         return layout;
     }
@@ -378,8 +379,8 @@ std::shared_ptr<const BubbleRowLayout> ChatMessageListModel::layoutAt(int i) con
             return std::make_shared<const BubbleRowLayout>(
                 layOut(m_builtMessages, j, row.impliedRead));
     }
-    return std::make_shared<const BubbleRowLayout>(MessageBubbleLayout::compute(
-        row.message, nullptr, nullptr, row.impliedRead, m_context));
+    return std::make_shared<const BubbleRowLayout>(
+        MessageBubbleLayout::compute(row.message, nullptr, nullptr, row.impliedRead, m_context));
 }
 
 ChatMessageRow ChatMessageListModel::unlaidRow(const QList<Message>& messages, int i) const {
