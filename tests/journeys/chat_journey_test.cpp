@@ -237,6 +237,8 @@ TEST_F(ChatJourney, APartnersMessageArrivesLiveWithTypingAndTheUnreadBadge) {
     ASSERT_TRUE(waitForText(QStringLiteral("Are you home yet?"), QStringLiteral("bubbleText")));
     bence.typing(kDirectChat, true);
     EXPECT_TRUE(waitShown(QStringLiteral("typingRow")));
+    // As a client sends: the typing stops, then the message goes.
+    bence.typing(kDirectChat, false);
     bence.say(kDirectChat, QStringLiteral("I'm at the door"));
     EXPECT_TRUE(waitForText(QStringLiteral("I'm at the door"), QStringLiteral("bubbleText")));
     EXPECT_TRUE(waitGone(QStringLiteral("typingRow")));

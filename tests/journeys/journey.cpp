@@ -304,7 +304,22 @@ QQuickItem* Journey::findShowing(const QString& objectName, const QString& text)
 }
 
 bool Journey::waitFor(const std::function<bool()>& condition, int ms) {
-    return QTest::qWaitFor(condition, ms);
+    static const bool noted = qEnvironmentVariableIsSet("QUILLO_JOURNEY_PHASES");
+    if (!noted) return QTest::qWaitFor(condition, ms);
+    QElapsedTimer waited;
+    waited.start();
+    const int framesBefore = framesDrawn.load();
+    const bool met = QTest::qWaitFor(condition, ms);
+    // A wait that ran out, or a long one, and the frames drawn meanwhile: a
+    // wait that runs to its deadline while something animates burns CPU for
+    // nothing.
+    if (!met || waited.elapsed() >= 2000) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        fprintf(stderr, "JOURNEY_WAIT %s.%s met=%d ms=%lld frames=%d\n",
+                test ? test->test_suite_name() : "?", test ? test->name() : "?", int(met),
+                static_cast<long long>(waited.elapsed()), framesDrawn.load() - framesBefore);
+    }
+    return met;
 }
 
 bool Journey::waitShown(const QString& objectName, int ms) {

@@ -67,7 +67,9 @@ public:
     static void TearDownTestSuite();
     // With QUILLO_JOURNEY_PHASES set: one line on stderr with the frames the
     // windows drew and the CPU time this process and the dev server used so
-    // far, to see where a journey's time goes (in_xvfb.sh adds the X server's).
+    // far, to see where a journey's time goes (in_xvfb.sh adds the X server's);
+    // waitFor adds a line for every wait that ran out or took two seconds or
+    // more, with the frames drawn while it waited.
     static void notePhase(const char* phase);
 
     // How long a step may take before the journey fails.

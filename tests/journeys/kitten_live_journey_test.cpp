@@ -56,6 +56,14 @@ protected:
                                                           {"lastUpdateAt", now},
                                                           {"lastSyncedAt", now}}}}});
     }
+    // The pink banner names who turned live mode on. Its words are in a text
+    // inside it: the banner itself has none to match.
+    bool bannerShows(const QString& words) {
+        return waitFor([&] {
+            return shown("kittenLiveBanner") &&
+                   findShowing(QStringLiteral("kittenLiveBanner"), words) != nullptr;
+        });
+    }
     bool shown(const char* name) const {
         QQuickItem* item = find(QString::fromLatin1(name));
         return item && item->isVisible() && item->opacity() > 0.5;
@@ -68,8 +76,7 @@ TEST_F(KittenLiveJourney, ALiveCatWaitsForItsFixAndTheHistoryShowsItsTrack) {
     openMap();
     EXPECT_FALSE(shown("kittenLiveBanner"));
     click(QStringLiteral("kittenLiveSwitch_pet-mici"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Live tracking on · Anna"), "kittenLiveBanner") ||
-                waitFor([&] { return shown("kittenLiveBanner"); }));
+    ASSERT_TRUE(bannerShows(QStringLiteral("Live tracking on · Anna")));
     ASSERT_TRUE(waitFor([&] { return shown("kittenWaitingForGps"); }));
     EXPECT_EQ(shownText(find(QStringLiteral("kittenWaitingForGps"))->childItems().first()),
               QStringLiteral("Waiting for GPS"));
@@ -128,8 +135,7 @@ TEST_F(KittenLiveJourney, HungarianLiveMapAndHistory) {
     ASSERT_TRUE(waitFor([&] { return shown("kittenWaitingForGps"); }));
     EXPECT_EQ(shownText(find(QStringLiteral("kittenWaitingForGps"))->childItems().first()),
               QString::fromUtf8("GPS-re várakozás"));
-    ASSERT_TRUE(waitForText(QString::fromUtf8("Élő követés · Anna"), "kittenLiveBanner") ||
-                waitFor([&] { return shown("kittenLiveBanner"); }));
+    ASSERT_TRUE(bannerShows(QString::fromUtf8("Élő követés · Anna")));
     click(QStringLiteral("kittenMapFrequentRefresh"));
     ASSERT_TRUE(waitFor([&] { return shown("kittenUpdatingFrequently"); }));
     screenshot(QStringLiteral("kitten_live_waiting_hu"));

@@ -111,6 +111,21 @@ Item {
     EXPECT_EQ(textOf("fadeText"), "second");
 }
 
+// Hidden halfway through its intro, the splash stands at the intro's end and
+// animates no further.
+TEST_F(ViewTest, ASplashHiddenDuringItsIntroEndsItAtOnce) {
+    view->resize(800, 600);
+    showText(R"(import QtQuick
+import Quillo
+SplashScreen { objectName: "splash"; label: "QL"; iconAsset: "assets/icon/cat2.png" })");
+    QQuickItem* splash = item("splash");
+    ASSERT_TRUE(splash->property("introRunning").toBool());
+    splash->setVisible(false);
+    EXPECT_FALSE(splash->property("introRunning").toBool());
+    EXPECT_DOUBLE_EQ(splash->property("fade").toReal(), 1.0);
+    EXPECT_DOUBLE_EQ(splash->property("introScale").toReal(), 1.0);
+}
+
 TEST_F(ViewTest, SplashAnimatesInOnceAndKeepsItsLoaderAboveTheBottom) {
     view->resize(800, 600);
     showText(R"(import QtQuick

@@ -16,6 +16,10 @@ Rectangle {
     property real introScale: 0.82
     readonly property bool introRunning: intro.running
 
+    // Hidden before it ends (the session decided early), it ends at once: an
+    // animation left running under a hidden splash keeps the window drawing.
+    onVisibleChanged: if (!visible) intro.complete()
+
     ParallelAnimation {
         id: intro
         running: true
