@@ -64,15 +64,17 @@ struct StallMeter {
     }
 };
 
-// The process's private memory in MB (what it alone holds: its heap, its
-// copies of pages; not the libraries it shares), or -1 without /proc.
+// The memory the process wrote and alone holds, in MB (its heap, its other
+// anonymous memory, its written copies of pages), or -1 without /proc. Clean
+// private pages are left out: they are mostly the libraries' code, which
+// counts as private only while no other process maps the same files, so a
+// test run beside the benchmark moved the figure by tens of MB either way.
 inline double privateMb() {
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
     if (!rollup.open(QIODevice::ReadOnly)) return -1;
     double kb = 0;
     for (const QByteArray& line : rollup.readAll().split('\n'))
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-            kb += line.simplified().split(' ').value(1).toDouble();
+        if (line.startsWith("Private_Dirty:")) kb += line.simplified().split(' ').value(1).toDouble();
     return kb / 1024;
 }
 
