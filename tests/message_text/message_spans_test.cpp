@@ -156,6 +156,22 @@ TEST(MessageSpans, CacheBuildsOncePerTextModeAndLinkWidth) {
     EXPECT_EQ(messageSpanBuildCount(), 3);
 }
 
+// A scroll through a long history shows thousands of short texts: the cache
+// keeps the recent ones, not all of them.
+TEST(MessageSpans, CacheLetsTheOldestOfALongScrollGo) {
+    clearMessageSpanCache();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    const auto text = [](int i) { return QStringLiteral("message %1 of a long history").arg(i); };
+    constexpr int kTexts = 5000;
+    for (int i = 0; i < kTexts; ++i) cachedMessageSpans(MessageTextMode::chat, text(i), font, 300);
+    ASSERT_EQ(messageSpanBuildCount(), kTexts);
+    cachedMessageSpans(MessageTextMode::chat, text(kTexts - 1), font, 300);
+    EXPECT_EQ(messageSpanBuildCount(), kTexts);
+    cachedMessageSpans(MessageTextMode::chat, text(0), font, 300);
+    EXPECT_EQ(messageSpanBuildCount(), kTexts + 1);
+}
+
 TEST(ConversationPreview, LineChoice) {
     struct Case {
         const char* name;

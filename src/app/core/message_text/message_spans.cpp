@@ -263,9 +263,16 @@ private:
     QString m_hash;
 };
 
+// What an entry holds besides its key, in characters: its spans and the
+// cache's own node.
+constexpr qsizetype kSpanEntryOverhead = 200;
+
 QCache<QString, std::shared_ptr<const MessageSpanList>>& spanCache() {
-    // Cost is the text's length: about two million characters of text.
-    static QCache<QString, std::shared_ptr<const MessageSpanList>> cache(2'000'000);
+    // Cost is what an entry holds, in characters: about a thousand short
+    // messages, several screens of a chat scrolled back and forth. A cost of
+    // the text alone kept every message of a long scroll (10,000 short texts
+    // were a fifth of two million characters, some 10 MB).
+    static QCache<QString, std::shared_ptr<const MessageSpanList>> cache(400'000);
     return cache;
 }
 
@@ -343,7 +350,7 @@ std::shared_ptr<const MessageSpanList> cachedMessageSpans(MessageTextMode mode, 
     ++buildCounter();
     auto built = measuredMessageSpans(mode, text, font, maxLinkWidth);
     spanCache().insert(key, new std::shared_ptr<const MessageSpanList>(built),
-                       std::max<qsizetype>(1, text.size()));
+                       key.size() + kSpanEntryOverhead);
     return built;
 }
 
