@@ -74,7 +74,8 @@ inline double privateMb() {
     if (!rollup.open(QIODevice::ReadOnly)) return -1;
     double kb = 0;
     for (const QByteArray& line : rollup.readAll().split('\n'))
-        if (line.startsWith("Private_Dirty:")) kb += line.simplified().split(' ').value(1).toDouble();
+        if (line.startsWith("Private_Dirty:"))
+            kb += line.simplified().split(' ').value(1).toDouble();
     return kb / 1024;
 }
 
