@@ -92,7 +92,7 @@ protected:
     void scrollTo(const QString& messageId) {
         int index = -1;
         for (int i = 0; i < model->rowCount(); ++i)
-            if (model->rows()[i].message.id == messageId) index = i;
+            if (model->rows()[i].id == messageId) index = i;
         if (index < 0) return;
         QQuickItem* listView = list();
         QMetaObject::invokeMethod(listView, "positionViewAtIndex", Q_ARG(int, index),

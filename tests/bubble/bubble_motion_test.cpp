@@ -77,8 +77,10 @@ protected:
         QString id;
         EXPECT_TRUE(waitFor(
             [&] {
-                for (const ChatMessageRow& r : model->rows())
-                    if (!r.message.hasTemporaryId() && r.message.text == text) id = r.message.id;
+                for (int i = 0; i < model->rowCount(); ++i) {
+                    const Message& m = model->messageAt(i);
+                    if (!m.hasTemporaryId() && m.text == text) id = m.id;
+                }
                 return !id.isEmpty() && rowItem(id) != nullptr;
             },
             5000));

@@ -34,11 +34,11 @@ TEST_F(BubbleViewTest, EveryKindOnOnePage) {
         QSet<QString> shown;
         const auto noteShown = [&] {
             for (const ChatMessageRow& r : model->rows()) {
-                QQuickItem* row = rowItem(r.message.id);
+                QQuickItem* row = rowItem(r.id);
                 if (!row || !row->isVisible()) continue;
                 const QRectF rect = row->mapRectToScene(row->boundingRect());
                 if (rect.height() > 0 && rect.top() >= -0.5 && rect.bottom() <= windowHeight + 0.5)
-                    shown.insert(r.message.id);
+                    shown.insert(r.id);
             }
         };
         for (int part = 1; part <= 8; ++part) {
@@ -58,7 +58,7 @@ TEST_F(BubbleViewTest, EveryKindOnOnePage) {
         EXPECT_TRUE(atTop()) << language;
         QStringList missing;
         for (const ChatMessageRow& r : model->rows())
-            if (!shown.contains(r.message.id)) missing << r.message.id;
+            if (!shown.contains(r.id)) missing << r.id;
         EXPECT_TRUE(missing.isEmpty()) << language << ": " << missing.join(", ").toStdString();
         EXPECT_TRUE(shown.contains("m-sc-system"));
         view.reset();
@@ -280,8 +280,8 @@ TEST_F(BubbleViewTest, TappingAFailedOwnMessageRetriesIt) {
     sendFailed(QStringLiteral("this will fail"));
     QString failedId;
     ASSERT_TRUE(waitFor([&] {
-        for (const ChatMessageRow& r : model->rows())
-            if (r.message.failed) failedId = r.message.id;
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->messageAt(i).failed) failedId = model->rows()[i].id;
         return !failedId.isEmpty();
     }));
     settle(400);
@@ -323,8 +323,8 @@ TEST_F(BubbleViewTest, AMenuOpenedWhileTheMessageIsOnItsWayActsOnItOnceConfirmed
     const QString text = QStringLiteral("still on its way");
     ASSERT_TRUE(awaitTask(model->controller().send({{"type", "text"}, {"text", text}})));
     const auto idOf = [&] {
-        for (const ChatMessageRow& r : model->rows())
-            if (r.message.text == text) return r.message.id;
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->messageAt(i).text == text) return model->rows()[i].id;
         return QString();
     };
     const QString tempId = idOf();
@@ -405,7 +405,7 @@ TEST_F(BubbleViewTest, AFileWithoutANameReadsFileInTheAppsLanguage) {
                                                    QString::fromLatin1(kConversation));
     ASSERT_TRUE(waitFor([&] {
         for (const ChatMessageRow& r : model->rows())
-            if (r.message.id == "m-nameless") return true;
+            if (r.id == "m-nameless") return true;
         return false;
     }));
     showGallery(QSize(720, 1400));
@@ -451,7 +451,7 @@ protected:
 
     int row() const {
         for (int i = 0; i < model->rowCount(); ++i)
-            if (model->rows()[i].message.id == "m-clock") return i;
+            if (model->rows()[i].id == "m-clock") return i;
         return -1;
     }
     QString timeText() const {

@@ -135,9 +135,9 @@ TEST_F(ChatScreenModelTest, OwnMessageIsJumpedToThenScrolledToWhenConfirmed) {
     ASSERT_TRUE(screen->send(QStringLiteral("on my way")));
     ASSERT_TRUE(waitFor([&] {
         frames(1);
-        const auto& rows = screen->list()->messageRows();
-        return !rows.isEmpty() && !rows.first().message.pending &&
-               rows.first().message.text == QStringLiteral("on my way");
+        const ChatMessageListModel& messages = *screen->messages();
+        return messages.rowCount() > 0 && !messages.messageAt(0).pending &&
+               messages.messageAt(0).text == QStringLiteral("on my way");
     }));
     frames(3);
     QList<bool> animated;
@@ -534,13 +534,13 @@ TEST_F(ChatScreenModelTest, PagedFactsMatchAFreshListAndWhatTheViewHeard) {
     // Hidden on this device: the first page's oldest message (the row
     // above it meets the next page across it) and one deep in history.
     openScreen();
-    const QString edgeId = screen->list()->messageRows().last().message.id;
+    const QString edgeId = screen->list()->messageRows().last().id;
     screen.reset();
     const ContactPrefs& prefs = anna->container.read(contactPrefsProvider);
     for (const QString& id : {edgeId, QStringLiteral("f-10")})
         prefs.hideMessage(demo::kDirectConversationId, id);
     openScreen();
-    ASSERT_EQ(screen->list()->messageRows().last().message.id, edgeId);
+    ASSERT_EQ(screen->list()->messageRows().last().id, edgeId);
     ChatListModel* list = screen->list();
     list->flush();
     FactsMirror view(list);
@@ -634,13 +634,13 @@ TEST_F(ChatScreenModelTest, InThousandsOfRowsANewMessageOrReceiptChangesOnlyItsR
     ASSERT_TRUE(screen->send(QStringLiteral("on my way")));
     ASSERT_TRUE(waitFor([&] {
         frames(1);
-        const auto& rows = list->messageRows();
-        return rows.first().message.text == QStringLiteral("on my way") &&
-               !rows.first().message.pending && !rows.first().message.hasTemporaryId();
+        const Message& newest = screen->messages()->messageAt(0);
+        return newest.text == QStringLiteral("on my way") && !newest.pending &&
+               !newest.hasTemporaryId();
     }));
     QTest::qWait(100);
     list->flush();
-    const QString mine = list->messageRows().first().message.id;
+    const QString mine = list->messageRows().first().id;
     ASSERT_FALSE(list->data(list->index(0), ChatMessageListModel::ReadRole).toBool());
     inserts.clear();
     removals.clear();

@@ -92,7 +92,7 @@ int ChatListModel::messageIndexOf(int listIndex) const {
 int ChatListModel::listIndexOf(const QString& messageId) const {
     const auto& rows = m_messages->rows();
     for (int i = 0; i < rows.size(); ++i)
-        if (rows[i].message.id == messageId) return i + offset();
+        if (rows[i].id == messageId) return i + offset();
     return -1;
 }
 
@@ -231,17 +231,17 @@ QString ChatListModel::dayLabel(const QDateTime& createdAt, QDate day, const QDa
 
 QString ChatListModel::dayLabelOf(int messageIndex) const {
     if (!m_messages || messageIndex < 0 || messageIndex >= m_messages->rowCount()) return {};
-    const Message& message = m_messages->rows()[messageIndex].message;
+    const Message& message = m_messages->messageAt(messageIndex);
     const QDateTime now = m_now();
     startDay(now.toLocalTime().date());
     return dayLabel(message.createdAt, localDay(message), now);
 }
 
 void ChatListModel::recompute() const {
-    const auto& rows = m_messages->rows();
-    const int n = int(rows.size());
+    const ChatMessageListModel& messages = *m_messages;
+    const int n = messages.rowCount();
     // The rows' messages are read in place: a list of thousands is not copied.
-    auto messageAt = [&rows](int i) -> const Message& { return rows[i].message; };
+    auto messageAt = [&messages](int i) -> const Message& { return messages.messageAt(i); };
     const ChatRowInputs& in = m_inputs;
     auto hidden = [&](int i) { return in.hidden.contains(messageAt(i).id); };
     auto inGallery = [&](const Message& m) {

@@ -154,8 +154,9 @@ void ChatMessageListModel::tickTimes() {
     };
     for (int i = 0; i < rows().size(); ++i) {
         const ChatMessageRow& row = rows()[i];
-        const bool recent = row.message.createdAt.secsTo(now) <= kRecentSeconds;
-        const auto kept = recent ? m_layouts.constFind(row.message.id) : m_layouts.constEnd();
+        const Message& message = messageAt(i);
+        const bool recent = message.createdAt.secsTo(now) <= kRecentSeconds;
+        const auto kept = recent ? m_layouts.constFind(row.id) : m_layouts.constEnd();
         if (recent && kept == m_layouts.constEnd()) {
             if (unkeptFrom < 0) unkeptFrom = i;
             continue;
@@ -164,11 +165,11 @@ void ChatMessageListModel::tickTimes() {
         if (!recent) continue;
         const BubbleRowLayout& layout = **kept;
         if (!layout.meta.showTime) continue;
-        const QString text = bubbleTimeText(row.message.createdAt, now, zone, m_context);
+        const QString text = bubbleTimeText(message.createdAt, now, zone, m_context);
         if (text == layout.timeText) continue;
         auto next = std::make_shared<BubbleRowLayout>(layout);
         next->timeText = text;
-        m_layouts.insert(row.message.id, std::move(next));
+        m_layouts.insert(row.id, std::move(next));
         ChatMessageRow changed = row;
         changed.layoutStamp = ++m_lastStamp;
         replaceRow(i, std::move(changed));
@@ -238,6 +239,7 @@ void ChatMessageListModel::rebuild() {
         return;
     }
     const QList<Message> oldMessages = std::exchange(m_builtMessages, messages);
+    m_applyingIndex.clear();
     const QList<ChatMessageRow>& old = rows();
     const bool sameContext = m_builtGeneration == m_contextGeneration;
     m_context.now = m_clock.now();
@@ -246,9 +248,11 @@ void ChatMessageListModel::rebuild() {
         emit statusChanged();
         return;
     }
+    // The old rows are the old messages, one for one.
+    Q_ASSERT(old.size() == oldMessages.size());
     QHash<QString, int> oldIndex;
     oldIndex.reserve(old.size());
-    for (int i = 0; i < old.size(); ++i) oldIndex.insert(old[i].message.id, i);
+    for (int i = 0; i < old.size(); ++i) oldIndex.insert(old[i].id, i);
 
     // Which messages are new or changed since the last build: their rows and
     // their neighbours' rows are laid out again, the rest keep their layout.
@@ -259,7 +263,7 @@ void ChatMessageListModel::rebuild() {
         const auto it = oldIndex.constFind(messages[i].id);
         if (it == oldIndex.constEnd()) continue;
         previous[i] = *it;
-        changed[i] = !(old[*it].message == messages[i]);
+        changed[i] = !(oldMessages[*it] == messages[i]);
     }
 
     const QString& me = m_context.signedInUserId;
@@ -281,16 +285,13 @@ void ChatMessageListModel::rebuild() {
         if (p >= 0 && m.deleted) {
             if (old[p].beforeDelete) {
                 row.beforeDelete = old[p].beforeDelete;
-            } else if (!old[p].message.deleted) {
+            } else if (!oldMessages[p].deleted) {
                 const auto kept = m_layouts.constFind(m.id);
-                const bool inPlace = p < oldMessages.size() && oldMessages[p].id == m.id;
-                BubbleRowLayout before =
-                    kept != m_layouts.constEnd() ? **kept
-                    : inPlace                    ? layOut(oldMessages, p, old[p].impliedRead)
-                              : MessageBubbleLayout::compute(old[p].message, nullptr, nullptr,
-                                                             old[p].impliedRead, m_context);
+                BubbleRowLayout before = kept != m_layouts.constEnd()
+                                             ? **kept
+                                             : layOut(oldMessages, p, old[p].impliedRead);
                 row.beforeDelete = std::make_shared<const DeletedChatMessageRow>(
-                    DeletedChatMessageRow{old[p], std::move(before)});
+                    DeletedChatMessageRow{old[p], oldMessages[p], std::move(before)});
             }
         }
         if (reusable) {
@@ -299,50 +300,44 @@ void ChatMessageListModel::rebuild() {
             // A layout kept under this id belongs to another message's row
             // (a temporary id that came back) or to the row as it was.
             if (p < 0) m_layouts.remove(m.id);
-            const bool inPlace = p >= 0 && p < oldMessages.size() && oldMessages[p].id == m.id;
             relayOut(row,
-                     Laid{p >= 0 ? &old[p] : nullptr,
-                          sameContext && inPlace ? &oldMessages : nullptr, p},
+                     Laid{p >= 0 ? &old[p] : nullptr, sameContext ? &oldMessages : nullptr, p,
+                          changed[i]},
                      messages, i);
         }
         next.append(std::move(row));
     }
     m_builtGeneration = m_contextGeneration;
     m_applying = true;
+    m_replacedMessages = &oldMessages;
     applyRows(std::move(next));
+    m_replacedMessages = nullptr;
     m_applying = false;
+    m_applyingIndex.clear();
     emit statusChanged();
 }
 
 void ChatMessageListModel::relayOut(ChatMessageRow& row, const Laid& before,
                                     const QList<Message>& messages, int i) {
-    const auto kept = m_layouts.find(row.message.id);
+    const auto kept = m_layouts.find(row.id);
     // Worked out now, so that a row whose layout came out the same is not
     // reported: a view would redraw it, and a change of one message would
     // touch its neighbours.
-    BubbleRowLayout layout;
+    bool sameLayout = false;
     if (kept != m_layouts.end()) {
-        layout = layOut(messages, i, row.impliedRead);
-        if (before.row && layout == **kept) {
-            row.layoutStamp = before.row->layoutStamp;
-            return;
-        }
-        *kept = std::make_shared<const BubbleRowLayout>(std::move(layout));
-    } else if (before.row && !(before.row->message == row.message)) {
-        // Reported for its message anyway, and laid out when next shown.
-        row.layoutStamp = before.row->layoutStamp;
-        return;
-    } else if (before.row && before.messages) {
+        BubbleRowLayout layout = layOut(messages, i, row.impliedRead);
+        sameLayout = before.row && layout == **kept;
+        if (!sameLayout) *kept = std::make_shared<const BubbleRowLayout>(std::move(layout));
+    } else if (before.row && !before.messageChanged && before.messages) {
         // Not kept (far from the screen): the row as it was is laid out too.
         // A new width or language lays every row out again and changes them
-        // all anyway, so it never comes here.
-        layout = layOut(messages, i, row.impliedRead);
-        if (layout == layOut(*before.messages, before.index, before.row->impliedRead)) {
-            row.layoutStamp = before.row->layoutStamp;
-            return;
-        }
+        // all anyway, so it never comes here. A changed message is reported
+        // anyway, and laid out when next shown.
+        sameLayout = layOut(messages, i, row.impliedRead) ==
+                     layOut(*before.messages, before.index, before.row->impliedRead);
     }
-    row.layoutStamp = ++m_lastStamp;
+    row.layoutStamp =
+        sameLayout && !before.messageChanged ? before.row->layoutStamp : ++m_lastStamp;
 }
 
 void ChatMessageListModel::keepLayout(const QString& id,
@@ -363,31 +358,50 @@ void ChatMessageListModel::keepLayout(const QString& id,
 
 std::shared_ptr<const BubbleRowLayout> ChatMessageListModel::layoutAt(int i) const {
     const ChatMessageRow& row = rows()[i];
-    if (const auto kept = m_layouts.constFind(row.message.id); kept != m_layouts.constEnd())
-        return *kept;
+    if (const auto kept = m_layouts.constFind(row.id); kept != m_layouts.constEnd()) return *kept;
     // Row i stands for message i of the last build, except while a build goes
     // in (a row may still be the one it replaces); then the row is laid out
     // from where its message is, and not kept.
-    if (!m_applying && i < m_builtMessages.size() && m_builtMessages[i].id == row.message.id) {
+    if (!m_applying && i < m_builtMessages.size() && m_builtMessages[i].id == row.id) {
         auto layout =
             std::make_shared<const BubbleRowLayout>(layOut(m_builtMessages, i, row.impliedRead));
-        keepLayout(row.message.id, layout);
+        keepLayout(row.id, layout);
         return layout;
     }
-    for (int j = 0; j < m_builtMessages.size(); ++j) {
-        if (m_builtMessages[j].id == row.message.id)
-            return std::make_shared<const BubbleRowLayout>(
-                layOut(m_builtMessages, j, row.impliedRead));
-    }
+    if (const int j = builtIndexOf(row.id); j >= 0)
+        return std::make_shared<const BubbleRowLayout>(layOut(m_builtMessages, j, row.impliedRead));
     return std::make_shared<const BubbleRowLayout>(
-        MessageBubbleLayout::compute(row.message, nullptr, nullptr, row.impliedRead, m_context));
+        MessageBubbleLayout::compute(messageAt(i), nullptr, nullptr, row.impliedRead, m_context));
+}
+
+int ChatMessageListModel::builtIndexOf(const QString& id) const {
+    if (m_applyingIndex.isEmpty()) {
+        m_applyingIndex.reserve(m_builtMessages.size());
+        for (int j = 0; j < m_builtMessages.size(); ++j)
+            m_applyingIndex.insert(m_builtMessages[j].id, j);
+    }
+    return m_applyingIndex.value(id, -1);
+}
+
+const Message& ChatMessageListModel::messageAt(int i) const {
+    const QString& id = rows()[i].id;
+    if (i < m_builtMessages.size() && m_builtMessages[i].id == id) return m_builtMessages[i];
+    // While rows go in a row can be elsewhere in the new build, or only in
+    // the old one (a row about to be removed, which a view may still read).
+    if (const int j = builtIndexOf(id); j >= 0) return m_builtMessages[j];
+    if (m_replacedMessages) {
+        for (const Message& m : *m_replacedMessages)
+            if (m.id == id) return m;
+    }
+    static const Message none;
+    return none;
 }
 
 ChatMessageRow ChatMessageListModel::unlaidRow(const QList<Message>& messages, int i) const {
     const Message& m = messages[i];
     const QString& me = m_context.signedInUserId;
     ChatMessageRow row;
-    row.message = m;
+    row.id = m.id;
     row.mine = !me.isEmpty() && m.senderId == me;
     row.newerId = i > 0 ? messages[i - 1].id : QString();
     row.olderId = i + 1 < messages.size() ? messages[i + 1].id : QString();
@@ -413,7 +427,7 @@ bool ChatMessageListModel::appendOlder(const QList<Message>& oldMessages,
     const int n = int(messages.size());
     if (kept == 0 || n <= kept) return false;
     for (int i = 0; i < kept; ++i)
-        if (!(old[i].message == messages[i])) return false;
+        if (!(oldMessages[i] == messages[i])) return false;
 
     const QString& me = m_context.signedInUserId;
     bool newerFromOther = false;  // a non-deleted newer message from someone else
@@ -432,8 +446,7 @@ bool ChatMessageListModel::appendOlder(const QList<Message>& oldMessages,
         if (i == kept - 1) {
             // It gains an older neighbour.
             row.beforeDelete = old[i].beforeDelete;
-            const bool inPlace = i < oldMessages.size() && oldMessages[i].id == m.id;
-            relayOut(row, Laid{&old[i], inPlace ? &oldMessages : nullptr, i}, messages, i);
+            relayOut(row, Laid{&old[i], &oldMessages, i, false}, messages, i);
         } else {
             m_layouts.remove(m.id);
             row.layoutStamp = ++m_lastStamp;
@@ -441,14 +454,17 @@ bool ChatMessageListModel::appendOlder(const QList<Message>& oldMessages,
         tail.append(std::move(row));
     }
     m_applying = true;
+    m_replacedMessages = &oldMessages;
     applyTail(kept - 1, std::move(tail));
+    m_replacedMessages = nullptr;
     m_applying = false;
+    m_applyingIndex.clear();
     return true;
 }
 
 std::optional<Message> ChatMessageListModel::messageById(const QString& id) const {
-    for (const ChatMessageRow& row : rows())
-        if (row.message.id == id) return row.message;
+    for (int i = 0; i < rowCount(); ++i)
+        if (rows()[i].id == id) return messageAt(i);
     return std::nullopt;
 }
 
@@ -457,12 +473,11 @@ QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const {
     const bool layoutRole = role == BubbleRole || role == MetaRole || role == ReplyRole ||
                             role == ReactionChipsRole || role == ContentRole;
     const auto layout = layoutRole ? layoutAt(index.row()) : nullptr;
-    return roleValue(rows()[index.row()], role, layout.get());
+    return roleValue(rows()[index.row()], messageAt(index.row()), role, layout.get());
 }
 
-QVariant ChatMessageListModel::roleValue(const ChatMessageRow& row, int role,
+QVariant ChatMessageListModel::roleValue(const ChatMessageRow& row, const Message& m, int role,
                                          const BubbleRowLayout* layout) const {
-    const Message& m = row.message;
     switch (role) {
         case IdRole:
             return m.id;
@@ -594,7 +609,7 @@ QVariantMap ChatMessageListModel::rowMap(const DeletedChatMessageRow& deleted) c
     for (auto it = names.begin(); it != names.end(); ++it) {
         if (it.key() == BeforeDeleteRole) continue;
         out.insert(QString::fromLatin1(it.value()),
-                   roleValue(deleted.row, it.key(), &deleted.layout));
+                   roleValue(deleted.row, deleted.message, it.key(), &deleted.layout));
     }
     return out;
 }
@@ -615,8 +630,8 @@ void ChatMessageListModel::openLocation(const QString& messageId) {
 GalleryMediaItems ChatMessageListModel::galleryItems() const {
     GalleryMediaItems out;
     const auto& sent = SentMediaLocalRegistry::instance();
-    for (qsizetype i = rows().size() - 1; i >= 0; --i) {
-        const Message& m = rows()[i].message;
+    for (int i = rowCount() - 1; i >= 0; --i) {
+        const Message& m = messageAt(i);
         if (m.deleted || !m.media) continue;
         if (m.type != QLatin1String("image") && m.type != QLatin1String("video")) continue;
         GalleryMediaItem item;

@@ -27,14 +27,17 @@ class LiveLocationRemaining;
 
 struct DeletedChatMessageRow;
 
+// A row carries its message's id, not the message: the message is the chat
+// controller's, read through ChatMessageListModel::messageAt, so a history of
+// thousands is held once.
 struct ChatMessageRow {
-    Message message;
+    QString id;
     bool mine = false;
     // A newer message from someone else shows this one as read.
     bool impliedRead = false;
-    // Moves on whenever the row's bubble may lay out differently although
-    // the fields above stayed (a neighbour changed, a new width), so that the
-    // view asks for the row again.
+    // Moves on whenever the view must read the row again: its message
+    // changed, or its bubble may lay out differently although the message
+    // stayed (a neighbour changed, a new width).
     quint32 layoutStamp = 0;
     QString olderId = {};
     QString newerId = {};
@@ -46,6 +49,7 @@ struct ChatMessageRow {
 
 struct DeletedChatMessageRow {
     ChatMessageRow row;
+    Message message;
     BubbleRowLayout layout;
 };
 
@@ -161,6 +165,8 @@ public:
 
     // The row's message, or nothing when the list does not hold it.
     std::optional<Message> messageById(const QString& id) const;
+    // The message of row `i` (0 <= i < rowCount()).
+    const Message& messageAt(int i) const;
 
 signals:
     void statusChanged();
@@ -174,7 +180,7 @@ signals:
     void locationOpenRequested(const QString& messageId);
 
 protected:
-    QString keyOf(const ChatMessageRow& row) const override { return row.message.id; }
+    QString keyOf(const ChatMessageRow& row) const override { return row.id; }
 
 private:
     void rebuild();
@@ -185,6 +191,8 @@ private:
     BubbleRowLayout layOut(const QList<Message>& messages, int i, bool impliedRead) const;
     // The layout of row `i`: the kept one, or worked out now and kept.
     std::shared_ptr<const BubbleRowLayout> layoutAt(int i) const;
+    // Where the message `id` is in m_builtMessages, while rows go in.
+    int builtIndexOf(const QString& id) const;
     // A row as the last build made it: `row` at `index` of `messages`;
     // `messages` is null when that list no longer lays it out as it did (a
     // new context).
@@ -192,10 +200,12 @@ private:
         const ChatMessageRow* row = nullptr;
         const QList<Message>* messages = nullptr;
         int index = -1;
+        // The row's message is not the one it was built from.
+        bool messageChanged = false;
     };
     // `row` (at `i` of `messages`) may lay out differently from `before`: it
-    // keeps the stamp of `before` when its layout came out the same, and a
-    // kept layout is replaced by the new one.
+    // keeps the stamp of `before` when its message and its layout came out
+    // the same, and a kept layout is replaced by the new one.
     void relayOut(ChatMessageRow& row, const Laid& before, const QList<Message>& messages, int i);
     void keepLayout(const QString& id, std::shared_ptr<const BubbleRowLayout> layout) const;
     void refreshContext();
@@ -203,7 +213,8 @@ private:
     // the date) for the rows whose text the passing time changed.
     void tickTimes();
     // `layout` is the row's, needed for the layout roles only.
-    QVariant roleValue(const ChatMessageRow& row, int role, const BubbleRowLayout* layout) const;
+    QVariant roleValue(const ChatMessageRow& row, const Message& m, int role,
+                       const BubbleRowLayout* layout) const;
     QVariantMap rowMap(const DeletedChatMessageRow& deleted) const;
 
     ProviderContainer& m_container;
@@ -214,8 +225,14 @@ private:
     // Bumped by every change of what all rows are laid out with.
     int m_contextGeneration = 0;
     int m_builtGeneration = -1;
-    // The messages the rows were last built from (shared with the controller's state).
+    // The messages the rows were last built from (shared with the controller's
+    // state): at rest row i is message i.
     QList<Message> m_builtMessages;
+    // While rows go in, where each message of m_builtMessages is (made when
+    // first asked).
+    mutable QHash<QString, int> m_applyingIndex;
+    // While rows go in, the messages of the build they replace.
+    const QList<Message>* m_replacedMessages = nullptr;
     // The layouts the view asked for last, by message id, and the order they
     // were made in (the oldest goes first).
     mutable QHash<QString, std::shared_ptr<const BubbleRowLayout>> m_layouts;

@@ -800,7 +800,7 @@ void ChatScreenModel::updateFloatingDateLabel(int topIndex) {
     int mi = m_list->messageIndexOf(topIndex);
     if (mi < 0 && topIndex > 0) mi = int(rows.size()) - 1;   // the loading row, at the top
     if (mi < 0 && topIndex == 0 && !rows.isEmpty()) mi = 0;  // the typing row
-    while (mi >= 0 && mi < rows.size() && m_hidden.contains(rows[mi].message.id)) ++mi;
+    while (mi >= 0 && mi < rows.size() && m_hidden.contains(rows[mi].id)) ++mi;
     std::optional<QString> label;
     // The words the rows' chips use, made once per day (this runs every frame).
     if (mi >= 0 && mi < rows.size()) label = m_list->dayLabelOf(mi);
