@@ -40,5 +40,22 @@ mkdir -p "$work/home"
 # The X server has no GPU: Mesa's llvmpipe draws the window, by default with
 # a thread per core for every frame. On cores that other tests keep busy the
 # hand-offs between those threads cost more CPU than they save; drawing each
-# frame on the render thread draws the same pixels for less.
-HOME="$work/home" DISPLAY=":$display" QT_QPA_PLATFORM=xcb LP_NUM_THREADS=${LP_NUM_THREADS:-0} "$@"
+# frame on the thread that draws it draws the same pixels for less.
+#
+# While anything moves the window draws frame after frame, each one some
+# 15 ms of CPU in llvmpipe, so a journey costs about the frames it draws.
+# Qt's default (threaded) render loop counts on the buffer swap waiting for
+# the screen's refresh; nothing waits here, so it drew as fast as the cores
+# allowed, 60 frames a second and more. It also steps animations by one 60 Hz
+# refresh a frame, so they ran ahead of the clock or fell behind it with the
+# load (in an 800x600 test window a 2 s animation ended after 1.5 s, and a
+# BusyIndicator, which the render thread drives by itself, drew some 500
+# frames a second). The basic render loop draws on the GUI thread when the
+# window asks for an update, and QT_QPA_UPDATE_IDLE_TIME is how long such a
+# request waits (5 ms by default): with 20 ms the window draws some 20-25
+# frames a second while something moves. Animations follow the clock (Qt's
+# animation timer), so they last as long as on a desktop, and a settled
+# window still draws nothing. Only the journeys run so; the client keeps Qt's
+# defaults. Set either variable to compare.
+HOME="$work/home" DISPLAY=":$display" QT_QPA_PLATFORM=xcb LP_NUM_THREADS=${LP_NUM_THREADS:-0} \
+    QSG_RENDER_LOOP=${QSG_RENDER_LOOP:-basic} QT_QPA_UPDATE_IDLE_TIME=${QT_QPA_UPDATE_IDLE_TIME:-20} "$@"

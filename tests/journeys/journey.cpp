@@ -497,6 +497,9 @@ void Journey::clickItem(QQuickItem* item, std::optional<QPointF> at, Qt::MouseBu
 }
 
 bool Journey::scrollIntoView(const QString& listName, const QString& name) {
+    // The page with the list may still be coming in (the step before opened
+    // it): a person waits for the list before turning the wheel over it.
+    if (!waitShown(listName)) return false;
     for (int turn = 0; turn < 40; ++turn) {
         if (find(name)) return true;
         QQuickItem* list = find(listName);

@@ -162,8 +162,9 @@ protected:
     // by `step` pixels (y negative: towards the user) in one quick stroke and
     // lift. Returns at once, as spinWheel does.
     void touchpadStroke(QQuickItem* item, QPointF at, QPoint step, int moves);
-    // Turns the wheel over the list called `listName`, as a person scrolls,
-    // until the item called `name` shows; false when it never does.
+    // Once the list called `listName` shows, turns the wheel over it, as a
+    // person scrolls, until the item called `name` shows; false when either
+    // never does.
     bool scrollIntoView(const QString& listName, const QString& name);
     // As scrollIntoView, then a click on the item once it stands still; when
     // the list's content moved it out of view meanwhile (a card above it

@@ -151,7 +151,11 @@ TEST_F(KittenZoneEditorsJourney, TheFounderReshapesAndRenamesAYardLabelFromSetti
     const double lat0 = zoneWithId("z-flowerbed")["polygon"].toArray().first()["lat"].toDouble();
     // The handle follows the pointer, so the drag is given in the map's
     // coordinates: from the handle's middle 40 px up.
+    // Where the handle stands once the editing panel above the map has laid
+    // out: the panel grows after the handles show, moving the map and the
+    // handle on it down, and a grip taken before that presses beside it.
     QQuickItem* handle = find(QStringLiteral("zoneEditorHandle_0"));
+    ASSERT_NO_FATAL_FAILURE(awaitStill(handle));
     const QPointF grip = handle->mapToItem(map(), QPointF(22, 22));
     const double centerLat = map()->property("centerLat").toDouble();
     drag(map(), grip, grip - QPointF(0, 40));
