@@ -21,6 +21,15 @@ add_test(NAME journeys_gallery_one_process
 set_tests_properties(journeys_gallery_one_process PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 600 ENVIRONMENT QT_QPA_PLATFORM=xcb)
 
+# Journeys draw on Qt's basic render loop (in_xvfb.sh says why); the client on
+# a desktop draws on the threaded one. A settled window must draw nothing on
+# that loop too.
+add_test(NAME journeys_idle_threaded_render_loop
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/journeys/in_xvfb.sh $<TARGET_FILE:${target}>
+            --gtest_filter=IdleJourney.*)
+set_tests_properties(journeys_idle_threaded_render_loop PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=xcb;QSG_RENDER_LOOP=threaded")
+
 # The watcher journeys start the fake watcher program (tests/updates) from
 # its folder beside the test programs.
 add_dependencies(${target} fake_quillo_watcher)
