@@ -104,10 +104,11 @@ TEST_F(CameraJourney, AClickOnTheShutterSendsAPhotoThroughThePreview) {
     click(QStringLiteral("cameraShutter"));
     ASSERT_TRUE(waitShown(QStringLiteral("capturePreviewScreen")));
     ASSERT_TRUE(waitShown(QStringLiteral("previewImage")));
-    // The photo itself shows in the preview.
+    // The photo itself shows in the preview (a plain Image, whose Ready is 1;
+    // 2 is Loading, which a quick load can pass between two looks).
     ASSERT_TRUE(waitFor([&] {
         QQuickItem* image = find(QStringLiteral("previewImage"));
-        return image && image->property("status").toInt() == 2 /* Ready */;
+        return image && image->property("status").toInt() == 1 /* Image.Ready */;
     }));
     ASSERT_TRUE(waitStill(find(QStringLiteral("previewSend"))));
     screenshot(QStringLiteral("camera_journey_preview_en"));
