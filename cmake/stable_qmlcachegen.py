@@ -218,6 +218,13 @@ def cache_key(build, arguments, output):
     return key.hash.hexdigest()
 
 
+def stable_key(build, arguments, output):
+    try:
+        return cache_key(build, arguments, output)
+    except OSError:
+        return None
+
+
 def write_atomically(path, data):
     temporary = f"{path}.{os.getpid()}.part"
     with open(temporary, "wb") as target:
@@ -252,7 +259,14 @@ def main():
     build = build_root()
     if not output or not output.endswith(".cpp") or not folder or not build:
         return compile_once(arguments, output or "")
-    stored = os.path.join(folder, cache_key(build, arguments, output) + ".cpp")
+    # Other rules of the same build copy QML files into the module's folder
+    # while this one runs, and a copy replaces its target, so a file met
+    # while the key is made can be gone a moment later. Without a key the
+    # output is made, not looked up; the build itself must not fail for it.
+    key = stable_key(build, arguments, output)
+    if key is None:
+        return compile_once(arguments, output)
+    stored = os.path.join(folder, key + ".cpp")
     try:
         with open(stored, "rb") as source:
             data = source.read()
@@ -266,9 +280,11 @@ def main():
         return status
     with open(output, "rb") as source:
         data = source.read()
-    # Only text that names no folder of this clone can serve another one.
-    key = Key(build)
-    if key.neutral(data) == data:
+    # Kept only when no input changed while qmlcachegen read them, and only
+    # text that names no folder of this clone can serve another one.
+    if stable_key(build, arguments, output) != key:
+        return 0
+    if Key(build).neutral(data) == data:
         try:
             os.makedirs(folder, exist_ok=True)
             write_atomically(stored, data)
