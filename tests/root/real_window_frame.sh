@@ -37,10 +37,14 @@ now() { date +%s.%N; }
 
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# On a busy machine the window manager can take many seconds to come up, and
+# a window mapped before it manages nothing gets no WM_STATE.
+wm_up=
+for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && wm_up=1 && break
     sleep 0.1
 done
+[ -n "$wm_up" ] || fail "the window manager did not start"
 
 start_quillo() {
     HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
@@ -52,16 +56,22 @@ start_quillo() {
     pids+=("$quillo_pid")
     # The managed top-level window (the view inside it has no WM_STATE).
     win=
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
         for candidate in $(xdotool search --onlyvisible --pid "$quillo_pid" 2>/dev/null); do
             if xprop -id "$candidate" WM_STATE 2>/dev/null | grep -q "Normal"; then
                 win=$candidate
             fi
         done
         [ -n "$win" ] && break
+        kill -0 "$quillo_pid" 2>/dev/null || fail "the client ended before its window appeared"
         sleep 0.1
     done
-    [ -n "$win" ] || fail "no window appeared"
+    if [ -z "$win" ]; then
+        seen=$(for candidate in $(xdotool search --pid "$quillo_pid" 2>/dev/null); do
+            echo "$candidate: $(xprop -id "$candidate" WM_STATE _NET_WM_STATE 2>&1 | tr '\n' ' ')"
+        done)
+        fail "no managed window appeared; the client's windows: ${seen:-none}; window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)"
+    fi
     sleep 1
 }
 
