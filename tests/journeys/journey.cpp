@@ -119,7 +119,13 @@ void Journey::notePhase(const char* phase) {
             framesDrawn.load(), double(sinceFirst.elapsed()) / 1000.0, own, serverCpu);
 }
 
-Journey::Journey() = default;
+// Each journey's home lies in the process's own home, which ends with the
+// process: Qt keeps writing its shader cache to the first home it saw, and
+// a home in the system's temporary folder came back after the journey
+// removed it, one left behind for every journeys program.
+Journey::Journey()
+    : m_home(QDir(qEnvironmentVariable("HOME", QDir::tempPath()))
+                 .filePath(QStringLiteral("journey-home-XXXXXX"))) {}
 Journey::~Journey() = default;
 
 void Journey::SetUpTestSuite() {
