@@ -247,6 +247,72 @@ void RoundedImage::paint(QPainter* painter) {
     painter->drawImage(target, m_cache);
 }
 
+// The mark is the same pixels wherever it shows at one size, and making it
+// decodes the 512 px bubble art and blurs the shadow: every loader of the
+// large form (one with each older page of a chat) made it again, a good part
+// of the frame it appeared in. Made once per size and shared.
+namespace {
+QImage brandBubbleImage(const QSize& px, qreal s) {
+    static QMutex mutex;
+    static QHash<QString, QImage> made;
+    const QString key =
+        QStringLiteral("%1x%2@%3").arg(px.width()).arg(px.height()).arg(s, 0, 'g', 6);
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto found = made.constFind(key); found != made.constEnd()) return *found;
+    }
+    const QRectF square((px.width() - s) / 2, (px.height() - s) / 2, s, s);
+    const qreal radius = 0.28 * s;
+    QImage image(px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+
+    // The shadow: the square in the middle brand colour, blurred and moved down.
+    QImage shadow(px, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter sp(&shadow);
+        sp.setRenderHint(QPainter::Antialiasing);
+        QColor c(0x8B, 0x7C, 0xF8);
+        c.setAlphaF(0.28);
+        sp.fillPath(roundedSquare(square.translated(0, 0.06 * s), radius), c);
+    }
+    blurImage(shadow, std::max(1, int(std::lround(0.18 * s / 2.0))));
+
+    QPainter p(&image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    p.drawImage(0, 0, shadow);
+    QLinearGradient gradient(square.topLeft(), square.bottomRight());
+    gradient.setColorAt(0.0, QColor(0x5F, 0xA8, 0xF5));
+    gradient.setColorAt(0.5, QColor(0x8B, 0x7C, 0xF8));
+    gradient.setColorAt(1.0, QColor(0xC7, 0x7A, 0xE8));
+    const QPainterPath clip = roundedSquare(square, radius);
+    p.fillPath(clip, gradient);
+    p.setClipPath(clip);
+    // The bubble art is asked for slightly larger than the square and held
+    // to it, so the bubble fills the square.
+    QImage bubble = loadIconImage(QStringLiteral(":/qt/qml/Quillo/assets/icon/bubble.png"),
+                                  QSize(int(s), int(s)));
+    if (!bubble.isNull()) {
+        bubble =
+            bubble.scaled(QSize(int(s), int(s)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter tint(&bubble);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(bubble.rect(), Qt::white);
+        tint.end();
+        p.drawImage(
+            QPointF(square.x() + (s - bubble.width()) / 2, square.y() + (s - bubble.height()) / 2),
+            bubble);
+    }
+    p.end();
+    QMutexLocker lock(&mutex);
+    // Sizes come from the layouts, a handful of them; a window resized
+    // through many scales starts the record afresh rather than grow it.
+    if (made.size() >= 32) made.clear();
+    made.insert(key, image);
+    return image;
+}
+}  // namespace
+
 BrandBubble::BrandBubble(QQuickItem* parent) : ShownPaintedItem(parent) {
     setAntialiasing(true);
 }
@@ -264,52 +330,7 @@ void BrandBubble::paint(QPainter* painter) {
     const QSize px = devicePixels(*this);
     if (m_cache.isNull() || m_cacheSize != px) {
         m_cacheSize = px;
-        const qreal scale = px.width() / std::max<qreal>(1.0, width());
-        const qreal s = m_iconSize * scale;
-        const QRectF square((px.width() - s) / 2, (px.height() - s) / 2, s, s);
-        const qreal radius = 0.28 * s;
-        QImage image(px, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-
-        // The shadow: the square in the middle brand colour, blurred and moved down.
-        QImage shadow(px, QImage::Format_ARGB32_Premultiplied);
-        shadow.fill(Qt::transparent);
-        {
-            QPainter sp(&shadow);
-            sp.setRenderHint(QPainter::Antialiasing);
-            QColor c(0x8B, 0x7C, 0xF8);
-            c.setAlphaF(0.28);
-            sp.fillPath(roundedSquare(square.translated(0, 0.06 * s), radius), c);
-        }
-        blurImage(shadow, std::max(1, int(std::lround(0.18 * s / 2.0))));
-
-        QPainter p(&image);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        p.drawImage(0, 0, shadow);
-        QLinearGradient gradient(square.topLeft(), square.bottomRight());
-        gradient.setColorAt(0.0, QColor(0x5F, 0xA8, 0xF5));
-        gradient.setColorAt(0.5, QColor(0x8B, 0x7C, 0xF8));
-        gradient.setColorAt(1.0, QColor(0xC7, 0x7A, 0xE8));
-        const QPainterPath clip = roundedSquare(square, radius);
-        p.fillPath(clip, gradient);
-        p.setClipPath(clip);
-        // The bubble art is asked for slightly larger than the square and held
-        // to it, so the bubble fills the square.
-        QImage bubble = loadIconImage(QStringLiteral(":/qt/qml/Quillo/assets/icon/bubble.png"),
-                                      QSize(int(s), int(s)));
-        if (!bubble.isNull()) {
-            bubble =
-                bubble.scaled(QSize(int(s), int(s)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            QPainter tint(&bubble);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(bubble.rect(), Qt::white);
-            tint.end();
-            p.drawImage(QPointF(square.x() + (s - bubble.width()) / 2,
-                                square.y() + (s - bubble.height()) / 2),
-                        bubble);
-        }
-        p.end();
-        m_cache = image;
+        m_cache = brandBubbleImage(px, m_iconSize * px.width() / std::max<qreal>(1.0, width()));
     }
     painter->drawImage(QRectF(0, 0, width(), height()), m_cache);
 }
