@@ -76,6 +76,21 @@ protected:
             return false;
         }));
         waitStill(button);
+        // The page can still grow above the chart while the button settles
+        // (a card filling in) and push it out of the window: a person turns
+        // the wheel towards it rather than click where it no longer shows.
+        for (int turn = 0; turn < 10; ++turn) {
+            if (findAll(QStringLiteral("kelvixTrendDataButton")).contains(button)) break;
+            QQuickItem* flick = find(QStringLiteral("kittenHealthDetailFlick"));
+            ASSERT_TRUE(flick);
+            const QPointF at =
+                flick->mapFromItem(button, QPointF(button->width() / 2, button->height() / 2));
+            wheel(flick, QPointF(flick->width() / 2, flick->height() / 2),
+                  at.y() > flick->height() / 2 ? -240 : 120);
+            waitStill(button);
+        }
+        ASSERT_TRUE(findAll(QStringLiteral("kelvixTrendDataButton")).contains(button))
+            << "the data button of " << holder.toStdString() << " stayed out of view";
         clickItem(button);
     }
     QQuickItem* topBack() {
