@@ -58,8 +58,13 @@ int main(int argc, char** argv) {
         note("handoff user " + handoff->userId.toUtf8());
         QNetworkAccessManager net;
         QString token = handoff->refreshToken;
-        const int times = qEnvironmentVariableIntValue("QUILLO_FAKE_WATCHER_REFRESHES");
-        for (int i = 0; i < (times > 0 ? times : 1) && !token.isEmpty(); ++i)
+        // 0 means none: a test that refreshes the watcher's session itself
+        // asks for that, and a refresh of ours racing it spent the token it
+        // was about to use.
+        const int times = qEnvironmentVariableIsSet("QUILLO_FAKE_WATCHER_REFRESHES")
+                              ? qEnvironmentVariableIntValue("QUILLO_FAKE_WATCHER_REFRESHES")
+                              : 1;
+        for (int i = 0; i < times && !token.isEmpty(); ++i)
             token = refreshOnce(net, handoff->serverUrl, token);
     }
     note("waiting");
