@@ -516,16 +516,18 @@ bool Journey::scrollIntoView(const QString& listName, const QString& name) {
         collect(
             list, [&](QQuickItem* item) { return nameMatches(item, name) && item->isVisible(); },
             anywhere);
-        int angle = -240;
-        if (!anywhere.isEmpty()) {
-            QQuickItem* item = anywhere.first();
-            const QPointF at =
-                list->mapFromItem(item, QPointF(item->width() / 2, item->height() / 2));
-            if (at.y() < list->height() / 2) angle = 120;
-        }
-        wheel(list, QPointF(list->width() / 2, list->height() / 2), angle);
+        wheelTowards(list, anywhere.isEmpty() ? nullptr : anywhere.first());
     }
     return waitShown(name);
+}
+
+void Journey::wheelTowards(QQuickItem* list, QQuickItem* item) {
+    int angle = -240;
+    if (item) {
+        const QPointF at = list->mapFromItem(item, QPointF(item->width() / 2, item->height() / 2));
+        if (at.y() < list->height() / 2) angle = 120;
+    }
+    wheel(list, QPointF(list->width() / 2, list->height() / 2), angle);
 }
 
 bool Journey::scrollAndClick(const QString& listName, const QString& name) {

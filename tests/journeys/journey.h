@@ -152,6 +152,9 @@ protected:
     // Turns the mouse wheel over the item (`at`, in its own coordinates) by
     // `angle` eighths of a degree (120 is one notch; negative: towards the user).
     void wheel(QQuickItem* item, QPointF at, int angle);
+    // One turn of the wheel over the middle of `list` towards `item` (one of
+    // its descendants): up when it lies above the middle, else down.
+    void wheelTowards(QQuickItem* list, QQuickItem* item);
     // Spins the wheel over the item (`at`, in its own coordinates) by `turns`
     // notches of `angle` in one quick movement: the notches follow each other
     // faster than the client answers anything (nothing runs between them),

@@ -83,10 +83,7 @@ protected:
             if (findAll(QStringLiteral("kelvixTrendDataButton")).contains(button)) break;
             QQuickItem* flick = find(QStringLiteral("kittenHealthDetailFlick"));
             ASSERT_TRUE(flick);
-            const QPointF at =
-                flick->mapFromItem(button, QPointF(button->width() / 2, button->height() / 2));
-            wheel(flick, QPointF(flick->width() / 2, flick->height() / 2),
-                  at.y() > flick->height() / 2 ? -240 : 120);
+            wheelTowards(flick, button);
             waitStill(button);
         }
         ASSERT_TRUE(findAll(QStringLiteral("kelvixTrendDataButton")).contains(button))

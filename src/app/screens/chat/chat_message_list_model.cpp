@@ -308,12 +308,7 @@ void ChatMessageListModel::rebuild() {
         next.append(std::move(row));
     }
     m_builtGeneration = m_contextGeneration;
-    m_applying = true;
-    m_replacedMessages = &oldMessages;
-    applyRows(std::move(next));
-    m_replacedMessages = nullptr;
-    m_applying = false;
-    m_applyingIndex.clear();
+    applyReplacing(oldMessages, [&] { applyRows(std::move(next)); });
     emit statusChanged();
 }
 
@@ -362,7 +357,7 @@ std::shared_ptr<const BubbleRowLayout> ChatMessageListModel::layoutAt(int i) con
     // Row i stands for message i of the last build, except while a build goes
     // in (a row may still be the one it replaces); then the row is laid out
     // from where its message is, and not kept.
-    if (!m_applying && i < m_builtMessages.size() && m_builtMessages[i].id == row.id) {
+    if (!m_replacedMessages && i < m_builtMessages.size() && m_builtMessages[i].id == row.id) {
         auto layout =
             std::make_shared<const BubbleRowLayout>(layOut(m_builtMessages, i, row.impliedRead));
         keepLayout(row.id, layout);
@@ -372,6 +367,14 @@ std::shared_ptr<const BubbleRowLayout> ChatMessageListModel::layoutAt(int i) con
         return std::make_shared<const BubbleRowLayout>(layOut(m_builtMessages, j, row.impliedRead));
     return std::make_shared<const BubbleRowLayout>(
         MessageBubbleLayout::compute(messageAt(i), nullptr, nullptr, row.impliedRead, m_context));
+}
+
+void ChatMessageListModel::applyReplacing(const QList<Message>& oldMessages,
+                                          const std::function<void()>& apply) {
+    m_replacedMessages = &oldMessages;
+    apply();
+    m_replacedMessages = nullptr;
+    m_applyingIndex.clear();
 }
 
 int ChatMessageListModel::builtIndexOf(const QString& id) const {
@@ -453,12 +456,7 @@ bool ChatMessageListModel::appendOlder(const QList<Message>& oldMessages,
         }
         tail.append(std::move(row));
     }
-    m_applying = true;
-    m_replacedMessages = &oldMessages;
-    applyTail(kept - 1, std::move(tail));
-    m_replacedMessages = nullptr;
-    m_applying = false;
-    m_applyingIndex.clear();
+    applyReplacing(oldMessages, [&] { applyTail(kept - 1, std::move(tail)); });
     return true;
 }
 

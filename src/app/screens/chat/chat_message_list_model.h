@@ -18,6 +18,7 @@
 #include <QVariantList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 Q_MOC_INCLUDE(<QQuickItem>)
@@ -193,6 +194,8 @@ private:
     std::shared_ptr<const BubbleRowLayout> layoutAt(int i) const;
     // Where the message `id` is in m_builtMessages, while rows go in.
     int builtIndexOf(const QString& id) const;
+    // Runs `apply` (rows going in) with the rows' old messages at hand.
+    void applyReplacing(const QList<Message>& oldMessages, const std::function<void()>& apply);
     // A row as the last build made it: `row` at `index` of `messages`;
     // `messages` is null when that list no longer lays it out as it did (a
     // new context).
@@ -231,15 +234,14 @@ private:
     // While rows go in, where each message of m_builtMessages is (made when
     // first asked).
     mutable QHash<QString, int> m_applyingIndex;
-    // While rows go in, the messages of the build they replace.
+    // While rows go in, the messages of the build they replace: a row may not
+    // be the message its place holds yet.
     const QList<Message>* m_replacedMessages = nullptr;
     // The layouts the view asked for last, by message id, and the order they
     // were made in (the oldest goes first).
     mutable QHash<QString, std::shared_ptr<const BubbleRowLayout>> m_layouts;
     mutable std::deque<QString> m_layoutOrder;
     quint32 m_lastStamp = 0;
-    // Rows are going in: a row may not be the message its place holds yet.
-    bool m_applying = false;
     Clock& m_clock;
     std::unique_ptr<AppTimer> m_timeTick;
     QDate m_tickDay;
