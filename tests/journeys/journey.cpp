@@ -521,6 +521,15 @@ bool Journey::scrollIntoView(const QString& listName, const QString& name) {
     return waitShown(name);
 }
 
+bool Journey::wheelUntilShown(QQuickItem* list, QQuickItem* item) {
+    if (!list || !item) return item && isShown(item);
+    for (int turn = 0; turn < 10 && !isShown(item); ++turn) {
+        wheelTowards(list, item);
+        waitStill(item);
+    }
+    return isShown(item);
+}
+
 void Journey::wheelTowards(QQuickItem* list, QQuickItem* item) {
     int angle = -240;
     if (item) {

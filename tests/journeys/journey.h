@@ -155,6 +155,10 @@ protected:
     // One turn of the wheel over the middle of `list` towards `item` (one of
     // its descendants): up when it lies above the middle, else down.
     void wheelTowards(QQuickItem* list, QQuickItem* item);
+    // Turns the wheel over `list` towards `item` until it shows: a page that
+    // grew above it while it settled (a card filling in) pushed it out of the
+    // window. False when it never shows.
+    bool wheelUntilShown(QQuickItem* list, QQuickItem* item);
     // Spins the wheel over the item (`at`, in its own coordinates) by `turns`
     // notches of `angle` in one quick movement: the notches follow each other
     // faster than the client answers anything (nothing runs between them),

@@ -57,7 +57,9 @@ protected:
         ASSERT_TRUE(waitForText(date, QStringLiteral("kelvixCompactLabel")));
         QQuickItem* flick = find(QStringLiteral("kittenHealthDetailFlick"));
         ASSERT_TRUE(waitFor([&] { return !flick->property("moving").toBool(); }));
-        ASSERT_TRUE(waitStill(findText(date, QStringLiteral("kelvixCompactLabel"))));
+        QQuickItem* row = findText(date, QStringLiteral("kelvixCompactLabel"));
+        ASSERT_TRUE(waitStill(row));
+        ASSERT_TRUE(wheelUntilShown(flick, row)) << "the row of " << date.toStdString();
         detailScroll = flick->property("contentY").toReal();
         clickText(date, QStringLiteral("kelvixCompactLabel"));
         ASSERT_TRUE(waitShown(QStringLiteral("kittenBloodTestScreen")));

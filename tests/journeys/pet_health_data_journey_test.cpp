@@ -76,17 +76,7 @@ protected:
             return false;
         }));
         waitStill(button);
-        // The page can still grow above the chart while the button settles
-        // (a card filling in) and push it out of the window: a person turns
-        // the wheel towards it rather than click where it no longer shows.
-        for (int turn = 0; turn < 10; ++turn) {
-            if (findAll(QStringLiteral("kelvixTrendDataButton")).contains(button)) break;
-            QQuickItem* flick = find(QStringLiteral("kittenHealthDetailFlick"));
-            ASSERT_TRUE(flick);
-            wheelTowards(flick, button);
-            waitStill(button);
-        }
-        ASSERT_TRUE(findAll(QStringLiteral("kelvixTrendDataButton")).contains(button))
+        ASSERT_TRUE(wheelUntilShown(find(QStringLiteral("kittenHealthDetailFlick")), button))
             << "the data button of " << holder.toStdString() << " stayed out of view";
         clickItem(button);
     }
